@@ -1,0 +1,24 @@
+# Shared build helpers.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# orvo_add_test_suite(<name> LIBS <libs...> [DIR <tests dir>])
+# One test executable per folder of tests; every *.cpp under it is a test source.
+function(orvo_add_test_suite name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  if(NOT ORVO_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_executable(${name} ${test_sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE ORVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             ORVO_PROGRAM_DIR="${ORVO_PROGRAM_DIR}"
+                                             ORVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

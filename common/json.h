@@ -1,0 +1,115 @@
+// JSON value model shared by every request and reply of the system.
+//
+// Values are plain C++ values (copying a Json copies the tree). Texts are
+// UTF-8 in memory. The writer produces the one text form every reply uses:
+// compact, pure ASCII (\uXXXX lower-case for everything outside printable
+// ASCII), "/" written "\/", object members ordered by the descending 32-bit
+// name hash, numbers locale-independent with up to 15 significant digits.
+//
+// Reading follows the tolerant conventions callers rely on: a missing member
+// reads as "" or 0, member names are dotted paths ("a.b" is member b of
+// member a), and a non-text member read as text gives its JSON text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvo {
+
+class Json {
+public:
+    enum class Type { Null, Boolean, Integer, Double, String, Array, Object };
+    using Member = std::pair<std::string, Json>;
+
+    Json() = default;  // null
+    Json(std::nullptr_t) {}
+    Json(bool v) : type_(Type::Boolean), int_(v ? 1 : 0) {}
+    Json(int v) : type_(Type::Integer), int_(v) {}
+    Json(unsigned v) : type_(Type::Integer), int_(v) {}
+    Json(long v) : type_(Type::Integer), int_(v) {}
+    Json(long long v) : type_(Type::Integer), int_(v) {}
+    Json(double v) : type_(Type::Double), double_(v) {}
+    Json(const char* v) : type_(Type::String), text_(v ? v : "") {}
+    Json(std::string v) : type_(Type::String), text_(std::move(v)) {}
+    Json(std::string_view v) : type_(Type::String), text_(v) {}
+
+    static Json object();
+    static Json array();
+    // Non-strict parse (single quotes, unquoted names, trailing commas and
+    // comments tolerated). Returns nothing when the text does not parse.
+    static std::optional<Json> parse(std::string_view text);
+
+    Type type() const { return type_; }
+    bool isNull() const { return type_ == Type::Null; }
+    bool isObject() const { return type_ == Type::Object; }
+    bool isArray() const { return type_ == Type::Array; }
+    bool isString() const { return type_ == Type::String; }
+    bool isNumber() const { return type_ == Type::Integer || type_ == Type::Double; }
+
+    // ---- dotted-path access (objects) ----
+    // The value at the path, or nullptr when any step is missing.
+    const Json* find(std::string_view path) const;
+    Json* find(std::string_view path);
+    bool has(std::string_view path) const { return find(path) != nullptr; }
+    // Read conventions: missing -> "" / 0 / 0.0 / false.
+    std::string S(std::string_view path) const;
+    std::int64_t I(std::string_view path) const;
+    double D(std::string_view path) const;
+    bool B(std::string_view path) const;
+    // Sets (creating intermediate objects) or replaces in place.
+    Json& set(std::string_view path, Json value);
+    bool remove(std::string_view path);
+
+    // ---- direct member access (no path splitting) ----
+    // Creates the member (null) when missing; turns a null into an object.
+    Json& operator[](std::string_view name);
+    const std::vector<Member>& members() const { return members_; }
+
+    // ---- arrays ----
+    std::size_t size() const;  // array items, object members, else 0
+    const Json& at(std::size_t i) const { return items_.at(i); }
+    Json& at(std::size_t i) { return items_.at(i); }
+    Json& push_back(Json value);  // turns a null into an array
+    const std::vector<Json>& items() const { return items_; }
+
+    // ---- scalar reads of this value ----
+    // Text of this value: a string as is, numbers in their written form,
+    // true/false, null as "", arrays and objects as JSON text written with
+    // only '"', '/', '\\' and U+0000 escaped.
+    std::string asText() const;
+    std::int64_t asInt() const;  // strings: their decimal digits, else 0
+    double asDouble() const;
+    bool asBool() const;
+
+    // The reply text form (compact, ASCII-only, hash-ordered members).
+    std::string dump() const;
+
+    // The 32-bit name hash that orders members in written text.
+    static std::uint32_t nameHash(std::string_view utf8Name);
+
+    friend bool operator==(const Json& a, const Json& b);
+
+private:
+    Type type_ = Type::Null;
+    std::int64_t int_ = 0;
+    double double_ = 0.0;
+    std::string text_;
+    std::vector<Json> items_;
+    std::vector<Member> members_;
+
+    const Json* member(std::string_view name) const;
+    Json* member(std::string_view name);
+    friend class JsonWriter;
+    friend class JsonReader;
+};
+
+// Writes a number the way replies carry it: integral values in decimal,
+// other values in the general form with up to 15 significant digits, '.'
+// as decimal separator whatever the locale.
+std::string formatNumber15(double value);
+
+}  // namespace orvo
