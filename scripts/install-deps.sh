@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libssl-dev zlib1g-dev uuid-dev
   libcurl4-openssl-dev libxlsxwriter-dev libzip-dev libxml2-dev
   qt6-base-dev qt6-webengine-dev libgl-dev
-  openssl sqlite3 xauth
+  libicu-dev openssl sqlite3 xauth
 )
 
 missing=()
