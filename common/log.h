@@ -2,7 +2,9 @@
 //
 // Only Warn, Error, ErrorEx and Fatal write; Debug and Info are silent by
 // design (callers use them freely). Logging never throws into its caller: a
-// failed write goes to standard error instead. Safe to call from any thread.
+// failed write goes to standard error instead. Safe to call from any thread:
+// one lock serialises the records. Files are UTF-8 without a byte-order mark,
+// lines end with CR LF.
 #pragma once
 
 #include <exception>

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/appdir.h"
+#include "common/dataset.h"
+#include "common/encoder.h"
+
+namespace fs = std::filesystem;
+using orvo::Cell;
+using orvo::DataSet;
+using orvo::FieldType;
+using orvo::TORVO_Encoder;
+
+namespace {
+
+class DecryptDataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        dir_ = fs::temp_directory_path() /
+               ("orvo_decrypt_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::create_directories(dir_);
+        orvo::SetProgramDir(dir_);
+        orvo::SetMasterKey("key");
+    }
+    void TearDown() override {
+        orvo::SetMasterKey("");
+        orvo::SetProgramDir({});
+        fs::remove_all(dir_);
+    }
+
+    static std::vector<std::string> Names(const DataSet& ds) {
+        std::vector<std::string> names;
+        for (const auto& d : ds.fieldDefs()) names.push_back(d.name);
+        return names;
+    }
+
+    // id (integer), a3 (encrypted name, 16 bytes wide as stored), a5 (plain
+    // text), a6 (amount), in that order.
+    static DataSet Source() {
+        DataSet src;
+        src.addField("id", FieldType::Integer);
+        src.addField("a3", FieldType::String, 16);
+        src.addField("a5", FieldType::String, 50);
+        src.addField("a6", FieldType::Float);
+        // The first name decrypts to 18 bytes of UTF-8 from 16 of Base64.
+        src.appendRow({Cell{std::int64_t{3}}, Cell{TORVO_Encoder::AesEncrypt("中文测试客户")},
+                       Cell{std::string("first")}, Cell{0.1 + 0.2}});
+        src.appendRow({Cell{std::int64_t{1}}, Cell{std::string("FlImCucD")},  // "abc"
+                       Cell{std::string("second")}, Cell{}});
+        src.appendRow({Cell{std::int64_t{2}}, Cell{}, Cell{std::string("third")}, Cell{2.5}});
+        src.appendRow({Cell{std::int64_t{4}}, Cell{std::string("")}, Cell{}, Cell{-7.0}});
+        return src;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(DecryptDataSetTest, CopiesRowsInOrderWithListedColumnsDecryptedAndIdLast) {
+    const DataSet src = Source();
+    DataSet dest;
+    ASSERT_TRUE(TORVO_Encoder::DecryptDataSet(src, {"A3"}, dest));  // names ignore case
+
+    EXPECT_EQ(Names(dest), (std::vector<std::string>{"a3", "a5", "a6", "id"}));
+    EXPECT_EQ(dest.fieldDefs()[3].type, FieldType::Integer);
+    EXPECT_EQ(dest.fieldDefs()[2].type, FieldType::Float);
+    EXPECT_EQ(dest.state(), DataSet::State::Browse) << "every copied row is posted";
+    ASSERT_EQ(dest.recordCount(), 4u);
+    EXPECT_EQ(dest.recNo(), 0u);
+
+    struct Row {
+        Cell a3;
+        Cell a5;
+        std::string a6;
+        std::int64_t id;
+    };
+    const Row expected[] = {
+        {Cell{std::string("中文测试客户")}, Cell{std::string("first")}, "0.3", 3},
+        {Cell{std::string("abc")}, Cell{std::string("second")}, "", 1},
+        {Cell{}, Cell{std::string("third")}, "2.5", 2},  // null stays null
+        {Cell{}, Cell{std::string("")}, "-7", 4},        // empty text gives null
+    };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(dest.cell(r, 0), expected[r].a3);
+        EXPECT_EQ(DataSet::textForm(dest.cell(r, 1), FieldType::String),
+                  DataSet::textForm(expected[r].a5, FieldType::String));
+        // Values pass through their text form: 0.1 + 0.2 keeps 15 digits.
+        EXPECT_EQ(DataSet::textForm(dest.cell(r, 2), FieldType::Float), expected[r].a6);
+        EXPECT_EQ(dest.cell(r, 3), Cell{expected[r].id});
+    }
+}
+
+TEST_F(DecryptDataSetTest, UnlistedColumnsAreCopiedAsStored) {
+    const DataSet src = Source();
+    DataSet dest;
+    ASSERT_TRUE(TORVO_Encoder::DecryptDataSet(src, {"a5", "nosuch"}, dest));
+    EXPECT_EQ(dest.cell(1, 0), Cell{std::string("FlImCucD")});
+    // a5 is "listed" but holds no cipher text: it decrypts to meaningless text.
+    EXPECT_NE(dest.cell(0, 1), Cell{std::string("first")});
+    EXPECT_EQ(dest.fieldDefs()[0].size, 16) << "a stored column keeps its width";
+}
+
+TEST_F(DecryptDataSetTest, TextIdBecomesAnIntegerColumnAtTheEnd) {
+    DataSet src;
+    src.addField("ID", FieldType::String, 10);
+    src.addField("a2", FieldType::String);
+    src.appendRow({Cell{std::string("42")}, Cell{std::string("x")}});
+    DataSet dest;
+    ASSERT_TRUE(TORVO_Encoder::DecryptDataSet(src, {}, dest));
+    EXPECT_EQ(Names(dest), (std::vector<std::string>{"a2", "ID"}));
+    EXPECT_EQ(dest.fieldDefs()[1].type, FieldType::Integer);
+    EXPECT_EQ(dest.cell(0, 1), Cell{std::int64_t{42}});
+}
+
+TEST_F(DecryptDataSetTest, IdThatIsNoNumberFailsTheCopyWithALogLine) {
+    DataSet src;
+    src.addField("id", FieldType::String);
+    src.addField("a3", FieldType::String);
+    src.appendRow({Cell{std::string("7")}, Cell{std::string("FlImCucD")}});
+    src.appendRow({Cell{std::string("B-12")}, Cell{std::string("FlImCucD")}});
+    DataSet dest;
+    EXPECT_FALSE(TORVO_Encoder::DecryptDataSet(src, {"a3"}, dest));
+    EXPECT_EQ(dest.recordCount(), 1u) << "rows copied before the failure stay";
+    EXPECT_EQ(dest.cell(0, 0), Cell{std::string("abc")});
+
+    std::string log;
+    for (const auto& e : fs::directory_iterator(dir_ / "Logs")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        log.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("日志内容：Decrypt DataSet Error:'B-12'"), std::string::npos) << log;
+}
+
+TEST_F(DecryptDataSetTest, EmptySourceGivesEmptyTableWithColumns) {
+    DataSet src;
+    src.addField("id", FieldType::Integer);
+    src.addField("a3", FieldType::String);
+    src.addField("a5", FieldType::String);
+    DataSet dest;
+    ASSERT_TRUE(TORVO_Encoder::DecryptDataSet(src, {"a3"}, dest));
+    EXPECT_EQ(Names(dest), (std::vector<std::string>{"a3", "a5", "id"}));
+    EXPECT_EQ(dest.recordCount(), 0u);
+    EXPECT_TRUE(dest.eof());
+}
+
+TEST_F(DecryptDataSetTest, DestinationIsReplacedAndSourceLeftAlone) {
+    const DataSet src = Source();
+    DataSet dest;
+    dest.addField("old", FieldType::String);
+    dest.appendRow({Cell{std::string("stale")}});
+    ASSERT_TRUE(TORVO_Encoder::DecryptDataSet(&src, {"a3"}, dest));
+    EXPECT_EQ(Names(dest), (std::vector<std::string>{"a3", "a5", "a6", "id"}));
+    EXPECT_EQ(dest.recordCount(), 4u);
+    EXPECT_EQ(Names(src), (std::vector<std::string>{"id", "a3", "a5", "a6"}));
+    EXPECT_EQ(src.cell(1, 1), Cell{std::string("FlImCucD")});
+}
+
+TEST_F(DecryptDataSetTest, NoSourceAnswersFalse) {
+    DataSet dest;
+    EXPECT_FALSE(TORVO_Encoder::DecryptDataSet(nullptr, {"a3"}, dest));
+}
+
+TEST_F(DecryptDataSetTest, BlankMasterKeyGivesEmptyTextsForListedColumns) {
+    orvo::SetMasterKey("  ");
+    const DataSet src = Source();
+    DataSet dest;
+    ASSERT_TRUE(TORVO_Encoder::DecryptDataSet(src, {"a3"}, dest));
+    EXPECT_EQ(DataSet::textForm(dest.cell(1, 0), FieldType::String), "");
+    EXPECT_EQ(dest.cell(1, 1), Cell{std::string("second")});
+}
+
+}  // namespace
