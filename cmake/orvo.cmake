@@ -39,3 +39,20 @@ function(orvo_add_test_suites prefix)
     endif()
   endforeach()
 endfunction()
+
+# orvo_add_plugin(<code> SOURCES <files...> [TEST_ONLY])
+# Builds the module package Plug_<code> into the program folder and records
+# it in the program folder's registry, so a built program folder loads every
+# plug-in at start. TEST_ONLY packages go to the tests' own folder instead.
+function(orvo_add_plugin code)
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES" ${ARGN})
+  set(target Plug_${code})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ORVO_Base)
+  if(ARG_TEST_ONLY)
+    orvo_core_plugin_properties(${target})
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testplugins)
+  else()
+    orvo_core_plugin(${target})
+  endif()
+endfunction()

@@ -23,6 +23,8 @@ enum class FieldType {
     Float,     // double (also currency columns)
     Boolean,   // Yes/No
     DateTime,  // stored as text 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss'
+               // (midnight kept as the date alone); a number set to it is a
+               // day count from 1899-12-30 with the time as fraction
 };
 
 struct FieldDef {
@@ -107,27 +109,42 @@ public:
     const Cell& cell(int row, int column) const;
 
     // ---- editing ----
+    // Writing needs insert or edit state (DataSetError otherwise). Values are
+    // converted to the field's type; a text longer than a String field's
+    // size is cut to it on a UTF-8 character boundary; a value that cannot
+    // be converted (say "abc" for an Integer field) raises DataSetError
+    // rather than turning into null. Moving in the dataset, sorting or
+    // starting another insert commits a changed pending row first (and drops
+    // an unchanged one), as post() and cancel() would.
     State state() const { return state_; }
+    bool modified() const { return modified_; }
     void append();          // new row at the end, insert state
     void insert();          // new row before the current one, insert state
-    void edit();            // edit state on the current row
+    void edit();            // edit state on the current row (insert on an empty set)
     void post();            // commits the pending insert or edit
     void cancel();          // drops the pending insert or edit
-    void deleteRecord();    // removes the current row
+    void deleteRecord();    // removes the current row (cancels a pending insert)
     // Appends one complete row in one step (values in field order).
     void appendRow(std::vector<Cell> values);
 
     // ---- ordering ----
     // Sorts the rows by one or two fields, e.g. "a3", "a3;bh", "a3 desc;bh".
     // Texts compare by Chinese pinyin order (then by code points); numbers
-    // and dates by value; nulls first. The sort is stable.
+    // and dates by value; nulls first (last when descending). The sort is
+    // stable; any number of fields may be given; an unknown field raises
+    // DataSetError. The cursor moves to the first row.
     void sortBy(std::string_view spec);
 
     // Text form of a value of the given type (the form replies carry).
     static std::string textForm(const Cell& value, FieldType type);
     // Converts a text to a value of the given type ("" gives null for
-    // non-text types; an unreadable number gives null).
+    // non-text types; an unreadable number gives null). Booleans read
+    // True/False, T/F, Yes/No, Y/N and whole numbers (any case); dates read
+    // 'yyyy-mm-dd' (also '/' or '.' between the parts, one-digit month and
+    // day) optionally followed by ' ' or 'T' and 'hh:mm[:ss[.fff]]'.
     static Cell fromText(std::string_view text, FieldType type);
+    // The same, telling whether the text converted (a String always does).
+    static bool tryFromText(std::string_view text, FieldType type, Cell& out);
 
 private:
     friend class Field;
@@ -139,11 +156,21 @@ private:
     State state_ = State::Browse;
     std::vector<Cell> pending_;  // the row being inserted or edited
     std::size_t pendingAt_ = 0;  // insert position or edited row
+    std::size_t savedCursor_ = 0;  // where a cancelled insert returns to
+    bool modified_ = false;        // a value of the pending row was set
 
     const Cell& currentCell(int index) const;
     void setCurrentCell(int index, Cell v);
     void updateFlags();
+    // Moving, sorting and appending first commit a pending row that was
+    // changed and drop one that was not.
+    void checkBrowseMode();
+    void requireBrowse(const char* what) const;
 };
+
+// Compares two names without regard to case (Unicode case folding), the way
+// field names are matched.
+bool sameFieldName(std::string_view a, std::string_view b);
 
 // Compares two UTF-8 texts in Chinese pinyin order (ICU's Chinese collation),
 // falling back to code point order for ties. Returns <0, 0 or >0.

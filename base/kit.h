@@ -1,0 +1,144 @@
+// What every module's data-access class shares: reply envelopes, request
+// checks, list filters, paged lists and the save transaction. A module
+// keeps only its own SQL and rules.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/dataset.h"
+#include "common/json.h"
+#include "data/datamodule.h"
+
+namespace orvo {
+
+class TORVO_DbAccess_Custom;
+
+// Messages the modules share.
+namespace msg {
+inline constexpr char kBadInput[] = "传入数据格式错误";
+inline constexpr char kNoInfo[] = "没有信息返回";
+inline constexpr char kGot[] = "取得成功！";
+inline constexpr char kSaved[] = "保存成功！";
+inline constexpr char kDeleted[] = "删除成功！";
+inline constexpr char kSaveFailed[] = "保存失败！";
+inline constexpr char kDeleteFailed[] = "删除失败！";
+inline constexpr char kReferenced[] = "该记录已经被引用!";
+inline constexpr char kNotFound[] = "指定的记录不存在！";
+inline constexpr char kLoginFirst[] = "请先登录系统！";
+}  // namespace msg
+
+// {"ReturnCode": code, "MSG": message}
+Json Reply(int code, std::string_view message);
+std::string ReplyText(int code, std::string_view message);
+// The reply of a list that selected nothing: "Records" is the text "{}".
+Json EmptyListReply();
+
+// A request value that makes the request unusable (an empty required key,
+// a sort field that is not a column of the list, a page that is no number).
+class BadRequest : public std::runtime_error {
+public:
+    explicit BadRequest(const std::string& what) : std::runtime_error(what) {}
+};
+
+// True when every key is present with a non-empty text.
+bool HasAll(const Json& request, std::initializer_list<std::string_view> keys);
+
+// Filters of the lists: each applies only when its value is not empty and
+// every value is bound, never pasted into the SQL.
+class Filters {
+public:
+    // "0" or "" leaves that bound open.
+    Filters& dateRange(std::string_view column, const std::string& from, const std::string& to);
+    Filters& equals(std::string_view column, const std::string& value);
+    // "-1" selects the rows without a salesman.
+    Filters& salesman(std::string_view column, const std::string& value);
+    // A value with "_" names a customer category: the codes of that node and
+    // of every customer below it, as the resolver answers them.
+    using CodeResolver = std::function<std::vector<std::string>(const std::string&)>;
+    Filters& customer(std::string_view column, const std::string& value, const CodeResolver& subtree);
+    Filters& contains(std::string_view column, const std::string& value);
+    // A condition of the module's own with '?' placeholders.
+    Filters& add(std::string condition, SqlParams values = {});
+
+    // " WHERE ..." (or "" when nothing applies), and its parameters.
+    std::string where() const;
+    std::string andClause() const;  // " AND ..." for a query with its own WHERE
+    const SqlParams& params() const { return params_; }
+
+private:
+    std::vector<std::string> conditions_;
+    SqlParams params_;
+};
+
+// Page, size and order of a paged list request.
+struct PageRequest {
+    std::int64_t page = 1;
+    std::int64_t rows = 20;
+    std::string sortField;   // "" for the list's default order
+    bool descending = false;
+
+    // Reads "page", rowsKey ("Rows" or "rows"), "sortfield" and "orderby"
+    // ("desc" exactly means descending). Throws BadRequest for a page or
+    // size that is not a positive whole number.
+    static PageRequest Read(const Json& request, std::string_view rowsKey = "Rows");
+};
+
+// A list query: the inner select with its filters, the columns a page may
+// order by and the sums the reply carries.
+struct ListQuery {
+    std::string inner;                    // SELECT ... FROM ... WHERE ... [GROUP BY ...]
+    SqlParams params;
+    std::vector<std::string> sortable;    // columns of the inner select
+    // Name columns stored encrypted, ordered through the sort index by
+    // their code column: {"khmc", "khdm"}.
+    std::map<std::string, std::string> nameSort;
+    std::string defaultSort = "id";
+    std::string tieBreaker = "id";        // keeps the order total
+    // Reply key -> SQL expression over the inner rows (alias info).
+    std::vector<std::pair<std::string, std::string>> sums;
+};
+
+struct PagedResult {
+    DataSet rows;                          // the rows of the page, in order
+    std::int64_t total = 0;
+    std::map<std::string, double> sums;
+};
+
+// Runs the count and sums, then the page. Throws BadRequest for a sort
+// field that is not one of the list's columns.
+PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const PageRequest& page);
+
+// The reply of a paged list: "Records" as grid rows (without the fields the
+// operator may not see), the page echoed, the total and the sums; the empty
+// list reply with zeros when the page holds no row.
+Json PagedReply(const TORVO_DbAccess_Custom& owner, PagedResult& result, const PageRequest& page,
+                std::string_view rowsKey = "Rows", std::string_view totalKey = "total");
+
+// The transaction of one save: begun on construction, rolled back unless
+// committed. Commit answers false (and everything is rolled back) when any
+// statement inside failed.
+class SaveTransaction {
+public:
+    explicit SaveTransaction(TORVO_BaseDataModule& db);
+    ~SaveTransaction();
+    SaveTransaction(const SaveTransaction&) = delete;
+    SaveTransaction& operator=(const SaveTransaction&) = delete;
+
+    // Runs a statement; throws when it fails so the save stops there.
+    void exec(std::string_view sql, const SqlParams& params = {});
+    bool Commit();
+    void Rollback();
+
+private:
+    TORVO_BaseDataModule& db_;
+    bool open_ = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,92 @@
+// Process-wide state: the logged-in operator, rights, settings, the shared
+// data modules, the cost-recompute request, the system period and the cost
+// dictionary. State that the window thread and the cost thread share is
+// guarded or swapped in whole.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace orvo {
+
+class TAuthority;
+class TSysConfig;
+class TORVO_BaseDataModule;
+
+// The logged-in operator.
+struct TOptUserInfo {
+    int Id = 0;
+    std::string Code;          // czydm (a GUID text)
+    std::string Name;          // display name, decrypted
+    std::string LogInName;
+    std::string Password;      // stored hash
+    std::string NoEncPassword; // as typed at login; never logged or sent
+};
+
+extern TOptUserInfo USERINFO;
+extern std::unique_ptr<TAuthority> USER_PERMISSIONS;
+extern std::unique_ptr<TSysConfig> SysConfig;
+extern std::unique_ptr<TORVO_BaseDataModule> ORVO_BaseDB;
+extern std::unique_ptr<TORVO_BaseDataModule> ORVO_BaseDB_Thread;
+// Descriptor of the single-instance lock file (-1 when none).
+extern int ORVOHandle;
+
+// The request to recompute monthly costs, raised by document saves and
+// consumed by the cost thread. It keeps the earliest pending date; an empty
+// date (a full run) wins over any date.
+class CostRecomputeRequest {
+public:
+    struct Pending {
+        std::string fromDate;  // 'yyyy-mm-dd', or "" for a full run
+        unsigned long generation = 0;
+    };
+    // A save of a document dated `docDate` ('yyyy-mm-dd'); "" asks for a
+    // full run (saves that change costs without a date of their own).
+    void raise(const std::string& docDate);
+    // What is pending, without consuming it (nothing when no request).
+    std::optional<Pending> peek() const;
+    // Marks the start of a run over what peek() answered: requests raised
+    // from now on are kept apart so that complete() does not lose them.
+    std::optional<Pending> begin();
+    // Ends a run that succeeded: clears what it covered; requests raised
+    // during the run stay pending.
+    void complete(const Pending& consumed);
+    void clear();
+
+private:
+    static void merge(bool& pending, std::string& date, const std::string& docDate);
+    mutable std::mutex mutex_;
+    bool pending_ = false;
+    std::string date_;
+    bool running_ = false;
+    unsigned long generation_ = 0;
+    bool raisedDuringRun_ = false;
+    std::string dateDuringRun_;
+};
+extern CostRecomputeRequest DjChangeRequest;
+
+// Document modules: DjChange := true with strDjDate (the document's date);
+// "" for the saves that set DjChange alone.
+void SetDjChange(const std::string& docDate);
+
+// System period from the period table, set by the cost thread.
+struct SystemPeriod {
+    std::string first;  // 'yyyy-mm-dd'
+    std::string last;
+};
+void SetSystemPeriod(SystemPeriod p);
+SystemPeriod GetSystemPeriod();
+
+// Product code -> month ('yyyyMM', '190001' for the opening) -> unit cost text.
+using CostDictionary = std::map<std::string, std::map<std::string, std::string>>;
+// Readers take a snapshot; the cost thread swaps a rebuilt dictionary in.
+std::shared_ptr<const CostDictionary> GetSpCbDic();
+void SwapSpCbDic(std::shared_ptr<const CostDictionary> rebuilt);
+
+// Frees the shared globals in the shut-down order.
+void FreeGlobals();
+
+}  // namespace orvo

@@ -1,0 +1,95 @@
+// The road of a page call: registry, package loading, class look-up by name,
+// actions by name, rights, and the failure forms the bridge relies on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/dispatch.h"
+#include "base/authority.h"
+#include "base/orvo_global.h"
+#include "data/datamodule.h"
+#include "testkit/fresh_book.h"
+
+using namespace orvo;
+using orvo::testkit::FreshBook;
+
+namespace {
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { book.loadPlugins({"Plug_FrameTest"}); }
+    int logCount(const std::string& needle) {
+        const auto lines = book.logLines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(needle) != std::string::npos;
+        }));
+    }
+    FreshBook book;
+};
+
+TEST_F(DispatchTest, ModelAndActionNamesMatchInAnyLetterCase) {
+    for (const auto& [model, action] : std::vector<std::pair<std::string, std::string>>{
+             {"TFrameTest", "DoOthers"}, {"tframetest", "doothers"}, {"TFRAMETEST", "DOOTHERS"}}) {
+        auto reply = Json::parse(DoOptions(model, action, R"({"text":"你好/ok"})"));
+        ASSERT_TRUE(reply) << model << "." << action;
+        EXPECT_EQ(reply->S("echo"), "你好/ok");
+        EXPECT_EQ(reply->I("ReturnCode"), 0);
+    }
+}
+
+TEST_F(DispatchTest, RepliesAreAsciiWithEscapedSolidus) {
+    const auto text = DoOptions("TFrameTest", "DoOthers", R"({"text":"中/"})");
+    EXPECT_NE(text.find("\\u4e2d\\/"), std::string::npos) << text;
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; }));
+}
+
+TEST_F(DispatchTest, UnknownModelAnswersEmptyTextAndLogsOnce) {
+    EXPECT_EQ(DoOptions("TNoSuchModule", "GetList", "{}"), "");
+    EXPECT_EQ(DoOptions("", "GetList", "{}"), "");
+    EXPECT_EQ(logCount("模块未注册"), 2);
+}
+
+TEST_F(DispatchTest, UnpublishedActionFailsTheCall) {
+    EXPECT_THROW(DoOptions("TFrameTest", "DropEverything", "{}"), DispatchError);
+    EXPECT_THROW(DoOptions("TFrameTest", "", "{}"), DispatchError);
+}
+
+TEST_F(DispatchTest, PublishedButNotServedActionsAnswerEmptyText) {
+    for (const char* action : {"GetSingle", "GetTreeList", "CheckBH", "MakeBH", "ChangeStat", "GetcolModel",
+                               "InitModule"})
+        EXPECT_EQ(DoOptions("TFrameTest", action, "{}"), "") << action;
+}
+
+TEST_F(DispatchTest, ClassesOfTheWrongKindFailTheCall) {
+    EXPECT_THROW(DoOptions("TAuthority", "GetList", "{}"), DispatchError);
+    EXPECT_THROW(DoOptions("TFrameTest_db", "GetList", "{}"), DispatchError);
+    EXPECT_THROW(DoBusiness("TFrameTest", "Add", "{}"), DispatchError);
+    EXPECT_EQ(DoBusiness("TNoSuchBusiness", "Add", "{}"), "");
+}
+
+TEST_F(DispatchTest, WithheldActionIsRefusedBeforeItRuns) {
+    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t01a13 (czydm, a2, a3, a4) VALUES ('OP1', 1, ?, 'tframetest')",
+                                    SqlParams{R"({"Add":0,"GetList":1})"}));
+    book.actAs("OP1");
+    auto reply = book.call("TFrameTest", "Add", Json::parse(R"({"Records":[{"a2":"k","a3":"v"}]})").value());
+    EXPECT_EQ(reply.I("ReturnCode"), 1);
+    EXPECT_EQ(reply.S("MSG"), "无权限操作");
+    DataSet rows;
+    EXPECT_EQ(ORVO_BaseDB->ExeSQL(rows, "SELECT * FROM t01a11 WHERE a1='9'"), 0);
+    // A granted action still runs.
+    EXPECT_EQ(book.call("TFrameTest", "DoOthers", Json::object()).I("ReturnCode"), 0);
+}
+
+TEST_F(DispatchTest, SettingsModuleClosedToOperatorsDeniedIt) {
+    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t01a13 (czydm, a2, a3, a4) VALUES ('OP2', 0, '{}', 'TXtsz')"));
+    book.actAs("OP2");
+    ASSERT_TRUE(USER_PERMISSIONS == nullptr);
+    // The rights load with the first module object; the settings module is
+    // not loaded here, so check the rule on the rights object directly.
+    DoOptions("TFrameTest", "DoOthers", "{}");
+    ASSERT_TRUE(USER_PERMISSIONS != nullptr);
+    EXPECT_FALSE(USER_PERMISSIONS->ActionAllowed("TXtsz", "GetList"));
+    EXPECT_TRUE(USER_PERMISSIONS->ActionAllowed("TFrameTest", "GetList"));
+}
+
+}  // namespace

@@ -1,0 +1,858 @@
+// JSON value model: tolerant reader, reply writer and path access.
+
+#include "common/json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace orvo {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes the code point starting at s[i] and advances i. A malformed or
+// truncated sequence, an overlong form, a surrogate or a value above
+// U+10FFFF gives U+FFFD and consumes one byte, so every byte is visited.
+char32_t decodeUtf8(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        ++i;
+        return kReplacement;
+    }
+    if (i + len > s.size()) {
+        ++i;
+        return kReplacement;
+    }
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return kReplacement;
+    }
+    i += len;
+    return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 code units of a UTF-8 text (malformed bytes become U+FFFD).
+std::u16string toUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const char32_t cp = decodeUtf8(s, i);
+        if (cp >= 0x10000) {
+            const char32_t v = cp - 0x10000;
+            out += static_cast<char16_t>(0xD800 + (v >> 10));
+            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+void appendUnitEscape(std::string& out, unsigned unit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u";
+    out += kHex[(unit >> 12) & 0xF];
+    out += kHex[(unit >> 8) & 0xF];
+    out += kHex[(unit >> 4) & 0xF];
+    out += kHex[unit & 0xF];
+}
+
+// The two written forms: the reply form (pure ASCII) and the reading form
+// used when a non-text member is read as text.
+enum class Form { Reply, Reading };
+
+void writeString(std::string& out, std::string_view s, Form form) {
+    out += '"';
+    if (form == Form::Reading) {
+        for (char c : s) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '/': out += "\\/"; break;
+                case '\0': out += "\\u0000"; break;
+                default: out += c;
+            }
+        }
+        out += '"';
+        return;
+    }
+    for (std::size_t i = 0; i < s.size();) {
+        const char32_t cp = decodeUtf8(s, i);
+        switch (cp) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '/': out += "\\/"; continue;
+            case '\b': out += "\\b"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\f': out += "\\f"; continue;
+            case '\r': out += "\\r"; continue;
+            default: break;
+        }
+        // U+007F is neither below U+0020 nor above U+007F: it stays as is
+        // (still ASCII, and valid inside a JSON string).
+        if (cp >= 0x20 && cp <= 0x7F) {
+            out += static_cast<char>(cp);
+        } else if (cp >= 0x10000) {
+            const char32_t v = cp - 0x10000;
+            appendUnitEscape(out, 0xD800 + (v >> 10));
+            appendUnitEscape(out, 0xDC00 + (v & 0x3FF));
+        } else {
+            appendUnitEscape(out, cp);
+        }
+    }
+    out += '"';
+}
+
+void writeDouble(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";  // JSON has no form for NaN or infinities
+        return;
+    }
+    out += formatNumber15(v);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- writer ----
+
+class JsonWriter {
+public:
+    explicit JsonWriter(Form form) : form_(form) {}
+
+    void write(std::string& out, const Json& v) const {
+        switch (v.type_) {
+            case Json::Type::Null: out += "null"; break;
+            case Json::Type::Boolean: out += v.int_ ? "true" : "false"; break;
+            case Json::Type::Integer: out += std::to_string(v.int_); break;
+            case Json::Type::Double: writeDouble(out, v.double_); break;
+            case Json::Type::String: writeString(out, v.text_, form_); break;
+            case Json::Type::Array: {
+                out += '[';
+                bool firstItem = true;
+                for (const Json& item : v.items_) {
+                    if (!firstItem) out += ',';
+                    firstItem = false;
+                    write(out, item);
+                }
+                out += ']';
+                break;
+            }
+            case Json::Type::Object: {
+                out += '{';
+                bool firstMember = true;
+                for (const Json::Member* m : ordered(v.members_)) {
+                    if (!firstMember) out += ',';
+                    firstMember = false;
+                    writeString(out, m->first, form_);
+                    out += ':';
+                    write(out, m->second);
+                }
+                out += '}';
+                break;
+            }
+        }
+    }
+
+private:
+    Form form_;
+
+    // Members by descending name hash; equal hashes by ascending UTF-16 code
+    // units of the names.
+    static std::vector<const Json::Member*> ordered(const std::vector<Json::Member>& members) {
+        struct Key {
+            std::uint32_t hash;
+            std::u16string units;
+            const Json::Member* member;
+        };
+        std::vector<Key> keys;
+        keys.reserve(members.size());
+        for (const auto& m : members) {
+            keys.push_back({Json::nameHash(m.first), toUtf16(m.first), &m});
+        }
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.hash != b.hash) return a.hash > b.hash;
+            return a.units < b.units;
+        });
+        std::vector<const Json::Member*> out;
+        out.reserve(keys.size());
+        for (const auto& k : keys) out.push_back(k.member);
+        return out;
+    }
+};
+
+std::uint32_t Json::nameHash(std::string_view utf8Name) {
+    std::uint32_t h = 0;
+    for (char16_t unit : toUtf16(utf8Name)) {
+        h = h * 129u + static_cast<std::uint32_t>(unit) + 0x9E370001u;
+    }
+    return h;
+}
+
+std::string Json::dump() const {
+    std::string out;
+    JsonWriter(Form::Reply).write(out, *this);
+    return out;
+}
+
+std::string formatNumber15(double value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (value == 0) return "0";  // also turns -0 into 0
+    char buf[64];
+    // std::to_chars never looks at the process locale: '.' always.
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return std::string(buf, r.ptr);
+}
+
+// ---------------------------------------------------------------- reader ----
+
+class JsonReader {
+public:
+    static constexpr int kMaxDepth = 512;
+
+    explicit JsonReader(std::string_view text) : s_(text) {}
+
+    bool document(Json& out) {
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // byte order mark
+        if (!skipBlank()) return false;
+        if (!value(out, 0)) return false;
+        // Trailing blanks, comments and NUL padding are tolerated; anything
+        // else after the value means the text is not one JSON value.
+        while (true) {
+            if (!skipBlank()) return false;
+            if (pos_ < s_.size() && s_[pos_] == '\0') {
+                ++pos_;
+                continue;
+            }
+            break;
+        }
+        return pos_ == s_.size();
+    }
+
+private:
+    std::string_view s_;
+    std::size_t pos_ = 0;
+
+    bool atEnd() const { return pos_ >= s_.size(); }
+    char peek() const { return atEnd() ? '\0' : s_[pos_]; }
+
+    // Skips white space and comments (//, /* */ and #). False only for an
+    // unterminated block comment.
+    bool skipBlank() {
+        while (!atEnd()) {
+            const char c = s_[pos_];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+                ++pos_;
+            } else if (c == '#' || (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/')) {
+                const auto nl = s_.find('\n', pos_);
+                pos_ = nl == std::string_view::npos ? s_.size() : nl + 1;
+            } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
+                const auto end = s_.find("*/", pos_ + 2);
+                if (end == std::string_view::npos) return false;
+                pos_ = end + 2;
+            } else {
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool value(Json& out, int depth) {
+        if (depth > kMaxDepth || atEnd()) return false;
+        const char c = s_[pos_];
+        if (c == '{') return object(out, depth + 1);
+        if (c == '[') return array(out, depth + 1);
+        if (c == '"' || c == '\'') {
+            std::string text;
+            if (!quoted(text)) return false;
+            out = Json(std::move(text));
+            return true;
+        }
+        if (c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9')) return number(out);
+        return literal(out);
+    }
+
+    bool object(Json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++pos_;  // '{'
+        out = Json::object();
+        // Index of names, built only for large objects so that a text with
+        // many members stays linear.
+        std::unordered_map<std::string, std::size_t> index;
+        while (true) {
+            if (!skipBlank() || atEnd()) return false;
+            if (peek() == '}') {  // empty object or trailing comma
+                ++pos_;
+                return true;
+            }
+            std::string name;
+            if (peek() == '"' || peek() == '\'') {
+                if (!quoted(name)) return false;
+            } else if (!bareName(name)) {
+                return false;
+            }
+            if (!skipBlank() || peek() != ':') return false;
+            ++pos_;
+            if (!skipBlank()) return false;
+            Json item;
+            if (!value(item, depth)) return false;
+            // A repeated name replaces the earlier value in place.
+            auto& members = out.members_;
+            if (members.size() < 16) {
+                auto it = std::find_if(members.begin(), members.end(),
+                                       [&](const Json::Member& m) { return m.first == name; });
+                if (it != members.end()) {
+                    it->second = std::move(item);
+                } else {
+                    members.emplace_back(std::move(name), std::move(item));
+                }
+            } else {
+                if (index.empty()) {
+                    for (std::size_t k = 0; k < members.size(); ++k) index.emplace(members[k].first, k);
+                }
+                auto [it, fresh] = index.emplace(name, members.size());
+                if (fresh) {
+                    members.emplace_back(std::move(name), std::move(item));
+                } else {
+                    members[it->second].second = std::move(item);
+                }
+            }
+            if (!skipBlank()) return false;
+            if (peek() == ',') {
+                ++pos_;
+            } else if (peek() == '}') {
+                ++pos_;
+                return true;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    bool array(Json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++pos_;  // '['
+        out = Json::array();
+        while (true) {
+            if (!skipBlank() || atEnd()) return false;
+            if (peek() == ']') {  // empty array or trailing comma
+                ++pos_;
+                return true;
+            }
+            Json item;
+            if (!value(item, depth)) return false;
+            out.items_.push_back(std::move(item));
+            if (!skipBlank()) return false;
+            if (peek() == ',') {
+                ++pos_;
+            } else if (peek() == ']') {
+                ++pos_;
+                return true;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    static int hexValue(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // Four hex digits after "\u" at pos_; -1 when they are not there.
+    int hex4() {
+        if (pos_ + 4 > s_.size()) return -1;
+        int v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int h = hexValue(s_[pos_ + k]);
+            if (h < 0) return -1;
+            v = v * 16 + h;
+        }
+        pos_ += 4;
+        return v;
+    }
+
+    // A string in double or single quotes; escapes resolved to UTF-8.
+    bool quoted(std::string& out) {
+        const char quote = s_[pos_++];
+        while (true) {
+            if (atEnd()) return false;
+            const char c = s_[pos_];
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                // Malformed UTF-8 becomes U+FFFD here, so what is read is
+                // valid UTF-8 and writing it and reading back gives it again.
+                appendUtf8(out, decodeUtf8(s_, pos_));
+                continue;
+            }
+            ++pos_;
+            if (c == quote) return true;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (atEnd()) return false;
+            // A backslash before a non-ASCII character stands for the character.
+            if (static_cast<unsigned char>(s_[pos_]) >= 0x80) continue;
+            const char e = s_[pos_++];
+            switch (e) {
+                case 'b': out += '\b'; break;
+                case 't': out += '\t'; break;
+                case 'n': out += '\n'; break;
+                case 'f': out += '\f'; break;
+                case 'r': out += '\r'; break;
+                case 'u': {
+                    const int unit = hex4();
+                    if (unit < 0) return false;
+                    char32_t cp = static_cast<char32_t>(unit);
+                    if (unit >= 0xD800 && unit <= 0xDBFF) {
+                        // A high surrogate pairs with a directly following
+                        // \u low surrogate; alone it is U+FFFD.
+                        const std::size_t save = pos_;
+                        int low = -1;
+                        if (pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
+                            pos_ += 2;
+                            low = hex4();
+                        }
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                 (static_cast<char32_t>(low) - 0xDC00);
+                        } else {
+                            pos_ = save;
+                            cp = kReplacement;
+                        }
+                    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                        cp = kReplacement;
+                    }
+                    appendUtf8(out, cp);
+                    break;
+                }
+                default: out += e;  // \" \' \\ \/ and any other escaped char as itself
+            }
+        }
+    }
+
+    static bool isDelimiter(char c) {
+        switch (c) {
+            case ' ': case '\t': case '\n': case '\r': case '\f': case '\v':
+            case ':': case ',': case '{': case '}': case '[': case ']':
+            case '"': case '\'': case '/': case '#': case '\0':
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // An unquoted member name: everything up to a delimiter.
+    bool bareName(std::string& out) {
+        const std::size_t start = pos_;
+        while (!atEnd() && !isDelimiter(s_[pos_])) ++pos_;
+        if (pos_ == start) return false;
+        const std::string_view raw = s_.substr(start, pos_ - start);
+        for (std::size_t i = 0; i < raw.size();) appendUtf8(out, decodeUtf8(raw, i));
+        return true;
+    }
+
+    bool number(Json& out) {
+        const std::size_t start = pos_;
+        if (peek() == '-' || peek() == '+') ++pos_;
+        std::size_t digits = 0;
+        while (!atEnd() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_, ++digits;
+        bool integral = true;
+        if (peek() == '.') {
+            integral = false;
+            ++pos_;
+            while (!atEnd() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_, ++digits;
+        }
+        if (digits == 0) return false;
+        if (peek() == 'e' || peek() == 'E') {
+            integral = false;
+            ++pos_;
+            if (peek() == '-' || peek() == '+') ++pos_;
+            std::size_t expDigits = 0;
+            while (!atEnd() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_, ++expDigits;
+            if (expDigits == 0) return false;
+        }
+        std::string_view text = s_.substr(start, pos_ - start);
+        if (text.front() == '+') text.remove_prefix(1);  // from_chars takes no '+'
+        const char* first = text.data();
+        const char* last = text.data() + text.size();
+        if (integral) {
+            std::int64_t v = 0;
+            const auto r = std::from_chars(first, last, v);
+            if (r.ec == std::errc() && r.ptr == last) {
+                out = Json(static_cast<long long>(v));
+                return true;
+            }
+            // Too large for 64 bits: read as a floating-point number.
+        }
+        double d = 0;
+        const auto r = std::from_chars(first, last, d);
+        if (r.ec != std::errc() || r.ptr != last || !std::isfinite(d)) return false;
+        out = Json(d);
+        return true;
+    }
+
+    bool literal(Json& out) {
+        const std::size_t start = pos_;
+        while (!atEnd() && ((s_[pos_] >= 'a' && s_[pos_] <= 'z') || (s_[pos_] >= 'A' && s_[pos_] <= 'Z'))) ++pos_;
+        std::string word(s_.substr(start, pos_ - start));
+        for (char& c : word) c = static_cast<char>(c | 0x20);
+        if (word == "true") {
+            out = Json(true);
+        } else if (word == "false") {
+            out = Json(false);
+        } else if (word == "null") {
+            out = Json();
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
+std::optional<Json> Json::parse(std::string_view text) {
+    try {
+        Json out;
+        if (!JsonReader(text).document(out)) return std::nullopt;
+        return out;
+    } catch (...) {  // out of memory on a huge text
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------- construction ----
+
+Json::Json(unsigned long v) {
+    if (v <= static_cast<unsigned long>(std::numeric_limits<std::int64_t>::max())) {
+        type_ = Type::Integer;
+        int_ = static_cast<std::int64_t>(v);
+    } else {
+        type_ = Type::Double;
+        double_ = static_cast<double>(v);
+    }
+}
+
+Json::Json(unsigned long long v) {
+    if (v <= static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max())) {
+        type_ = Type::Integer;
+        int_ = static_cast<std::int64_t>(v);
+    } else {
+        type_ = Type::Double;
+        double_ = static_cast<double>(v);
+    }
+}
+
+Json Json::object() {
+    Json j;
+    j.type_ = Type::Object;
+    return j;
+}
+
+Json Json::array() {
+    Json j;
+    j.type_ = Type::Array;
+    return j;
+}
+
+// ---------------------------------------------------------------- access ----
+
+const Json* Json::member(std::string_view name) const {
+    for (const auto& m : members_) {
+        if (m.first == name) return &m.second;
+    }
+    return nullptr;
+}
+
+Json* Json::member(std::string_view name) {
+    for (auto& m : members_) {
+        if (m.first == name) return &m.second;
+    }
+    return nullptr;
+}
+
+const Json* Json::find(std::string_view path) const {
+    const Json* cur = this;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = path.find('.', start);
+        const auto name = path.substr(start, dot == std::string_view::npos ? path.npos : dot - start);
+        if (!cur->isObject()) return nullptr;
+        cur = cur->member(name);
+        if (!cur || dot == std::string_view::npos) return cur;
+        start = dot + 1;
+    }
+}
+
+Json* Json::find(std::string_view path) {
+    return const_cast<Json*>(static_cast<const Json*>(this)->find(path));
+}
+
+std::string Json::S(std::string_view path) const {
+    const Json* v = find(path);
+    return v ? v->asText() : std::string();
+}
+
+std::int64_t Json::I(std::string_view path) const {
+    const Json* v = find(path);
+    return v ? v->asInt() : 0;
+}
+
+double Json::D(std::string_view path) const {
+    const Json* v = find(path);
+    return v ? v->asDouble() : 0.0;
+}
+
+bool Json::B(std::string_view path) const {
+    const Json* v = find(path);
+    return v ? v->asBool() : false;
+}
+
+Json& Json::set(std::string_view path, Json value) {
+    Json* cur = this;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = path.find('.', start);
+        const auto name = path.substr(start, dot == std::string_view::npos ? path.npos : dot - start);
+        // Steps that are not objects become objects so the value has a place.
+        if (!cur->isObject()) *cur = Json::object();
+        Json* next = cur->member(name);
+        if (!next) {
+            cur->members_.emplace_back(std::string(name), Json());
+            next = &cur->members_.back().second;
+        }
+        if (dot == std::string_view::npos) {
+            *next = std::move(value);
+            return *next;
+        }
+        cur = next;
+        start = dot + 1;
+    }
+}
+
+bool Json::remove(std::string_view path) {
+    Json* parent = this;
+    std::string_view name = path;
+    const auto dot = path.rfind('.');
+    if (dot != std::string_view::npos) {
+        parent = find(path.substr(0, dot));
+        name = path.substr(dot + 1);
+    }
+    if (!parent || !parent->isObject()) return false;
+    auto& members = parent->members_;
+    auto it = std::find_if(members.begin(), members.end(),
+                           [&](const Member& m) { return m.first == name; });
+    if (it == members.end()) return false;
+    members.erase(it);
+    return true;
+}
+
+Json& Json::operator[](std::string_view name) {
+    if (!isObject()) *this = Json::object();
+    if (Json* m = member(name)) return *m;
+    members_.emplace_back(std::string(name), Json());
+    return members_.back().second;
+}
+
+std::size_t Json::size() const {
+    if (type_ == Type::Array) return items_.size();
+    if (type_ == Type::Object) return members_.size();
+    return 0;
+}
+
+Json& Json::push_back(Json value) {
+    if (!isArray()) *this = Json::array();
+    items_.push_back(std::move(value));
+    return items_.back();
+}
+
+// --------------------------------------------------------- scalar reads ----
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+namespace {
+
+// Blanks trimmed and one leading '+' dropped; empty when what is left could
+// not start a number (nothing, or a second sign after the '+').
+std::string_view numberBody(std::string_view text) {
+    text = trimBlanks(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) return {};
+    }
+    return text;
+}
+
+}  // namespace
+
+bool parseInt64Text(std::string_view text, std::int64_t& out) {
+    text = numberBody(text);
+    if (text.empty()) return false;
+    std::int64_t v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    out = v;
+    return true;
+}
+
+bool parseDoubleText(std::string_view text, double& out) {
+    text = numberBody(text);
+    if (text.empty()) return false;
+    // Only plain decimal forms: no hexadecimal, infinities or NaN.
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+    }
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::string Json::asText() const {
+    switch (type_) {
+        case Type::Null: return {};
+        case Type::String: return text_;
+        case Type::Boolean: return int_ ? "true" : "false";
+        case Type::Integer: return std::to_string(int_);
+        case Type::Double: return std::isfinite(double_) ? formatNumber15(double_) : "null";
+        case Type::Array:
+        case Type::Object: {
+            std::string out;
+            JsonWriter(Form::Reading).write(out, *this);
+            return out;
+        }
+    }
+    return {};
+}
+
+std::int64_t Json::asInt() const {
+    switch (type_) {
+        case Type::Boolean:
+        case Type::Integer: return int_;
+        case Type::Double: {
+            // Truncated toward zero; out-of-range values saturate.
+            if (std::isnan(double_)) return 0;
+            if (double_ >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+            if (double_ <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+            return static_cast<std::int64_t>(double_);
+        }
+        case Type::String: {
+            std::int64_t v = 0;
+            return parseInt64Text(text_, v) ? v : 0;
+        }
+        default: return 0;
+    }
+}
+
+double Json::asDouble() const {
+    switch (type_) {
+        case Type::Boolean:
+        case Type::Integer: return static_cast<double>(int_);
+        case Type::Double: return double_;
+        case Type::String: {
+            double v = 0;
+            return parseDoubleText(text_, v) ? v : 0.0;
+        }
+        default: return 0.0;
+    }
+}
+
+bool Json::asBool() const {
+    switch (type_) {
+        case Type::Boolean:
+        case Type::Integer: return int_ != 0;
+        case Type::Double: return double_ != 0;
+        case Type::String: {
+            std::string t(trimBlanks(text_));
+            for (char& c : t) {
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+            }
+            return !(t.empty() || t == "0" || t == "false" || t == "no" || t == "f" || t == "n");
+        }
+        case Type::Array:
+        case Type::Object: return size() != 0;
+        default: return false;
+    }
+}
+
+bool operator==(const Json& a, const Json& b) {
+    if (a.isNumber() && b.isNumber()) {
+        if (a.type_ == Json::Type::Integer && b.type_ == Json::Type::Integer) return a.int_ == b.int_;
+        return a.asDouble() == b.asDouble();
+    }
+    if (a.type_ != b.type_) return false;
+    switch (a.type_) {
+        case Json::Type::Null: return true;
+        case Json::Type::Boolean: return a.int_ == b.int_;
+        case Json::Type::String: return a.text_ == b.text_;
+        case Json::Type::Array: return a.items_ == b.items_;
+        case Json::Type::Object: {
+            // Members compare as a set: the order written is the hash order
+            // anyway, not the order of insertion.
+            if (a.members_.size() != b.members_.size()) return false;
+            for (const auto& m : a.members_) {
+                const Json* other = b.member(m.first);
+                if (!other || !(m.second == *other)) return false;
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,212 @@
+// The reply text form: escaping, member order and numbers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "common/json.h"
+
+namespace orvo {
+namespace {
+
+struct EscapeCase {
+    const char* label;
+    std::string in;
+    std::string written;  // the string literal as dump() writes it
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.label; }
+
+class WriterEscaping : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(WriterEscaping, StringValueAndMemberName) {
+    const auto& c = GetParam();
+    EXPECT_EQ(Json(c.in).dump(), c.written);
+    Json obj = Json::object();
+    obj[c.in] = 1;
+    EXPECT_EQ(obj.dump(), "{" + c.written + ":1}");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WriterEscaping,
+    testing::Values(
+        EscapeCase{"plain", "abc XYZ 09~", R"("abc XYZ 09~")"},
+        EscapeCase{"quote", "a\"b", R"("a\"b")"},
+        EscapeCase{"backslash", "a\\b", R"("a\\b")"},
+        EscapeCase{"solidus", "1/2", R"("1\/2")"},
+        EscapeCase{"named_controls", "\b\t\n\f\r", R"("\b\t\n\f\r")"},
+        EscapeCase{"other_controls", std::string("\x01\x1f\x0b", 3), R"("\u0001\u001f\u000b")"},
+        EscapeCase{"nul", std::string("a\0b", 3), R"("a\u0000b")"},
+        // U+007F is not above U+007F: written as is.
+        EscapeCase{"del_kept", "a\x7f" "b", "\"a\x7f" "b\""},
+        EscapeCase{"latin1", "\xC3\xA9", R"("\u00e9")"},
+        EscapeCase{"first_above_del", "\xC2\x80", R"("\u0080")"},
+        EscapeCase{"chinese_lower_hex", "\xE4\xB8\xAD", R"("\u4e2d")"},
+        EscapeCase{"hex_letters_lower", "\xEF\xBF\xBF", R"("\uffff")"},
+        EscapeCase{"astral_surrogates", "\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
+        EscapeCase{"invalid_byte", "a\xFF" "b", R"("a\ufffdb")"},
+        EscapeCase{"truncated_sequence", "\xE4\xB8", R"("\ufffd\ufffd")"},
+        EscapeCase{"overlong_solidus", "\xC0\xAF", R"("\ufffd\ufffd")"},
+        EscapeCase{"encoded_surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"}),
+    [](const testing::TestParamInfo<EscapeCase>& i) { return std::string(i.param.label); });
+
+TEST(WriterText, IsCompactAndPureAscii) {
+    Json reply = Json::object();
+    reply["ReturnCode"] = 0;
+    reply["MSG"] = "\xE6\xB2\xA1\xE6\x9C\x89\xE4\xBF\xA1\xE6\x81\xAF";  // 没有信息
+    Json rows = Json::array();
+    rows.push_back(Json::object());
+    rows.push_back(Json::array());
+    rows.push_back(Json());
+    rows.push_back(true);
+    rows.push_back(false);
+    reply["Records"] = rows;
+    const std::string text = reply.dump();
+    EXPECT_EQ(text, R"({"MSG":"\u6ca1\u6709\u4fe1\u606f","ReturnCode":0,"Records":[{},[],null,true,false]})");
+    for (char c : text) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+TEST(WriterText, SingleChineseCharacterMessage) {
+    Json reply = Json::object();
+    reply["MSG"] = "\xE4\xB8\xAD";
+    EXPECT_EQ(reply.dump(), R"({"MSG":"\u4e2d"})");
+}
+
+// ---- member order ----
+
+TEST(NameHash, KnownValues) {
+    EXPECT_EQ(Json::nameHash(""), 0u);
+    EXPECT_EQ(Json::nameHash("a"), 0x9E370062u);
+    EXPECT_EQ(Json::nameHash("\xE4\xB8\xAD"), 0x9E374E2Eu);      // one UTF-16 unit
+    EXPECT_EQ(Json::nameHash("\xF0\x9F\x98\x80"), 0x585BD53Fu);  // two UTF-16 units
+    EXPECT_EQ(Json::nameHash("ReturnCode"), 0x87B9D305u);
+}
+
+struct OrderCase {
+    const char* label;
+    std::vector<std::string> inserted;
+    std::string written;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.label; }
+
+class MemberOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(MemberOrder, DoesNotDependOnInsertion) {
+    auto names = GetParam().inserted;
+    std::sort(names.begin(), names.end());
+    do {
+        Json obj = Json::object();
+        for (const auto& n : names) obj[n] = 1;
+        EXPECT_EQ(obj.dump(), GetParam().written);
+    } while (std::next_permutation(names.begin(), names.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MemberOrder,
+    testing::Values(OrderCase{"reply", {"ReturnCode", "MSG", "Records"}, R"({"MSG":1,"ReturnCode":1,"Records":1})"},
+                    OrderCase{"base_data_row",
+                              {"dm", "newbh", "mc", "jp", "jc"},
+                              R"({"newbh":1,"mc":1,"jp":1,"jc":1,"dm":1})"},
+                    // "bA" and "a" U+00C2 share one hash: ascending code units.
+                    OrderCase{"equal_hashes", {"bA", "a\xC3\x82"}, R"({"a\u00c2":1,"bA":1})"}),
+    [](const testing::TestParamInfo<OrderCase>& i) { return std::string(i.param.label); });
+
+TEST(MemberOrder, NestedObjectsAreOrderedToo) {
+    Json obj = Json::object();
+    obj.set("x.ReturnCode", 1);
+    obj.set("x.MSG", "m");
+    EXPECT_EQ(obj.dump(), R"({"x":{"MSG":"m","ReturnCode":1}})");
+}
+
+// ---- numbers ----
+
+struct NumberCase {
+    const char* label;
+    Json value;
+    std::string written;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.label; }
+
+class NumberForm : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberForm, Written) { EXPECT_EQ(GetParam().value.dump(), GetParam().written); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberForm,
+    testing::Values(NumberCase{"int_zero", Json(0), "0"}, NumberCase{"int_negative", Json(-42), "-42"},
+                    NumberCase{"int64_min", Json(std::numeric_limits<long long>::min()), "-9223372036854775808"},
+                    NumberCase{"size_t", Json(std::size_t{4000000000}), "4000000000"},
+                    NumberCase{"uint64_above_int64", Json(18446744073709551615ull), "1.84467440737096e+19"},
+                    NumberCase{"integral_double", Json(3.0), "3"},
+                    NumberCase{"negative_zero", Json(-0.0), "0"},
+                    NumberCase{"tenth", Json(0.1), "0.1"},
+                    NumberCase{"binary_noise_hidden", Json(0.1 + 0.2), "0.3"},
+                    NumberCase{"fifteen_digits", Json(1.0 / 3), "0.333333333333333"},
+                    NumberCase{"amount", Json(-1234.5), "-1234.5"},
+                    NumberCase{"largest_plain", Json(123456789012345.0), "123456789012345"},
+                    NumberCase{"rounded_to_15", Json(1234567890123456.0), "1.23456789012346e+15"},
+                    NumberCase{"big", Json(1e20), "1e+20"},
+                    NumberCase{"small_plain", Json(0.0001), "0.0001"},
+                    NumberCase{"small_exponent", Json(0.00001), "1e-05"},
+                    NumberCase{"nan_is_null", Json(std::nan("")), "null"},
+                    NumberCase{"infinity_is_null", Json(std::numeric_limits<double>::infinity()), "null"},
+                    NumberCase{"minus_infinity_is_null", Json(-std::numeric_limits<double>::infinity()),
+                               "null"}),
+    [](const testing::TestParamInfo<NumberCase>& i) { return std::string(i.param.label); });
+
+TEST(NumberForm, NonFiniteTextForms) {
+    EXPECT_EQ(formatNumber15(std::nan("")), "NAN");
+    EXPECT_EQ(formatNumber15(std::numeric_limits<double>::infinity()), "INF");
+    EXPECT_EQ(formatNumber15(-std::numeric_limits<double>::infinity()), "-INF");
+}
+
+// Switches the process to a locale whose decimal separator is a comma.
+// When none is installed, one is compiled into a scratch folder (glibc
+// reads LOCPATH on every setlocale call). Returns the name, or nullptr.
+const char* useCommaLocale() {
+    static const char* const kNames[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
+    for (const char* name : kNames) {
+        if (std::setlocale(LC_ALL, name)) return name;
+    }
+    const std::string dir = testing::TempDir() + "orvo_locales";
+    const std::string cmd = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
+                            "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return nullptr;
+    setenv("LOCPATH", dir.c_str(), 1);
+    const char* chosen = std::setlocale(LC_ALL, "de_DE.UTF-8") ? "de_DE.UTF-8" : nullptr;
+    unsetenv("LOCPATH");
+    return chosen;
+}
+
+// A process locale with a decimal comma must change nothing.
+TEST(NumberForm, IgnoresProcessLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const char* chosen = useCommaLocale();
+    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma available";
+    const bool comma = std::string(std::localeconv()->decimal_point) == ",";
+    Json obj = Json::object();
+    obj["n"] = 1234.5;
+    const std::string written = obj.dump();
+    const auto parsed = Json::parse(R"({"x":2.25,"s":"0.5"})");
+    double fromText = 0;
+    const bool read = parseDoubleText("7.75", fromText);
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_TRUE(comma) << chosen;
+    EXPECT_EQ(written, R"({"n":1234.5})");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->D("x"), 2.25);
+    EXPECT_EQ(parsed->D("s"), 0.5);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(fromText, 7.75);
+}
+
+}  // namespace
+}  // namespace orvo

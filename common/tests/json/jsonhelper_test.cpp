@@ -1,0 +1,194 @@
+// Dataset <-> JSON conversions.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/jsonhelper.h"
+
+namespace orvo {
+namespace {
+
+DataSet productRows() {
+    DataSet ds;
+    ds.addField("id", FieldType::Integer);
+    ds.addField("a3", FieldType::String);
+    ds.addField("zt", FieldType::Boolean);
+    ds.addField("djdate", FieldType::DateTime);
+    ds.addField("je", FieldType::Float);
+    return ds;
+}
+
+TEST(EncodeDataSet, EmptyDatasetGivesEmptyArray) {
+    DataSet ds = productRows();
+    const Json rows = EncodeDataSetToJson(ds);
+    EXPECT_TRUE(rows.isArray());
+    EXPECT_EQ(rows.dump(), "[]");
+}
+
+TEST(EncodeDataSet, EveryValueIsItsTextForm) {
+    DataSet ds = productRows();
+    ds.appendRow({std::int64_t{7}, std::string("\xE5\xB8\x83\xE6\xB4\x9B\xE8\x8A\xAC"), true,
+                  std::string("2024-03-05 00:00:00"), 12.5});
+    ds.appendRow({Cell{}, Cell{}, false, std::string("2024-03-05 08:30:00"), 3.0});
+    const Json rows = EncodeDataSetToJson(ds);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Json& row : rows.items()) {
+        for (const auto& m : row.members()) EXPECT_TRUE(m.second.isString()) << m.first;
+    }
+    const Json& r0 = rows.at(0);
+    EXPECT_EQ(r0.S("id"), "7");
+    EXPECT_EQ(r0.S("a3"), "\xE5\xB8\x83\xE6\xB4\x9B\xE8\x8A\xAC");
+    EXPECT_EQ(r0.S("zt"), "True");
+    EXPECT_EQ(r0.S("djdate"), "2024-03-05");  // midnight: the date alone
+    EXPECT_EQ(r0.S("je"), "12.5");
+    const Json& r1 = rows.at(1);
+    EXPECT_EQ(r1.S("id"), "");
+    EXPECT_TRUE(r1.find("id")->isString());
+    EXPECT_EQ(r1.S("zt"), "False");
+    EXPECT_EQ(r1.S("djdate"), "2024-03-05 08:30:00");
+    EXPECT_EQ(r1.S("je"), "3");
+    EXPECT_EQ(rows.dump(),
+              R"([{"zt":"True","je":"12.5","id":"7","a3":"\u5e03\u6d1b\u82ac","djdate":"2024-03-05"},)"
+              R"({"zt":"False","je":"3","id":"","a3":"","djdate":"2024-03-05 08:30:00"}])");
+}
+
+TEST(EncodeDataSet, NullDateGivesEmptyString) {
+    DataSet ds;
+    ds.addField("djdate", FieldType::DateTime);
+    ds.appendRow({Cell{}});
+    EXPECT_EQ(EncodeDataSetToJson(ds).dump(), R"([{"djdate":""}])");
+}
+
+TEST(EncodeDataSet, LeaveOutNamesIgnoreCase) {
+    DataSet ds = productRows();
+    ds.appendRow({std::int64_t{1}, std::string("x"), true, Cell{}, 1.0});
+    const Json rows = EncodeDataSetToJson(ds, {"A3", "JE", "unknown"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows.at(0).has("a3"));
+    EXPECT_FALSE(rows.at(0).has("je"));
+    EXPECT_TRUE(rows.at(0).has("id"));
+    EXPECT_EQ(rows.at(0).size(), 3u);
+    // The one-argument forms keep every field.
+    EXPECT_EQ(EncodeDataSetToJson(ds).at(0).size(), 5u);
+    EXPECT_EQ(EncodeDataSetToJsonForComboTree(ds), EncodeDataSetToJson(ds));
+}
+
+TEST(EncodeDataSet, DottedAndRepeatedNames) {
+    DataSet ds;
+    ds.addField("t1.a", FieldType::String);
+    ds.addField("t1.b", FieldType::String);
+    ds.addField("mc", FieldType::String);
+    ds.addField("mc", FieldType::String);
+    ds.appendRow({std::string("1"), std::string("2"), std::string("first"), std::string("second")});
+    EXPECT_EQ(EncodeDataSetToJson(ds).dump(), R"([{"t1":{"b":"2","a":"1"},"mc":"second"}])");
+}
+
+TEST(EncodeDataSet, LeavesDatasetAtEndAndCommitsPendingRow) {
+    DataSet ds = productRows();
+    ds.appendRow({std::int64_t{1}, std::string("a"), true, Cell{}, 1.0});
+    ds.append();
+    ds.field("id").setInteger(2);
+    const Json rows = EncodeDataSetToJson(ds);
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.at(1).S("id"), "2");
+    EXPECT_TRUE(ds.eof());
+    EXPECT_EQ(ds.state(), DataSet::State::Browse);
+}
+
+// ---- export requests ----
+
+TEST(EncodeJsonToDataset, FillsTextFieldsFromRecords) {
+    const std::string longText(300, 'x');
+    std::string chinese;
+    for (int i = 0; i < 90; ++i) chinese += "\xE4\xB8\xAD";  // 270 bytes
+    Json request = Json::object();
+    request.set("Fields", *Json::parse(R"(["spdm","mc","sl"])"));
+    request.set("Names", *Json::parse(R"(["code","name","qty"])"));
+    Json records = Json::array();
+    Json r1 = Json::object();
+    r1.set("spdm", "A1");
+    r1.set("mc", longText);
+    r1.set("sl", 12.5);
+    records.push_back(r1);
+    Json r2 = Json::object();
+    r2.set("mc", chinese);
+    records.push_back(r2);
+    records.push_back("not an object");
+    request.set("Records", records);
+
+    DataSet ds;
+    ds.addField("old", FieldType::Integer);
+    ASSERT_EQ(EncodeJsonToDataset(request, ds), 3);
+    EXPECT_EQ(ds.state(), DataSet::State::Browse);
+    ASSERT_EQ(ds.fieldCount(), 3);
+    for (const FieldDef& def : ds.fieldDefs()) {
+        EXPECT_EQ(def.type, FieldType::String);
+        EXPECT_EQ(def.size, 255);
+    }
+    EXPECT_EQ(ds.fieldDefs()[0].name, "spdm");
+    EXPECT_EQ(ds.fieldDefs()[2].name, "sl");
+    ds.first();
+    EXPECT_EQ(ds.field("spdm").asString(), "A1");
+    EXPECT_EQ(ds.field("mc").asString(), std::string(255, 'x'));
+    EXPECT_EQ(ds.field("sl").asString(), "12.5");
+    ds.next();
+    EXPECT_EQ(ds.field("spdm").asString(), "");  // missing member
+    EXPECT_EQ(ds.field("mc").asString().size(), 255u);
+    EXPECT_EQ(ds.field("mc").asString(), chinese.substr(0, 255));  // 85 whole characters
+    ds.next();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ds.field(i).asString(), "");
+}
+
+TEST(EncodeJsonToDataset, CutKeepsWholeCharacters) {
+    Json request = *Json::parse(R"({"Fields":["a"],"Names":["A"],"Records":[]})");
+    std::string text(254, 'x');
+    text += "\xE4\xB8\xAD";  // bytes 255..257: the character does not fit
+    Json row = Json::object();
+    row.set("a", text);
+    request.find("Records")->push_back(row);
+    DataSet ds;
+    ASSERT_EQ(EncodeJsonToDataset(request, ds), 1);
+    ds.first();
+    EXPECT_EQ(ds.field("a").asString(), std::string(254, 'x'));
+}
+
+TEST(EncodeJsonToDataset, MalformedRequestsLeaveDatasetUntouched) {
+    for (const char* text : {R"({"Fields":["a","b","c"],"Names":["A","B"],"Records":[{"a":"1"}]})",
+                             R"({"Names":["A"],"Records":[]})", R"({"Fields":["a"],"Records":[]})",
+                             R"({"Fields":"a","Names":"A"})"}) {
+        SCOPED_TRACE(text);
+        DataSet ds;
+        ds.addField("keep", FieldType::String);
+        ds.appendRow({std::string("v")});
+        EXPECT_EQ(EncodeJsonToDataset(*Json::parse(text), ds), 0);
+        ASSERT_EQ(ds.fieldCount(), 1);
+        EXPECT_EQ(ds.fieldDefs()[0].name, "keep");
+        EXPECT_EQ(ds.recordCount(), 1u);
+    }
+}
+
+TEST(EncodeJsonToDataset, WithoutRecordsGivesFieldsOnly) {
+    DataSet ds;
+    EXPECT_EQ(EncodeJsonToDataset(*Json::parse(R"({"Fields":["a"],"Names":["A"]})"), ds), 0);
+    EXPECT_EQ(ds.fieldCount(), 1);
+    EXPECT_TRUE(ds.isEmpty());
+}
+
+TEST(DecodeJsonToObj, ParsesOrGivesNothing) {
+    const auto ok = DecodeJsonToObj("{'page':'2',rows:10}");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->I("page"), 2);
+    EXPECT_EQ(ok->I("rows"), 10);
+    EXPECT_FALSE(DecodeJsonToObj("{\"page\":"));
+    EXPECT_FALSE(DecodeJsonToObj(""));
+}
+
+TEST(GetEmptyJobj, IsAnEmptyObject) {
+    const Json j = GetEmptyJobj();
+    EXPECT_TRUE(j.isObject());
+    EXPECT_EQ(j.dump(), "{}");
+}
+
+}  // namespace
+}  // namespace orvo

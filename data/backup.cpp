@@ -1,0 +1,399 @@
+// Backup, restore and initialisation of the database.
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+#include "common/appdir.h"
+#include "common/log.h"
+#include "common/util.h"
+#include "data/datamodule.h"
+#include "data/headershim.h"
+
+namespace orvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name beside `target` that nothing else uses: hidden, with the process id
+// and a counter.
+fs::path scratchPath(const fs::path& target, const char* tag) {
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    for (;;) {
+        fs::path p = target.parent_path() /
+                     ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                      std::to_string(counter++) + tag);
+        if (!fs::exists(p, ec)) return p;
+    }
+}
+
+void removeQuietly(const fs::path& p) {
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+// The side files SQLite keeps beside a database file.
+void removeSideFiles(const fs::path& db) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) removeQuietly(db.string() + suffix);
+}
+
+void syncDirectory(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Moves `from` to `to` only when `to` does not exist. False with EEXIST in
+// errno when it does.
+bool moveNoReplace(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Hard links unsupported here: check first, then rename.
+    std::error_code ec;
+    if (fs::exists(to, ec)) {
+        errno = EEXIST;
+        return false;
+    }
+    fs::rename(from, to, ec);
+    if (ec) errno = ec.value();
+    return !ec;
+}
+
+// Checks a decompressed backup: our header block, an intact database holding
+// the settings table.
+bool checkDatabaseFile(const fs::path& file, std::string& error) {
+    HeaderBlock head{};
+    if (!ReadHeaderBlock(file, head) || head != titlestr2) {
+        error = "不是本系统的数据库文件";
+        return false;
+    }
+    sqlite3* db = nullptr;
+    int rc = OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &db);
+    bool ok = rc == SQLITE_OK;
+    if (!ok) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (ok) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+             sqlite3_step(st) == SQLITE_ROW &&
+             std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0 &&
+             sqlite3_step(st) == SQLITE_DONE;
+        if (!ok) error = "数据库文件已损坏";
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (ok) {
+            ok = sqlite3_prepare_v2(db,
+                                    "select count(*) from sqlite_master where type='table' and "
+                                    "name='t01a11' collate nocase",
+                                    -1, &st, nullptr) == SQLITE_OK &&
+                 sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+            if (!ok) error = "数据库文件中没有系统表";
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+// Initialisation groups. Business data first, then base data.
+const char* const kProfTables[] = {
+    "T01a18", "T01a19", "T01a20", "T01a23", "T01a25", "T01a26", "T01a27", "T01a29", "T01a31", "t01a34",
+    "t01a35", "t02a01", "t02a02", "t02a03", "t03a01", "t03a02", "t03a03", "t03a04", "t03a05", "t03a06",
+    "t03a07", "t03a08", "t03a09", "t03a10", "t03a11", "t03a12", "t03a13", "t04a01", "t04a02", "t04a03",
+    "t04a04", "t04a11", "t04a12", "t04a13", "t04a14", "t04a15", "t04a16", "t05a01", "t05a02", "t05a03",
+    "t05a05", "t05a06", "t05a07", "t05a08", "t05a09", "t05a10", "t05a11", "t05a12", "t05a13", "t05a14",
+    "t05a15", "t05a16", "t05a17", "t05a18", "t05a19", "t05a20", "t05a21", "t05a22", "t05a24", "t05a25",
+    "t05a26", "t05a27", "t05a28", "t05a29",
+};
+const char* const kBasicTables[] = {
+    "t01a01", "t01a02", "t01a03", "t01a04", "t01a05", "t01a06", "t01a07",
+    "t01a09", "t01a10", "t01a12", "t01a13", "t01a21", "T01a22",
+};
+
+}  // namespace
+
+std::string TORVO_BaseDataModule::BackupFileName(std::int64_t unixMillis) {
+    std::time_t secs = static_cast<std::time_t>(unixMillis / 1000);
+    int millis = static_cast<int>(unixMillis % 1000);
+    std::tm t{};
+    localtime_r(&secs, &t);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "ORVODB_%04d%02d%02d%d%d%d%d.bak", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, millis);
+    return buf;
+}
+
+// A consistent copy of the database through the online backup API. The copy
+// is written through the header-block VFS, so it carries our block as the
+// stored file does.
+bool TORVO_BaseDataModule::copyDatabaseTo(const fs::path& target, std::string& error) {
+    if (!db_ && !Open()) {
+        error = "数据库未连接";
+        return false;
+    }
+    if (InTransaction()) {
+        error = "事务未结束，不能备份";
+        return false;
+    }
+    sqlite3* out = nullptr;
+    int rc = OpenShimDatabase(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &out);
+    if (rc != SQLITE_OK) {
+        error = out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
+        sqlite3_close_v2(out);
+        return false;
+    }
+    sqlite3_backup* b = sqlite3_backup_init(out, "main", db_, "main");
+    if (!b) {
+        error = sqlite3_errmsg(out);
+        sqlite3_close_v2(out);
+        return false;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
+             std::chrono::steady_clock::now() < deadline);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        error = std::string("备份失败：") + sqlite3_errstr(rc);
+        sqlite3_close_v2(out);
+        return false;
+    }
+    rc = sqlite3_errcode(out);
+    if (rc != SQLITE_OK) error = sqlite3_errmsg(out);
+    if (sqlite3_close(out) != SQLITE_OK && rc == SQLITE_OK) {
+        rc = SQLITE_ERROR;
+        error = "备份文件关闭失败";
+    }
+    if (rc != SQLITE_OK) return false;
+    HeaderBlock head{};
+    if (!ReadHeaderBlock(target, head) || head != titlestr2) {
+        error = "备份文件头写入失败";
+        return false;
+    }
+    return true;
+}
+
+std::string TORVO_BaseDataModule::BackUPDB() {
+    std::error_code ec;
+    const fs::path folder = ProgramDir() / "BackUP";
+    fs::create_directories(folder, ec);
+    if (ec) {
+        TLog::Error("数据备份失败：无法创建目录 " + folder.string() + " " + ec.message());
+        return {};
+    }
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::string name = BackupFileName(now);
+    const fs::path copy = scratchPath(folder / name, ".db");
+    const fs::path packed = scratchPath(folder / name, ".z");
+    std::string error;
+    std::string result;
+    try {
+        if (copyDatabaseTo(copy, error)) {
+            CompressFile(copy, packed);
+            // Never replace an existing backup: the first free name wins.
+            const std::string stem = name.substr(0, name.size() - 4);
+            for (int k = 0; k < 10000 && result.empty(); ++k) {
+                fs::path candidate = folder / (k == 0 ? name : stem + "_" + std::to_string(k) + ".bak");
+                if (moveNoReplace(packed, candidate)) {
+                    result = candidate.string();
+                } else if (errno != EEXIST) {
+                    error = std::strerror(errno);
+                    break;
+                }
+            }
+            if (result.empty() && error.empty()) error = "没有可用的备份文件名";
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    removeQuietly(copy);
+    removeSideFiles(copy);
+    removeQuietly(packed);
+    if (result.empty()) TLog::Error("数据备份失败：" + error);
+    else syncDirectory(folder);
+    return result;
+}
+
+bool TORVO_BaseDataModule::BackUp(const fs::path& targetPath) {
+    if (targetPath.empty() || !targetPath.has_filename()) {
+        TLog::Error("数据备份失败：没有指定备份文件");
+        return false;
+    }
+    const fs::path target = fs::absolute(targetPath);
+    std::error_code ec;
+    if (!fs::is_directory(target.parent_path(), ec)) {
+        TLog::Error("数据备份失败：目录不存在 " + target.parent_path().string());
+        return false;
+    }
+    const fs::path copy = scratchPath(target, ".db");
+    const fs::path packed = scratchPath(target, ".z");
+    std::string error;
+    bool ok = false;
+    try {
+        if (copyDatabaseTo(copy, error)) {
+            CompressFile(copy, packed);
+            fs::rename(packed, target);  // replaces an existing file the caller chose to overwrite
+            syncDirectory(target.parent_path());
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    removeQuietly(copy);
+    removeSideFiles(copy);
+    removeQuietly(packed);
+    if (!ok) TLog::Error("数据备份失败：" + error);
+    return ok;
+}
+
+bool TORVO_BaseDataModule::Restore(const fs::path& src) {
+    std::error_code ec;
+    if (src.empty() || !fs::is_regular_file(src, ec)) {
+        TLog::Error("数据恢复失败：找不到备份文件 " + src.string());
+        return false;
+    }
+    if (InTransaction()) {
+        TLog::Error("数据恢复失败：事务未结束");
+        return false;
+    }
+    const fs::path work = file_.parent_path() / "tmp.db";
+    auto cleanWork = [&] {
+        removeQuietly(work);
+        removeSideFiles(work);
+    };
+    cleanWork();
+    std::string error;
+    try {
+        DecompressFile(src, work);
+    } catch (const std::exception& e) {
+        cleanWork();
+        TLog::Error(std::string("数据恢复失败：备份文件无法解压 ") + e.what());
+        return false;
+    }
+    if (!checkDatabaseFile(work, error)) {
+        cleanWork();
+        TLog::Error("数据恢复失败：" + error);
+        return false;
+    }
+    removeSideFiles(work);
+
+    // Nobody else may hold the file: the cost thread's module and any other
+    // connection must be closed by the caller first.
+    const int own = db_ ? 1 : 0;
+    if (ShimOpenCount(file_) > own) {
+        cleanWork();
+        TLog::Error("数据恢复失败：数据库仍被其他连接打开");
+        return false;
+    }
+    const bool wasOpen = db_ != nullptr;
+    if (db_) {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        Close();
+    }
+    auto abort = [&](const std::string& why) {
+        cleanWork();
+        TLog::Error("数据恢复失败：" + why);
+        if (wasOpen) Open();
+        return false;
+    };
+    if (ShimOpenCount(file_) > 0) return abort("数据库仍被其他连接打开");
+    // A write-ahead log that survived the close holds changes not yet in the
+    // file: the file cannot be replaced without losing them from view.
+    const fs::path wal = file_.string() + "-wal";
+    if (fs::exists(wal, ec) && fs::file_size(wal, ec) > 0) return abort("数据库日志未能写回");
+    removeSideFiles(file_);
+    fs::rename(work, file_, ec);
+    if (ec) return abort("替换数据库文件失败 " + ec.message());
+    syncDirectory(file_.parent_path());
+    if (!Open()) {
+        TLog::Error("数据恢复后无法打开数据库");
+        return false;
+    }
+    return true;
+}
+
+bool TORVO_BaseDataModule::InitKjkm() {
+    try {
+        BeginTrans();
+    } catch (const std::exception&) {
+        return false;
+    }
+    ExeSQL("delete from t01a08 where parent='2003'");
+    ExeSQL("update t01a08 set a16=:a16,glkm=:glkm", SqlNamedParams{{"a16", std::int64_t{0}}, {"glkm", std::string()}});
+    ExeSQL("update t01a08 set isleaf=0 where bh='2003'");
+    return CommitTrans();
+}
+
+bool TORVO_BaseDataModule::InitDB(const TInitModes& modes) {
+    if (modes.empty()) return true;
+    if (InTransaction()) {
+        TLog::Error("数据初始化失败：事务未结束");
+        return false;
+    }
+    try {
+        BeginTrans();
+    } catch (const std::exception&) {
+        TLog::Error("数据初始化失败：无法开始事务");
+        return false;
+    }
+    if (modes.count(TInitMode::imProf)) {
+        for (const char* table : kProfTables) ExeSQL(std::string("delete from ") + table);
+        InitKjkm();
+    }
+    if (modes.count(TInitMode::imBasic)) {
+        for (const char* table : kBasicTables) {
+            const std::string t = table;
+            if (t == "t01a12") {
+                // The administrator rows (a6 false) stay.
+                ExeSQL("delete from t01a12 where a6<>0");
+            } else if (t == "t01a13") {
+                // So do the rights of the first administrator.
+                DataSet first;
+                int n = ExeSQL(first, "select czydm from t01a12 where a6=0 order by id limit 1");
+                if (n > 0)
+                    ExeSQL("delete from t01a13 where czydm<>?", SqlParams{first.field(0).asString()});
+                else if (n == 0)
+                    ExeSQL("delete from t01a13");
+            } else {
+                ExeSQL("delete from " + t);
+            }
+        }
+        InitKjkm();
+    }
+    if (modes.count(TInitMode::imFactory)) ExeSQL("delete from t01a30");
+    if (!CommitTrans()) {
+        TLog::Error("数据初始化失败：全部修改已回滚");
+        return false;
+    }
+    if (modes.count(TInitMode::imFactory)) {
+        std::error_code ec;
+        fs::remove(ProgramDir() / "initinfo.lock", ec);
+        if (ec) {
+            TLog::Error("数据已初始化，但无法删除 initinfo.lock：" + ec.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace orvo

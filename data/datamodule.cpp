@@ -1,0 +1,658 @@
+#include "data/datamodule.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "common/appdir.h"
+#include "common/encoder.h"
+#include "common/log.h"
+#include "data/headershim.h"
+#include "data/jet_functions.h"
+#include "data/statement.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The field type of a declared column type.
+std::optional<FieldType> typeOfDeclared(const char* decl) {
+    if (!decl || !*decl) return std::nullopt;
+    std::string d = upperAscii(decl);
+    std::string base;
+    for (char c : d) {
+        if (c == '(' || c == ' ') break;
+        base += c;
+    }
+    static const char* const kBool[] = {"BIT", "BOOLEAN", "BOOL", "YESNO", "LOGICAL"};
+    static const char* const kDate[] = {"DATE", "DATETIME", "TIME", "TIMESTAMP"};
+    static const char* const kFloat[] = {"REAL", "DOUBLE", "FLOAT", "CURRENCY", "MONEY",
+                                         "NUMERIC", "DECIMAL", "SINGLE", "NUMBER"};
+    static const char* const kInt[] = {"INTEGER", "INT", "LONG", "COUNTER", "AUTOINCREMENT",
+                                       "BIGINT", "SMALLINT", "TINYINT", "BYTE", "SHORT"};
+    for (const char* k : kBool)
+        if (base == k) return FieldType::Boolean;
+    for (const char* k : kDate)
+        if (base == k) return FieldType::DateTime;
+    for (const char* k : kFloat)
+        if (base == k) return FieldType::Float;
+    for (const char* k : kInt)
+        if (base == k) return FieldType::Integer;
+    if (d.find("INT") != std::string::npos) return FieldType::Integer;
+    return FieldType::String;
+}
+
+// Whether a value read from the engine can be held by a field of the type.
+bool fits(const Cell& v, FieldType type) {
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    Cell converted;
+    switch (type) {
+        case FieldType::String:
+            return true;
+        case FieldType::Integer:
+            if (std::holds_alternative<std::int64_t>(v)) return true;
+            if (auto* d = std::get_if<double>(&v))
+                return std::isfinite(*d) && *d == std::trunc(*d) && std::fabs(*d) < 9.2e18;
+            return DataSet::tryFromText(std::get<std::string>(v), type, converted);
+        case FieldType::Float:
+        case FieldType::Boolean:
+            if (!std::holds_alternative<std::string>(v)) return true;
+            return DataSet::tryFromText(std::get<std::string>(v), type, converted);
+        case FieldType::DateTime:
+            if (!std::holds_alternative<std::string>(v)) return true;
+            return DataSet::tryFromText(std::get<std::string>(v), type, converted);
+    }
+    return false;
+}
+
+// The next wider type when a value does not fit: whole numbers widen to
+// floating-point, everything else to text, so no stored value is lost.
+FieldType widen(FieldType type) {
+    return type == FieldType::Integer ? FieldType::Float : FieldType::String;
+}
+
+Cell cellOf(sqlite3_stmt* stmt, int col) {
+    switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+            return Cell{static_cast<std::int64_t>(sqlite3_column_int64(stmt, col))};
+        case SQLITE_FLOAT:
+            return Cell{sqlite3_column_double(stmt, col)};
+        case SQLITE_NULL:
+            return Cell{};
+        default: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+            int n = sqlite3_column_bytes(stmt, col);
+            return Cell{p ? std::string(p, static_cast<std::size_t>(n)) : std::string()};
+        }
+    }
+}
+
+bool bindValue(sqlite3_stmt* stmt, int index, const SqlValue& v) {
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(v)) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else if (auto* i = std::get_if<std::int64_t>(&v)) {
+        rc = sqlite3_bind_int64(stmt, index, *i);
+    } else if (auto* d = std::get_if<double>(&v)) {
+        rc = sqlite3_bind_double(stmt, index, *d);
+    } else {
+        const std::string& s = std::get<std::string>(v);
+        rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    return rc == SQLITE_OK;
+}
+
+}  // namespace
+
+// Binds the caller's values to a prepared statement; every placeholder must
+// get a value and every value a placeholder.
+struct TORVO_BaseDataModule::Binder {
+    const SqlParams* positional = nullptr;
+    const SqlNamedParams* named = nullptr;
+
+    bool operator()(sqlite3_stmt* stmt, std::string& error) const {
+        const int count = sqlite3_bind_parameter_count(stmt);
+        if (named) {
+            std::set<int> bound;
+            for (const auto& [name, value] : named->items) {
+                std::string key = name;
+                if (key.empty() || (key[0] != ':' && key[0] != '@' && key[0] != '$')) key.insert(0, ":");
+                int index = sqlite3_bind_parameter_index(stmt, key.c_str());
+                if (index == 0) {
+                    error = "参数 " + key + " 不在语句中";
+                    return false;
+                }
+                if (!bindValue(stmt, index, value)) {
+                    error = "参数 " + key + " 绑定失败";
+                    return false;
+                }
+                bound.insert(index);
+            }
+            if (static_cast<int>(bound.size()) != count) {
+                error = "语句有 " + std::to_string(count) + " 个参数，给出 " + std::to_string(bound.size()) + " 个";
+                return false;
+            }
+            return true;
+        }
+        const std::size_t given = positional ? positional->size() : 0;
+        if (static_cast<std::size_t>(count) != given) {
+            error = "语句有 " + std::to_string(count) + " 个参数，给出 " + std::to_string(given) + " 个";
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (sqlite3_bind_parameter_name(stmt, i + 1) && sqlite3_bind_parameter_name(stmt, i + 1)[0] != '?') {
+                error = "命名参数须以名称绑定";
+                return false;
+            }
+            if (!bindValue(stmt, i + 1, (*positional)[static_cast<std::size_t>(i)])) {
+                error = "参数 " + std::to_string(i + 1) + " 绑定失败";
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------- lifecycle
+
+TORVO_BaseDataModule::TORVO_BaseDataModule() : TORVO_BaseDataModule(DefaultDatabaseFile()) {}
+
+TORVO_BaseDataModule::TORVO_BaseDataModule(std::filesystem::path databaseFile)
+    : file_(std::move(databaseFile)) {
+    Open();
+}
+
+TORVO_BaseDataModule::~TORVO_BaseDataModule() { Close(); }
+
+std::filesystem::path TORVO_BaseDataModule::DefaultDatabaseFile() {
+    return ProgramDir() / "data" / "erpdb.mdb";
+}
+
+bool TORVO_BaseDataModule::Open() {
+    if (db_) return true;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_, ec)) {
+        TLog::Error("数据库连接失败：找不到数据库文件 " + file_.string());
+        return false;
+    }
+    sqlite3* db = nullptr;
+    int rc = OpenShimDatabase(file_, SQLITE_OPEN_READWRITE, &db);
+    std::string error;
+    auto fail = [&](const std::string& what) {
+        TLog::Error("数据库连接失败：" + file_.string() + " " + what);
+        if (db) sqlite3_close_v2(db);
+        return false;
+    };
+    if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (RegisterJetFunctions(db) != SQLITE_OK) return fail(sqlite3_errmsg(db));
+    // Reading the schema proves the file is one of ours; then the journal
+    // and the foreign keys.
+    const char* setup[] = {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=WAL",
+                           "PRAGMA foreign_keys=ON"};
+    for (const char* sql : setup) {
+        char* msg = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+            std::string m = msg ? msg : sqlite3_errmsg(db);
+            sqlite3_free(msg);
+            return fail(m);
+        }
+    }
+    db_ = db;
+    level_ = 0;
+    failed_.clear();
+    lost_ = false;
+    return true;
+}
+
+void TORVO_BaseDataModule::Close() {
+    if (!db_) return;
+    if (level_ > 0) TLog::Warn("-------------事务未关闭------------ 关闭连接，未提交的修改已回滚");
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    level_ = 0;
+    failed_.clear();
+    lost_ = false;
+}
+
+bool TORVO_BaseDataModule::RefreshConn() {
+    Close();
+    return Open();
+}
+
+void TORVO_BaseDataModule::ensureOpen() {
+    if (db_) return;
+    if (!Open()) throw DataModuleError("数据库连接失败：" + file_.string());
+}
+
+bool TORVO_BaseDataModule::execPlain(const char* sql, std::string* error) {
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK && error) *error = msg ? msg : sqlite3_errmsg(db_);
+    sqlite3_free(msg);
+    return rc == SQLITE_OK;
+}
+
+int TORVO_BaseDataModule::RowsAffected() const { return lastChanges_; }
+
+std::int64_t TORVO_BaseDataModule::LastInsertId() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+// ---------------------------------------------------------------- transactions
+
+void TORVO_BaseDataModule::markFailed() {
+    if (level_ == 0) return;
+    failed_.back() = true;
+    // Some failures (I/O, full disk, OR ROLLBACK conflicts) make the engine
+    // roll the whole transaction back; what follows must not autocommit.
+    if (db_ && sqlite3_get_autocommit(db_)) lost_ = true;
+}
+
+bool TORVO_BaseDataModule::TransactionFailed() const {
+    if (level_ == 0) return false;
+    return lost_ || std::find(failed_.begin(), failed_.end(), true) != failed_.end();
+}
+
+int TORVO_BaseDataModule::BeginTrans() {
+    ensureOpen();
+    if (level_ > 0 && lost_) {
+        // Nothing to nest into any more: keep the levels paired, the
+        // outermost commit reports the failure.
+        failed_.push_back(true);
+        return ++level_;
+    }
+    std::string error;
+    const std::string sql =
+        level_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT orvo_level_" + std::to_string(level_ + 1);
+    if (!execPlain(sql.c_str(), &error)) {
+        TLog::Error("开始事务失败：" + error);
+        throw DataModuleError("开始事务失败：" + error);
+    }
+    failed_.push_back(false);
+    return ++level_;
+}
+
+bool TORVO_BaseDataModule::CommitTrans() {
+    if (level_ == 0 || !db_) {
+        TLog::Error("提交事务失败：没有打开的事务");
+        return false;
+    }
+    const bool failedHere = failed_.back();
+    if (level_ > 1) {
+        bool ok = true;
+        std::string error;
+        if (!lost_) ok = execPlain(("RELEASE orvo_level_" + std::to_string(level_)).c_str(), &error);
+        if (!ok) TLog::Error("提交事务失败：" + error);
+        failed_.pop_back();
+        --level_;
+        if (failedHere || !ok) failed_.back() = true;
+        return ok;
+    }
+    const bool failed = failedHere || lost_;
+    level_ = 0;
+    failed_.clear();
+    lost_ = false;
+    if (failed) {
+        if (!sqlite3_get_autocommit(db_)) execPlain("ROLLBACK");
+        TLog::Error("提交事务失败：事务中有语句执行失败，全部修改已回滚");
+        return false;
+    }
+    std::string error;
+    if (!execPlain("COMMIT", &error)) {
+        if (!sqlite3_get_autocommit(db_)) execPlain("ROLLBACK");
+        TLog::Error("提交事务失败：" + error + "，全部修改已回滚");
+        return false;
+    }
+    return true;
+}
+
+bool TORVO_BaseDataModule::RollbackTrans() {
+    if (level_ == 0 || !db_) {
+        TLog::Error("回滚事务失败：没有打开的事务");
+        return false;
+    }
+    if (level_ > 1) {
+        if (!lost_) {
+            const std::string name = "orvo_level_" + std::to_string(level_);
+            std::string error;
+            if (!execPlain(("ROLLBACK TO " + name).c_str(), &error) ||
+                !execPlain(("RELEASE " + name).c_str(), &error)) {
+                TLog::Error("回滚事务失败：" + error);
+                failed_.pop_back();
+                --level_;
+                failed_.back() = true;
+                return false;
+            }
+        }
+        failed_.pop_back();
+        --level_;
+        return true;
+    }
+    if (!sqlite3_get_autocommit(db_)) execPlain("ROLLBACK");
+    level_ = 0;
+    failed_.clear();
+    lost_ = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- ExeSQL
+
+bool TORVO_BaseDataModule::execForm(std::string_view sql, const Binder& bind) {
+    ensureOpen();
+    std::string error;
+    bool ok = false;
+    if (level_ > 0 && lost_) {
+        error = "事务已被数据库回滚，语句未执行";
+    } else {
+        Statement st;
+        if (st.prepare(db_, sql, error) && bind(st.get(), error)) {
+            ok = st.runToEnd(error);
+            lastChanges_ = sqlite3_changes(db_);
+        }
+    }
+    if (!ok) {
+        TLog::Error("SQL语句执行失败：" + std::string(sql));
+        TLog::ErrorEx(DataModuleError(error));
+        markFailed();
+    }
+    return ok;
+}
+
+int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Binder& bind) {
+    ensureOpen();
+    qry.clear();
+    std::string error;
+    bool ok = false, noRows = false;
+    std::vector<std::string> names;
+    std::vector<std::optional<FieldType>> declared;
+    std::vector<std::vector<Cell>> rows;
+    if (level_ > 0 && lost_) {
+        error = "事务已被数据库回滚，语句未执行";
+    } else {
+        Statement st;
+        if (st.prepare(db_, sql, error) && bind(st.get(), error)) {
+            const int columns = sqlite3_column_count(st.get());
+            for (int c = 0; c < columns; ++c) {
+                const char* name = sqlite3_column_name(st.get(), c);
+                names.emplace_back(name ? name : "");
+                declared.push_back(typeOfDeclared(sqlite3_column_decltype(st.get(), c)));
+            }
+            ok = st.runToEnd(error, [&](sqlite3_stmt* s) {
+                std::vector<Cell> row;
+                row.reserve(static_cast<std::size_t>(columns));
+                for (int c = 0; c < columns; ++c) row.push_back(cellOf(s, c));
+                rows.push_back(std::move(row));
+            });
+            lastChanges_ = sqlite3_changes(db_);
+            if (ok && columns == 0) {
+                ok = false;
+                noRows = true;
+                error = "语句没有返回记录集";
+            }
+        }
+    }
+    if (ok) {
+        try {
+            for (std::size_t c = 0; c < names.size(); ++c) {
+                // Declared type first; an expression column takes the
+                // storage class of its first value. A value the type cannot
+                // hold widens the field rather than being lost.
+                FieldType type = FieldType::String;
+                if (declared[c]) {
+                    type = *declared[c];
+                } else {
+                    for (const auto& row : rows) {
+                        const Cell& v = row[c];
+                        if (std::holds_alternative<std::monostate>(v)) continue;
+                        if (std::holds_alternative<std::int64_t>(v)) type = FieldType::Integer;
+                        else if (std::holds_alternative<double>(v)) type = FieldType::Float;
+                        break;
+                    }
+                }
+                while (type != FieldType::String &&
+                       !std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return fits(row[c], type); }))
+                    type = widen(type);
+                // Repeated names (a join selecting two id columns) get a
+                // suffix, so every field stays reachable by name.
+                std::string name = names[c];
+                for (int k = 1; qry.hasField(name); ++k) name = names[c] + "_" + std::to_string(k);
+                qry.addField(name, type);
+            }
+            for (auto& row : rows) qry.appendRow(std::move(row));
+            qry.first();
+            return static_cast<int>(qry.recordCount());
+        } catch (const std::exception& e) {
+            error = e.what();
+            qry.clear();
+        }
+    }
+    TLog::Error("SQL语句执行失败：" + std::string(sql));
+    TLog::Error("错误信息：" + error);
+    if (!noRows) markFailed();
+    return -1;
+}
+
+bool TORVO_BaseDataModule::ExeSQL(std::string_view sql) { return execForm(sql, Binder{}); }
+
+bool TORVO_BaseDataModule::ExeSQL(std::string_view sql, const SqlParams& params) {
+    return execForm(sql, Binder{&params, nullptr});
+}
+
+bool TORVO_BaseDataModule::ExeSQL(std::string_view sql, const SqlNamedParams& params) {
+    return execForm(sql, Binder{nullptr, &params});
+}
+
+int TORVO_BaseDataModule::ExeSQL(DataSet& qry, std::string_view sql) { return queryForm(qry, sql, Binder{}); }
+
+int TORVO_BaseDataModule::ExeSQL(DataSet& qry, std::string_view sql, const SqlParams& params) {
+    return queryForm(qry, sql, Binder{&params, nullptr});
+}
+
+int TORVO_BaseDataModule::ExeSQL(DataSet& qry, std::string_view sql, const SqlNamedParams& params) {
+    return queryForm(qry, sql, Binder{nullptr, &params});
+}
+
+// ---------------------------------------------------------------- settings
+
+namespace {
+
+// Reads the first row of a one-statement query without logging; nothing when
+// there is no row or the query fails.
+std::optional<std::vector<Cell>> firstRow(sqlite3* db, std::string_view sql, const SqlParams& params,
+                                          bool* failed = nullptr) {
+    Statement st;
+    std::string error;
+    std::optional<std::vector<Cell>> out;
+    bool ok = st.prepare(db, sql, error);
+    for (std::size_t i = 0; ok && i < params.size(); ++i) ok = bindValue(st.get(), static_cast<int>(i + 1), params[i]);
+    if (ok) {
+        ok = st.runToEnd(error, [&](sqlite3_stmt* s) {
+            if (out) return;
+            std::vector<Cell> row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c) row.push_back(cellOf(s, c));
+            out = std::move(row);
+        });
+    }
+    if (failed) *failed = !ok;
+    return ok ? out : std::nullopt;
+}
+
+std::string textOf(const Cell& v) { return DataSet::textForm(v, FieldType::String); }
+
+// A setting read as a 32-bit integer the way the counter is stored: decimal
+// digits with an optional sign and leading blanks.
+std::optional<int> integerOf(const Cell& v) {
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+        if (*i < INT_MIN || *i > INT_MAX) return std::nullopt;
+        return static_cast<int>(*i);
+    }
+    if (!std::holds_alternative<std::string>(v)) return std::nullopt;
+    std::string_view s = std::get<std::string>(v);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    bool negative = false;
+    if (s.front() == '+' || s.front() == '-') {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s.size() > 10) return std::nullopt;
+    long long value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (negative) value = -value;
+    if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+SqlValue sqlValueOf(const Cell& v) {
+    if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* s = std::get_if<std::string>(&v)) return *s;
+    if (auto* b = std::get_if<bool>(&v)) return std::int64_t{*b ? 1 : 0};
+    return std::monostate{};
+}
+
+bool isIdentifier(std::string_view s) {
+    if (s.empty()) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+}  // namespace
+
+std::string TORVO_BaseDataModule::GetConfigValue(std::string_view key) {
+    ensureOpen();
+    auto row = firstRow(db_, "select a3 from t01a11 where a2=? order by id", {std::string(key)});
+    return row ? textOf((*row)[0]) : std::string();
+}
+
+bool TORVO_BaseDataModule::SetConfigValue(std::string_view key, std::string_view value) {
+    if (!db_ && !Open()) return false;
+    bool failed = false;
+    auto row = firstRow(db_, "select id from t01a11 where a2=? order by id", {std::string(key)}, &failed);
+    if (failed) return false;
+    Statement st;
+    std::string error;
+    bool ok;
+    if (row) {
+        ok = st.prepare(db_, "update t01a11 set a3=? where id=?", error) &&
+             bindValue(st.get(), 1, std::string(value)) && bindValue(st.get(), 2, sqlValueOf((*row)[0]));
+    } else {
+        ok = st.prepare(db_, "insert into t01a11 (a2, a3) values (?, ?)", error) &&
+             bindValue(st.get(), 1, std::string(key)) && bindValue(st.get(), 2, std::string(value));
+    }
+    return ok && st.runToEnd(error);
+}
+
+int TORVO_BaseDataModule::InvalidCount() {
+    ensureOpen();
+    auto row = firstRow(db_, "select a1,a2,a3 from t01a11 where a2='InValidCount' order by id", {});
+    if (!row) return 0;
+    return integerOf((*row)[2]).value_or(50);
+}
+
+bool TORVO_BaseDataModule::SetInvalidCount(int i) {
+    if (!db_ && !Open()) return false;
+    bool failed = false;
+    auto row = firstRow(db_, "select id,a3 from t01a11 where a2='InValidCount' order by id", {}, &failed);
+    if (failed) return false;
+    Statement st;
+    std::string error;
+    bool ok;
+    if (!row) {
+        ok = st.prepare(db_, "insert into t01a11 (a1, a2, a3) values ('0', 'InValidCount', ?)", error) &&
+             bindValue(st.get(), 1, std::string(i > 0 ? "1" : "0"));
+    } else {
+        std::string value = "0";
+        if (i > 0) {
+            int current = integerOf((*row)[1]).value_or(1);
+            value = std::to_string(current == INT_MAX ? current : current + 1);
+        }
+        ok = st.prepare(db_, "update t01a11 set a3=? where id=?", error) && bindValue(st.get(), 1, value) &&
+             bindValue(st.get(), 2, sqlValueOf((*row)[0]));
+    }
+    return ok && st.runToEnd(error);
+}
+
+// ---------------------------------------------------------------- others
+
+bool TORVO_BaseDataModule::ApplyUpdate(const std::vector<std::string>& functions) {
+    if (functions.empty()) return false;
+    try {
+        BeginTrans();
+    } catch (const std::exception&) {
+        TLog::Error("执行升级脚本错误！");
+        return false;
+    }
+    SqlParams names(functions.begin(), functions.end());
+    std::string in = "?";
+    for (std::size_t i = 1; i < functions.size(); ++i) in += ",?";
+    bool ok = ExeSQL("update t01a14 set a8=1");
+    ok = ExeSQL("update t01a14 set a8=0 where a2 in (" + in + ")", names) && ok;
+    ok = CommitTrans() && ok;
+    if (!ok) TLog::Error("执行升级脚本错误！");
+    return ok;
+}
+
+bool TORVO_BaseDataModule::CheckInitDBPwd(std::string_view pwd) {
+    ensureOpen();
+    // The key column compares without regard to case, so this finds the row
+    // the settings module writes as 'InitDBPassWord'.
+    auto row = firstRow(db_, "select a3 from t01a11 where a2='InitDBPassword' order by id", {});
+    if (!row) return true;
+    return TORVO_Encoder::MD5(pwd) == textOf((*row)[0]);
+}
+
+std::int64_t TORVO_BaseDataModule::GetMaxID(std::string_view idField, std::string_view table) {
+    if (!isIdentifier(idField) || !isIdentifier(table)) {
+        TLog::Error("GetMaxID: 非法的字段名或表名");
+        return -1;
+    }
+    ensureOpen();
+    bool failed = false;
+    auto row = firstRow(db_, "select Max(" + std::string(idField) + ") from " + std::string(table), {}, &failed);
+    if (failed) {
+        TLog::Error("SQL语句执行失败：select Max(" + std::string(idField) + ") from " + std::string(table));
+        return -1;
+    }
+    if (!row) return 1;
+    const Cell& v = (*row)[0];
+    if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(std::nearbyint(*d));
+    if (auto* s = std::get_if<std::string>(&v)) return integerOf(*s).value_or(0);
+    return 0;  // null: an empty table
+}
+
+std::string TORVO_BaseDataModule::GetSql(std::string_view sqlId) {
+    ensureOpen();
+    auto row = firstRow(db_, "select id,a1 from t01a32 where id=? order by id", {std::string(sqlId)});
+    if (!row) return {};
+    return TORVO_Encoder::SQLDecrypt(textOf((*row)[1]));
+}
+
+bool TORVO_BaseDataModule::UncrypMDB() { return WriteHeaderBlock(file_, titlestr); }
+
+bool TORVO_BaseDataModule::EncrypMDB() { return WriteHeaderBlock(file_, titlestr2); }
+
+}  // namespace orvo

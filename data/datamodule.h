@@ -1,0 +1,200 @@
+// The data module: one SQLite connection to the database file, SQL
+// execution into datasets, nested transactions, the key/value settings table
+// t01a11, the failed-login counter, and backup, restore and initialisation of
+// the database.
+//
+// Two instances exist in the program: the window thread's and the cost
+// thread's. Each has its own connection (WAL journal, 5 s busy timeout,
+// foreign keys on, Jet functions registered) and is used by one thread only;
+// an instance has no lock of its own.
+//
+// The file is opened through the header-block VFS (data/headershim.h): on
+// disk its first 16 bytes are titlestr2, so it does not open as a plain
+// SQLite database.
+//
+// Failures: the execute form of ExeSQL logs "SQL语句执行失败：" plus the
+// statement and the error, and answers false; the query form logs
+// "SQL语句执行失败：" plus the statement and "错误信息：" plus the message,
+// and answers -1. Neither throws for a failing statement. A statement that
+// fails inside a transaction marks the transaction failed: committing its
+// outermost level then rolls everything back and answers false, so a save
+// never reports success over a lost statement. When the connection is closed
+// and cannot be opened again, ExeSQL, BeginTrans and the reading operations
+// throw DataModuleError.
+//
+// Every value from outside reaches SQL as a bound parameter (SqlParams for
+// '?' placeholders, SqlNamedParams for ':name'); a text holding more than one
+// statement is refused.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "common/dataset.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orvo {
+
+// A bound value: null, whole number, floating-point number or text.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+// Values for the '?' placeholders, in order.
+using SqlParams = std::vector<SqlValue>;
+
+// Values for ':name' placeholders. Names may be given with or without the
+// leading ':' ('@name' and '$name' placeholders are given with their sign).
+struct SqlNamedParams {
+    SqlNamedParams() = default;
+    SqlNamedParams(std::initializer_list<std::pair<std::string, SqlValue>> list) : items(list) {}
+    SqlNamedParams& set(std::string name, SqlValue value) {
+        items.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
+    std::vector<std::pair<std::string, SqlValue>> items;
+};
+
+class DataModuleError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Groups of tables an initialisation empties.
+enum class TInitMode { imBasic, imProf, imFactory };
+using TInitModes = std::set<TInitMode>;
+
+class TORVO_BaseDataModule {
+public:
+    // The program's database, ProgramDir()/data/erpdb.mdb.
+    TORVO_BaseDataModule();
+    // Another database file. Either constructor connects at once; a failure
+    // is logged and leaves the module unconnected (later calls retry).
+    explicit TORVO_BaseDataModule(std::filesystem::path databaseFile);
+    ~TORVO_BaseDataModule();
+    TORVO_BaseDataModule(const TORVO_BaseDataModule&) = delete;
+    TORVO_BaseDataModule& operator=(const TORVO_BaseDataModule&) = delete;
+
+    static std::filesystem::path DefaultDatabaseFile();
+    const std::filesystem::path& DatabaseFile() const { return file_; }
+
+    // ---- connection ----
+    bool Open();  // true when connected (already or now); failures logged
+    void Close();  // an open transaction is rolled back (logged)
+    bool Connected() const { return db_ != nullptr; }
+    bool RefreshConn();  // closes and reopens
+    sqlite3* Connection() const { return db_; }  // null while closed
+
+    // ---- SQL ----
+    // Execute form: runs one statement; rows it returns are skipped.
+    bool ExeSQL(std::string_view sql);
+    bool ExeSQL(std::string_view sql, const SqlParams& params);
+    bool ExeSQL(std::string_view sql, const SqlNamedParams& params);
+    // Query form: fills qry (fields and rows, cursor on the first row) and
+    // answers the row count, 0 for none, -1 on failure. A statement that
+    // returns no rows (insert, update, delete) takes effect and then answers
+    // -1 with the two failure lines, as callers expect of this form; that
+    // alone does not mark the transaction failed.
+    int ExeSQL(DataSet& qry, std::string_view sql);
+    int ExeSQL(DataSet& qry, std::string_view sql, const SqlParams& params);
+    int ExeSQL(DataSet& qry, std::string_view sql, const SqlNamedParams& params);
+    // Rows changed by the last statement that ran, and the last row id inserted.
+    int RowsAffected() const;
+    std::int64_t LastInsertId() const;
+
+    // ---- transactions ----
+    // Levels nest: the outermost is BEGIN IMMEDIATE ... COMMIT, inner levels
+    // are savepoints. CommitTrans and RollbackTrans act on the innermost
+    // level. A failed statement marks the innermost level; committing an
+    // inner level hands its mark to the enclosing level, rolling it back
+    // drops the mark with the level's changes. Committing the outermost level
+    // of a marked transaction rolls it back and answers false.
+    int BeginTrans();  // the new level; throws DataModuleError when it cannot begin
+    bool CommitTrans();    // false: nothing open, marked and rolled back, or commit failed
+    bool RollbackTrans();  // false: nothing open
+    bool InTransaction() const { return level_ > 0; }
+    int TransactionLevel() const { return level_; }
+    bool TransactionFailed() const;  // committing the outermost level would fail
+
+    // ---- settings and the failed-login counter (t01a11) ----
+    std::string GetConfigValue(std::string_view key);  // "" when missing
+    bool SetConfigValue(std::string_view key, std::string_view value);  // true when stored
+    int InvalidCount();  // 0 without a row, 50 for a value that is no integer
+    // i <= 0 resets to 0, otherwise counts one up. Without a row it inserts
+    // one holding "0" or "1". False when it could not be stored (not logged).
+    bool SetInvalidCount(int i);
+
+    // ---- operations without a caller in the program ----
+    // Marks every function of t01a14 unused except the listed ones (one
+    // transaction); false for an empty list or a failure ("执行升级脚本错误！").
+    bool ApplyUpdate(const std::vector<std::string>& functions);
+    // True without an initialisation password row, else MD5(pwd) == stored.
+    bool CheckInitDBPwd(std::string_view pwd);
+    // Max(field) of table as a whole number (0 for an empty table); names
+    // other than [A-Za-z0-9_]+ are refused: -1 and a log line, as is a
+    // failing query.
+    std::int64_t GetMaxID(std::string_view idField, std::string_view table);
+    // Deciphered statement text of t01a32 by id; "" when there is none.
+    std::string GetSql(std::string_view sqlId);
+
+    // Write titlestr (SQLite's header) or titlestr2 over the first 16 bytes
+    // of the database file. Refused (false) while any connection of this
+    // process has the file open; the VFS makes them unnecessary for normal
+    // use (UncrypMDB yields a file plain SQLite tools can open).
+    bool UncrypMDB();
+    bool EncrypMDB();
+
+    // ---- backup, restore, initialisation ----
+    // A compressed copy of the database into BackUP/ under the program's
+    // folder, named ORVODB_<yyyymmddhnszz>.bak (an existing file is never
+    // replaced: the name gets "_1", "_2", ...). Answers the full path, ""
+    // on failure. Refused inside a transaction.
+    std::string BackUPDB();
+    // A compressed copy into the chosen file (the caller asked about
+    // overwriting); written aside and renamed into place.
+    bool BackUp(const std::filesystem::path& targetPath);
+    // Replaces the database with a backup. The backup is decompressed to
+    // data/tmp.db and must carry our header block, pass an integrity check
+    // and hold t01a11; only then is this module's connection closed, the
+    // file swapped in by rename and the connection reopened. Any failure
+    // leaves the database as it was and answers false. The caller stops the
+    // cost thread and closes every other data module on the file first: the
+    // restore is refused while another connection of this process has it open.
+    bool Restore(const std::filesystem::path& src);
+    // Empties the table groups of the modes in one transaction (business
+    // data, then base data, then the system period); true when committed.
+    // With imFactory the set-up marker initinfo.lock is removed after the
+    // commit. Refused inside an open transaction.
+    bool InitDB(const TInitModes& modes);
+    // Resets the accrual sub-accounts of the chart of accounts.
+    bool InitKjkm();
+
+    // "ORVODB_" + local time as yyyymmdd and hour, minute, second and
+    // millisecond without leading zeros + ".bak".
+    static std::string BackupFileName(std::int64_t unixMillis);
+
+private:
+    struct Binder;
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    int level_ = 0;
+    std::vector<bool> failed_;  // per open level: a statement failed in it
+    bool lost_ = false;         // the engine rolled the whole transaction back
+    int lastChanges_ = 0;
+
+    void ensureOpen();
+    void markFailed();
+    bool execPlain(const char* sql, std::string* error = nullptr);
+    bool execForm(std::string_view sql, const Binder& bind);
+    int queryForm(DataSet& qry, std::string_view sql, const Binder& bind);
+    bool copyDatabaseTo(const std::filesystem::path& target, std::string& error);
+};
+
+}  // namespace orvo

@@ -1,0 +1,46 @@
+// The stored database file carries a 16-byte block of our own in place of
+// SQLite's file header, so that the file does not open as a plain SQLite
+// database. A thin VFS over the default unix VFS hides the exchange from
+// SQLite: reads of the main database file show the standard header where the
+// block is stored, and writes of the standard header store the block. Only
+// the main database file is translated; rollback journals, WAL and shared
+// memory files pass through untouched (their copies of page 1 keep the
+// standard header, and every way back into the main file - checkpoint,
+// rollback, backup - goes through the translating write).
+#pragma once
+
+#include <array>
+#include <filesystem>
+
+struct sqlite3;
+
+namespace orvo {
+
+using HeaderBlock = std::array<unsigned char, 16>;
+
+// SQLite's standard header: "SQLite format 3" and a zero byte.
+extern const HeaderBlock titlestr;
+// Our own block, stored over the standard header on disk.
+extern const HeaderBlock titlestr2;
+
+// Name of the translating VFS; registers it on first use (not as default).
+const char* HeaderShimVfs();
+
+// Opens a connection through the translating VFS (sqlite3_open_v2 flags).
+// Returns the SQLite result code; *db is set even on failure (close it).
+int OpenShimDatabase(const std::filesystem::path& file, int flags, sqlite3** db);
+
+// Number of connections in this process that hold the file open as their
+// main database through the translating VFS.
+int ShimOpenCount(const std::filesystem::path& file);
+
+// The first 16 bytes of a file; false when it is shorter or unreadable.
+bool ReadHeaderBlock(const std::filesystem::path& file, HeaderBlock& out);
+
+// Writes a block over the first 16 bytes of an existing file of at least 16
+// bytes. Refused (false) while a connection of this process has the file
+// open: writing through a second descriptor would drop that connection's
+// POSIX locks.
+bool WriteHeaderBlock(const std::filesystem::path& file, const HeaderBlock& block);
+
+}  // namespace orvo
