@@ -88,12 +88,12 @@ protected:
 struct ModuleFacadeSpec {
     std::string className;    // e.g. "Tkhxx": the model name
     std::string title;        // Chinese title
-    std::string description;  // defaults to the title when not given
-    std::string modelName;    // metadata; defaults to the class name
+    std::string description{};  // defaults to the title when not given
+    std::string modelName{};    // metadata; defaults to the class name
     std::string author = "ORVO";
     // Actions forwarded to the data-access object (e.g. {"Add","GetList"}).
-    std::vector<std::string> serves;
-    std::function<std::unique_ptr<TORVO_DbAccess_Custom>()> makeDataAccess;
+    std::vector<std::string> serves{};
+    std::function<std::unique_ptr<TORVO_DbAccess_Custom>()> makeDataAccess{};
 };
 
 // The thin module class every package repeats, driven by its spec.

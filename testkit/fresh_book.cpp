@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 std::filesystem::path PackagePath(const std::string& name) {
     const auto file = name.size() > 3 && name.substr(name.size() - 3) == ".so" ? name : name + ".so";
-    for (const fs::path dir : {fs::path(ORVO_TEST_PLUGIN_DIR), fs::path(ORVO_PROGRAM_DIR)})
+    for (const fs::path& dir : {fs::path(ORVO_TEST_PLUGIN_DIR), fs::path(ORVO_PROGRAM_DIR)})
         if (fs::exists(dir / file)) return dir / file;
     return fs::path(name);
 }
