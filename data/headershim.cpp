@@ -87,7 +87,7 @@ int shimWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 ofst) {
             break;
         }
     }
-    return r->pMethods->xWrite(r, buf, amt, ofst);
+    if (!standard) return r->pMethods->xWrite(r, buf, amt, ofst);
     std::vector<unsigned char> copy(in, in + amt);
     for (sqlite3_int64 i = ofst; i < end; ++i) copy[i - ofst] = titlestr2[i];
     return r->pMethods->xWrite(r, copy.data(), amt, ofst);
