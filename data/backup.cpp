@@ -276,7 +276,8 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src) {
         TLog::Error("数据恢复失败：事务未结束");
         return false;
     }
-    const fs::path work = file_.parent_path() / "tmp.db";
+    fs::path work = file_.parent_path() / "tmp.db";
+    if (fs::equivalent(src, work, ec)) work = scratchPath(work, ".db");  // restoring the work file itself
     auto cleanWork = [&] {
         removeQuietly(work);
         removeSideFiles(work);

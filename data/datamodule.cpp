@@ -102,6 +102,14 @@ Cell cellOf(sqlite3_stmt* stmt, int col) {
     }
 }
 
+// Transactions go through BeginTrans, CommitTrans and RollbackTrans only, so
+// the module's levels always match the connection's.
+bool refuseControl(const Statement& st, std::string& error) {
+    if (!st.controlsTransaction()) return true;
+    error = "事务须由 BeginTrans、CommitTrans、RollbackTrans 控制";
+    return false;
+}
+
 bool bindValue(sqlite3_stmt* stmt, int index, const SqlValue& v) {
     int rc = SQLITE_OK;
     if (std::holds_alternative<std::monostate>(v)) {
@@ -192,7 +200,6 @@ bool TORVO_BaseDataModule::Open() {
     }
     sqlite3* db = nullptr;
     int rc = OpenShimDatabase(file_, SQLITE_OPEN_READWRITE, &db);
-    std::string error;
     auto fail = [&](const std::string& what) {
         TLog::Error("数据库连接失败：" + file_.string() + " " + what);
         if (db) sqlite3_close_v2(db);
@@ -363,7 +370,7 @@ bool TORVO_BaseDataModule::execForm(std::string_view sql, const Binder& bind) {
         error = "事务已被数据库回滚，语句未执行";
     } else {
         Statement st;
-        if (st.prepare(db_, sql, error) && bind(st.get(), error)) {
+        if (st.prepare(db_, sql, error) && refuseControl(st, error) && bind(st.get(), error)) {
             ok = st.runToEnd(error);
             lastChanges_ = sqlite3_changes(db_);
         }
@@ -388,7 +395,7 @@ int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Bi
         error = "事务已被数据库回滚，语句未执行";
     } else {
         Statement st;
-        if (st.prepare(db_, sql, error) && bind(st.get(), error)) {
+        if (st.prepare(db_, sql, error) && refuseControl(st, error) && bind(st.get(), error)) {
             const int columns = sqlite3_column_count(st.get());
             for (int c = 0; c < columns; ++c) {
                 const char* name = sqlite3_column_name(st.get(), c);

@@ -24,7 +24,10 @@
 //
 // Every value from outside reaches SQL as a bound parameter (SqlParams for
 // '?' placeholders, SqlNamedParams for ':name'); a text holding more than one
-// statement is refused.
+// statement is refused, and so are BEGIN, COMMIT, ROLLBACK, SAVEPOINT and
+// RELEASE (transactions go through the operations below). Statements may
+// call the Jet functions of data/jet_functions.h, isnull(), left() and
+// right() included.
 #pragma once
 
 #include <cstdint>
@@ -116,8 +119,13 @@ public:
     // inner level hands its mark to the enclosing level, rolling it back
     // drops the mark with the level's changes. Committing the outermost level
     // of a marked transaction rolls it back and answers false.
-    int BeginTrans();  // the new level; throws DataModuleError when it cannot begin
-    bool CommitTrans();    // false: nothing open, marked and rolled back, or commit failed
+    // The new level. Throws DataModuleError when it cannot begin (no
+    // connection, or the write lock not had within the busy timeout).
+    int BeginTrans();
+    // Outermost level: true when committed; false when nothing is open, the
+    // transaction is marked (it is rolled back) or the commit fails (rolled
+    // back as well). Inner level: true when released.
+    bool CommitTrans();
     bool RollbackTrans();  // false: nothing open
     bool InTransaction() const { return level_ > 0; }
     int TransactionLevel() const { return level_; }

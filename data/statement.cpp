@@ -1,5 +1,8 @@
 #include "data/statement.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "data/jet_functions.h"
 
 namespace orvo {
@@ -38,6 +41,27 @@ bool Statement::prepare(sqlite3* db, std::string_view sql, std::string& error) {
         tail = nextTail;
     }
     return true;
+}
+
+bool Statement::controlsTransaction() const {
+    const char* p = stmt_ ? sqlite3_sql(stmt_) : nullptr;
+    if (!p) return false;
+    // Skip blanks and comments before the first word.
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+        if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n') ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* e = std::strstr(p + 2, "*/");
+            p = e ? e + 2 : p + std::strlen(p);
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) word += static_cast<char>(std::toupper(*p++));
+    return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "ROLLBACK" || word == "SAVEPOINT" ||
+           word == "RELEASE";
 }
 
 bool Statement::runToEnd(std::string& error, const std::function<void(sqlite3_stmt*)>& onRow) {

@@ -24,6 +24,9 @@ public:
     // message on failure.
     bool runToEnd(std::string& error, const std::function<void(sqlite3_stmt*)>& onRow = {});
     sqlite3_stmt* get() const { return stmt_; }
+    // Whether the statement begins, ends or marks a transaction (BEGIN,
+    // COMMIT, END, ROLLBACK, SAVEPOINT, RELEASE).
+    bool controlsTransaction() const;
 
 private:
     sqlite3* db_ = nullptr;

@@ -93,6 +93,23 @@ TEST_F(ExeSQLTest, TextWithSecondStatementIsRefusedUnrun) {
     EXPECT_FALSE(db_.ExeSQL("   "));
 }
 
+TEST_F(ExeSQLTest, TransactionStatementsAreLeftToTheOperations) {
+    const char* texts[] = {"begin", "BEGIN IMMEDIATE", " -- first\n commit", "/* x */ rollback",
+                           "savepoint s1", "release s1", "end"};
+    for (const char* sql : texts) {
+        EXPECT_FALSE(db_.ExeSQL(sql)) << sql;
+        DataSet q;
+        EXPECT_EQ(db_.ExeSQL(q, sql), -1) << sql;
+        EXPECT_FALSE(db_.InTransaction()) << sql;
+    }
+    db_.BeginTrans();
+    ASSERT_TRUE(db_.ExeSQL("insert into t01a30 (a1) values ('a')"));
+    EXPECT_FALSE(db_.ExeSQL("commit"));
+    EXPECT_EQ(db_.TransactionLevel(), 1);
+    EXPECT_FALSE(db_.CommitTrans()) << "the refused statement failed the transaction";
+    EXPECT_EQ(Count("select count(*) from t01a30"), 0);
+}
+
 TEST_F(ExeSQLTest, BoundValuesAreStoredVerbatim) {
     const std::string nasty = "O'Brien'); delete from t01a11; --\"\\ 药品";
     ASSERT_TRUE(db_.ExeSQL("insert into t01a11 (a1, a2, a3) values (?, ?, ?)",

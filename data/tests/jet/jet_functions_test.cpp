@@ -172,15 +172,20 @@ TEST_F(JetFunctions, Table) {
 }
 
 TEST_F(JetFunctions, NowAndDateAreLocalTexts) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char today[16];
-    std::strftime(today, sizeof today, "%Y-%m-%d", &local);
-    std::string date = Eval("date()");
-    std::string now = Eval("now()");
-    // Around midnight the two readings may straddle the day.
-    EXPECT_TRUE(date == std::string("text:") + today || Eval("date()") == std::string("text:") + today) << date;
+    auto today = [] {
+        std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        char buf[16];
+        std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+        return std::string("text:") + buf;
+    };
+    const std::string before = today();
+    const std::string date = Eval("date()");
+    const std::string now = Eval("now()");
+    const std::string after = today();  // the day may turn between the readings
+    EXPECT_TRUE(date == before || date == after) << date;
+    EXPECT_TRUE(now.rfind(before, 0) == 0 || now.rfind(after, 0) == 0) << now;
     EXPECT_TRUE(std::regex_match(now, std::regex(R"(text:\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << now;
 }
 
