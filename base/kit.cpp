@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/classregistry.h"
+#include "base/commethod.h"
 #include "base/dbaccess.h"
 #include "common/log.h"
 
@@ -66,6 +67,10 @@ Filters& Filters::customer(std::string_view column, const std::string& value, co
     return add(std::string(column) + " IN (" + in + ")", std::move(values));
 }
 
+Filters& Filters::customer(std::string_view column, const std::string& value) {
+    return customer(column, value, [](const std::string& khdm) { return GetSonKhdm(khdm); });
+}
+
 Filters& Filters::contains(std::string_view column, const std::string& value) {
     if (!value.empty()) add("instr(" + std::string(column) + ", ?) > 0", {value});
     return *this;
@@ -90,7 +95,13 @@ std::int64_t positiveNumber(const Json& request, std::string_view key) {
     const Json* v = request.find(key);
     if (!v) throw BadRequest(std::string(key) + " missing");
     std::int64_t n = 0;
-    if (v->isNumber()) {
+    if (v->type() == Json::Type::Double) {
+        // A page given as a fraction or beyond the whole-number range is no page.
+        const double d = v->asDouble();
+        if (!(d >= 1 && d <= 1e15) || d != static_cast<double>(static_cast<std::int64_t>(d)))
+            throw BadRequest(std::string(key) + " not a whole number");
+        n = static_cast<std::int64_t>(d);
+    } else if (v->isNumber()) {
         n = v->asInt();
     } else {
         const auto text = v->asText();
@@ -113,6 +124,8 @@ PageRequest PageRequest::Read(const Json& request, std::string_view rowsKey) {
     PageRequest p;
     p.page = positiveNumber(request, "page");
     p.rows = positiveNumber(request, rowsKey);
+    std::int64_t offset = 0;
+    if (__builtin_mul_overflow(p.page - 1, p.rows, &offset)) throw BadRequest("page out of range");
     p.sortField = request.S("sortfield");
     if (p.sortField == "undefined") p.sortField.clear();
     p.descending = request.S("orderby") == "desc";

@@ -63,6 +63,9 @@ public:
     // of every customer below it, as the resolver answers them.
     using CodeResolver = std::function<std::vector<std::string>(const std::string&)>;
     Filters& customer(std::string_view column, const std::string& value, const CodeResolver& subtree);
+    // The same over the book's customer tree (GetSonKhdm on the window
+    // thread's connection).
+    Filters& customer(std::string_view column, const std::string& value);
     Filters& contains(std::string_view column, const std::string& value);
     // A condition of the module's own with '?' placeholders.
     Filters& add(std::string condition, SqlParams values = {});

@@ -1,6 +1,7 @@
 #include "base/orvo_global.h"
 
 #include "base/authority.h"
+#include "base/baseinfo.h"
 #include "base/sysconfig.h"
 #include "data/datamodule.h"
 
@@ -9,6 +10,7 @@ namespace orvo {
 TOptUserInfo USERINFO;
 std::unique_ptr<TAuthority> USER_PERMISSIONS;
 std::unique_ptr<TSysConfig> SysConfig;
+std::unique_ptr<TBaseInfoGet> BaseInfoGet;
 std::unique_ptr<TORVO_BaseDataModule> ORVO_BaseDB;
 std::unique_ptr<TORVO_BaseDataModule> ORVO_BaseDB_Thread;
 int ORVOHandle = -1;
@@ -103,6 +105,7 @@ void SwapSpCbDic(std::shared_ptr<const CostDictionary> rebuilt) {
 
 void FreeGlobals() {
     SysConfig.reset();
+    BaseInfoGet.reset();
     USER_PERMISSIONS.reset();
     ORVO_BaseDB.reset();
     ORVO_BaseDB_Thread.reset();

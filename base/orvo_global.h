@@ -13,6 +13,7 @@
 namespace orvo {
 
 class TAuthority;
+class TBaseInfoGet;
 class TSysConfig;
 class TORVO_BaseDataModule;
 
@@ -29,6 +30,8 @@ struct TOptUserInfo {
 extern TOptUserInfo USERINFO;
 extern std::unique_ptr<TAuthority> USER_PERMISSIONS;
 extern std::unique_ptr<TSysConfig> SysConfig;
+// The base-data cache (baseinfo.h), created after the login.
+extern std::unique_ptr<TBaseInfoGet> BaseInfoGet;
 extern std::unique_ptr<TORVO_BaseDataModule> ORVO_BaseDB;
 extern std::unique_ptr<TORVO_BaseDataModule> ORVO_BaseDB_Thread;
 // Descriptor of the single-instance lock file (-1 when none).

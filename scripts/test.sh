@@ -7,4 +7,19 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${ORVO_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+status=0
+ctest --output-on-failure -j"$(nproc)" --timeout 600 || status=$?
+
+# Fuzz build: clang with the sanitizers, only the fuzz targets and what they
+# need; each fuzzer runs for a bounded time as a test.
+fuzz_build="${ORVO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+fuzz_status=0
+{
+  cmake -S "$root" -B "$fuzz_build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DORVO_FUZZ=ON -DORVO_BUILD_GUI=OFF -DORVO_BUILD_TESTS=OFF >/dev/null &&
+  cmake --build "$fuzz_build" -j"$(nproc)" --target fuzz_json fuzz_kit fuzz_dispatch &&
+  ctest --test-dir "$fuzz_build" --output-on-failure -j"$(nproc)"
+} || fuzz_status=$?
+
+if [ "$status" -ne 0 ]; then exit "$status"; fi
+exit "$fuzz_status"

@@ -78,7 +78,9 @@ TEST_F(KitTest, HostileOrMalformedListRequestsAreRefused) {
     for (const std::string request : {R"({"page":1,"Rows":20,"sortfield":"a2; DROP TABLE t01a11"})",
                                       R"j({"page":1,"Rows":20,"sortfield":"(select 1)"})j",
                                       R"({"page":1,"Rows":20,"sortfield":"czydm"})", R"({"page":0,"Rows":20})",
-                                      R"({"page":"x","Rows":20})", R"({"Rows":20})", "{", "not json"}) {
+                                      R"({"page":"x","Rows":20})", R"({"Rows":20})", "{", "not json",
+                                      R"({"page":7e30,"Rows":6})", R"({"page":1.5,"Rows":6})",
+                                      R"({"page":9223372036854775807,"Rows":2})"}) {
         auto text = DoOptions("TFrameTest", "GetList", request);
         auto reply = Json::parse(text);
         ASSERT_TRUE(reply) << request;
