@@ -132,7 +132,7 @@ private:
 // as the object lives; a package holds one as a static object.
 class ModuleClassRegistration {
 public:
-    // The spec must outlive the registration (packages keep it static).
+    // The description must outlive the registration (packages keep it static).
     explicit ModuleClassRegistration(const ModuleFacadeSpec& spec,
                                      std::string dataAccessClassName = {});
     // For a module class with its own behaviour beyond the facade.
