@@ -138,16 +138,19 @@ struct TBaseInfoGet::Entity {
     std::string name;              // for the log
     std::atomic<bool>* flag = nullptr;
     std::string activeSql;         // "" when the entity has no active list
-    std::string allSql;            // every row: the all list and the dictionary
-    std::vector<std::string> decrypt;
+    std::string allSql;            // every row
+    std::vector<std::string> decrypt;  // encrypted columns of the lists
+    std::string dicSql;            // code (dm) and name of every row, in the all list's order
+    std::vector<std::string> dicDecrypt;
     std::string valueColumn = "mc";  // the dictionary's value
     bool customerTree = false;       // lists arranged along the customer tree
     std::string fullNameSql;         // accounts: the full-name dictionary
 
-    std::mutex stateMutex;  // guards the cached texts and dictionary pointers
+    std::mutex stateMutex;  // guards the cached texts, dictionary pointers and marks
     std::string activeText = "{}", allText = "{}", levelsText = "{}";
     NameDicPtr dic = std::make_shared<NameDic>();
     NameDicPtr fullNames = std::make_shared<NameDic>();
+    bool dicStale = false, fullNamesStale = false;  // kept for readers until rebuilt
 
     std::mutex rebuildMutex;  // one rebuild at a time
     std::atomic<bool> busy{false};
@@ -202,18 +205,6 @@ struct ListText {
     bool decryptFailed = false;
 };
 
-ListText listText(const Loaded& l, const Entity& e, bool headerRows) {
-    switch (l.status) {
-        case Loaded::Ok: {
-            std::string text = rowsReply(e.customerTree ? ArrangeKhLevelList(l.rows, headerRows) : l.rows);
-            return {text, text, false};
-        }
-        case Loaded::DecryptFailed: return {ReplyText(1, "解密数据失败！"), kNotLoaded, true};
-        case Loaded::NoRows: break;
-    }
-    return {noRowsReply(), kNotLoaded, false};
-}
-
 NameDicPtr dictionaryOf(const DataSet& rows, const std::string& valueColumn) {
     auto dic = std::make_shared<NameDic>();
     const int fKey = rows.fieldIndex("dm"), fValue = rows.fieldIndex(valueColumn);
@@ -230,121 +221,123 @@ struct BusyMark {
     Entity& e_;
 };
 
-// ---- the rebuild groups; each runs under the entity's rebuild mutex ----
-
-ListText rebuildActive(Entity& e, TORVO_BaseDataModule& db, std::atomic<std::uint64_t>& loads) {
-    if (e.activeSql.empty()) return {noRowsReply(), kNotLoaded, false};
-    const Loaded l = load(db, e.activeSql, e.decrypt, loads);
-    ListText t = listText(l, e, false);
+// A change of the entity: every cached text is dropped and the dictionaries
+// are marked stale. Each is read again when it is next asked for; until
+// then a reader that cannot rebuild still gets the stale dictionary.
+void invalidate(Entity& e) {
     std::lock_guard lock(e.stateMutex);
-    e.activeText = t.stored;
+    e.activeText = e.allText = e.levelsText = kNotLoaded;
+    e.dicStale = e.fullNamesStale = true;
+}
+
+enum class ListItem { Active, All, Levels };
+
+// Reads one list from its own statement and stores its text. Runs under the
+// entity's rebuild mutex.
+ListText buildList(Entity& e, ListItem item, TORVO_BaseDataModule& db, std::atomic<std::uint64_t>& loads) {
+    const std::string& sql = item == ListItem::Active ? e.activeSql : e.allSql;
+    ListText t{noRowsReply(), kNotLoaded, false};
+    if (!sql.empty()) {
+        const Loaded l = load(db, sql, e.decrypt, loads);
+        if (l.status == Loaded::Ok) {
+            t.reply = rowsReply(e.customerTree ? ArrangeKhLevelList(l.rows, item == ListItem::Levels) : l.rows);
+            t.stored = t.reply;
+        } else if (l.status == Loaded::DecryptFailed) {
+            t = {ReplyText(1, "解密数据失败！"), kNotLoaded, true};
+        }
+    }
+    std::lock_guard lock(e.stateMutex);
+    (item == ListItem::Active ? e.activeText : item == ListItem::All ? e.allText : e.levelsText) = t.stored;
     return t;
 }
 
-struct AllTexts {
-    ListText all, levels;
-    bool dicOk = false;
-};
-
-// The all statement: the all list (and the customers' levels list) and the
-// dictionary, from the same rows.
-AllTexts rebuildAll(Entity& e, TORVO_BaseDataModule& db, std::atomic<std::uint64_t>& loads) {
-    const Loaded l = load(db, e.allSql, e.decrypt, loads);
-    AllTexts out;
-    out.all = listText(l, e, false);
-    if (e.customerTree) out.levels = listText(l, e, true);
-    out.dicOk = l.status != Loaded::DecryptFailed;
-    NameDicPtr dic = l.status == Loaded::Ok ? dictionaryOf(l.rows, e.valueColumn) : emptyDic();
+// Reads the code-to-name dictionary (or the full account names) and swaps
+// it in. False when the names could not be decrypted (the dictionary is then
+// empty). Runs under the entity's rebuild mutex.
+bool buildDictionary(Entity& e, bool fullNames, TORVO_BaseDataModule& db, std::atomic<std::uint64_t>& loads) {
+    const Loaded l = fullNames ? load(db, e.fullNameSql, {}, loads) : load(db, e.dicSql, e.dicDecrypt, loads);
+    NameDicPtr built = emptyDic();
+    if (l.status == Loaded::Ok)
+        built = fullNames ? std::make_shared<NameDic>(BuildKjkmLevelNames(l.rows)) : dictionaryOf(l.rows, e.valueColumn);
     std::lock_guard lock(e.stateMutex);
-    e.allText = out.all.stored;
-    if (e.customerTree) e.levelsText = out.levels.stored;
-    e.dic = std::move(dic);
-    return out;
-}
-
-void rebuildFullNames(Entity& e, TORVO_BaseDataModule& db, std::atomic<std::uint64_t>& loads) {
-    const Loaded l = load(db, e.fullNameSql, {}, loads);
-    NameDicPtr names = l.status == Loaded::Ok ? std::make_shared<NameDic>(BuildKjkmLevelNames(l.rows)) : emptyDic();
-    std::lock_guard lock(e.stateMutex);
-    e.fullNames = std::move(names);
-}
-
-struct FullRebuild {
-    ListText active;
-    AllTexts all;
-    bool ok = false;  // nothing failed to decrypt
-};
-
-FullRebuild rebuildEverything(Entity& e, TORVO_BaseDataModule& db, std::atomic<std::uint64_t>& loads) {
-    FullRebuild out;
-    out.active = rebuildActive(e, db, loads);
-    out.all = rebuildAll(e, db, loads);
-    if (!e.fullNameSql.empty()) rebuildFullNames(e, db, loads);
-    out.ok = out.all.dicOk && !out.active.decryptFailed;
-    return out;
+    (fullNames ? e.fullNames : e.dic) = std::move(built);
+    (fullNames ? e.fullNamesStale : e.dicStale) = false;
+    return l.status != Loaded::DecryptFailed;
 }
 
 std::unique_ptr<Entity> makeEntity(std::string name, std::atomic<bool>& flag, std::string activeSql,
-                                   std::string allSql, std::vector<std::string> decrypt) {
+                                   std::string allSql, std::vector<std::string> decrypt, std::string dicSql,
+                                   std::vector<std::string> dicDecrypt) {
     auto e = std::make_unique<Entity>();
     e->name = std::move(name);
     e->flag = &flag;
     e->activeSql = std::move(activeSql);
     e->allSql = std::move(allSql);
     e->decrypt = std::move(decrypt);
+    e->dicSql = std::move(dicSql);
+    e->dicDecrypt = std::move(dicDecrypt);
     return e;
 }
 
 }  // namespace
 
+// The dictionaries are read with a statement of their own that selects only
+// the code and the name, in the order of the all list (for a repeated code
+// the first row wins, as in the list), so a dictionary rebuild decrypts one
+// column per row.
 TBaseInfoGet::TBaseInfoGet() : owner_(std::this_thread::get_id()) {
+    const std::vector<std::string> name{"mc"};
     ck_ = makeEntity("仓库", bCkChange,
                      "select ckdm AS dm,a2 AS newbh,a3 AS mc,a4 AS jp, '' AS jc from t01a09 WHERE zt=1 order by id",
-                     "select ckdm AS dm,a2 AS newbh,a3 AS mc,a4 AS jp, '' AS jc from t01a09 order by id", comCkArray);
+                     "select ckdm AS dm,a2 AS newbh,a3 AS mc,a4 AS jp, '' AS jc from t01a09 order by id", comCkArray,
+                     "select ckdm AS dm,a3 AS mc from t01a09 order by id", name);
     // The short name (jc) is stored encrypted like the name, so it is
     // decrypted as well.
     const std::string spSelect =
         "SELECT a.spdm AS dm,a.a2 AS newbh,a.a3 AS mc,a.a4 AS jc,a.a6 AS jp,a.a8 AS a7,a.a9,a.a13,a.a14,a.a15,"
         "a.a23,a.dwdm,b.a2 AS a8 FROM t01a03 a LEFT JOIN t01a04 b ON a.dwdm = b.dwdm";
     sp_ = makeEntity("商品", bSpChange, spSelect + " WHERE a.zt=1 ORDER BY a.id", spSelect + " ORDER BY a.id",
-                     {"mc", "jp", "jc", "a9", "a7"});
+                     {"mc", "jp", "jc", "a9", "a7"}, "select spdm AS dm,a3 AS mc from t01a03 order by id", name);
     gys_ = makeEntity(
         "供应商", bGysChange,
         "select gysdm AS dm,a2 AS newbh,a3 AS mc,a5 AS jp, a4 AS jc from t01a01 WHERE zt=1 order by id",
-        "select gysdm AS dm,a2 AS newbh,a3 AS mc,a5 AS jp, a4 AS jc from t01a01 order by id", comGysArray);
+        "select gysdm AS dm,a2 AS newbh,a3 AS mc,a5 AS jp, a4 AS jc from t01a01 order by id", comGysArray,
+        "select gysdm AS dm,a3 AS mc from t01a01 order by id", name);
     zy_ = makeEntity(
         "职员", bZyChange,
         "select zydm AS dm,a2 AS newbh,a3 AS mc,a5 AS jp, '' AS jc,bmdm from t01a06 WHERE zt=1 order by id",
-        "select zydm AS dm,a2 AS newbh,a3 AS mc,a5 AS jp, '' AS jc,bmdm from t01a06 order by id", comZyArray);
+        "select zydm AS dm,a2 AS newbh,a3 AS mc,a5 AS jp, '' AS jc,bmdm from t01a06 order by id", comZyArray,
+        "select zydm AS dm,a3 AS mc from t01a06 order by id", name);
     kpdw_ = makeEntity("开票单位", bKpdwChange,
                        "select kpdwdm AS dm,a2 AS newbh,a3 AS mc,a4 AS jp,a5 AS jc,a10 AS dksl,a11 AS kpsl from "
                        "t01a07 WHERE zt=1 order by id",
                        "select kpdwdm AS dm,a2 AS newbh,a3 AS mc,a4 AS jp,a5 AS jc,a10 AS dksl,a11 AS kpsl from "
                        "t01a07 order by id",
-                       comKpdwArray);
+                       comKpdwArray, "select kpdwdm AS dm,a3 AS mc from t01a07 order by id", name);
     // Departments have one list, over every row.
     bm_ = makeEntity("部门", bBmChange, "",
                      "select bmdm AS dm,bh AS bh,a1 AS newbh,a3 AS mc,a5 AS jp, '' AS jc from t01a05 order by id",
-                     comBmArray);
+                     comBmArray, "select bmdm AS dm,a3 AS mc from t01a05 order by id", name);
     kh_ = makeEntity("客户", bKhChange,
                      "select khdm AS dm,bh AS bh,a3 AS mc,a7 AS jp,a6 AS jc, parent,isLeaf,a1 AS newbh from t01a02 "
                      "WHERE zt=1 order by bh",
                      "select khdm AS dm,bh AS bh,a3 AS mc,a7 AS jp,a6 AS jc, parent,isLeaf,a1 AS newbh from t01a02 "
                      "order by bh",
-                     comKhArray);
+                     comKhArray, "select khdm AS dm,a3 AS mc from t01a02 order by bh", name);
     kh_->customerTree = true;
     // Money accounts: cash and the leaf accounts below the bank account.
     // Account names are stored plain.
+    const std::string money = "((parent LIKE '1002%' AND isLeaf=0) or bh='1001')";
     kjkm_ = makeEntity("会计科目", bKjkmChange,
                        "select kmdm AS dm,bh AS bh,a3 AS mc,a4 AS jp, '' AS jc,bh AS newbh from t01a08 WHERE zt=1 "
-                       "AND ((parent LIKE '1002%' AND isLeaf=0) or bh='1001') order by id",
-                       "select kmdm AS dm,bh AS bh,a3 AS mc,a4 AS jp, '' AS jc,bh AS newbh from t01a08 WHERE "
-                       "((parent LIKE '1002%' AND isLeaf=0) or bh='1001') order by id",
-                       {});
+                       "AND " + money + " order by id",
+                       "select kmdm AS dm,bh AS bh,a3 AS mc,a4 AS jp, '' AS jc,bh AS newbh from t01a08 WHERE " +
+                           money + " order by id",
+                       {}, "select kmdm AS dm,a3 AS mc from t01a08 WHERE " + money + " order by id", {});
     kjkm_->fullNameSql =
         "select kmdm AS kmdm,bh AS bh,bh AS newbh,a3 AS kmmc,parent, level AS level,"
         "iif(isLeaf IS NULL OR isLeaf=0,'true','false') AS isLeaf from t01a08 order by id";
-    czy_ = makeEntity("操作员", bCzyChange, "", "select czydm AS dm,a2 from t01a12 order by id", CzyArray);
+    czy_ = makeEntity("操作员", bCzyChange, "", "", {}, "select czydm AS dm,a2 from t01a12 order by id", CzyArray);
     czy_->valueColumn = "a2";
 }
 
@@ -356,14 +349,10 @@ TORVO_BaseDataModule* TBaseInfoGet::connectionFor(TORVO_BaseDataModule* db) cons
 }
 
 std::string TBaseInfoGet::listGetter(Entity& e, Item item, TORVO_BaseDataModule* db) {
+    const ListItem which = item == Item::Active ? ListItem::Active : item == Item::All ? ListItem::All : ListItem::Levels;
     auto stored = [&]() -> std::string {
         std::lock_guard lock(e.stateMutex);
-        switch (item) {
-            case Item::Active: return e.activeText;
-            case Item::All: return e.allText;
-            case Item::Levels: return e.levelsText;
-        }
-        return kNotLoaded;
+        return which == ListItem::Active ? e.activeText : which == ListItem::All ? e.allText : e.levelsText;
     };
     try {
         TORVO_BaseDataModule* conn = connectionFor(db);
@@ -371,22 +360,18 @@ std::string TBaseInfoGet::listGetter(Entity& e, Item item, TORVO_BaseDataModule*
             std::lock_guard rebuild(e.rebuildMutex);  // waits for a rebuild under way
             if (conn && e.flag->exchange(false)) {
                 BusyMark mark(e);
-                FullRebuild r;
+                invalidate(e);
+                ListText t;
                 try {
-                    r = rebuildEverything(e, *conn, loads_);
+                    t = buildList(e, which, *conn, loads_);
                 } catch (...) {
                     *e.flag = true;
                     throw;
                 }
-                if (!r.ok) *e.flag = true;
-                switch (item) {
-                    case Item::Active: return r.active.reply;
-                    case Item::All: return r.all.all.reply;
-                    case Item::Levels: return r.all.levels.reply;
-                }
-            } else if (!conn && e.flag->load()) {
-                TLog::Warn(e.name + "缓存需要刷新，但调用线程没有提供数据库连接");
+                if (t.decryptFailed) *e.flag = true;
+                return t.reply;
             }
+            if (!conn && e.flag->load()) TLog::Warn(e.name + "缓存需要刷新，但调用线程没有提供数据库连接");
         }
         std::string text = stored();
         if (text != kNotLoaded) return text;
@@ -395,9 +380,7 @@ std::string TBaseInfoGet::listGetter(Entity& e, Item item, TORVO_BaseDataModule*
         text = stored();  // another caller may have loaded it meanwhile
         if (text != kNotLoaded) return text;
         BusyMark mark(e);
-        if (item == Item::Active) return rebuildActive(e, *conn, loads_).reply;
-        AllTexts all = rebuildAll(e, *conn, loads_);
-        return item == Item::All ? all.all.reply : all.levels.reply;
+        return buildList(e, which, *conn, loads_).reply;
     } catch (const std::exception& ex) {
         TLog::Error(ex.what());
         return ReplyText(1, "获取下拉列表项失败");
@@ -405,39 +388,41 @@ std::string TBaseInfoGet::listGetter(Entity& e, Item item, TORVO_BaseDataModule*
 }
 
 NameDicPtr TBaseInfoGet::dicGetter(Entity& e, bool fullNames, TORVO_BaseDataModule* db) {
-    auto current = [&]() {
+    // The current dictionary, and whether it must be read (empty or stale).
+    auto current = [&](bool& due) {
         std::lock_guard lock(e.stateMutex);
-        return fullNames ? e.fullNames : e.dic;
+        const NameDicPtr& d = fullNames ? e.fullNames : e.dic;
+        due = d->empty() || (fullNames ? e.fullNamesStale : e.dicStale);
+        return d;
     };
+    bool due = false;
     try {
         TORVO_BaseDataModule* conn = connectionFor(db);
         if (e.flag->load() || e.busy.load()) {
             std::lock_guard rebuild(e.rebuildMutex);
             if (conn && e.flag->exchange(false)) {
                 BusyMark mark(e);
-                FullRebuild r;
+                invalidate(e);
+                bool ok = false;
                 try {
-                    r = rebuildEverything(e, *conn, loads_);
+                    ok = buildDictionary(e, fullNames, *conn, loads_);
                 } catch (...) {
                     *e.flag = true;
                     throw;
                 }
-                if (!r.ok) *e.flag = true;
-                return current();
+                if (!ok) *e.flag = true;
+                return current(due);
             }
             if (!conn && e.flag->load()) TLog::Warn(e.name + "缓存需要刷新，但调用线程没有提供数据库连接");
         }
-        NameDicPtr dic = current();
-        if (!dic->empty() || !conn) return dic;
+        NameDicPtr dic = current(due);
+        if (!due || !conn) return dic;
         std::lock_guard rebuild(e.rebuildMutex);
-        dic = current();
-        if (!dic->empty()) return dic;
+        dic = current(due);
+        if (!due) return dic;
         BusyMark mark(e);
-        if (fullNames)
-            rebuildFullNames(e, *conn, loads_);
-        else
-            rebuildAll(e, *conn, loads_);
-        return current();
+        buildDictionary(e, fullNames, *conn, loads_);
+        return current(due);
     } catch (const std::exception& ex) {
         TLog::Error(ex.what());
         std::lock_guard lock(e.stateMutex);

@@ -5,9 +5,12 @@
 // One instance lives in the process (the global BaseInfoGet), created after
 // the login. A base-data module that saved a change sets the entity's change
 // flag (bSpChange = true, ...); the next request for any of that entity's
-// lists or its dictionary rebuilds all of them from the database and clears
-// the flag. A list whose cached text is "{}" (not loaded, or nothing found)
-// and an empty dictionary are read again on every request.
+// lists or dictionaries clears the flag, drops everything cached for the
+// entity and reads what it asks for; the entity's other lists and
+// dictionaries are read again when they are next asked for, so a product
+// save costs the dictionary rebuild alone until a page asks for a list. A
+// list whose cached text is "{}" (not loaded, or nothing found) and an
+// empty dictionary are read again on every request.
 //
 // Threads: the window thread and the cost thread both read the cache. A
 // rebuild is built aside and swapped in whole, so a dictionary a caller holds
@@ -15,10 +18,12 @@
 // at a time, and a reader arriving while one runs waits for its result. A
 // rebuild runs its SQL on the connection the caller passes; without one, the
 // window thread's connection is used, and only from the thread that created
-// the cache (another thread without a connection gets the current contents).
+// the cache (another thread without a connection gets the current contents,
+// even when they are due for a rebuild).
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,7 +79,8 @@ public:
     // Rows found: {"Records": rows (texts, decrypted), "ReturnCode": 0,
     // "MSG": "取得成功！"}; none: "Records" "{}", 0, "没有信息返回";
     // decryption failed: 1, "解密数据失败！"; any other failure: 1,
-    // "获取下拉列表项失败". Active rows only, ordered by id.
+    // "获取下拉列表项失败". Active rows only, in the order of their statement
+    // (customers arranged by bh, the others by id).
     std::string GetCkInfoList(TORVO_BaseDataModule* db = nullptr);
     std::string GetSpInfoList(TORVO_BaseDataModule* db = nullptr);
     std::string GetGysInfoList(TORVO_BaseDataModule* db = nullptr);

@@ -468,7 +468,8 @@ CREATE TABLE t01a22 (
     sortindex   INTEGER DEFAULT 0
 );
 CREATE INDEX t01a22_tname ON t01a22 (tname, cname);
-CREATE INDEX t01a22_dm ON t01a22 (dm);
+-- Name-ordered lists join on dm and read sortindex from the index alone.
+CREATE INDEX t01a22_dm ON t01a22 (dm, sortindex);
 
 ------------------------------------------------------------------ document-number counters
 CREATE TABLE t01a23 (
