@@ -1,0 +1,22 @@
+// The native forms the start-up sequence shows before the main window:
+// the first-run set-up wizard, the login form and the data upgrade. Each
+// runs modally and answers whether it completed.
+#pragma once
+
+#include <string>
+
+namespace orvo::forms {
+
+// Shows the set-up wizard for a new account book; true when it completed
+// (the book is then set up and initinfo.lock exists).
+bool RunSetupWizard();
+
+// Shows the login form; true when an operator logged in (the globals of the
+// logged-in operator are then filled).
+bool RunLoginForm();
+
+// Applies the data-upgrade file of the command line `update <file>`, shows
+// its progress and the closing message; true when everything applied.
+bool RunDataUpgrade(const std::string& file);
+
+}  // namespace orvo::forms
