@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/unicode.h"
 #include "common/util.h"
 
 namespace orvo {
@@ -56,26 +57,6 @@ void AppendUnit(std::string& out, std::uint32_t u) {
     out += static_cast<char>(u & 0xFF);
     out += static_cast<char>((u >> 8) & 0xFF);
 }
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-constexpr std::uint32_t kReplacement = 0xFFFD;
 
 // ---------------------------------------------------------------- Base64
 
@@ -337,83 +318,16 @@ bool IsHashSupported(THashType kind) { return FetchDigest(kind) != nullptr; }
 std::string Utf8ToUtf16LE(std::string_view s) {
     std::string out;
     out.reserve(s.size() * 2);
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char b0 = byte(i);
-        std::uint32_t cp = 0;
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-        if (b0 < 0x80) {
-            AppendUnit(out, b0);
-            ++i;
-            continue;
-        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-            len = 2;
-            cp = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            len = 3;
-            cp = b0 & 0x0F;
-            if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
-            if (b0 == 0xED) hi = 0x9F;  // no encoded surrogates
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            len = 4;
-            cp = b0 & 0x07;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-        } else {
-            AppendUnit(out, kReplacement);
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k < len; ++k) {
-            if (i + k >= s.size()) break;
-            const unsigned char b = byte(i + k);
-            const unsigned char min = k == 1 ? lo : 0x80;
-            const unsigned char max = k == 1 ? hi : 0xBF;
-            if (b < min || b > max) break;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (k < len) {
-            // A broken sequence: one replacement for its valid prefix.
-            AppendUnit(out, kReplacement);
-            i += k;
-            continue;
-        }
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            AppendUnit(out, 0xD800 + (cp >> 10));
-            AppendUnit(out, 0xDC00 + (cp & 0x3FF));
-        } else {
-            AppendUnit(out, cp);
-        }
-    }
+    for (const char16_t unit : Utf8ToUtf16(s)) AppendUnit(out, unit);
     return out;
 }
 
 std::string Utf16LEToUtf8(std::string_view b) {
-    const std::size_t units = b.size() / 2;  // an odd last byte is dropped
-    const auto unit = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[2 * i])) |
-               (static_cast<std::uint32_t>(static_cast<unsigned char>(b[2 * i + 1])) << 8);
-    };
-    std::string out;
-    out.reserve(units * 3);
-    for (std::size_t i = 0; i < units; ++i) {
-        const std::uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            const std::uint32_t v = unit(i + 1);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
-    }
-    return out;
+    std::u16string units(b.size() / 2, u'\0');  // an odd last byte is dropped
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(b[2 * i]) |
+                                         (static_cast<unsigned char>(b[2 * i + 1]) << 8));
+    return Utf16ToUtf8(units);
 }
 
 std::string StrToBase64A(std::string_view bytes) {

@@ -2,6 +2,8 @@
 
 #include "common/json.h"
 
+#include "common/unicode.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,85 +13,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes the code point starting at s[i] and advances i. A malformed or
-// truncated sequence, an overlong form, a surrogate or a value above
-// U+10FFFF gives U+FFFD and consumes one byte, so every byte is visited.
-char32_t decodeUtf8(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        ++i;
-        return kReplacement;
-    }
-    if (i + len > s.size()) {
-        ++i;
-        return kReplacement;
-    }
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return kReplacement;
-    }
-    i += len;
-    return cp;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16 code units of a UTF-8 text (malformed bytes become U+FFFD).
-std::u16string toUtf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const char32_t cp = decodeUtf8(s, i);
-        if (cp >= 0x10000) {
-            const char32_t v = cp - 0x10000;
-            out += static_cast<char16_t>(0xD800 + (v >> 10));
-            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
 
 void appendUnitEscape(std::string& out, unsigned unit) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -120,7 +43,7 @@ void writeString(std::string& out, std::string_view s, Form form) {
         return;
     }
     for (std::size_t i = 0; i < s.size();) {
-        const char32_t cp = decodeUtf8(s, i);
+        const char32_t cp = DecodeUtf8(s, i);
         switch (cp) {
             case '"': out += "\\\""; continue;
             case '\\': out += "\\\\"; continue;
@@ -211,7 +134,7 @@ private:
         std::vector<Key> keys;
         keys.reserve(members.size());
         for (const auto& m : members) {
-            keys.push_back({Json::nameHash(m.first), toUtf16(m.first), &m});
+            keys.push_back({Json::nameHash(m.first), Utf8ToUtf16(m.first), &m});
         }
         std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
             if (a.hash != b.hash) return a.hash > b.hash;
@@ -226,7 +149,7 @@ private:
 
 std::uint32_t Json::nameHash(std::string_view utf8Name) {
     std::uint32_t h = 0;
-    for (char16_t unit : toUtf16(utf8Name)) {
+    for (char16_t unit : Utf8ToUtf16(utf8Name)) {
         h = h * 129u + static_cast<std::uint32_t>(unit) + 0x9E370001u;
     }
     return h;
@@ -427,7 +350,7 @@ private:
             if (static_cast<unsigned char>(c) >= 0x80) {
                 // Malformed UTF-8 becomes U+FFFD here, so what is read is
                 // valid UTF-8 and writing it and reading back gives it again.
-                appendUtf8(out, decodeUtf8(s_, pos_));
+                AppendUtf8(out, DecodeUtf8(s_, pos_));
                 continue;
             }
             ++pos_;
@@ -464,12 +387,12 @@ private:
                                  (static_cast<char32_t>(low) - 0xDC00);
                         } else {
                             pos_ = save;
-                            cp = kReplacement;
+                            cp = kReplacementChar;
                         }
                     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                        cp = kReplacement;
+                        cp = kReplacementChar;
                     }
-                    appendUtf8(out, cp);
+                    AppendUtf8(out, cp);
                     break;
                 }
                 default: out += e;  // \" \' \\ \/ and any other escaped char as itself
@@ -494,7 +417,7 @@ private:
         while (!atEnd() && !isDelimiter(s_[pos_])) ++pos_;
         if (pos_ == start) return false;
         const std::string_view raw = s_.substr(start, pos_ - start);
-        for (std::size_t i = 0; i < raw.size();) appendUtf8(out, decodeUtf8(raw, i));
+        for (std::size_t i = 0; i < raw.size();) AppendUtf8(out, DecodeUtf8(raw, i));
         return true;
     }
 

@@ -1,6 +1,8 @@
 // Text helpers, amounts in capital numerals and memory trimming.
 #include "common/util.h"
 
+#include "common/unicode.h"
+
 #include <malloc.h>
 
 #include <cmath>
@@ -11,40 +13,10 @@
 namespace orvo {
 namespace {
 
-// Length of the UTF-8 sequence starting at text[pos]; a byte that does not
-// start a well-formed sequence counts as a character of its own.
-std::size_t Utf8Length(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first continuation byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        if (lead == 0xE0) lo = 0xA0;        // no overlong forms
-        if (lead == 0xED) hi = 0x9F;        // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;        // nothing above U+10FFFF
-    } else {
-        return 1;
-    }
-    if (pos + len > text.size()) return 1;
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto c = static_cast<unsigned char>(text[pos + i]);
-        const unsigned char min = i == 1 ? lo : 0x80;
-        const unsigned char max = i == 1 ? hi : 0xBF;
-        if (c < min || c > max) return 1;
-    }
-    return len;
-}
-
 std::vector<std::string_view> SplitCharacters(std::string_view text) {
     std::vector<std::string_view> chars;
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t len = Utf8Length(text, pos);
+        const std::size_t len = Utf8SequenceLength(text, pos);
         chars.push_back(text.substr(pos, len));
         pos += len;
     }
@@ -122,9 +94,9 @@ std::string SubStr(std::string_view text, int index, int count) {
     if (count <= 0) return {};
     if (index < 1) index = 1;
     std::size_t pos = 0;
-    for (int skipped = 1; skipped < index && pos < text.size(); ++skipped) pos += Utf8Length(text, pos);
+    for (int skipped = 1; skipped < index && pos < text.size(); ++skipped) pos += Utf8SequenceLength(text, pos);
     const std::size_t start = pos;
-    for (int taken = 0; taken < count && pos < text.size(); ++taken) pos += Utf8Length(text, pos);
+    for (int taken = 0; taken < count && pos < text.size(); ++taken) pos += Utf8SequenceLength(text, pos);
     return std::string(text.substr(start, pos - start));
 }
 
@@ -193,12 +165,7 @@ std::string ToBigRMB(double amount) {
     }
 
     std::string out;
-    for (const char32_t c : words) {
-        // Every character here lies in the three-byte range of UTF-8.
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    for (const char32_t c : words) AppendUtf8(out, c);
     return out;
 }
 

@@ -82,7 +82,8 @@ TEST(Reader, MalformedUtf8ReadsAsReplacementCharacter) {
     EXPECT_EQ(v->I("b\xEF\xBF\xBD"), 1);
     const auto s = Json::parse("['x\xE4\xB8']");
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->at(0).asText(), "x\xEF\xBF\xBD\xEF\xBF\xBD");
+    // A sequence cut short is one ill-formed subsequence: one replacement.
+    EXPECT_EQ(s->at(0).asText(), "x\xEF\xBF\xBD");
 }
 
 TEST(Reader, ManyMembersWithRepeatsStayLinearAndCorrect) {

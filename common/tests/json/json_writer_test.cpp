@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"hex_letters_lower", "\xEF\xBF\xBF", R"("\uffff")"},
         EscapeCase{"astral_surrogates", "\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
         EscapeCase{"invalid_byte", "a\xFF" "b", R"("a\ufffdb")"},
-        EscapeCase{"truncated_sequence", "\xE4\xB8", R"("\ufffd\ufffd")"},
+        EscapeCase{"truncated_sequence", "\xE4\xB8", R"("\ufffd")"},
         EscapeCase{"overlong_solidus", "\xC0\xAF", R"("\ufffd\ufffd")"},
         EscapeCase{"encoded_surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"}),
     [](const testing::TestParamInfo<EscapeCase>& i) { return std::string(i.param.label); });
