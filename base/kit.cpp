@@ -6,6 +6,7 @@
 #include "base/classregistry.h"
 #include "base/commethod.h"
 #include "base/dbaccess.h"
+#include "common/encoder.h"
 #include "common/log.h"
 
 namespace orvo {
@@ -118,6 +119,54 @@ bool isColumnName(std::string_view s) {
     });
 }
 
+// The keys of the page in list order, then the page's rows by their keys,
+// put back in that order.
+void readPageByKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& fromAndOrder,
+                    const SqlParams& pageParams, DataSet& rows) {
+    if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
+    DataSet keys;
+    if (db.ExeSQL(keys, "SELECT info." + query.rowKey + " AS page_key" + fromAndOrder + " LIMIT ? OFFSET ?",
+                  pageParams) < 0)
+        throw std::runtime_error("list page keys failed");
+    rows.clear();
+    if (keys.isEmpty()) return;
+    std::map<std::string, std::size_t> position;
+    std::string in;
+    SqlParams params = query.params;
+    for (std::size_t r = 0; r < keys.recordCount(); ++r) {
+        const Cell& key = keys.cell(static_cast<int>(r), 0);
+        position.emplace(DataSet::textForm(key, FieldType::String), r);
+        in += in.empty() ? "?" : ",?";
+        if (auto* i = std::get_if<std::int64_t>(&key)) {
+            params.emplace_back(*i);
+        } else if (auto* d = std::get_if<double>(&key)) {
+            params.emplace_back(*d);
+        } else {
+            params.emplace_back(DataSet::textForm(key, FieldType::String));
+        }
+    }
+    DataSet found;
+    if (db.ExeSQL(found, "SELECT info.* FROM (" + query.inner + ") info WHERE info." + query.rowKey + " IN (" + in + ")",
+                  params) < 0)
+        throw std::runtime_error("list page failed");
+    const int keyColumn = found.fieldIndex(query.rowKey);
+    if (keyColumn < 0) throw std::runtime_error("row key not in the list: " + query.rowKey);
+    std::vector<std::pair<std::size_t, std::size_t>> order;  // (page position, found row)
+    for (std::size_t r = 0; r < found.recordCount(); ++r) {
+        auto it = position.find(DataSet::textForm(found.cell(static_cast<int>(r), keyColumn), FieldType::String));
+        if (it != position.end()) order.emplace_back(it->second, r);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& def : found.fieldDefs()) rows.addField(def.name, def.type, def.size);
+    for (const auto& [pos, r] : order) {
+        std::vector<Cell> cells;
+        cells.reserve(static_cast<std::size_t>(found.fieldCount()));
+        for (int c = 0; c < found.fieldCount(); ++c) cells.push_back(found.cell(static_cast<int>(r), c));
+        rows.appendRow(std::move(cells));
+    }
+    rows.first();
+}
+
 }  // namespace
 
 PageRequest PageRequest::Read(const Json& request, std::string_view rowsKey) {
@@ -168,8 +217,18 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const
     SqlParams params = query.params;
     params.emplace_back(page.rows);
     params.emplace_back((page.page - 1) * page.rows);
-    if (db.ExeSQL(result.rows, "SELECT info.*" + from + order + " LIMIT ? OFFSET ?", params) < 0)
-        throw std::runtime_error("list page failed");
+    if (query.rowKey.empty()) {
+        if (db.ExeSQL(result.rows, "SELECT info.*" + from + order + " LIMIT ? OFFSET ?", params) < 0)
+            throw std::runtime_error("list page failed");
+    } else {
+        readPageByKeys(db, query, from + order, params, result.rows);
+    }
+    if (!query.decrypt.empty()) {
+        DataSet plain;
+        if (!TORVO_Encoder::DecryptDataSet(result.rows, query.decrypt, plain))
+            throw DecryptFailed("list page not decrypted");
+        result.rows = std::move(plain);
+    }
     return result;
 }
 

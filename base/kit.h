@@ -32,6 +32,14 @@ inline constexpr char kDeleteFailed[] = "删除失败！";
 inline constexpr char kReferenced[] = "该记录已经被引用!";
 inline constexpr char kNotFound[] = "指定的记录不存在！";
 inline constexpr char kLoginFirst[] = "请先登录系统！";
+inline constexpr char kAdded[] = "添加成功！";
+inline constexpr char kEdited[] = "修改成功！";
+inline constexpr char kAddFailed[] = "添加失败！";
+inline constexpr char kEditFailed[] = "修改失败！";
+inline constexpr char kOperationFailed[] = "操作失败！";
+inline constexpr char kDecryptFailed[] = "解密数据失败！";
+inline constexpr char kCodeExhausted[] = "您的编号已到最大值";
+inline constexpr char kHasChildren[] = "该记录下还有下级记录，不能删除！";
 }  // namespace msg
 
 // {"ReturnCode": code, "MSG": message}
@@ -45,6 +53,12 @@ Json EmptyListReply();
 class BadRequest : public std::runtime_error {
 public:
     explicit BadRequest(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Stored values of a list page that could not be decrypted.
+class DecryptFailed : public std::runtime_error {
+public:
+    explicit DecryptFailed(const std::string& what) : std::runtime_error(what) {}
 };
 
 // True when every key is present with a non-empty text.
@@ -106,6 +120,14 @@ struct ListQuery {
     std::string tieBreaker = "id";        // keeps the order total
     // Reply key -> SQL expression over the inner rows (alias info).
     std::vector<std::pair<std::string, std::string>> sums;
+    // Columns of the page stored encrypted, decrypted once the page is read.
+    std::vector<std::string> decrypt{};
+    // A column of the inner select that names each row once (its id). When
+    // set, the list is ordered over the keys alone and only the rows of the
+    // page are read whole: a long list of wide rows (encrypted texts) pages
+    // without sorting every row's texts. Leave it empty for an inner select
+    // that is costly to run twice (grouped rows).
+    std::string rowKey{};
 };
 
 struct PagedResult {
@@ -115,7 +137,8 @@ struct PagedResult {
 };
 
 // Runs the count and sums, then the page. Throws BadRequest for a sort
-// field that is not one of the list's columns.
+// field that is not one of the list's columns, DecryptFailed when the
+// page's encrypted columns cannot be decrypted.
 PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const PageRequest& page);
 
 // The reply of a paged list: "Records" as grid rows (without the fields the

@@ -1,15 +1,24 @@
-// orvo-call --root <program folder> <ModelName> <Action> [<Param>]
+// orvo-call --root <program folder> [--login <login name> <password>] <ModelName> <Action> [<Param>]
+// orvo-call --root <program folder> --login <login name> <password>
+// orvo-call --root <program folder> --setup <administrator name> <login name> <password> <start date>
+//           [<current administrator password>]
 //
-// Loads the plug-ins registered in the program folder, runs one DoOptions
-// and prints the reply text. A failed call prints its message on standard
-// error and exits non-zero.
+// A page call: loads the plug-ins registered in the program folder, runs one
+// DoOptions and prints the reply text. With --login the call runs as the
+// operator logged in through the login check the login form uses; --login
+// alone only logs in. --setup sets a new account book up as the set-up
+// wizard does (a book already set up needs the current administrator
+// password). Failures print their message on standard error and exit
+// non-zero.
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "base/dispatch.h"
+#include "base/login.h"
 #include "base/orvo_global.h"
+#include "base/setup.h"
 #include "common/appdir.h"
 #include "common/log.h"
 #include "core/module_mgr.h"
@@ -18,8 +27,28 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: orvo-call --root <program folder> <ModelName> <Action> [<Param>]\n";
+    std::cerr << "usage: orvo-call --root <program folder> [--login <login name> <password>] <ModelName> <Action> "
+                 "[<Param>]\n"
+                 "       orvo-call --root <program folder> --login <login name> <password>\n"
+                 "       orvo-call --root <program folder> --setup <administrator name> <login name> <password> "
+                 "<start date> [<current administrator password>]\n";
     return 2;
+}
+
+int setUp(const std::vector<std::string>& values, const std::vector<std::string>& rest) {
+    orvo::BookSetup setup;
+    setup.adminName = values[0];
+    setup.loginName = values[1];
+    setup.password = values[2];
+    setup.startDate = values[3];
+    if (!rest.empty()) setup.currentAdminPassword = rest[0];
+    const auto result = orvo::SetUpBook(setup);
+    if (!result.ok()) {
+        std::cerr << result.message << std::endl;
+        return 1;
+    }
+    std::cout << "账簿设置完成" << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -27,19 +56,57 @@ int usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string root;
-    std::vector<std::string> positional;
+    std::vector<std::string> login, setup, positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--root" && i + 1 < args.size()) {
             root = args[++i];
+        } else if (args[i] == "--login" && i + 2 < args.size() && login.empty()) {
+            login = {args[i + 1], args[i + 2]};
+            i += 2;
+        } else if (args[i] == "--setup" && i + 4 < args.size() && setup.empty()) {
+            setup = {args[i + 1], args[i + 2], args[i + 3], args[i + 4]};
+            i += 4;
         } else if (args[i].rfind("--", 0) == 0) {
             return usage();
         } else {
             positional.push_back(args[i]);
         }
     }
-    if (root.empty() || positional.size() < 2 || positional.size() > 3) return usage();
+    if (root.empty()) return usage();
+    if (!setup.empty()) {
+        if (!login.empty() || positional.size() > 1) return usage();
+    } else if (login.empty() ? (positional.size() < 2 || positional.size() > 3)
+                             : (positional.size() == 1 || positional.size() > 3)) {
+        return usage();
+    }
 
     orvo::SetProgramDir(root);
+    orvo::ORVO_BaseDB = std::make_unique<orvo::TORVO_BaseDataModule>();
+    if (!setup.empty()) {
+        const int status = setUp(setup, positional);
+        orvo::FreeGlobals();
+        return status;
+    }
+    if (!login.empty()) {
+        orvo::LoginRequest request;
+        request.loginName = login[0];
+        request.password = login[1];
+        const auto result = orvo::Login(request);
+        if (!result.ok()) {
+            std::cerr << result.message;
+            if (result.outcome == orvo::LoginOutcome::CaptchaRequired)
+                std::cerr << "（登录失败次数过多，需在登录窗口输入验证码）";
+            std::cerr << std::endl;
+            orvo::FreeGlobals();
+            return 1;
+        }
+        if (positional.empty()) {
+            std::cout << "登录成功：" << orvo::USERINFO.Name << std::endl;
+            orvo::FreeGlobals();
+            return 0;
+        }
+    }
+
     int status = 0;
     {
         orvo::core::TModuleMgr modules(orvo::ProgramDir());
@@ -48,7 +115,6 @@ int main(int argc, char** argv) {
         });
         modules.LoadModules();
         modules.Init();
-        orvo::ORVO_BaseDB = std::make_unique<orvo::TORVO_BaseDataModule>();
         try {
             const auto reply = orvo::DoOptions(positional[0], positional[1], positional.size() > 2 ? positional[2] : "");
             std::cout << reply << std::endl;

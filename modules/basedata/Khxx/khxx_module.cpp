@@ -1,0 +1,337 @@
+// The customers package: the customers of the business and the customer
+// groups they are filed under, one tree in t01a02. Every sales, receipt,
+// flow, invoice and accrual table names a customer by its code khdm; a row
+// with children is a group, and list filters that pass "_" + khdm mean the
+// whole subtree below it.
+//
+// Names and descriptive columns are stored encrypted, so a name-ordered list
+// goes through the sort index (t01a22), rebuilt after every Add and Edit.
+#include "base/basedata.h"
+#include "base/commethod.h"
+#include "base/costtree.h"
+#include "base/kit.h"
+#include "base/module.h"
+#include "base/orvo_const.h"
+#include "base/orvo_global.h"
+#include "common/encoder.h"
+#include "common/jsonhelper.h"
+#include "common/log.h"
+#include "core/package_exports.h"
+#include "data/datamodule.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+
+constexpr char kTable[] = "t01a02";
+constexpr char kNoCustomer[] = "指定客户不存在";
+constexpr char kListFailed[] = "取得失败";
+constexpr char kComboFailed[] = "获取下拉列表项失败";
+
+// The columns a page may set. The module keeps khdm, the child count, the
+// pinyin initials (a7, from the name), the operators, the times and a22.
+const RecordLayout& Layout() {
+    static const RecordLayout layout{
+        .table = kTable,
+        .writable = {"parent", "bh", "level", "a1", "a2", "a3", "a4", "a5", "a6", "a8", "a9", "a10", "a11", "a12",
+                     "a13", "a14", "a15", "a16", "a17", "a18", "a20", "lxdm", "zt"},
+        .encrypted = CkhxxArray,
+        .nameColumn = "a3",
+        .initialsColumn = "a7",
+    };
+    return layout;
+}
+
+// An Edit leaves the row where it is in the tree: moving a row would leave
+// its children and the child counts behind.
+const std::vector<std::string> kAddSkips = {"id", "khdm"};
+const std::vector<std::string> kEditSkips = {"id", "khdm", "parent", "bh", "level"};
+
+// The list columns; the whole tree also shows the child count as "false"
+// (has children) or "true". idx is the page's action column (one
+// ideographic space).
+constexpr char kListColumns[] =
+    "a.parent, a.level, a.id, a.khdm, a.bh, a.a1, a.a3, a.lxdm, a.a8, a.a6, a.a7, a.a9, a.a10, a.a11, a.a12, a.a16, "
+    "a.a14, a.a15, a.zt, a.a13, b.a3 AS lbmc, '\u3000' AS idx";
+constexpr char kListFrom[] = " FROM t01a02 a LEFT JOIN t01a21 b ON a.lxdm = b.lxdm";
+constexpr char kLeafColumn[] = "iif(ifnull(a.isLeaf, 0) <> 0, 'false', 'true') AS isLeaf, ";
+
+class Tkhxx_db : public TORVO_DbAccess_Custom {
+public:
+    std::string Add(const std::string& json) override {
+        auto request = EncodeJson(json);
+        if (!request) return ReplyText(2, msg::kBadInput);
+        try {
+            SaveTransaction tx(db());
+            RowValues row = CopyMembers(db(), *request, Layout(), kAddSkips);
+            const std::string khdm = MakeGuid();
+            row.set("khdm", khdm)
+                .set("zt", std::int64_t{1})
+                .set("cjrdm", USERINFO.Code)
+                .set("a19", LocalNowText())
+                .set("a22", std::int64_t{0});
+            const std::int64_t id = InsertRow(db(), kTable, row);
+            if (!UpdateParent(request->S("parent"), +1)) {
+                tx.Rollback();
+                return ReplyText(2, msg::kAddFailed);
+            }
+            if (!UpdataIndexTable(kTable, "khdm", KhIndexColArray, &db())) {
+                tx.Rollback();
+                return ReplyText(3, msg::kOperationFailed);
+            }
+            if (!tx.Commit()) return ReplyText(2, msg::kAddFailed);
+            FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            Json reply = Reply(0, msg::kAdded);
+            reply["id"] = std::to_string(id);
+            reply["khdm"] = khdm;
+            reply["bh"] = request->S("bh");
+            return reply.dump();
+        } catch (const std::exception& e) {
+            TLog::Error(e.what());
+            return ReplyText(2, msg::kAddFailed);
+        }
+    }
+
+    std::string Edit(const std::string& json) override {
+        auto request = EncodeJson(json);
+        if (!request) return ReplyText(2, msg::kBadInput);
+        const std::string khdm = request->S("khdm");
+        try {
+            if (khdm.empty() || !Exists(khdm)) return ReplyText(1, kNoCustomer);
+            SaveTransaction tx(db());
+            RowValues row = CopyMembers(db(), *request, Layout(), kEditSkips);
+            row.set("xgrdm", USERINFO.Code).set("a21", LocalNowText());
+            UpdateRow(db(), kTable, "khdm", khdm, row);
+            if (!UpdataIndexTable(kTable, "khdm", KhIndexColArray, &db())) {
+                tx.Rollback();
+                return ReplyText(3, msg::kOperationFailed);
+            }
+            if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
+            FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            DataSet stored;
+            db().ExeSQL(stored, "SELECT id, khdm, bh FROM t01a02 WHERE khdm = ?", SqlParams{khdm});
+            Json reply = Reply(0, msg::kEdited);
+            reply["id"] = stored.isEmpty() ? std::string() : stored.field("id").asString();
+            reply["khdm"] = khdm;
+            reply["bh"] = stored.isEmpty() ? std::string() : stored.field("bh").asString();
+            return reply.dump();
+        } catch (const std::exception& e) {
+            TLog::Error(e.what());
+            return ReplyText(1, msg::kEditFailed);
+        }
+    }
+
+    // A customer is deleted only when no document names it and no row is
+    // filed under it; the parent's child count goes down with it.
+    std::string Delete(const std::string& json) override {
+        auto request = EncodeJson(json);
+        if (!request) return ReplyText(1, msg::kBadInput);
+        const std::string khdm = request->S("khdm");
+        try {
+            DataSet stored;
+            if (khdm.empty() ||
+                db().ExeSQL(stored, "SELECT bh, parent FROM t01a02 WHERE khdm = ?", SqlParams{khdm}) <= 0)
+                return ReplyText(1, msg::kDeleteFailed);
+            const std::string parent = stored.field("parent").asString();
+            if (HasChild(stored.field("bh").asString())) return ReplyText(1, msg::kHasChildren);
+            if (BaseInfoIsUsed("khdm", khdm, KhxxInfoDelSearchTable, &db()) ||
+                BaseInfoIsUsed("ckkhdm", khdm, KhxxInfoDelSearchTableXS, &db()) ||
+                BaseInfoIsUsed("dwdm", khdm, KhxxInfoDelSearchTableSR, &db()))
+                return ReplyText(4, msg::kReferenced);
+            SaveTransaction tx(db());
+            tx.exec("DELETE FROM t01a02 WHERE khdm = ?", SqlParams{khdm});
+            if (!UpdateParent(parent, -1)) {
+                tx.Rollback();
+                return ReplyText(1, msg::kDeleteFailed);
+            }
+            if (!tx.Commit()) return ReplyText(1, msg::kDeleteFailed);
+            FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            return ReplyText(0, msg::kDeleted);
+        } catch (const std::exception& e) {
+            TLog::Error(e.what());
+            return ReplyText(1, msg::kDeleteFailed);
+        }
+    }
+
+    std::string ChangeStat(const std::string& json) override {
+        auto request = EncodeJson(json);
+        if (!request) return ReplyText(2, msg::kBadInput);
+        const std::string khdm = request->S("khdm");
+        try {
+            if (khdm.empty() || !Exists(khdm)) return {};
+            const auto zt = YesNoValue(request->S("zt"));
+            if (!zt) return ReplyText(1, msg::kEditFailed);
+            SaveTransaction tx(db());
+            tx.exec("UPDATE t01a02 SET zt = ? WHERE khdm = ?", SqlParams{std::int64_t{*zt}, khdm});
+            if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
+            FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            return ReplyText(0, msg::kEdited);
+        } catch (const std::exception& e) {
+            TLog::Error(e.what());
+            return ReplyText(1, msg::kEditFailed);
+        }
+    }
+
+    // The whole tree in code order, or the children of one row ("parent").
+    // A request with "page" asks for one page of the list instead, filtered
+    // and ordered as the grid asks.
+    std::string GetList(const std::string& json) override {
+        auto request = EncodeJson(json);
+        if (!request) {
+            TLog::Error(msg::kBadInput);
+            return ReplyText(2, msg::kBadInput);
+        }
+        if (request->has("page")) return GetPage(*request);
+        const std::string parent = request->S("parent");
+        DataSet rows;
+        int n = 0;
+        if (NamesTreeChildren(parent)) {
+            n = db().ExeSQL(rows, std::string("SELECT ") + kListColumns + kListFrom + " WHERE a.parent = ? ORDER BY a.bh",
+                            SqlParams{parent});
+        } else {
+            n = db().ExeSQL(rows, std::string("SELECT ") + kLeafColumn + kListColumns + kListFrom + " ORDER BY a.bh");
+        }
+        if (n < 0) return ReplyText(1, kListFailed);
+        if (n == 0) {
+            Json reply = Reply(1, msg::kNoInfo);
+            reply["Records"] = "{}";
+            return reply.dump();
+        }
+        DataSet plain;
+        if (!TORVO_Encoder::DecryptDataSet(rows, CkhxxArray, plain)) return ReplyText(2, msg::kDecryptFailed);
+        Json reply = Reply(0, msg::kNoInfo);
+        reply["Records"] = DataSetToJsonForGrid(plain);
+        return reply.dump();
+    }
+
+    std::string MakeBH(const std::string& json) override {
+        auto request = EncodeJson(json);
+        if (!request) return {};
+        const std::string parent = request->S("ParentBH");
+        try {
+            // Top-level rows have the parent "0" and codes without a prefix.
+            auto code = TreeTable(db(), kTable).NextChildCode(parent.empty() ? "0" : parent, parent);
+            if (!code) {
+                Json reply = Reply(1, msg::kCodeExhausted);
+                reply["BH"] = "";
+                return reply.dump();
+            }
+            Json reply = Reply(0, "");
+            reply["BH"] = *code;
+            reply["a1"] = MakeCustomBH(kTable, "a1", &db());
+            return reply.dump();
+        } catch (const std::exception& e) {
+            TLog::Error(e.what());
+            return ReplyText(1, msg::kOperationFailed);
+        }
+    }
+
+    // Option lists of the selection boxes, by "comtype": 1 (or none) the
+    // active customers arranged by group, 2 every customer with the group
+    // header rows, 3 the customers that received a distribution transfer, 4
+    // every customer; any other value the tree of rebate-income accounts.
+    std::string GetComboBoxData(const std::string& json) override {
+        if (json.empty()) return EnsureBaseInfoGet().GetKhInfoList(&db());
+        auto request = EncodeJson(json);
+        if (!request) return ReplyText(2, msg::kBadInput);
+        const std::string comtype = request->S("comtype");
+        auto& cache = EnsureBaseInfoGet();
+        if (comtype.empty() || comtype == "1") return cache.GetKhInfoList(&db());
+        if (comtype == "2") return cache.GetKhInfoListLevels(&db());
+        if (comtype == "4") return cache.GetAllKhInfoList(&db());
+        if (comtype == "3") return TransferCustomers();
+        DataSet rows;
+        if (db().ExeSQL(rows,
+                        "SELECT kmdm, bh, a3 AS mc, parent, level, iif(ifnull(isLeaf, 0) <> 0, 'false', 'true') AS isLeaf "
+                        "FROM t01a08 WHERE bh LIKE '4002%'") <= 0)
+            return {};
+        return GetComboTreeListData(rows, "mc");
+    }
+
+    // Adds delta to the child count of the parent row. A top-level row (parent
+    // "0" or none) has no count to change; a new row under a parent that does
+    // not exist is refused, a deleted one under a parent that is gone already
+    // has nothing to lower.
+    bool UpdateParent(const std::string& parentBh, int delta) {
+        const std::string parent = TrimText(parentBh);
+        if (parent.empty() || parent == "0") return true;
+        switch (TreeTable(db(), kTable).ChangeChildCount(parentBh, delta)) {
+            case TreeTable::CountChange::Changed: return true;
+            case TreeTable::CountChange::NoSuchRow: return delta < 0;
+            case TreeTable::CountChange::Failed: break;
+        }
+        TLog::Error("Tkhxx_db:上级客户的下级数量更新失败");
+        return false;
+    }
+
+    bool HasChild(const std::string& bh) { return TreeTable(db(), kTable).HasChildren(bh); }
+
+private:
+    bool Exists(const std::string& khdm) {
+        DataSet hit;
+        const int n = db().ExeSQL(hit, "SELECT id FROM t01a02 WHERE khdm = ?", SqlParams{khdm});
+        if (n < 0) throw std::runtime_error("cannot read t01a02");
+        return n > 0;
+    }
+
+    std::string GetPage(const Json& request) {
+        try {
+            const auto page = PageRequest::Read(request);
+            Filters filters;
+            const std::string parent = request.S("parent");
+            if (NamesTreeChildren(parent)) filters.equals("a.parent", parent);
+            filters.customer("a.khdm", request.S("khdm"));
+            filters.equals("a.lxdm", request.S("lxdm"));
+            filters.contains("a.a1", request.S("a1"));
+            if (const std::string zt = request.S("zt"); !zt.empty()) {
+                const auto enabled = YesNoValue(zt);
+                if (!enabled) throw BadRequest("zt is no Yes/No value");
+                filters.add("a.zt = ?", {std::int64_t{*enabled}});
+            }
+            ListQuery query;
+            query.inner = std::string("SELECT ") + kLeafColumn + kListColumns + kListFrom + filters.where();
+            query.params = filters.params();
+            query.sortable = {"bh", "a1", "id", "level", "parent", "lxdm", "zt"};
+            query.nameSort = {{"a3", "khdm"}};
+            query.defaultSort = "bh";
+            query.decrypt = CkhxxArray;
+            query.rowKey = "id";
+            auto result = RunPagedList(db(), query, page);
+            return PagedReply(*this, result, page).dump();
+        } catch (const BadRequest&) {
+            return ReplyText(2, msg::kBadInput);
+        } catch (const DecryptFailed&) {
+            return ReplyText(2, msg::kDecryptFailed);
+        } catch (const std::exception& e) {
+            TLog::Error(e.what());
+            return ReplyText(1, kListFailed);
+        }
+    }
+
+    std::string TransferCustomers() {
+        DataSet rows;
+        const int n = db().ExeSQL(rows,
+                                  "SELECT DISTINCT a.khdm AS dm, a.bh AS bh, a.a3 AS mc, a.a7 AS jp, a.a6 AS jc "
+                                  "FROM t01a02 a, t03a10 b WHERE a.zt = 1 AND a.khdm = b.inckkhdm ORDER BY a.bh");
+        if (n < 0) return ReplyText(1, kComboFailed);
+        if (n == 0) return EmptyListReply().dump();
+        DataSet plain;
+        if (!TORVO_Encoder::DecryptDataSet(rows, comKhArray, plain)) return ReplyText(1, msg::kDecryptFailed);
+        Json reply = Reply(0, msg::kGot);
+        reply["Records"] = EncodeDataSetToJson(plain);
+        return reply.dump();
+    }
+};
+
+const ModuleFacadeSpec kSpec{
+    .className = "Tkhxx",
+    .title = "客户基本信息",
+    .modelName = "Tkhxx",
+    .serves = {"Add", "Edit", "Delete", "GetList", "ChangeStat", "MakeBH", "GetComboBoxData"},
+    .makeDataAccess = [] { return std::make_unique<Tkhxx_db>(); },
+};
+const ModuleClassRegistration kRegistration(kSpec);
+
+}  // namespace

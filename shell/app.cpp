@@ -1,0 +1,254 @@
+#include "shell/app.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <system_error>
+
+#include "base/commethod.h"
+#include "base/orvo_global.h"
+#include "common/appdir.h"
+#include "common/encoder.h"
+#include "common/log.h"
+#include "common/ui_services.h"
+#include "core/module_mgr.h"
+#include "data/datamodule.h"
+#include "shell/bridge.h"
+#include "shell/mainwindow.h"
+
+namespace orvo::shell {
+
+namespace fs = std::filesystem;
+
+// ------------------------------------------------------------ single instance
+
+fs::path InstanceLockFile(const fs::path& programDir) { return programDir / "vola.lock"; }
+
+InstanceLockResult AcquireInstanceLock(const fs::path& lockFile, std::string* error) {
+    ReleaseInstanceLock();
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        if (error) *error = lockFile.string() + ": " + std::strerror(errno);
+        return InstanceLockResult::Failed;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return InstanceLockResult::HeldElsewhere;
+        if (error) *error = lockFile.string() + ": " + std::strerror(err);
+        return InstanceLockResult::Failed;
+    }
+    ORVOHandle = fd;
+    return InstanceLockResult::Acquired;
+}
+
+void ReleaseInstanceLock() {
+    if (ORVOHandle >= 0) ::close(ORVOHandle);
+    ORVOHandle = -1;
+}
+
+// ------------------------------------------------------------ start-up steps
+
+bool IsUpgradeCommand(int argc, char** argv) {
+    if (argc < 2 || !argv[1]) return false;
+    std::string first = argv[1];
+    std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return std::tolower(c); });
+    return first == "update";
+}
+
+bool BookNeedsSetup(const fs::path& programDir, TORVO_BaseDataModule& db) {
+    std::error_code ec;
+    if (!fs::exists(programDir / "initinfo.lock", ec)) return true;
+    try {
+        return db.GetConfigValue("SoftID").empty();
+    } catch (const std::exception& e) {
+        TLog::Error(std::string("读取SoftID失败：") + e.what());
+        return true;
+    }
+}
+
+bool HasVisibleScreen() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    const QString platform = QGuiApplication::platformName();
+    return !platform.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void ShowStartMessage(const QString& text) {
+    std::cerr << text.toStdString() << std::endl;
+    if (HasVisibleScreen()) QMessageBox::information(nullptr, QStringLiteral("提示"), text);
+}
+
+QString QtFileFilter(const std::string& filter) {
+    const QStringList items = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        QString patterns = items[i + 1].trimmed();
+        patterns.replace(';', ' ');
+        if (patterns.isEmpty()) continue;
+        filters << QStringLiteral("%1 (%2)").arg(items[i].trimmed(), patterns.simplified());
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+// Message boxes and the save dialog over the active window. Calls from any
+// thread but the window thread get the headless answers.
+class WindowUiServices : public UiServices {
+public:
+    std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter,
+                                              const std::string& proposedName) override {
+        if (!onWindowThread()) return headless_.ChooseSaveFile(title, filter, proposedName);
+        const QString path =
+            QFileDialog::getSaveFileName(QApplication::activeWindow(), QString::fromStdString(title),
+                                         QString::fromStdString(proposedName), QtFileFilter(filter));
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    }
+
+    void ShowMessage(const std::string& text, const std::string& caption, Icon icon) override {
+        if (!onWindowThread()) return headless_.ShowMessage(text, caption, icon);
+        QMessageBox box(ToQt(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+
+    bool Confirm(const std::string& text, const std::string& caption) override {
+        if (!onWindowThread()) return headless_.Confirm(text, caption);
+        return QMessageBox::question(QApplication::activeWindow(), QString::fromStdString(caption),
+                                     QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    }
+
+private:
+    static bool onWindowThread() {
+        return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+    static QMessageBox::Icon ToQt(Icon icon) {
+        switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        }
+        return QMessageBox::NoIcon;
+    }
+    HeadlessUiServices headless_;
+};
+
+}  // namespace
+
+void InstallWindowUiServices() {
+    if (HasVisibleScreen()) SetUiServices(std::make_shared<WindowUiServices>());
+}
+
+// ------------------------------------------------------------ application object
+
+TORVOApp::TORVOApp(const fs::path& programDir) : moduleMgr_(std::make_unique<core::TModuleMgr>(programDir)) {
+    moduleMgr_->SetLogSink([](core::LogLevel level, std::string_view message) {
+        switch (level) {
+        case core::LogLevel::Info:
+            TLog::Info(message);
+            break;
+        case core::LogLevel::Warning:
+            TLog::Warn(message);
+            break;
+        case core::LogLevel::Error:
+            TLog::Error(message);
+            break;
+        }
+    });
+}
+
+TORVOApp::~TORVOApp() { moduleMgr_->final(); }
+
+int TORVOApp::Run(QApplication& app) {
+    if (loadModulesFromRegistry_) {
+        moduleMgr_->LoadModules();
+        moduleMgr_->Init();
+    }
+    app.setQuitOnLastWindowClosed(true);
+    return app.exec();
+}
+
+// ------------------------------------------------------------ main routine
+
+int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks& hooks) {
+    RegisterPageScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vola"));
+    // The forms before the main window close without ending the program.
+    app.setQuitOnLastWindowClosed(false);
+
+    const fs::path programDir = ProgramDir();
+    std::string error;
+    switch (AcquireInstanceLock(InstanceLockFile(programDir), &error)) {
+    case InstanceLockResult::Acquired:
+        break;
+    case InstanceLockResult::HeldElsewhere:
+        ShowStartMessage(QStringLiteral("程序已经执行过了！"));
+        return 1;
+    case InstanceLockResult::Failed:
+        ShowStartMessage(QStringLiteral("无法建立单实例锁文件：") + QString::fromStdString(error));
+        return 1;
+    }
+
+    SetBrowserEngineVersion(qWebEngineChromiumVersion());
+    if (CheckIE() <= 6) {
+        ShowStartMessage(QStringLiteral("您的IE版本过低，请先升级为IE 7.0以上版本！"));
+        return 1;
+    }
+
+    std::error_code ec;
+    fs::current_path(programDir, ec);
+    if (ec) TLog::Error("无法进入程序目录：" + programDir.string() + "：" + ec.message());
+
+    InstallWindowUiServices();
+
+    if (IsUpgradeCommand(argc, argv)) {
+        const bool applied = forms.dataUpgrade(argc > 2 && argv[2] ? argv[2] : "");
+        ORVO_BaseDB.reset();
+        SetUiServices(nullptr);
+        return applied ? 0 : 1;
+    }
+
+    int exitCode = 0;
+    {
+        TORVOApp orvoApp(programDir);
+        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+        const bool ready = !BookNeedsSetup(programDir, *ORVO_BaseDB) || forms.setupWizard();
+        if (ready && forms.login()) {
+            auto window = std::make_unique<MainWindow>(programDir);
+            if (hooks.mainWindowCreated) hooks.mainWindowCreated(*window);
+            window->show();
+            exitCode = orvoApp.Run(app);
+            // Destroying the window stops the cost thread, which uses the
+            // globals freed next.
+            window.reset();
+        }
+        FreeGlobals();
+    }  // the packages are finalised and unloaded here
+    SetMasterKey("");
+    SetUiServices(nullptr);
+    return exitCode;
+}
+
+}  // namespace orvo::shell

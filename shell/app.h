@@ -1,0 +1,113 @@
+// The program's main routine and the application object.
+//
+// Start-up, in this order: the page scheme is registered and the Qt
+// application created (message boxes need it); one instance per program
+// folder (an exclusive lock on <program folder>/vola.lock, held for the life
+// of the process; a second start says "程序已经执行过了！" and ends); the
+// browser engine's version checked; the program folder made the current
+// directory; `update <file>` applies a data upgrade and ends; the shared data
+// module ORVO_BaseDB; the set-up wizard when the book is not set up
+// (initinfo.lock missing or the setting SoftID empty); the login; the main
+// window; every registered module package loaded and initialised; the
+// message loop.
+//
+// Shut-down, in this order: the main window is destroyed (it stops the cost
+// thread); the shared globals are freed (FreeGlobals); the application
+// object finalises and unloads the packages; the master key is emptied.
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QApplication;
+
+namespace orvo {
+class TORVO_BaseDataModule;
+namespace core {
+class TModuleMgr;
+}
+}  // namespace orvo
+
+namespace orvo::shell {
+
+class MainWindow;
+
+// The forms the start-up shows before the main window; each answers whether
+// it completed.
+struct StartForms {
+    std::function<bool()> setupWizard;
+    std::function<bool()> login;
+    std::function<bool(const std::string& file)> dataUpgrade;
+};
+
+// Called with the main window once it exists, before the message loop.
+struct StartHooks {
+    std::function<void(MainWindow&)> mainWindowCreated;
+};
+
+// Runs the program; answers the process exit code (0 after a normal end, 1
+// when the start was refused or an upgrade failed).
+int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks& hooks = {});
+
+// ------------------------------------------------------------ single instance
+
+enum class InstanceLockResult { Acquired, HeldElsewhere, Failed };
+// Takes the exclusive lock on `lockFile` (created when missing) and keeps
+// its descriptor in ORVOHandle; HeldElsewhere when another open of the file
+// holds it. A descriptor already held is released first.
+InstanceLockResult AcquireInstanceLock(const std::filesystem::path& lockFile, std::string* error = nullptr);
+// Closes ORVOHandle, which ends the lock (before a restart starts the new
+// instance).
+void ReleaseInstanceLock();
+std::filesystem::path InstanceLockFile(const std::filesystem::path& programDir);
+
+// ------------------------------------------------------------ start-up steps
+
+// True when the first argument, in any letter case, is "update".
+bool IsUpgradeCommand(int argc, char** argv);
+
+// True when the book is not set up: no initinfo.lock in the program folder,
+// or the setting SoftID empty or unreadable.
+bool BookNeedsSetup(const std::filesystem::path& programDir, TORVO_BaseDataModule& db);
+
+// False when there is no screen a user could see (the offscreen and minimal
+// platforms): messages then go to standard error and the log only.
+bool HasVisibleScreen();
+
+// A start-up message (caption "提示", information icon); always also
+// written to standard error.
+void ShowStartMessage(const QString& text);
+
+// A save-dialog filter "caption|*.ext|caption|*.ext2" in Qt's form
+// "caption (*.ext);;caption (*.ext2)".
+QString QtFileFilter(const std::string& filter);
+
+// Installs the window-backed message boxes and save dialog for the shared
+// code (only on a visible screen; otherwise the headless ones stay).
+void InstallWindowUiServices();
+
+// ------------------------------------------------------------ application object
+
+// Owns the module manager: Run loads and initialises every registered module
+// package, then runs the message loop; destruction finalises and unloads
+// them.
+class TORVOApp {
+public:
+    explicit TORVOApp(const std::filesystem::path& programDir);
+    ~TORVOApp();
+    TORVOApp(const TORVOApp&) = delete;
+    TORVOApp& operator=(const TORVOApp&) = delete;
+
+    int Run(QApplication& app);
+    core::TModuleMgr& ModuleMgr() { return *moduleMgr_; }
+
+private:
+    bool loadModulesFromRegistry_ = true;
+    std::unique_ptr<core::TModuleMgr> moduleMgr_;
+};
+
+}  // namespace orvo::shell

@@ -1,0 +1,43 @@
+#include "shell/forms/forms.h"
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "base/dataupgrade.h"
+#include "common/ui_services.h"
+#include "shell/forms/dataupdateform.h"
+#include "shell/forms/loginform.h"
+#include "shell/forms/wizardform.h"
+
+namespace orvo::forms {
+
+bool RunSetupWizard() {
+    WizardForm wizard;
+    wizard.exec();
+    return wizard.wizardComplete();
+}
+
+bool RunLoginForm() {
+    LoginForm form;
+    form.exec();
+    return form.loggedIn();
+}
+
+bool RunDataUpgrade(const std::string& file) {
+    std::unique_ptr<DataUpdateForm> window;
+    const UpgradeResult result = ApplyUpdateFile(file, [&](int done, int total) {
+        if (!window) {
+            window = std::make_unique<DataUpdateForm>();
+            window->show();
+        }
+        window->setProgress(done, total);
+        QCoreApplication::processEvents();
+    });
+    window.reset();
+    if (const auto warning = result.fileMessage(); !warning.empty())
+        Ui().ShowMessage(warning, "警告", UiServices::Icon::Warning);
+    Ui().ShowMessage(result.closingMessage(), "提示", UiServices::Icon::Information);
+    return result.ok();
+}
+
+}  // namespace orvo::forms

@@ -1,0 +1,204 @@
+// The borderless base form: title strip buttons, maximise and restore within
+// the available screen, dragging, pictures and the captcha drawing; and the
+// data-upgrade run with its progress window and closing messages.
+#include "form_support.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QWindow>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/dataupgrade.h"
+#include "common/appdir.h"
+#include "shell/forms/baseform.h"
+#include "shell/forms/dataupdateform.h"
+#include "shell/forms/forms.h"
+#include "std/titlepanel.h"
+
+using namespace orvo;
+using namespace orvo::forms;
+using namespace orvo::forms_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class BaseFormTest : public FormTest {
+protected:
+    static void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        const QPointF global = target->mapToGlobal(QPointF(local));
+        QMouseEvent event(type, QPointF(local), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+};
+
+TEST_F(BaseFormTest, DoubleClickOnTheTitleMaximisesWithinTheAvailableAreaAndRestores) {
+    BaseForm form;
+    open(form);
+    form.setGeometry(100, 120, 444, 277);
+    const QRect normal = form.geometry();
+    QTest::mouseDClick(form.titlePanel(), Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_TRUE(form.isFormMaximised());
+    EXPECT_EQ(form.geometry(), form.screen()->availableGeometry());
+    QTest::mouseDClick(form.titlePanel(), Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_FALSE(form.isFormMaximised());
+    EXPECT_EQ(form.geometry(), normal);
+
+    click(form.maxButton());
+    EXPECT_TRUE(form.isFormMaximised());
+    click(form.maxButton());
+    EXPECT_EQ(form.geometry(), normal);
+}
+
+TEST_F(BaseFormTest, TitleStripDragsANormalFormOnly) {
+    BaseForm form;
+    open(form);
+    form.move(50, 60);
+    const QPoint start = form.pos();
+    sendMouse(form.titlePanel(), QEvent::MouseButtonPress, QPoint(40, 10), Qt::LeftButton);
+    sendMouse(form.titlePanel(), QEvent::MouseMove, QPoint(70, 30), Qt::LeftButton);
+    sendMouse(form.titlePanel(), QEvent::MouseButtonRelease, QPoint(70, 30), Qt::NoButton);
+    EXPECT_EQ(form.pos(), start + QPoint(30, 20));
+
+    form.ChangeWindowStat();
+    const QRect maximised = form.geometry();
+    sendMouse(form.titlePanel(), QEvent::MouseButtonPress, QPoint(40, 10), Qt::LeftButton);
+    sendMouse(form.titlePanel(), QEvent::MouseMove, QPoint(90, 50), Qt::LeftButton);
+    sendMouse(form.titlePanel(), QEvent::MouseButtonRelease, QPoint(90, 50), Qt::NoButton);
+    EXPECT_EQ(form.geometry(), maximised) << "a maximised form stays put";
+}
+
+TEST_F(BaseFormTest, CloseAndMinimiseButtons) {
+    BaseForm form;
+    open(form);
+    click(form.minButton());
+    EXPECT_TRUE(form.isMinimized());
+    form.ChangeWindowStat();
+    EXPECT_FALSE(form.isFormMaximised()) << "a minimised form is left alone";
+    form.showNormal();
+    click(form.closeButton());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST_F(BaseFormTest, MissingPicturesLeavePlainButtonsPresentOnesAreShown) {
+    {
+        BaseForm form;
+        open(form);
+        EXPECT_TRUE(form.closeButton()->currentPicture().isNull());
+        EXPECT_FALSE(form.closeButton()->fallbackText().isEmpty());
+        EXPECT_TRUE(form.formBackground().isNull());
+        form.repaint();  // draws without the pictures
+    }
+    fs::create_directories(ProgramDir() / "img");
+    auto save = [](const char* name, QColor colour) {
+        QPixmap p(25, 25);
+        p.fill(colour);
+        ASSERT_TRUE(p.save(QString::fromStdString((ProgramDir() / "img" / name).string()), "PNG"));
+    };
+    save("Close_MouseLeave.png", Qt::red);
+    save("Close_MouseOn.png", Qt::blue);
+    std::ofstream(ProgramDir() / "img" / "appMax.png") << "not a picture";
+
+    BaseForm form;
+    open(form);
+    auto* close = form.closeButton();
+    ASSERT_FALSE(close->currentPicture().isNull());
+    EXPECT_EQ(close->currentPicture().toImage().pixelColor(5, 5), QColor(Qt::red));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), close->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(close, &enter);
+    EXPECT_EQ(close->currentPicture().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(close, &leave);
+    EXPECT_EQ(close->currentPicture().toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_TRUE(form.maxButton()->currentPicture().isNull()) << "an unreadable picture is no picture";
+
+    QLabel image;
+    EXPECT_FALSE(BaseForm::LoadPicFromFile(&image, "/no/such/picture.png"));
+    EXPECT_TRUE(BaseForm::LoadPicFromFile(&image,
+                                          QString::fromStdString((ProgramDir() / "img" / "Close_MouseOn.png").string())));
+    EXPECT_EQ(image.pixmap().size(), QSize(25, 25));
+}
+
+TEST_F(BaseFormTest, TitlePanelPaintsThroughItsHandler) {
+    ui::TitlePanel panel;
+    panel.resize(200, 25);
+    int painted = 0;
+    QRect area;
+    QObject::connect(&panel, &ui::TitlePanel::painted, [&](QPainter& canvas, const QRect& rect) {
+        ++painted;
+        area = rect;
+        canvas.fillRect(rect, Qt::green);
+    });
+    const QImage shot = panel.grab().toImage();
+    EXPECT_GE(painted, 1);
+    EXPECT_EQ(area, panel.rect());
+    EXPECT_EQ(shot.pixelColor(100, 12), QColor(Qt::green));
+
+    panel.setBevelOuter(ui::TitlePanel::Bevel::Lowered);
+    EXPECT_NE(panel.frameStyle(), int(QFrame::NoFrame));
+    EXPECT_NE(panel.contentsRect(), panel.rect());
+}
+
+TEST_F(BaseFormTest, CaptchaDrawing) {
+    QLabel image;
+    const QString text = MakeCap(4, &image);
+    ASSERT_EQ(text.size(), 4);
+    for (QChar c : text) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    EXPECT_EQ(image.pixmap().size(), QSize(120, 50));
+    // Something was drawn: not every pixel is the transparent white.
+    const QImage picture = image.pixmap().toImage();
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) opaque += qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_GT(opaque, 20);
+    EXPECT_LT(opaque, 120 * 50 / 2);
+}
+
+TEST_F(BaseFormTest, ProgressWindow) {
+    DataUpdateForm form;
+    auto* bar = child<QProgressBar>(&form, "pb_progress");
+    EXPECT_EQ(bar->maximum(), 2);
+    form.setProgress(1, 5);
+    EXPECT_EQ(bar->maximum(), 5);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_FALSE(form.closeButton()->isVisibleTo(&form));
+}
+
+TEST_F(BaseFormTest, DataUpgradeRunShowsItsMessages) {
+    const fs::path good = book.dir() / "good.json";
+    std::ofstream(good) << R"j({"sqls": ["CREATE TABLE t95 (a TEXT)"], "functions": [{"a2": "K1"}]})j";
+    const fs::path bad = book.dir() / "bad.json";
+    std::ofstream(bad) << "not json";
+    struct Case {
+        fs::path file;
+        bool ok;
+        std::vector<std::string> messages;
+        std::vector<std::string> captions;
+    };
+    const std::vector<Case> cases = {
+        {good, true, {kUpgradeDone}, {"提示"}},
+        {bad, false, {kUpgradeFileUnreadable, kUpgradeFailed}, {"警告", "提示"}},
+        {book.dir() / "missing.json", false, {kUpgradeFileMissing, kUpgradeFailed}, {"警告", "提示"}},
+    };
+    for (const auto& c : cases) {
+        ui->messages.clear();
+        EXPECT_EQ(RunDataUpgrade(c.file.string()), c.ok) << c.file;
+        std::vector<std::string> texts, captions;
+        for (const auto& m : ui->messages) {
+            texts.push_back(m.text);
+            captions.push_back(m.caption);
+        }
+        EXPECT_EQ(texts, c.messages) << c.file;
+        EXPECT_EQ(captions, c.captions) << c.file;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<DataUpdateForm*>(w), nullptr) << "the progress window is gone";
+    }
+    EXPECT_EQ(value("SELECT a2 FROM t01a14"), "K1");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The program with stand-in start-up forms, for the end-to-end tests only
+// (built into the tests' folder, never into the program folder). It runs the
+// same main routine as vola; the login form is replaced by an operator set
+// directly, the wizard and the upgrade by forms that report what they were
+// asked. What happens is printed on standard output, one line per event:
+//   FORM wizard | FORM login | FORM upgrade <file>
+//   WINDOW <text of the operator label>
+//   LOADED <ok>
+//   CONSOLE <level> <message>
+//   RESULT <JSON of window.testResult>   once the page's title reads "DONE"
+//   LARGEST <largest encoded request the bridge carried>
+//   EXIT rc=<code> db=<0|1> user=<operator code> key=<0|1>
+// The window closes when standard input reads "quit" or ends, or after
+// ORVO_TESTHOST_SECONDS (default 90) seconds.
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "base/orvo_global.h"
+#include "common/encoder.h"
+#include "data/datamodule.h"
+#include "shell/app.h"
+#include "shell/bridge.h"
+#include "shell/mainwindow.h"
+
+namespace {
+
+using namespace orvo;
+using namespace orvo::shell;
+
+void Say(const std::string& line) { std::cout << line << std::endl; }
+
+void WatchWindow(MainWindow& window) {
+    if (auto* label = window.findChild<QLabel*>(QStringLiteral("lbl_CurrentUser")))
+        Say("WINDOW " + label->text().toStdString());
+    BridgePage* page = window.page();
+    QObject::connect(page, &QWebEnginePage::loadFinished, &window, [](bool ok) { Say(std::string("LOADED ") + (ok ? "1" : "0")); });
+    QObject::connect(page, &BridgePage::consoleMessage, &window, [](int level, const QString& message, int line, const QString&) {
+        Say("CONSOLE " + std::to_string(level) + " " + message.toStdString() + " @" + std::to_string(line));
+    });
+    QObject::connect(page, &QWebEnginePage::titleChanged, &window, [&window, page](const QString& title) {
+        if (title != QLatin1String("DONE")) return;
+        page->runJavaScript(QStringLiteral("JSON.stringify(window.testResult)"), [&window](const QVariant& result) {
+            Say("RESULT " + result.toString().toStdString());
+            Say("LARGEST " + std::to_string(window.schemeHandler()->largestRequest()));
+        });
+    });
+
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
+    QObject::connect(input, &QSocketNotifier::activated, &window, [&window, input] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0 || std::string(buffer, static_cast<std::size_t>(n)).find("quit") != std::string::npos) {
+            input->setEnabled(false);
+            window.close();
+        }
+    });
+    const char* seconds = std::getenv("ORVO_TESTHOST_SECONDS");
+    QTimer::singleShot((seconds ? std::atoi(seconds) : 90) * 1000, &window, &QWidget::close);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StartForms forms;
+    forms.setupWizard = [] {
+        Say("FORM wizard");
+        return false;
+    };
+    forms.login = [] {
+        Say("FORM login");
+        USERINFO = TOptUserInfo{};
+        USERINFO.Id = 1;
+        USERINFO.Code = "E2E-OPERATOR";
+        USERINFO.Name = "测试员";
+        USERINFO.LogInName = "e2e";
+        SetMasterKey("e2e-master-key");
+        return true;
+    };
+    forms.dataUpgrade = [](const std::string& file) {
+        Say("FORM upgrade " + file);
+        return !file.empty();
+    };
+    StartHooks hooks;
+    hooks.mainWindowCreated = WatchWindow;
+    const int rc = RunProgram(argc, argv, forms, hooks);
+    Say("EXIT rc=" + std::to_string(rc) + " db=" + (ORVO_BaseDB ? "1" : "0") + " user=" + USERINFO.Code +
+        " key=" + (GetMasterKey().empty() ? "0" : "1"));
+    return rc;
+}

@@ -1,0 +1,122 @@
+// orvo-call making a book and logging in on a fresh program folder, as a
+// test or a developer would from the shell.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CallResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class OrvoCallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("orvo-call-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir / "data");
+        fs::copy_file(fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb", dir / "data" / "erpdb.mdb");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    CallResult call(std::vector<std::string> args) {
+        args.insert(args.begin(), {ORVO_CALL_EXE, "--root", dir.string()});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        CallResult run;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.out = slurp(out);
+        run.err = slurp(err);
+        return run;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(OrvoCallTest, SetupThenLogin) {
+    // Nobody can log in to a book that is not set up.
+    auto run = call({"--login", "admin", "Secret#1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("*密码错误请重新输入"), std::string::npos) << run.err;
+
+    run = call({"--setup", "张管理", "admin", "Secret#1", "2024-01-01"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "initinfo.lock"));
+
+    run = call({"--login", "admin", "Secret#1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("登录成功：张管理"), std::string::npos) << run.out;
+
+    for (const auto& [name, password] : std::vector<std::pair<std::string, std::string>>{
+             {"admin", "wrong"}, {"admin' OR '1'='1", "Secret#1"}, {"' OR 1=1 --", "x"}}) {
+        run = call({"--login", name, password});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.err.find("*密码错误请重新输入"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(OrvoCallTest, SetUpBookNeedsTheAdministratorPassword) {
+    ASSERT_EQ(call({"--setup", "a", "admin", "Secret#1", "2024-01-01"}).status, 0);
+    auto run = call({"--setup", "b", "boss", "other", "2024-01-01"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("当前管理员密码"), std::string::npos) << run.err;
+    run = call({"--setup", "b", "boss", "other", "2024-01-01", "guess"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(call({"--login", "admin", "Secret#1"}).status, 0);
+
+    ASSERT_EQ(call({"--setup", "b", "boss", "other", "2024-01-01", "Secret#1"}).status, 0);
+    EXPECT_EQ(call({"--login", "boss", "other"}).status, 0);
+    EXPECT_EQ(call({"--login", "admin", "Secret#1"}).status, 1);
+}
+
+TEST_F(OrvoCallTest, MalformedCommandLines) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--setup", "a", "admin", "pw"},
+             {"--login", "admin"},
+             {"--setup", "a", "admin", "pw", "2024-01-01", "x", "y"},
+             {"--login", "admin", "pw", "OnlyModel"},
+             {"--setup", "a", "admin", "pw", "2024-01-01", "--login", "admin", "pw"},
+             {"--unknown"}}) {
+        EXPECT_EQ(call(args).status, 2) << ::testing::PrintToString(args);
+    }
+    const auto run = call({"--setup", "a", "admin", "pw", "2024-13-01"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "initinfo.lock"));
+}
+
+}  // namespace
