@@ -19,6 +19,7 @@
 
 #include "base/commethod.h"
 #include "base/orvo_global.h"
+#include "base/setup.h"
 #include "common/appdir.h"
 #include "common/encoder.h"
 #include "common/log.h"
@@ -67,17 +68,6 @@ bool IsUpgradeCommand(int argc, char** argv) {
     std::string first = argv[1];
     std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return std::tolower(c); });
     return first == "update";
-}
-
-bool BookNeedsSetup(const fs::path& programDir, TORVO_BaseDataModule& db) {
-    std::error_code ec;
-    if (!fs::exists(programDir / "initinfo.lock", ec)) return true;
-    try {
-        return db.GetConfigValue("SoftID").empty();
-    } catch (const std::exception& e) {
-        TLog::Error(std::string("读取SoftID失败：") + e.what());
-        return true;
-    }
 }
 
 bool HasVisibleScreen() {
@@ -234,7 +224,7 @@ int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks
     {
         TORVOApp orvoApp(programDir);
         ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        const bool ready = !BookNeedsSetup(programDir, *ORVO_BaseDB) || forms.setupWizard();
+        const bool ready = IsBookSetUp() || forms.setupWizard();
         if (ready && forms.login()) {
             auto window = std::make_unique<MainWindow>(programDir);
             if (hooks.mainWindowCreated) hooks.mainWindowCreated(*window);

@@ -72,7 +72,7 @@ bool IsUpgradeCommand(int argc, char** argv);
 
 // True when the book is not set up: no initinfo.lock in the program folder,
 // or the setting SoftID empty or unreadable.
-bool BookNeedsSetup(const std::filesystem::path& programDir, TORVO_BaseDataModule& db);
+
 
 // False when there is no screen a user could see (the offscreen and minimal
 // platforms): messages then go to standard error and the log only.

@@ -83,20 +83,6 @@ TEST(StartArguments, UpdateInAnyLetterCase) {
     EXPECT_FALSE(is({"vola", "f.sql", "update"}));
 }
 
-TEST(BookSetUp, NeedsTheLockFileAndAnInstallationId) {
-    testkit::FreshBook book;
-    EXPECT_TRUE(BookNeedsSetup(book.dir(), *ORVO_BaseDB)) << "the delivered book";
-    std::ofstream(book.dir() / "initinfo.lock") << "";
-    EXPECT_TRUE(BookNeedsSetup(book.dir(), *ORVO_BaseDB)) << "no SoftID yet";
-    ASSERT_TRUE(ORVO_BaseDB->SetConfigValue("SoftID", "ID-1"));
-    EXPECT_FALSE(BookNeedsSetup(book.dir(), *ORVO_BaseDB));
-    fs::remove(book.dir() / "initinfo.lock");
-    EXPECT_TRUE(BookNeedsSetup(book.dir(), *ORVO_BaseDB));
-    std::ofstream(book.dir() / "initinfo.lock") << "";
-    TORVO_BaseDataModule unreadable(book.dir() / "missing" / "erpdb.mdb");
-    EXPECT_TRUE(BookNeedsSetup(book.dir(), unreadable)) << "a book that cannot be read is not set up";
-}
-
 TEST(ReloadKey, F5IsSwallowedOtherKeysPass) {
     ReloadKeyFilter filter;
     QObject target;

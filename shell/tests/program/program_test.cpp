@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/orvo_global.h"
+#include "base/setup.h"
 #include "common/json.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"
@@ -106,8 +107,8 @@ public:
     explicit ProgramFolder(bool setUp) {
         book_.loadPlugins({"Plug_FrameTest"});
         if (setUp) {
-            EXPECT_TRUE(ORVO_BaseDB->SetConfigValue("SoftID", "E2E-SOFT-ID"));
-            std::ofstream(dir() / "initinfo.lock") << "";
+            EXPECT_EQ(SetUpBook({"管理员", "admin", "e2e-password", "2026-01-01", ""}).outcome,
+                      SetupOutcome::Done);
         }
         ORVO_BaseDB.reset();
         fs::copy_file(VOLA_PROGRAM, dir() / "vola");
