@@ -253,8 +253,7 @@ std::string OpeningEntryPage(const TORVO_DbAccess_Custom& owner, const std::opti
         reply["page"] = pageZero ? std::int64_t{0} : page.page;
         reply["total"] = result.total;
         for (const auto& [key, value] : result.sums) {
-            const bool whole = std::any_of(wholeSums.begin(), wholeSums.end(),
-                                           [&](const std::string& w) { return w == key; });
+            const bool whole = std::find(wholeSums.begin(), wholeSums.end(), key) != wholeSums.end();
             if (whole) {
                 reply[key] = static_cast<std::int64_t>(std::llround(value));
             } else {
