@@ -4,7 +4,9 @@
 // helpers (HttpGet, HttpPostForm, GetAurl, PostAurl) start one, then wait in
 // a loop that sleeps about 1 ms and calls the caller's event pump between
 // sleeps, so a window stays responsive and other window events may run
-// before the helper returns. Without a pump the helpers simply block.
+// before the helper returns. Without a pump the helpers simply block. An
+// exception thrown by the pump reaches the caller of HttpGet/HttpPostForm
+// once the request has ended (GetAurl/PostAurl answer "" instead).
 //
 // Failures never throw into the caller: they come back in the HttpResult
 // (status 0 when no response arrived, the error text), and GetAurl/PostAurl

@@ -125,6 +125,45 @@ void InsertInOrder(xmlNode* parent, xmlNode* node, const std::vector<const char*
     }
 }
 
+// A copied element carries its own declaration of the document's main
+// namespace: point it and its descendants at the root's and drop the copy.
+void UseNamespace(xmlNode* node, xmlNs* target) {
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (n->ns && n->ns != target && xmlStrEqual(n->ns->href, target->href) &&
+            xmlStrEqual(n->ns->prefix, target->prefix))
+            n->ns = target;
+        UseNamespace(n->children, target);
+    }
+}
+
+void DropRedundantDeclarations(xmlNode* node, xmlNs* target) {
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        xmlNs** link = &n->nsDef;
+        while (*link) {
+            xmlNs* ns = *link;
+            if (xmlStrEqual(ns->href, target->href) && xmlStrEqual(ns->prefix, target->prefix)) {
+                *link = ns->next;
+                ns->next = nullptr;
+                xmlFreeNs(ns);
+            } else {
+                link = &ns->next;
+            }
+        }
+        DropRedundantDeclarations(n->children, target);
+    }
+}
+
+void AdoptRootNamespace(xmlNode* node, xmlNs* rootNs) {
+    if (!rootNs) return;
+    xmlNode* next = node->next;  // only this node and its descendants
+    node->next = nullptr;
+    UseNamespace(node, rootNs);
+    DropRedundantDeclarations(node, rootNs);
+    node->next = next;
+}
+
 void EnsureXmlParser() {
     static std::once_flag once;
     std::call_once(once, [] { xmlInitParser(); });
@@ -1624,6 +1663,7 @@ void ExcelSheet::insertBlockCopy(int at) {
         const int target = at + i;
         if (!source || target > kSheetMaxRows) continue;
         xmlNode* node = xmlDocCopyNode(source, b.sheet.get(), 1);
+        AdoptRootNamespace(node, b.sheetRoot()->ns);
         Renumber(node, target);
         auto next = b.rows.upper_bound(target);
         if (next != b.rows.end()) xmlAddPrevSibling(next->second, node);

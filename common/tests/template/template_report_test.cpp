@@ -147,6 +147,12 @@ TEST_F(TemplateReportTest, SavedWorkbookReadsBackWithStylesRowsAndFormats) {
     EXPECT_EQ(sheetXml.value("//x:mergeCells/@count"), "4");
     EXPECT_EQ(sheetXml.value("//x:conditionalFormatting/@sqref"), "C4 C6 C8");
     EXPECT_EQ(sheetXml.value("//x:dimension/@ref"), "A1:E12");
+    // Copied rows use the document's namespace declaration, not their own.
+    const std::string& rawSheet = parts.at("xl/worksheets/sheet1.xml");
+    std::size_t declarations = 0;
+    for (auto at = rawSheet.find("xmlns=\""); at != std::string::npos; at = rawSheet.find("xmlns=\"", at + 1))
+        ++declarations;
+    EXPECT_EQ(declarations, 1u);
     // Row numbers ascend without gaps in the order of the document.
     const auto rows = sheetXml.values("//x:row/@r");
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_LT(std::stoi(rows[i - 1]), std::stoi(rows[i]));
