@@ -1,0 +1,226 @@
+// The categories module driven through the dispatch on a fresh book: the
+// categories of one kind, their numbers, the fixed categories delivered
+// with a book and the products and customers filed under a category.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/orvo_global.h"
+#include "common/encoder.h"
+#include "data/datamodule.h"
+#include "testkit/fresh_book.h"
+
+using namespace orvo;
+using orvo::testkit::FreshBook;
+
+namespace {
+
+constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
+
+class CategoriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        book.loadPlugins({"Plug_Flsz"});
+        book.actAs(kAdmin);
+    }
+
+    std::string callText(const std::string& action, const std::string& request) {
+        return book.callText("TFlsz", action, request);
+    }
+    Json call(const std::string& action, const std::string& request) {
+        auto text = callText(action, request);
+        auto reply = Json::parse(text);
+        if (!reply) ADD_FAILURE() << action << " answered no JSON: " << text;
+        return reply ? *reply : Json();
+    }
+
+    // Adds a category of a kind and answers its lxdm.
+    std::string add(int kind, const std::string& number, const std::string& name, const std::string& extra = "") {
+        auto reply = call("Add", R"({"a5":)" + std::to_string(kind) + R"(,"a2":")" + number + R"(","a3":")" + name +
+                                     "\"" + (extra.empty() ? "" : "," + extra) + "}");
+        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
+        return reply.S("lxdm");
+    }
+    // A category delivered with the book.
+    std::string fixed(int kind, const std::string& name) {
+        const std::string lxdm = "FIXED-" + name;
+        EXPECT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t01a21 (lxdm, a2, a3, a4, a5, a6) VALUES (?, '1', ?, 0, ?, 0)",
+                                        SqlParams{lxdm, TORVO_Encoder::AesEncrypt(name), std::int64_t{kind}}));
+        return lxdm;
+    }
+
+    DataSet stored(const std::string& lxdm) {
+        DataSet ds;
+        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, "SELECT * FROM t01a21 WHERE lxdm = ?", SqlParams{lxdm}), 0);
+        return ds;
+    }
+    std::int64_t count() {
+        DataSet ds;
+        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, "SELECT COUNT(*) FROM t01a21"), 0);
+        return ds.field(0).asInteger();
+    }
+    static std::vector<std::string> names(const Json& reply) {
+        std::vector<std::string> out;
+        if (const Json* records = reply.find("Records"); records && records->isArray())
+            for (const auto& r : records->items()) out.push_back(r.S("a3"));
+        return out;
+    }
+
+    FreshBook book;
+};
+
+TEST_F(CategoriesTest, AddStoresAChangeableVisibleCategory) {
+    auto reply = call("Add", R"({"a5":1,"a2":"001","a3":"处方药","a4":true,"a6":false,"lxdm":"MINE","id":7})");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+    EXPECT_EQ(reply.S("MSG"), "添加成功！");
+    ASSERT_EQ(reply.S("lxdm").size(), 36u);
+    auto row = stored(reply.S("lxdm"));
+    ASSERT_EQ(row.recordCount(), 1u);
+    EXPECT_EQ(reply.S("id"), row.field("id").asString());
+    EXPECT_NE(row.field("a3").asString(), "处方药");
+    EXPECT_EQ(TORVO_Encoder::AesDecrypt(row.field("a3").asString()), "处方药");
+    EXPECT_EQ(row.field("a2").asString(), "001");
+    EXPECT_EQ(row.field("a5").asInteger(), 1);
+    EXPECT_FALSE(row.field("a4").asBoolean());
+    EXPECT_TRUE(row.field("a6").asBoolean());
+}
+
+TEST_F(CategoriesTest, BadInputIsAnsweredAndNothingIsStored) {
+    const auto lxdm = add(1, "001", "处方药");
+    struct Case {
+        const char* what;
+        std::string action, request;
+        int code;
+        std::string message;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"text that is no JSON", "Add", "{", 2, "传入数据格式错误"},
+             {"an add without a kind", "Add", R"({"a3":"甲"})", 2, "传入数据格式错误"},
+             {"an add without a name", "Add", R"({"a5":1,"a3":""})", 2, "传入数据格式错误"},
+             {"a kind that is no number", "Add", R"({"a5":"药品","a3":"甲"})", 2, "传入数据格式错误"},
+             {"a member that names no column", "Add", R"({"a5":1,"a3":"甲","nosuch":1})", 2, "添加失败！"},
+             {"an edit without a kind", "Edit", R"({"lxdm":")" + lxdm + R"(","a3":"甲"})", 2, "传入数据格式错误"},
+             {"an edit without a code", "Edit", R"({"a5":1,"a3":"甲"})", 2, "传入数据格式错误"},
+             {"an edit of another kind", "Edit", R"({"lxdm":")" + lxdm + R"(","a5":2,"a3":"甲"})", 1,
+              "指定的类别不存在！"},
+             {"an edit naming no column", "Edit", R"({"lxdm":")" + lxdm + R"(","a5":1,"a3":"甲","x":1})", 1,
+              "修改失败！"},
+             {"a delete without a code", "Delete", "{}", 2, "传入数据格式错误"},
+             {"a delete of an unknown code", "Delete", R"({"lxdm":"NO-SUCH"})", 1, "指定的类别不存在！"},
+             {"a list without a kind", "GetList", "{}", 2, "传入数据格式错误"},
+             {"a single row without a code", "GetSingle", "{}", 2, "传入数据格式错误"},
+             {"a single row of an unknown code", "GetSingle", R"({"lxdm":"NO-SUCH"})", 1, "指定的记录不存在！"},
+             {"a number without a kind", "MakeBH", "{}", 2, "传入数据格式错误"},
+         }) {
+        auto reply = call(c.action, c.request);
+        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
+        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        EXPECT_EQ(count(), 1) << c.what;
+        EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored(lxdm).field("a3").asString()), "处方药") << c.what;
+    }
+    EXPECT_EQ(call("GetList", "{}").S("Records"), "{}");
+}
+
+TEST_F(CategoriesTest, EditChangesAChangeableCategoryOnly) {
+    const auto lxdm = add(1, "001", "处方药");
+    auto reply = call("Edit", R"({"lxdm":")" + lxdm + R"(","a5":"1","a2":"005","a3":"非处方药","a6":false})");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+    EXPECT_EQ(reply.S("MSG"), "修改成功！");
+    auto row = stored(lxdm);
+    EXPECT_EQ(TORVO_Encoder::AesDecrypt(row.field("a3").asString()), "非处方药");
+    EXPECT_EQ(row.field("a2").asString(), "005");
+    // The page cannot make a category fixed.
+    EXPECT_TRUE(row.field("a6").asBoolean());
+
+    const auto delivered = fixed(1, "中成药");
+    auto refused = call("Edit", R"({"lxdm":")" + delivered + R"(","a5":1,"a3":"改名","a6":true})");
+    EXPECT_EQ(refused.I("ReturnCode"), 1);
+    EXPECT_EQ(refused.S("MSG"), "该类别不允许修改！");
+    row = stored(delivered);
+    EXPECT_EQ(TORVO_Encoder::AesDecrypt(row.field("a3").asString()), "中成药");
+    EXPECT_FALSE(row.field("a6").asBoolean());
+}
+
+TEST_F(CategoriesTest, ListShowsTheVisibleCategoriesOfOneKind) {
+    auto empty = call("GetList", R"({"a5":1})");
+    EXPECT_EQ(empty.I("ReturnCode"), 0);
+    EXPECT_EQ(empty.S("MSG"), "没有信息返回");
+    EXPECT_EQ(empty.S("Records"), "{}");
+
+    add(1, "001", "处方药");
+    const auto hidden = add(1, "002", "保健品");
+    add(1, "003", "中成药");
+    add(2, "001", "零售");
+    ASSERT_EQ(call("Edit", R"({"lxdm":")" + hidden + R"(","a5":1,"a4":true})").I("ReturnCode"), 0);
+
+    auto list = call("GetList", R"({"a5":"1","page":3})");
+    ASSERT_EQ(list.I("ReturnCode"), 0);
+    EXPECT_EQ(list.S("MSG"), "取得成功！");
+    EXPECT_EQ(list.I("page"), 3);
+    EXPECT_EQ(list.I("Total"), 2);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"处方药", "中成药"}));
+    EXPECT_EQ(list.find("Records")->at(0).S("cz"), "\u3000");
+
+    auto other = call("GetList", R"({"a5":2})");
+    EXPECT_EQ(names(other), (std::vector<std::string>{"零售"}));
+    EXPECT_EQ(other.I("page"), 0);
+
+    auto one = call("GetSingle", R"({"lxdm":")" + hidden + "\"}");
+    ASSERT_EQ(one.I("ReturnCode"), 0);
+    EXPECT_EQ(one.S("MSG"), "取得成功！");
+    EXPECT_EQ(names(one), (std::vector<std::string>{"保健品"}));
+}
+
+TEST_F(CategoriesTest, MakeBHCountsOnWithinTheKind) {
+    auto first = call("MakeBH", R"({"a5":1})");
+    EXPECT_EQ(first.I("ReturnCode"), 0);
+    EXPECT_EQ(first.S("MSG"), "");
+    EXPECT_EQ(first.S("a2"), "1");
+    EXPECT_FALSE(first.has("BH"));
+    for (const char* number : {"2", "10", "9", "X"}) add(1, number, "甲");
+    add(2, "50", "乙");
+    EXPECT_EQ(call("MakeBH", R"({"a5":1})").S("a2"), "11");
+    EXPECT_EQ(call("MakeBH", R"({"a5":"2"})").S("a2"), "51");
+    EXPECT_EQ(call("MakeBH", R"({"a5":3})").S("a2"), "1");
+}
+
+TEST_F(CategoriesTest, DeleteIsRefusedForCategoriesInUseOrFixed) {
+    const auto free = add(1, "001", "处方药");
+    const auto delivered = fixed(1, "中成药");
+
+    struct Filed {
+        std::string table, key, category;
+    };
+    for (const auto& f : std::vector<Filed>{{"t01a03", "spdm", free},
+                                            {"t01a02", "khdm", free},
+                                            {"t01a03", "spdm", delivered}}) {
+        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO " + f.table + " (" + f.key + ", lxdm) VALUES ('FILED', ?)",
+                                        SqlParams{f.category}));
+        auto refused = call("Delete", R"({"lxdm":")" + f.category + "\"}");
+        EXPECT_EQ(refused.I("ReturnCode"), 4) << f.table;
+        EXPECT_EQ(refused.S("MSG"), "该记录已经被引用!") << f.table;
+        EXPECT_EQ(stored(f.category).recordCount(), 1u) << f.table;
+        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM " + f.table));
+    }
+
+    auto fixedRefused = call("Delete", R"({"lxdm":")" + delivered + "\"}");
+    EXPECT_EQ(fixedRefused.I("ReturnCode"), 1);
+    EXPECT_EQ(fixedRefused.S("MSG"), "该类别不允许删除！");
+    EXPECT_EQ(stored(delivered).recordCount(), 1u);
+
+    auto done = call("Delete", R"({"lxdm":")" + free + "\"}");
+    EXPECT_EQ(done.I("ReturnCode"), 0);
+    EXPECT_EQ(done.S("MSG"), "删除成功！");
+    EXPECT_EQ(stored(free).recordCount(), 0u);
+}
+
+TEST_F(CategoriesTest, GridConfigurationAndActionsNotServed) {
+    auto config = call("GetTableConfig", R"("")");
+    ASSERT_TRUE(config.find("colModel") && config.find("colModel")->isArray());
+    EXPECT_EQ(config.find("colModel")->size(), 8u);
+    for (const char* action : {"CheckBH", "GetTreeList", "ChangeStat", "GetComboBoxData", "DoOthers"})
+        EXPECT_EQ(callText(action, "{}"), "") << action;
+}
+
+}  // namespace
