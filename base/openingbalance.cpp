@@ -125,7 +125,8 @@ std::string OpeningEntries::Add(const std::string& json) {
             Cell day;
             if (date.empty()) {
                 date = LocalNowText().substr(0, 10);
-            } else if (DataSet::tryFromText(date, FieldType::DateTime, day) && std::holds_alternative<std::string>(day)) {
+            } else if (DataSet::tryFromText(date, FieldType::DateTime, day) &&
+                       std::holds_alternative<std::string>(day)) {
                 date = std::get<std::string>(day);
             } else {
                 throw BadRequest("no date: " + rules_.dateKey);
@@ -226,7 +227,8 @@ bool OpeningEntries::UpdateKMQC(const std::string& kmdm, const std::string& tota
 // ------------------------------------------------------------ lists
 
 std::string OpeningEntryPage(const TORVO_DbAccess_Custom& owner, const std::optional<Json>& request,
-                             const ListQuery& query, const NameFiller& names, const std::vector<std::string>& wholeSums) {
+                             const ListQuery& query, const NameFiller& names,
+                             const std::vector<std::string>& wholeSums) {
     auto zeros = [&](int code, std::string_view message) {
         Json reply = Reply(code, message);
         reply["Records"] = "{}";

@@ -135,7 +135,8 @@ private:
 // field the list does not have: {2, 传入数据格式错误} with zero totals; a
 // page without rows: {0, 没有信息返回, "Records": "{}"} with zero totals.
 std::string OpeningEntryPage(const TORVO_DbAccess_Custom& owner, const std::optional<Json>& request,
-                             const ListQuery& query, const NameFiller& names, const std::vector<std::string>& wholeSums);
+                             const ListQuery& query, const NameFiller& names,
+                             const std::vector<std::string>& wholeSums);
 
 // One entry by its key jldm, bound as the one parameter of `sql`, with the
 // columns listed in `decrypt` decrypted: {0, 取得成功！, "Records"}; an
