@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include "base/maintenance_hooks.h"
 #include "base/orvo_global.h"
 #include "common/log.h"
 #include "common/util.h"
@@ -173,12 +174,19 @@ MainWindow::MainWindow(const fs::path& programDir, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     startCostThread();
+    // A restore or an initialisation of the book restarts the program once
+    // the page has its reply; a restore first needs the cost thread to let
+    // go of the database.
+    SetRestartHandler([this] { QTimer::singleShot(0, this, &MainWindow::switchOperator); });
+    SetDatabaseSwapHandlers([this] { stopCostThread(); }, [this] { startCostThread(); });
     // The start page opens once the message loop runs, after the packages
     // are loaded.
     QTimer::singleShot(0, this, &MainWindow::openStartPage);
 }
 
 MainWindow::~MainWindow() {
+    SetRestartHandler({});
+    SetDatabaseSwapHandlers({}, {});
     stopCostThread();
     qApp->removeEventFilter(keyFilter_);
     // The page goes before the profile it was made from.
