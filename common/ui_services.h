@@ -20,6 +20,9 @@ public:
     virtual void ShowMessage(const std::string& text, const std::string& caption, Icon icon) = 0;
     // Yes/No question; true for Yes.
     virtual bool Confirm(const std::string& text, const std::string& caption) = 0;
+    // Shows the product update form modally; false when there is no window
+    // to show it in.
+    virtual bool ShowUpdateForm() { return false; }
 };
 
 // Without a window: every save dialog is cancelled, messages go to the log,

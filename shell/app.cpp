@@ -20,6 +20,7 @@
 #include "base/commethod.h"
 #include "base/orvo_global.h"
 #include "base/setup.h"
+#include "shell/forms/updateform.h"
 #include "common/appdir.h"
 #include "common/encoder.h"
 #include "common/log.h"
@@ -121,6 +122,13 @@ public:
         return QMessageBox::question(QApplication::activeWindow(), QString::fromStdString(caption),
                                      QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    bool ShowUpdateForm() override {
+        if (!onWindowThread()) return false;
+        forms::UpdateForm form(QApplication::activeWindow());
+        form.exec();
+        return true;
     }
 
 private:

@@ -165,7 +165,12 @@ public:
         }
         // The update form belongs to the program's window; without it the
         // answer is the one for a form that was closed.
-        if (option == "12") return ReplyText(0, "");
+        if (option == "12") {
+            // The form answers nothing to the page; it may end the program
+            // when an installer starts.
+            Ui().ShowUpdateForm();
+            return ReplyText(0, "");
+        }
         if (option == "13") {
             const std::string v = GetFileVersion("");
             Json reply = v.empty() ? Reply(2, "取得失败") : Reply(0, msg::kGot);

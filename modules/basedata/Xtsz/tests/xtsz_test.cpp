@@ -47,6 +47,11 @@ public:
         ++confirmations;
         return answer;
     }
+    int updateForms = 0;
+    bool ShowUpdateForm() override {
+        ++updateForms;
+        return true;
+    }
 };
 
 fs::path TempDir() {
@@ -175,6 +180,7 @@ TEST_F(SettingsTest, SimpleOptionsAndBadRequests) {
     EXPECT_EQ(reply.S("sDate"), "2024-01-01");
     EXPECT_EQ(reply.S("eDate"), "2024-12-31");
     EXPECT_EQ(call("DoOthers", R"({"option":"12"})").I("ReturnCode"), 0);
+    EXPECT_EQ(ui->updateForms, 1);  // the update form was shown
     EXPECT_EQ(callText("DoOthers", R"({"option":"14"})"), "");
     EXPECT_EQ(callText("DoOthers", R"({"option":"15"})"), "");
     EXPECT_EQ(call("DoOthers", R"({"option":""})").S("MSG"), "传入数据格式错误");
