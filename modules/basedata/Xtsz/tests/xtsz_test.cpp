@@ -354,6 +354,8 @@ TEST_F(SettingsTest, MailBackupReachesTheLocalTlsServer) {
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
     EXPECT_EQ(reply.S("MSG"), "备份邮件正在后台发送，您现在可以继续进行其他业务");
     ASSERT_TRUE(WaitForMailJobs(std::chrono::seconds(20)));
+    // The client can finish before the server has recorded the session.
+    ASSERT_TRUE(server.waitConnections(1));
     const auto sessions = server.sessions();
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_TRUE(sessions[0].tlsAtAuth);
