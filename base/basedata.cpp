@@ -197,4 +197,29 @@ void FlagBaseInfoChange(std::atomic<bool> TBaseInfoGet::*flag) {
     if (BaseInfoGet) (BaseInfoGet.get()->*flag) = true;
 }
 
+TreeDelete DeleteTreeNode(TORVO_BaseDataModule& db, std::string_view table, std::string_view codeColumn,
+                          const std::string& code, const std::function<bool()>& isReferenced,
+                          const std::function<bool(const std::string& parent)>& lowerParent) {
+    TreeTable tree(db, table);  // refuses any table but the trees
+    const bool plainColumn = !codeColumn.empty() && std::all_of(codeColumn.begin(), codeColumn.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plainColumn) throw std::invalid_argument("not a column name: " + std::string(codeColumn));
+    const std::string where = " WHERE " + std::string(codeColumn) + " = ?";
+    DataSet stored;
+    if (code.empty() ||
+        db.ExeSQL(stored, "SELECT bh, parent FROM " + std::string(table) + where, SqlParams{code}) <= 0)
+        return TreeDelete::NoSuchRow;
+    const std::string parent = stored.field("parent").asString();
+    if (tree.HasChildren(stored.field("bh").asString())) return TreeDelete::HasChildren;
+    if (isReferenced && isReferenced()) return TreeDelete::Referenced;
+    SaveTransaction tx(db);
+    tx.exec("DELETE FROM " + std::string(table) + where, SqlParams{code});
+    if (!lowerParent(parent)) {
+        tx.Rollback();
+        return TreeDelete::Failed;
+    }
+    return tx.Commit() ? TreeDelete::Deleted : TreeDelete::Failed;
+}
+
 }  // namespace orvo

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,17 @@ private:
     TORVO_BaseDataModule& db_;
     std::string table_;
 };
+
+// Deletes the tree row whose `codeColumn` (a module constant, a plain
+// column name) holds `code`, together with the change of its parent's child
+// count, in one transaction. A row with children or one that
+// `isReferenced` reports as used is left alone; `lowerParent` is given the
+// stored parent's code (never the request's). Throws when the table cannot
+// be read.
+enum class TreeDelete { Deleted, NoSuchRow, HasChildren, Referenced, Failed };
+TreeDelete DeleteTreeNode(TORVO_BaseDataModule& db, std::string_view table, std::string_view codeColumn,
+                          const std::string& code, const std::function<bool()>& isReferenced,
+                          const std::function<bool(const std::string& parent)>& lowerParent);
 
 // The text without leading and trailing blanks and control characters.
 std::string TrimText(std::string_view text);

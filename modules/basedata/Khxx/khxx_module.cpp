@@ -130,25 +130,20 @@ public:
         if (!request) return ReplyText(1, msg::kBadInput);
         const std::string khdm = request->S("khdm");
         try {
-            DataSet stored;
-            if (khdm.empty() ||
-                db().ExeSQL(stored, "SELECT bh, parent FROM t01a02 WHERE khdm = ?", SqlParams{khdm}) <= 0)
-                return ReplyText(1, msg::kDeleteFailed);
-            const std::string parent = stored.field("parent").asString();
-            if (HasChild(stored.field("bh").asString())) return ReplyText(1, msg::kHasChildren);
-            if (BaseInfoIsUsed("khdm", khdm, KhxxInfoDelSearchTable, &db()) ||
-                BaseInfoIsUsed("ckkhdm", khdm, KhxxInfoDelSearchTableXS, &db()) ||
-                BaseInfoIsUsed("dwdm", khdm, KhxxInfoDelSearchTableSR, &db()))
-                return ReplyText(4, msg::kReferenced);
-            SaveTransaction tx(db());
-            tx.exec("DELETE FROM t01a02 WHERE khdm = ?", SqlParams{khdm});
-            if (!UpdateParent(parent, -1)) {
-                tx.Rollback();
-                return ReplyText(1, msg::kDeleteFailed);
+            const auto referenced = [&] {
+                return BaseInfoIsUsed("khdm", khdm, KhxxInfoDelSearchTable, &db()) ||
+                       BaseInfoIsUsed("ckkhdm", khdm, KhxxInfoDelSearchTableXS, &db()) ||
+                       BaseInfoIsUsed("dwdm", khdm, KhxxInfoDelSearchTableSR, &db());
+            };
+            switch (DeleteTreeNode(db(), kTable, "khdm", khdm, referenced,
+                                   [&](const std::string& parent) { return UpdateParent(parent, -1); })) {
+                case TreeDelete::Deleted:
+                    FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+                    return ReplyText(0, msg::kDeleted);
+                case TreeDelete::HasChildren: return ReplyText(1, msg::kHasChildren);
+                case TreeDelete::Referenced: return ReplyText(4, msg::kReferenced);
+                default: return ReplyText(1, msg::kDeleteFailed);
             }
-            if (!tx.Commit()) return ReplyText(1, msg::kDeleteFailed);
-            FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
-            return ReplyText(0, msg::kDeleted);
         } catch (const std::exception& e) {
             TLog::Error(e.what());
             return ReplyText(1, msg::kDeleteFailed);

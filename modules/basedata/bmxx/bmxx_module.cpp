@@ -112,22 +112,16 @@ public:
         if (!request) return ReplyText(2, msg::kBadInput);
         const std::string bmdm = request->S("bmdm");
         try {
-            DataSet stored;
-            if (bmdm.empty() ||
-                db().ExeSQL(stored, "SELECT bh, parent FROM t01a05 WHERE bmdm = ?", SqlParams{bmdm}) <= 0)
-                return ReplyText(1, msg::kDeleteFailed);
-            const std::string parent = stored.field("parent").asString();
-            if (HasChild(stored.field("bh").asString())) return ReplyText(1, msg::kHasChildren);
-            if (BaseInfoIsUsed("bmdm", bmdm, BmInfoDelSearchTable, &db())) return ReplyText(4, msg::kReferenced);
-            SaveTransaction tx(db());
-            tx.exec("DELETE FROM t01a05 WHERE bmdm = ?", SqlParams{bmdm});
-            if (!UpdateParent(parent, -1)) {
-                tx.Rollback();
-                return ReplyText(1, msg::kDeleteFailed);
+            const auto referenced = [&] { return BaseInfoIsUsed("bmdm", bmdm, BmInfoDelSearchTable, &db()); };
+            switch (DeleteTreeNode(db(), kTable, "bmdm", bmdm, referenced,
+                                   [&](const std::string& parent) { return UpdateParent(parent, -1); })) {
+                case TreeDelete::Deleted:
+                    FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
+                    return ReplyText(0, msg::kDeleted);
+                case TreeDelete::HasChildren: return ReplyText(1, msg::kHasChildren);
+                case TreeDelete::Referenced: return ReplyText(4, msg::kReferenced);
+                default: return ReplyText(1, msg::kDeleteFailed);
             }
-            if (!tx.Commit()) return ReplyText(1, msg::kDeleteFailed);
-            FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
-            return ReplyText(0, msg::kDeleted);
         } catch (const std::exception& e) {
             TLog::Error(std::string("Tbmxx_db:") + e.what());
             return ReplyText(1, msg::kDeleteFailed);
