@@ -18,8 +18,8 @@
 
 #include <unistd.h>
 
-#include "base/dispatch.h"
-#include "base/orvo_global.h"
+#include "base/module/dispatch.h"
+#include "base/module/orvo_global.h"
 #include "common/appdir.h"
 #include "common/encoder.h"
 #include "common/json.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/kit.h"
+#include "base/kit/kit.h"
 #include "common/json.h"
 
 namespace {

@@ -17,10 +17,9 @@
 #include <iostream>
 #include <system_error>
 
-#include "base/commethod.h"
-#include "base/orvo_global.h"
-#include "base/setup.h"
-#include "shell/forms/updateform.h"
+#include "base/module/orvo_global.h"
+#include "base/program/browser_engine.h"
+#include "base/program/setup.h"
 #include "common/appdir.h"
 #include "common/encoder.h"
 #include "common/log.h"
@@ -28,6 +27,7 @@
 #include "core/module_mgr.h"
 #include "data/datamodule.h"
 #include "shell/bridge.h"
+#include "shell/forms/updateform.h"
 #include "shell/mainwindow.h"
 
 namespace orvo::shell {

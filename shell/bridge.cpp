@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/dispatch.h"
+#include "base/module/dispatch.h"
 #include "common/log.h"
 
 namespace orvo::shell {

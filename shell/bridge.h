@@ -7,7 +7,7 @@
 // return the reply text; a failed call throws a script error. The object
 // reaches the program through synchronous XMLHttpRequests to the same scheme
 // (orvo://app/.bridge/<dispid>?...), which the scheme handler answers on the
-// window thread by calling the dispatch (base/dispatch.h). Requests from any
+// window thread by calling the dispatch (base/module/dispatch.h). Requests from any
 // other origin are refused.
 //
 // Transport: a call's arguments travel percent-encoded in the query of GET

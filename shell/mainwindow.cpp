@@ -16,8 +16,8 @@
 #include <QWebEngineView>
 #include <QWindow>
 
-#include "base/maintenance_hooks.h"
-#include "base/orvo_global.h"
+#include "base/module/orvo_global.h"
+#include "base/program/maintenance_hooks.h"
 #include "common/log.h"
 #include "common/util.h"
 #include "shell/app.h"

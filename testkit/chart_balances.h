@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "base/orvo_global.h"
+#include "base/module/orvo_global.h"
 #include "data/datamodule.h"
 
 namespace orvo::testkit {

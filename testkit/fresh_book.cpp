@@ -5,9 +5,9 @@
 #include <fstream>
 #include <random>
 
-#include "base/authority.h"
-#include "base/dispatch.h"
-#include "base/orvo_global.h"
+#include "base/module/authority.h"
+#include "base/module/dispatch.h"
+#include "base/module/orvo_global.h"
 #include "common/appdir.h"
 #include "common/encoder.h"
 #include "common/log.h"

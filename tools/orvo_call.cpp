@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "base/dispatch.h"
-#include "base/login.h"
-#include "base/orvo_global.h"
-#include "base/setup.h"
+#include "base/module/dispatch.h"
+#include "base/module/orvo_global.h"
+#include "base/program/login.h"
+#include "base/program/setup.h"
 #include "common/appdir.h"
 #include "common/log.h"
 #include "core/module_mgr.h"

@@ -9,12 +9,13 @@
 #include <iostream>
 #include <random>
 
-#include "base/baseinfo.h"
-#include "base/commethod.h"
-#include "base/kit.h"
-#include "base/names.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/book/baseinfo.h"
+#include "base/book/numbering.h"
+#include "base/book/sort_index.h"
+#include "base/kit/kit.h"
+#include "base/kit/names.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/appdir.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"

@@ -1,8 +1,8 @@
 // A module package built only for the tests: it travels the whole road a
 // real package does (registry, loading, dispatch by name) and serves a
 // small list and save over the settings table.
-#include "base/kit.h"
-#include "base/module.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
 

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "base/login.h"
+#include "base/program/login.h"
 #include "common/appdir.h"
 #include "std/imagebutton.h"
 #include "std/titlepanel.h"

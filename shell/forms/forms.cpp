@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "base/dataupgrade.h"
+#include "base/program/dataupgrade.h"
 #include "common/ui_services.h"
 #include "shell/forms/dataupdateform.h"
 #include "shell/forms/loginform.h"

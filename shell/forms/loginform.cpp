@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "base/login.h"
+#include "base/program/login.h"
 #include "std/imagebutton.h"
 #include "std/titlepanel.h"
 

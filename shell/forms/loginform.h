@@ -1,5 +1,5 @@
 // The login form: login name, password, and a captcha once too many
-// attempts have failed. The check itself is orvo::Login (base/login.h).
+// attempts have failed. The check itself is orvo::Login (base/program/login.h).
 #pragma once
 
 #include "shell/forms/baseform.h"

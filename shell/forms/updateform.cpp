@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 
-#include "base/orvo_global.h"
+#include "base/module/orvo_global.h"
 #include "common/appdir.h"
 #include "common/ui_services.h"
 #include "common/util.h"

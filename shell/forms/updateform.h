@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/update.h"
+#include "base/program/update.h"
 #include "shell/forms/baseform.h"
 
 class QLineEdit;

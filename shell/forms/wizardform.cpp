@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 
-#include "base/setup.h"
+#include "base/program/setup.h"
 #include "common/ui_services.h"
 #include "std/imagebutton.h"
 #include "std/titlepanel.h"

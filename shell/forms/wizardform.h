@@ -1,6 +1,6 @@
 // The first-run set-up wizard: the usage agreement, the start date of the
 // book and the administrator. Completing it sets the book up through
-// orvo::SetUpBook (base/setup.h); on a book whose administrator already
+// orvo::SetUpBook (base/program/setup.h); on a book whose administrator already
 // holds the book's key the administrator page also asks for the current
 // administrator password.
 #pragma once

@@ -9,9 +9,9 @@
 #include <random>
 #include <thread>
 
-#include "base/baseinfo.h"
-#include "base/costtree.h"
-#include "base/orvo_global.h"
+#include "base/book/baseinfo.h"
+#include "base/book/costs.h"
+#include "base/module/orvo_global.h"
 #include "common/appdir.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"

@@ -1,9 +1,9 @@
 // Filling the name columns of a page from the cache dictionaries.
 #include <gtest/gtest.h>
 
-#include "base/baseinfo.h"
-#include "base/names.h"
-#include "base/orvo_global.h"
+#include "base/book/baseinfo.h"
+#include "base/kit/names.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"

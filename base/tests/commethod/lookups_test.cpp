@@ -4,10 +4,14 @@
 
 #include <algorithm>
 
-#include "base/commethod.h"
-#include "base/kit.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/book/catalogue.h"
+#include "base/book/code_lists.h"
+#include "base/book/months.h"
+#include "base/book/payable_account.h"
+#include "base/book/sort_index.h"
+#include "base/kit/kit.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "common/util.h"
 #include "data/datamodule.h"

@@ -6,8 +6,9 @@
 #include <regex>
 #include <set>
 
-#include "base/commethod.h"
-#include "base/orvo_global.h"
+#include "base/book/numbering.h"
+#include "base/module/orvo_global.h"
+#include "base/program/browser_engine.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"
 

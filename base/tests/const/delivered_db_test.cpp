@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/orvo_const.h"
+#include "base/module/orvo_const.h"
 
 namespace fs = std::filesystem;
 using namespace orvo;

@@ -2,9 +2,13 @@
 // display order, account trees and the last prices.
 #include <gtest/gtest.h>
 
-#include "base/baseinfo.h"
-#include "base/costtree.h"
-#include "base/orvo_global.h"
+#include "base/book/baseinfo.h"
+#include "base/book/combo_tree.h"
+#include "base/book/costs.h"
+#include "base/book/customer_levels.h"
+#include "base/book/last_prices.h"
+#include "base/book/tree_rows.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"

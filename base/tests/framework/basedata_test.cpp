@@ -2,9 +2,9 @@
 // of the tree tables, and pages read by their row keys.
 #include <gtest/gtest.h>
 
-#include "base/basedata.h"
-#include "base/kit.h"
-#include "base/orvo_global.h"
+#include "base/kit/basedata.h"
+#include "base/kit/kit.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"

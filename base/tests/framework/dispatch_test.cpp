@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "base/dispatch.h"
-#include "base/authority.h"
-#include "base/orvo_global.h"
+#include "base/module/authority.h"
+#include "base/module/dispatch.h"
+#include "base/module/orvo_global.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"
 

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "base/dbaccess.h"
-#include "base/dispatch.h"
-#include "base/orvo_global.h"
+#include "base/module/dbaccess.h"
+#include "base/module/dispatch.h"
+#include "base/module/orvo_global.h"
 #include "common/ui_services.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/login.h"
-#include "base/orvo_global.h"
-#include "base/setup.h"
+#include "base/module/orvo_global.h"
+#include "base/program/login.h"
+#include "base/program/setup.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"
 

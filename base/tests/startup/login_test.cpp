@@ -3,8 +3,8 @@
 // the globals a login fills.
 #include <gtest/gtest.h>
 
-#include "base/baseinfo.h"
-#include "base/sysconfig.h"
+#include "base/book/baseinfo.h"
+#include "base/module/sysconfig.h"
 #include "book_support.h"
 #include "common/encoder.h"
 #include "common/environment.h"

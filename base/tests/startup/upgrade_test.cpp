@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/dataupgrade.h"
+#include "base/program/dataupgrade.h"
 #include "book_support.h"
 #include "common/appdir.h"
 #include "common/json.h"

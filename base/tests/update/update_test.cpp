@@ -12,7 +12,7 @@
 #include <memory>
 #include <sstream>
 
-#include "base/update.h"
+#include "base/program/update.h"
 #include "common/json.h"
 #include "common/tests/net/test_servers.h"
 

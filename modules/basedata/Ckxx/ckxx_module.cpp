@@ -3,10 +3,10 @@
 // warehouse by ckdm; sales heads keep it in ckkhdm and transfers name their
 // source in outckdm and their destination in inckkhdm. Only the name and its
 // initials are stored encrypted; an Edit records its operator and time.
-#include "base/flatbasedata.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
+#include "base/kit/flatbasedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
 #include "core/package_exports.h"
 
 ORVO_USER_MODULE_PACKAGE()

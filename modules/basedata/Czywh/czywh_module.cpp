@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "base/basedata.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/kit/basedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "common/environment.h"
 #include "common/jsonhelper.h"

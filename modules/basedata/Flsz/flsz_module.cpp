@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "base/basedata.h"
-#include "base/commethod.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
+#include "base/book/catalogue.h"
+#include "base/kit/basedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
 #include "common/encoder.h"
 #include "common/log.h"
 #include "core/package_exports.h"

@@ -2,10 +2,10 @@
 // in t01a01. Purchase documents, payable openings and input invoices name
 // a supplier by gysdm. Name, short name and descriptive columns are stored
 // encrypted; an Edit records its operator and time.
-#include "base/flatbasedata.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
+#include "base/kit/flatbasedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
 #include "core/package_exports.h"
 
 ORVO_USER_MODULE_PACKAGE()

@@ -5,10 +5,10 @@
 // payable) to the total of all entries; the change enters the liabilities
 // and lowers the equity. Entries have no number, no tax and nothing settles
 // them; the employees module keeps a staff member with an entry.
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/names.h"
-#include "base/openingbalance.h"
+#include "base/kit/kit.h"
+#include "base/kit/names.h"
+#include "base/kit/openingbalance.h"
+#include "base/module/module.h"
 #include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"

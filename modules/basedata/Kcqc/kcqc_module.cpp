@@ -7,10 +7,10 @@
 // and the equity by the same amount. The entries are the opening stock of
 // the monthly cost computation, so every successful save asks for a full
 // recompute of the costs.
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/openingbalance.h"
-#include "base/orvo_const.h"
+#include "base/kit/kit.h"
+#include "base/kit/openingbalance.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
 #include "common/encoder.h"
 #include "common/json.h"
 #include "common/log.h"

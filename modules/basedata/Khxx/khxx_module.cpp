@@ -6,13 +6,15 @@
 //
 // Names and descriptive columns are stored encrypted, so a name-ordered list
 // goes through the sort index (t01a22), rebuilt after every Add and Edit.
-#include "base/basedata.h"
-#include "base/commethod.h"
-#include "base/costtree.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/book/catalogue.h"
+#include "base/book/combo_tree.h"
+#include "base/book/numbering.h"
+#include "base/book/sort_index.h"
+#include "base/kit/basedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "common/jsonhelper.h"
 #include "common/log.h"

@@ -5,12 +5,12 @@
 // postings: no sub-account below an account that is used or carries an
 // opening value, no deletion of a used account. Names are stored in plain
 // text; the chart has no sort index.
-#include "base/basedata.h"
-#include "base/commethod.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/book/catalogue.h"
+#include "base/kit/basedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"

@@ -3,10 +3,10 @@
 // deduction rate a10 and its output-tax rate a11, both plain numbers the
 // invoice modules multiply by; every other descriptive column is stored
 // encrypted. An Edit records its operator and time.
-#include "base/flatbasedata.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
+#include "base/kit/flatbasedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
 #include "core/package_exports.h"
 
 ORVO_USER_MODULE_PACKAGE()

@@ -3,11 +3,11 @@
 // name a product by its code spdm; its lists show the category name (lbmc,
 // t01a21) and the unit of measure (dwmc, t01a04). Names and descriptive
 // columns are stored encrypted, ordered through the sort index.
-#include "base/flatbasedata.h"
-#include "base/commethod.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
+#include "base/book/numbering.h"
+#include "base/kit/flatbasedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
 #include "common/log.h"
 #include "core/package_exports.h"
 

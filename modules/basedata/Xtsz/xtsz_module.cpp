@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <set>
 
-#include "base/basedata.h"
-#include "base/commethod.h"
-#include "base/kit.h"
-#include "base/maintenance_hooks.h"
-#include "base/module.h"
-#include "base/orvo_global.h"
-#include "base/sysconfig.h"
+#include "base/kit/basedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_global.h"
+#include "base/module/sysconfig.h"
+#include "base/program/browser_engine.h"
+#include "base/program/maintenance_hooks.h"
 #include "common/encoder.h"
 #include "common/jsonhelper.h"
 #include "common/log.h"

@@ -7,12 +7,11 @@
 // the page names (the receivables account) to the total of all entries; the
 // change enters the assets, its tax part the taxes payable and the
 // liabilities, the rest the equity.
-#include "base/commethod.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/names.h"
-#include "base/openingbalance.h"
-#include "base/orvo_const.h"
+#include "base/kit/kit.h"
+#include "base/kit/names.h"
+#include "base/kit/openingbalance.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
 #include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"

@@ -5,10 +5,10 @@
 // t01a05) and the years of service (gl) from the start date a7; employees
 // marked a21 stay out of the list but keep their place in the selection
 // lists while enabled.
-#include "base/flatbasedata.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
+#include "base/kit/flatbasedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
 #include "common/jsonhelper.h"
 #include "core/package_exports.h"
 

@@ -2,12 +2,14 @@
 // t01a05. Employees name their department by its code bmdm. Department
 // names and their pinyin initials are stored encrypted; the sort index
 // (t01a22) is rebuilt after every Add and Edit.
-#include "base/basedata.h"
-#include "base/commethod.h"
-#include "base/kit.h"
-#include "base/module.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/book/catalogue.h"
+#include "base/book/numbering.h"
+#include "base/book/sort_index.h"
+#include "base/kit/basedata.h"
+#include "base/kit/kit.h"
+#include "base/module/module.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "common/log.h"
 #include "core/package_exports.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/orvo_global.h"
+#include "base/module/orvo_global.h"
 #include "common/json.h"
 #include "data/datamodule.h"
 #include "shell/bridge.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/orvo_global.h"
+#include "base/module/orvo_global.h"
 #include "data/datamodule.h"
 #include "shell/app.h"
 #include "shell/mainwindow.h"

@@ -23,7 +23,7 @@
 #include <iostream>
 #include <string>
 
-#include "base/orvo_global.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "shell/app.h"

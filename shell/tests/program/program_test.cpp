@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "base/orvo_global.h"
-#include "base/setup.h"
+#include "base/module/orvo_global.h"
+#include "base/program/setup.h"
 #include "common/json.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base/dbaccess.h"
-#include "base/kit.h"
-#include "base/login.h"
-#include "base/module.h"
-#include "base/orvo_global.h"
-#include "base/setup.h"
+#include "base/kit/kit.h"
+#include "base/module/dbaccess.h"
+#include "base/module/module.h"
+#include "base/module/orvo_global.h"
+#include "base/program/login.h"
+#include "base/program/setup.h"
 #include "common/encoder.h"
 #include "common/environment.h"
 #include "data/datamodule.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/orvo_global.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"

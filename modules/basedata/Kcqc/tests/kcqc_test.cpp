@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/basedata.h"
-#include "base/orvo_global.h"
+#include "base/kit/basedata.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "testkit/chart_balances.h"

@@ -8,10 +8,11 @@
 #include <iostream>
 #include <random>
 
-#include "base/commethod.h"
-#include "base/dispatch.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/book/numbering.h"
+#include "base/book/sort_index.h"
+#include "base/module/dispatch.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "common/json.h"
 #include "data/datamodule.h"

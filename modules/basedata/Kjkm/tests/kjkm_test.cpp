@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/baseinfo.h"
-#include "base/orvo_global.h"
+#include "base/book/baseinfo.h"
+#include "base/module/orvo_global.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"
 

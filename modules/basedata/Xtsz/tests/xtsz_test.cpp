@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "base/maintenance_hooks.h"
-#include "base/orvo_global.h"
-#include "base/sysconfig.h"
+#include "base/module/orvo_global.h"
+#include "base/module/sysconfig.h"
+#include "base/program/maintenance_hooks.h"
 #include "common/encoder.h"
 #include "common/mail.h"
 #include "common/tests/net/test_servers.h"

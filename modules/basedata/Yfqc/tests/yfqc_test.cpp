@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/commethod.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/book/sort_index.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "testkit/chart_balances.h"

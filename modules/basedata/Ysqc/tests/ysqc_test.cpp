@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/commethod.h"
-#include "base/dbaccess.h"
-#include "base/openingbalance.h"
-#include "base/orvo_const.h"
-#include "base/orvo_global.h"
+#include "base/book/sort_index.h"
+#include "base/kit/openingbalance.h"
+#include "base/module/dbaccess.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "testkit/chart_balances.h"

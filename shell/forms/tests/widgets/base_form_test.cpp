@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/dataupgrade.h"
+#include "base/program/dataupgrade.h"
 #include "common/appdir.h"
 #include "shell/forms/baseform.h"
 #include "shell/forms/dataupdateform.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/login.h"
-#include "base/orvo_global.h"
-#include "base/setup.h"
+#include "base/module/orvo_global.h"
+#include "base/program/login.h"
+#include "base/program/setup.h"
 #include "common/ui_services.h"
 #include "data/datamodule.h"
 #include "std/imagebutton.h"

@@ -1,0 +1,225 @@
+#include "base/kit/basedata.h"
+
+#include <algorithm>
+#include <ctime>
+#include <stdexcept>
+
+#include "base/book/catalogue.h"
+#include "base/kit/kit.h"
+#include "base/module/classregistry.h"
+#include "base/module/orvo_global.h"
+#include "common/dataset.h"
+#include "common/encoder.h"
+#include "common/util.h"
+
+namespace orvo {
+
+namespace {
+
+bool listed(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
+}
+
+// Column names go into statements; they come from the schema or from the
+// module's own constants, and are checked once more here.
+const std::string& identifier(const std::string& name) {
+    const bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!ok) throw std::invalid_argument("not a column name: " + name);
+    return name;
+}
+
+SqlValue sqlValueOf(const Cell& cell) {
+    if (auto* i = std::get_if<std::int64_t>(&cell)) return *i;
+    if (auto* d = std::get_if<double>(&cell)) return *d;
+    if (auto* b = std::get_if<bool>(&cell)) return std::int64_t{*b ? 1 : 0};
+    if (auto* s = std::get_if<std::string>(&cell)) return *s;
+    return std::monostate{};
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ rows
+
+RowValues& RowValues::set(std::string column, SqlValue value) {
+    auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& kv) { return SameText(kv.first, column); });
+    if (it != items_.end()) {
+        it->second = std::move(value);
+    } else {
+        items_.emplace_back(std::move(column), std::move(value));
+    }
+    return *this;
+}
+
+bool RowValues::has(std::string_view column) const {
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& kv) { return SameText(kv.first, column); });
+}
+
+RowValues CopyMembers(TORVO_BaseDataModule& db, const Json& request, const RecordLayout& layout,
+                      const std::vector<std::string>& skip) {
+    if (!IsCatalogueTable(layout.table)) throw std::invalid_argument("not a table of the book: " + layout.table);
+    // The table's columns with their declared types, as an empty row set.
+    DataSet shape;
+    if (db.ExeSQL(shape, "SELECT * FROM " + identifier(layout.table) + " LIMIT 0") < 0)
+        throw std::runtime_error("cannot read the columns of " + layout.table);
+
+    RowValues values;
+    for (const auto& [name, value] : request.members()) {
+        if (listed(skip, name)) continue;
+        const int index = shape.fieldIndex(name);
+        if (index < 0) throw BadRequest("no column " + name + " in " + layout.table);
+        if (!listed(layout.writable, name)) continue;
+        const FieldDef& column = shape.fieldDefs()[static_cast<std::size_t>(index)];
+        const std::string text = value.asText();
+        if (!layout.nameColumn.empty() && SameText(column.name, layout.nameColumn) && !layout.initialsColumn.empty()) {
+            const std::string initials = GetJP(text);
+            values.set(layout.initialsColumn,
+                       listed(layout.encrypted, layout.initialsColumn) ? TORVO_Encoder::AesEncrypt(initials) : initials);
+        }
+        if (listed(layout.encrypted, column.name)) {
+            values.set(column.name, TORVO_Encoder::AesEncrypt(text));
+            continue;
+        }
+        Cell cell;
+        if (!DataSet::tryFromText(text, column.type, cell))
+            throw BadRequest("value not taken by " + layout.table + "." + column.name);
+        values.set(column.name, sqlValueOf(cell));
+    }
+    return values;
+}
+
+std::int64_t InsertRow(TORVO_BaseDataModule& db, std::string_view table, const RowValues& values) {
+    const std::string t = identifier(std::string(table));
+    std::string columns, marks;
+    SqlParams params;
+    for (const auto& [column, value] : values.items()) {
+        columns += (columns.empty() ? "" : ", ") + identifier(column);
+        marks += marks.empty() ? "?" : ", ?";
+        params.push_back(value);
+    }
+    const std::string sql = columns.empty() ? "INSERT INTO " + t + " DEFAULT VALUES"
+                                            : "INSERT INTO " + t + " (" + columns + ") VALUES (" + marks + ")";
+    if (!db.ExeSQL(sql, params)) throw std::runtime_error("insert into " + t + " failed");
+    return db.LastInsertId();
+}
+
+int UpdateRow(TORVO_BaseDataModule& db, std::string_view table, std::string_view keyColumn, const std::string& key,
+              const RowValues& values) {
+    if (values.empty()) return 0;
+    std::string assignments;
+    SqlParams params;
+    for (const auto& [column, value] : values.items()) {
+        assignments += (assignments.empty() ? "" : ", ") + identifier(column) + " = ?";
+        params.push_back(value);
+    }
+    params.emplace_back(key);
+    const std::string t = identifier(std::string(table));
+    if (!db.ExeSQL("UPDATE " + t + " SET " + assignments + " WHERE " + identifier(std::string(keyColumn)) + " = ?",
+                   params))
+        throw std::runtime_error("update of " + t + " failed");
+    return db.RowsAffected();
+}
+
+std::string LocalNowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// ------------------------------------------------------------ trees
+
+TreeTable::TreeTable(TORVO_BaseDataModule& db, std::string_view table) : db_(db) {
+    static const std::vector<std::string> trees = {"t01a02", "t01a05", "t01a08"};
+    auto known = std::find_if(trees.begin(), trees.end(), [&](const std::string& t) { return SameText(t, table); });
+    if (known == trees.end()) throw std::invalid_argument("not a tree table: " + std::string(table));
+    table_ = *known;
+}
+
+std::optional<std::string> TreeTable::NextChildCode(const std::string& parent, const std::string& prefix) {
+    DataSet last;
+    const int n =
+        db_.ExeSQL(last, "SELECT bh FROM " + table_ + " WHERE parent = ? ORDER BY bh DESC LIMIT 1", SqlParams{parent});
+    if (n < 0) throw std::runtime_error("cannot read the children of " + parent + " in " + table_);
+    if (n == 0) return prefix + "001";
+    const std::string bh = last.field("bh").asString();
+    const std::string suffix = bh.size() > prefix.size() ? bh.substr(prefix.size()) : std::string();
+    if (suffix == "999") return std::nullopt;
+    return prefix + StrInc(suffix);
+}
+
+bool TreeTable::HasChildren(const std::string& bh) {
+    if (bh.empty()) return false;
+    DataSet hit;
+    const int n = db_.ExeSQL(hit, "SELECT 1 FROM " + table_ + " WHERE parent = ? LIMIT 1", SqlParams{bh});
+    if (n < 0) throw std::runtime_error("cannot read the children of " + bh + " in " + table_);
+    return n > 0;
+}
+
+TreeTable::CountChange TreeTable::ChangeChildCount(const std::string& bh, int delta) {
+    if (!db_.ExeSQL("UPDATE " + table_ + " SET isLeaf = MAX(ifnull(isLeaf, 0) + ?, 0) WHERE bh = ?",
+                    SqlParams{std::int64_t{delta}, bh}))
+        return CountChange::Failed;
+    return db_.RowsAffected() > 0 ? CountChange::Changed : CountChange::NoSuchRow;
+}
+
+std::string TrimText(std::string_view text) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::optional<bool> YesNoValue(std::string_view text) {
+    Cell value;
+    if (!DataSet::tryFromText(text, FieldType::Boolean, value)) return std::nullopt;
+    if (auto* b = std::get_if<bool>(&value)) return *b;
+    return std::nullopt;
+}
+
+bool NamesTreeChildren(std::string_view parent) {
+    if (!parent.empty() && (parent.front() == '+' || parent.front() == '-')) parent.remove_prefix(1);
+    if (parent.empty()) return false;
+    bool nonZero = false;
+    for (char c : parent) {
+        if (c < '0' || c > '9') return false;
+        nonZero = nonZero || c != '0';
+    }
+    return nonZero;
+}
+
+// ------------------------------------------------------------ cache
+
+void FlagBaseInfoChange(std::atomic<bool> TBaseInfoGet::*flag) {
+    if (BaseInfoGet) (BaseInfoGet.get()->*flag) = true;
+}
+
+TreeDelete DeleteTreeNode(TORVO_BaseDataModule& db, std::string_view table, std::string_view codeColumn,
+                          const std::string& code, const std::function<bool()>& isReferenced,
+                          const std::function<bool(const std::string& parent)>& lowerParent) {
+    TreeTable tree(db, table);  // refuses any table but the trees
+    const bool plainColumn = !codeColumn.empty() && std::all_of(codeColumn.begin(), codeColumn.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plainColumn) throw std::invalid_argument("not a column name: " + std::string(codeColumn));
+    const std::string where = " WHERE " + std::string(codeColumn) + " = ?";
+    DataSet stored;
+    if (code.empty() ||
+        db.ExeSQL(stored, "SELECT bh, parent FROM " + std::string(table) + where, SqlParams{code}) <= 0)
+        return TreeDelete::NoSuchRow;
+    const std::string parent = stored.field("parent").asString();
+    if (tree.HasChildren(stored.field("bh").asString())) return TreeDelete::HasChildren;
+    if (isReferenced && isReferenced()) return TreeDelete::Referenced;
+    SaveTransaction tx(db);
+    tx.exec("DELETE FROM " + std::string(table) + where, SqlParams{code});
+    if (!lowerParent(parent)) {
+        tx.Rollback();
+        return TreeDelete::Failed;
+    }
+    return tx.Commit() ? TreeDelete::Deleted : TreeDelete::Failed;
+}
+
+}  // namespace orvo
