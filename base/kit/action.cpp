@@ -1,0 +1,65 @@
+#include "base/kit/action.h"
+
+#include "common/jsonhelper.h"
+#include "common/log.h"
+
+namespace orvo {
+
+Refusal::Refusal(Json reply) : std::runtime_error(reply.S("MSG")), reply_(std::move(reply)) {}
+
+Refusal::Refusal(int code, std::string_view message) : Refusal(Reply(code, message)) {}
+
+Json NoReply() { return Json(); }
+
+namespace {
+
+std::string Answer(const Json& reply) { return reply.isNull() ? std::string() : reply.dump(); }
+
+std::string BadInput(const ActionFrame& frame) {
+    if (frame.logBadInput) TLog::Error(msg::kBadInput);
+    return Answer(frame.badInput);
+}
+
+// The parsed request object; nothing when the text is no JSON object. The
+// request may carry a password: only its size is logged.
+std::optional<Json> ParseRequest(const std::string& param) {
+    auto parsed = DecodeJsonToObj(param);
+    if (!parsed || !parsed->isObject()) {
+        TLog::Error("Json数据解析失败：(" + std::to_string(param.size()) + "字节)");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+}  // namespace
+
+std::string RunAction(const std::string& param, const ActionFrame& frame,
+                      const std::function<Json(const Json& request)>& body) {
+    const auto request = ParseRequest(param);
+    if (!request) return BadInput(frame);
+    for (const auto& key : frame.required)
+        if (request->S(key).empty()) return BadInput(frame);
+    try {
+        return Answer(body(*request));
+    } catch (const Refusal& refusal) {
+        return Answer(refusal.reply());
+    } catch (const BadRequest& e) {
+        TLog::Error(e.what());
+        return BadInput(frame);
+    } catch (const std::exception& e) {
+        TLog::Error(e.what());
+        return Answer(frame.failure);
+    }
+}
+
+std::string RunOption(const std::string& param, std::string_view optionKey, const std::vector<ActionOption>& options,
+                      const ActionFrame& frame) {
+    return RunAction(param, frame, [&](const Json& request) {
+        const std::string chosen = request.S(optionKey);
+        for (const auto& option : options)
+            if (option.name == chosen) return option.body(request);
+        return NoReply();
+    });
+}
+
+}  // namespace orvo
