@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,16 +16,12 @@
 #include <vector>
 
 #include "base/module/orvo_const.h"
+#include "common/ascii_case.h"
 
 namespace fs = std::filesystem;
 using namespace orvo;
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -118,7 +113,7 @@ protected:
             err = sqlite3_errmsg(h());
             return false;
         }
-        for (int i = 0; i < sqlite3_column_count(st); ++i) cols.insert(lower(sqlite3_column_name(st, i)));
+        for (int i = 0; i < sqlite3_column_count(st); ++i) cols.insert(LowerAscii(sqlite3_column_name(st, i)));
         sqlite3_finalize(st);
         return true;
     }
@@ -173,34 +168,56 @@ TEST_F(DeliveredDb, HasEveryBaseTable) {
 // Jet semantics the stored data relies on: an AutoNumber id, texts compared
 // without case, Yes/No stored 0/1 with 0 as default, declared types the data
 // module knows.
-TEST_F(DeliveredDb, ColumnsFollowTheStorageConventions) {
-    const std::set<std::string> knownTypes = {"INTEGER", "REAL", "BOOLEAN", "DATETIME", "TEXT"};
-    for (const auto& t : t01Tables()) {
-        SCOPED_TRACE(t);
-        const auto cols = rows("SELECT name, type, dflt_value, pk FROM pragma_table_info('" + t + "')");
-        ASSERT_FALSE(cols.empty());
-        EXPECT_EQ(cols[0][0], "id");
-        for (const auto& c : cols) {
-            SCOPED_TRACE(c[0]);
-            const char *type = nullptr, *coll = nullptr;
-            int notNull = 0, pk = 0, autoInc = 0;
-            ASSERT_EQ(sqlite3_table_column_metadata(h(), "main", t.c_str(), c[0].c_str(), &type, &coll, &notNull,
-                                                    &pk, &autoInc),
-                      SQLITE_OK);
-            EXPECT_TRUE(knownTypes.count(c[1])) << c[1];
-            if (c[0] == "id") {
-                EXPECT_EQ(c[1], "INTEGER");
-                EXPECT_TRUE(pk && autoInc);
-            }
-            if (c[1] == "TEXT") {
-                EXPECT_EQ(lower(coll), "nocase");
-            }
-            if (c[1] == "BOOLEAN") {
-                EXPECT_EQ(c[2], "0");
-            }
-            EXPECT_FALSE(notNull) << "an emptied column must stay storable";
+static void expectStorageConventions(sqlite3* db, const std::string& t) {
+    static const std::set<std::string> knownTypes = {"INTEGER", "REAL", "BOOLEAN", "DATETIME", "TEXT"};
+    SCOPED_TRACE(t);
+    std::vector<Row> cols;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT name, type, dflt_value FROM pragma_table_info('" + t + "')").c_str(),
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Row r;
+        for (int i = 0; i < 3; ++i) {
+            const unsigned char* v = sqlite3_column_text(st, i);
+            r.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
         }
+        cols.push_back(std::move(r));
     }
+    sqlite3_finalize(st);
+    ASSERT_FALSE(cols.empty());
+    EXPECT_EQ(cols[0][0], "id");
+    for (const auto& c : cols) {
+        SCOPED_TRACE(c[0]);
+        const char *type = nullptr, *coll = nullptr;
+        int notNull = 0, pk = 0, autoInc = 0;
+        ASSERT_EQ(sqlite3_table_column_metadata(db, "main", t.c_str(), c[0].c_str(), &type, &coll, &notNull, &pk,
+                                                &autoInc),
+                  SQLITE_OK);
+        EXPECT_TRUE(knownTypes.count(c[1])) << c[1];
+        if (c[0] == "id") {
+            EXPECT_EQ(c[1], "INTEGER");
+            EXPECT_TRUE(pk && autoInc);
+        }
+        if (c[1] == "TEXT") {
+            EXPECT_EQ(LowerAscii(coll), "nocase");
+        }
+        if (c[1] == "BOOLEAN") {
+            EXPECT_EQ(c[2], "0");
+        }
+        EXPECT_FALSE(notNull) << "an emptied column must stay storable";
+    }
+}
+
+TEST_F(DeliveredDb, ColumnsFollowTheStorageConventions) {
+    for (const auto& t : t01Tables()) expectStorageConventions(h(), t);
+}
+
+TEST_F(DeliveredDb, BusinessColumnsFollowTheStorageConventions) {
+    const auto tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't0[2-5]a[0-9][0-9]' "
+                             "ORDER BY name");
+    EXPECT_EQ(tables.size(), 54u);
+    for (const auto& t : tables) expectStorageConventions(h(), t[0]);
 }
 
 // Counters and balances that the code adds to start at 0 on a new row.
@@ -345,7 +362,7 @@ TEST_F(DeliveredDb, EncryptedColumnsAreColumnsOfTheirReaders) {
             std::string err;
             EXPECT_TRUE(resultColumns(sql, cols, err)) << err << "\n  in: " << sql;
         }
-        for (const auto& m : *list.columns) EXPECT_TRUE(cols.count(lower(m))) << m;
+        for (const auto& m : *list.columns) EXPECT_TRUE(cols.count(LowerAscii(m))) << m;
     }
     EXPECT_EQ(names.size(), readers.size() + unread.size());
 }
@@ -452,7 +469,7 @@ TEST_F(DeliveredDb, DocumentNumberPrefixesTellTheKindsApart) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(name.empty());
         ASSERT_FALSE(prefix.empty());
-        EXPECT_TRUE(prefixes.insert(lower(prefix)).second) << "prefix used twice: " << prefix;
+        EXPECT_TRUE(prefixes.insert(LowerAscii(prefix)).second) << "prefix used twice: " << prefix;
         EXPECT_EQ(prefix.find('-'), std::string::npos);
         EXPECT_EQ(prefix.find("CG") != std::string::npos, purchases.count(code) == 1) << prefix;
         EXPECT_EQ(prefix.rfind("TCTZD", 0) == 0, code == "1104") << prefix;
@@ -517,10 +534,10 @@ TEST_F(DeliveredDb, ProfitReportKeysAreTheInitialsOfTheirAccounts) {
     for (auto& r : rows("SELECT bh, a4 FROM t01a08 WHERE parent = '3' OR parent = '4'")) {
         SCOPED_TRACE(r[0]);
         ASSERT_FALSE(r[1].empty());
-        EXPECT_TRUE(seen.insert(lower(r[1])).second) << "column key used twice";
+        EXPECT_TRUE(seen.insert(LowerAscii(r[1])).second) << "column key used twice";
         auto k = keys.find(r[0]);
         if (k != keys.end()) {
-            EXPECT_EQ(lower(r[1]), k->second);
+            EXPECT_EQ(LowerAscii(r[1]), k->second);
         }
     }
     EXPECT_EQ(seen.size(), keys.size());
@@ -603,18 +620,18 @@ TEST_F(DeliveredDb, AdministratorRightsCoverEveryConfiguredModule) {
     const std::string admin = scalar("SELECT czydm FROM t01a12 WHERE a6 = false");
     std::map<std::string, std::string> rights;
     for (auto& r : rows("SELECT a4, a3, a2 FROM t01a13 WHERE czydm = '" + admin + "'")) {
-        EXPECT_TRUE(rights.emplace(lower(r[0]), r[1]).second) << "two rows for " << r[0];
+        EXPECT_TRUE(rights.emplace(LowerAscii(r[0]), r[1]).second) << "two rows for " << r[0];
         EXPECT_EQ(r[2], "1");
     }
     auto fields = rows("SELECT modulename, zdmc FROM t01a15");
     ASSERT_FALSE(fields.empty());
     for (auto& f : fields) {
-        auto it = rights.find(lower(f[0]));
+        auto it = rights.find(LowerAscii(f[0]));
         ASSERT_NE(it, rights.end()) << f[0];
         EXPECT_NE(it->second.find("\"" + f[1] + "\":1"), std::string::npos) << f[0] << "." << f[1];
     }
     for (auto& c : rows("SELECT modulename, a1 FROM t01a33")) {
-        auto it = rights.find(lower(c[0]));
+        auto it = rights.find(LowerAscii(c[0]));
         ASSERT_NE(it, rights.end()) << c[0];
         std::string copied = it->second;
         std::stringstream names(replaceAll(c[1], ",", " "));
@@ -696,7 +713,7 @@ TEST_F(DeliveredDb, GridColumnsAreColumnsOfTheModuleLists) {
     std::set<std::string> covered;
     for (const auto& m : modules) {
         SCOPED_TRACE(m.module);
-        covered.insert(lower(m.module));
+        covered.insert(LowerAscii(m.module));
         std::set<std::string> cols;
         std::string err;
         ASSERT_TRUE(resultColumns(m.list, cols, err)) << err;
@@ -704,7 +721,7 @@ TEST_F(DeliveredDb, GridColumnsAreColumnsOfTheModuleLists) {
         EXPECT_FALSE(grid.empty()) << "no grid configured";
         for (auto& g : grid) {
             if (g[1] == "0") {
-                EXPECT_TRUE(cols.count(lower(g[0]))) << g[0];
+                EXPECT_TRUE(cols.count(LowerAscii(g[0]))) << g[0];
             } else {
                 EXPECT_TRUE(m.footers.count(g[0])) << g[0] << " (flag " << g[1] << ")";
             }
@@ -713,7 +730,7 @@ TEST_F(DeliveredDb, GridColumnsAreColumnsOfTheModuleLists) {
     // No grid of this area without a check above.
     for (auto& r : rows("SELECT DISTINCT modulename FROM t01a15 WHERE modulename IN (SELECT a3 FROM t01a14 "
                         "WHERE a4 = '基础资料') OR modulename = 'TBdjq'"))
-        EXPECT_TRUE(covered.count(lower(r[0]))) << r[0];
+        EXPECT_TRUE(covered.count(LowerAscii(r[0]))) << r[0];
 }
 
 TEST_F(DeliveredDb, GridRowsAreWellFormed) {
@@ -755,4 +772,128 @@ TEST_F(DeliveredDb, FunctionListEnablesEveryModule) {
     EXPECT_EQ(scalar("SELECT count(DISTINCT lower(a2)) FROM t01a14"), "112");
     EXPECT_EQ(scalar("SELECT count(*) FROM t01a14 WHERE a8 <> 0 OR a1 = '' OR a3 NOT LIKE 'T%'"), "0");
     EXPECT_EQ(scalar("SELECT a3 FROM t01a14 WHERE a2 = 'xtsz'"), "TXtsz");
+}
+
+// ------------------------------------------------------------ business tables
+
+// A document number names one head and a GUID one line, rule or item,
+// whatever the case of its letters; lines share their head's number, and
+// rows written without a key (NULL) do not collide.
+TEST_F(DeliveredDb, KeysAreUniqueWhereTheyNameOneRow) {
+    const struct {
+        const char* what;
+        const char* first;
+        const char* second;
+        bool accepted;
+    } cases[] = {
+        {"two heads with one number", "INSERT INTO t02a01 (djbh) VALUES ('CGD-20240301-001')",
+         "INSERT INTO t02a01 (djbh) VALUES ('cgd-20240301-001')", false},
+        {"two sales lines with one key", "INSERT INTO t03a02 (mxguid, djbh) VALUES ('9F1C-AB', 'D1')",
+         "INSERT INTO t03a02 (mxguid, djbh) VALUES ('9f1c-ab', 'D2')", false},
+        {"two payments with one key", "INSERT INTO t02a03 (mxguid, djbh) VALUES ('P', 'D1')",
+         "INSERT INTO t02a03 (mxguid, djbh) VALUES ('P', 'D1')", false},
+        {"two rules with one key", "INSERT INTO t05a10 (gzguid) VALUES ('R')",
+         "INSERT INTO t05a10 (gzguid) VALUES ('r')", false},
+        {"two openings of one rule", "INSERT INTO t05a16 (gzguid, a1) VALUES ('R', 1)",
+         "INSERT INTO t05a16 (gzguid, a1) VALUES ('R', 2)", false},
+        {"two salary items with one key", "INSERT INTO t05a23 (lmguid) VALUES ('I')",
+         "INSERT INTO t05a23 (lmguid) VALUES ('I')", false},
+        {"two carriers of one customer", "INSERT INTO t03a03 (khdm, ysdw) VALUES ('C', 'a')",
+         "INSERT INTO t03a03 (khdm, ysdw) VALUES ('C', 'b')", false},
+        {"lines of one head", "INSERT INTO t02a02 (mxguid, djbh) VALUES ('L1', 'D1')",
+         "INSERT INTO t02a02 (mxguid, djbh) VALUES ('L2', 'D1')", true},
+        {"lines written without a key", "INSERT INTO t03a13 (djbh, a1) VALUES ('D1', 1)",
+         "INSERT INTO t03a13 (djbh, a1) VALUES ('D1', 2)", true},
+        {"lines of one receivable adjustment", "INSERT INTO t03a07 (djbh, mxguid) VALUES ('YSZJ-1', 'A1')",
+         "INSERT INTO t03a07 (djbh, mxguid) VALUES ('YSZJ-1', 'A2')", true},
+        {"transfers written without a number", "INSERT INTO t05a05 (a1) VALUES (1)",
+         "INSERT INTO t05a05 (a1) VALUES (2)", true},
+        {"two deductions of one invoice", "INSERT INTO t04a03 (djbh, a2) VALUES ('JXFP-1', 1)",
+         "INSERT INTO t04a03 (djbh, a2) VALUES ('JXFP-1', 2)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sqlite3_exec(h(), "SAVEPOINT probe", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(h(), c.first, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(h(), c.second, nullptr, nullptr, nullptr) == SQLITE_OK, c.accepted);
+        sqlite3_exec(h(), "ROLLBACK TO probe; RELEASE probe", nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(DeliveredDb, SalaryItemsHoldTheCommissionItem) {
+    auto r = rows("SELECT lb, zt FROM t05a23 WHERE lmguid = 'c2d8aaed-f7bb-4b3e-90ae-1aff05077215'");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0], "0") << "an addition";
+    EXPECT_EQ(r[0][1], "1") << "offered for new salary tables";
+}
+
+// The purchase list: one row per receipt, return and payable opening entry,
+// amounts as stored (the list's totals negate returns), paid and discount
+// from the payments plus, where the head names a money account, what was
+// paid with the document.
+TEST_F(DeliveredDb, PurchaseListViewShowsDocumentsAndOpeningsWithTheirPayments) {
+    ASSERT_EQ(sqlite3_exec(h(), "SAVEPOINT probe", nullptr, nullptr, nullptr), SQLITE_OK);
+    const char* fixture = R"SQL(
+        INSERT INTO t02a01 (djbh, djtypebh, djdate, gysdm, spdm, kmdm, a1, a2, a4, a5, a7, a8, a9, a11) VALUES
+            ('CGD-1',  '101', '2024-03-01', 'G1', 'P1', 'CASH', 'P1\P2\', 10, 1000, 100, 1, 500, 'enc', 20),
+            ('CGD-2',  '101', '2024-03-05', 'G2', 'P2', '',     'P2\',     4,  400,  50, 0, NULL, NULL, 7),
+            ('CGTH-1', '102', '2024-03-10', 'G1', 'P1', 'CASH', 'P1',      2,  200, 200, 1, 80, NULL, NULL),
+            ('CGFH-1', '103', '2024-03-12', 'G1', 'P1', '',     'P1',      1,   10, NULL, 0, NULL, NULL, NULL);
+        INSERT INTO t02a02 (mxguid, djbh, spdm, a1, a2) VALUES
+            ('L1', 'CGD-1', 'P1', 6, 100), ('L2', 'CGD-1', 'P2', 4, 100), ('L3', 'CGD-2', 'P2', 4, 100),
+            ('L4', 'CGTH-1', 'P1', 2, 100), ('L5', 'CGFH-1', 'P1', 1, 10);
+        INSERT INTO t01a19 (jldm, djbh, djtypebh, gysdm, spdm, a2, a4, a5, a6, a8, a9) VALUES
+            ('E1', 'YFQC-1', '003', 'G1', 'P3', 'plain note', 5, 40, '2024-01-15', 10, 5);
+        INSERT INTO t02a03 (mxguid, djbh, kmdm, a1, a2, fkdate) VALUES
+            ('F1', 'CGD-1', 'CASH', 10, 300, '2024-03-02'), ('F2', 'CGD-1', 'CASH', NULL, 200, '2024-03-03'),
+            ('F3', 'YFQC-1', 'CASH', 5, 60, '2024-02-01');
+    )SQL";
+    char* msg = nullptr;
+    ASSERT_EQ(sqlite3_exec(h(), fixture, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+
+    const std::vector<Row> expected = {
+        // djbh, type, date, products, qty, amount, invoiced, invoiced amount, remark, paid, discount, open
+        {"CGD-1", "101", "2024-03-01", "P1\\P2\\", "10.0", "1000.0", "1", "500.0", "enc", "600.0", "30.0", "370.0"},
+        {"CGD-2", "101", "2024-03-05", "P2\\", "4.0", "400.0", "0", "", "", "0.0", "0.0", "400.0"},
+        {"CGTH-1", "102", "2024-03-10", "P1", "2.0", "200.0", "1", "80.0", "", "200.0", "0.0", "0.0"},
+        {"YFQC-1", "003", "2024-01-15", "P3\\", "40.0", "200.0", "1", "150.0", "", "60.0", "5.0", "135.0"},
+    };
+    EXPECT_EQ(rows("SELECT djbh, djtypebh, djdate, a1, a2, a4, a7, a8, a9, yifukuan, youhui, nopay FROM CGGL "
+                   "ORDER BY djdate DESC, djbh"),
+              std::vector<Row>({expected[2], expected[1], expected[0], expected[3]}));
+    EXPECT_EQ(scalar("SELECT count(DISTINCT id) FROM CGGL"), "4") << "row keys repeat";
+    EXPECT_EQ(scalar("SELECT spdm FROM CGGL WHERE djbh = 'YFQC-1'"), "P3");
+
+    // The list's totals over a date range: returns counted negative.
+    auto signedSum = [](const std::string& c) {
+        return "sum(CASE WHEN djtypebh = '102' THEN -" + c + " ELSE " + c + " END)";
+    };
+    std::string totals = "SELECT count(djbh)";
+    for (const char* c : {"a2", "a4", "nopay", "yifukuan", "youhui", "a8"}) totals += ", " + signedSum(c);
+    totals += " FROM CGGL WHERE djdate >= '{s}' AND djdate <= '{e}' AND djtypebh IN ('101', '102', '003')";
+    auto range = [&](const std::string& s, const std::string& e) {
+        return rows(replaceAll(replaceAll(totals, "{s}", s), "{e}", e));
+    };
+    EXPECT_EQ(range("2024-01-01", "2024-12-31"),
+              std::vector<Row>({{"4", "52.0", "1400.0", "905.0", "460.0", "35.0", "570.0"}}));
+    EXPECT_EQ(range("2024-02-01", "2024-03-09"),
+              std::vector<Row>({{"2", "14.0", "1400.0", "770.0", "600.0", "30.0", "500.0"}}));
+    // A product filter finds every document whose product list holds it.
+    EXPECT_EQ(scalar("SELECT group_concat(djbh, ',') FROM (SELECT djbh FROM CGGL WHERE a1 LIKE '%P2%' ORDER BY djbh)"),
+              "CGD-1,CGD-2");
+
+    // The list reads the columns with the declared types of the documents,
+    // so the flag of an opening entry prints as a Yes/No and dates as dates.
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h(), "SELECT a.* FROM (SELECT a.* FROM CGGL AS a) AS a", -1, &st, nullptr),
+              SQLITE_OK);
+    std::map<std::string, std::string> declared;
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        declared[sqlite3_column_name(st, i)] = sqlite3_column_decltype(st, i) ? sqlite3_column_decltype(st, i) : "";
+    sqlite3_finalize(st);
+    EXPECT_EQ(declared["a7"], "BOOLEAN");
+    EXPECT_EQ(declared["djdate"], "DATETIME");
+    EXPECT_EQ(declared["a4"], "REAL");
+
+    sqlite3_exec(h(), "ROLLBACK TO probe; RELEASE probe", nullptr, nullptr, nullptr);
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/datamodule.h"
+#include "data/headershim.h"
+#include "data/jet_functions.h"
 #include "data/tests/testsupport/testdb.h"
 
 namespace orvo {
@@ -150,6 +155,80 @@ TEST_F(InitDBTest, InitKjkmOnItsOwn) {
     ASSERT_TRUE(db_.InitKjkm());
     EXPECT_EQ(Take(db_)["t01a08"], kAccountsAfterReset);
     EXPECT_FALSE(db_.InTransaction());
+}
+
+// ------------------------------------------------------------ the delivered book
+
+// The book as the build delivers it: the schema files, then the row files,
+// each group in name order, applied in one transaction through the
+// header-block VFS.
+void MakeDeliveredBook(const fs::path& file) {
+    std::vector<fs::path> files;
+    for (const char* group : {"schema", "rows"}) {
+        std::vector<fs::path> inGroup;
+        for (const auto& e : fs::directory_iterator(fs::path(ORVO_SOURCE_DIR) / "db" / group))
+            if (e.path().extension() == ".sql") inGroup.push_back(e.path());
+        std::sort(inGroup.begin(), inGroup.end());
+        files.insert(files.end(), inGroup.begin(), inGroup.end());
+    }
+    fs::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(OpenShimDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db), SQLITE_OK);
+    RegisterJetFunctions(db);
+    std::string sql = "begin;";
+    for (const auto& f : files) sql += RewriteJetSql(testing::ReadFile(f));
+    testing::ExecOrFail(db, sql + "commit; pragma journal_mode=wal;");
+    ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+}
+
+class DeliveredBookInit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetProgramDir(dir_.path());
+        ASSERT_NO_FATAL_FAILURE(MakeDeliveredBook(dir_.path() / "data" / "erpdb.mdb"));
+        db_ = std::make_unique<TORVO_BaseDataModule>();
+        ASSERT_TRUE(db_->Connected());
+    }
+    void TearDown() override {
+        db_.reset();
+        SetProgramDir({});
+    }
+    std::string Value(const std::string& sql) { return Column(*db_, sql); }
+
+    testing::TempDir dir_;
+    std::unique_ptr<TORVO_BaseDataModule> db_;
+};
+
+TEST_F(DeliveredBookInit, HoldsEveryTableTheBusinessInitialisationEmpties) {
+    for (const auto& t : ProfTables())
+        EXPECT_EQ(Value("select count(*) from sqlite_master where type = 'table' and name = '" + t + "'"), "1") << t;
+}
+
+// Documents, lines, payments, adjustments and commission openings go; the
+// base data and the delivered salary item stay, and the chart loses its
+// accrual sub-accounts.
+TEST_F(DeliveredBookInit, BusinessInitialisationEmptiesTheDocuments) {
+    ASSERT_TRUE(db_->ExeSQL("insert into t02a01 (djbh, djtypebh, djdate, a4) values ('CGD-20240301-001', '101', "
+                            "'2024-03-01', 100)"));
+    ASSERT_TRUE(db_->ExeSQL("insert into t02a02 (mxguid, djbh, a1, a2) values ('L1', 'CGD-20240301-001', 1, 100)"));
+    ASSERT_TRUE(db_->ExeSQL("insert into t02a03 (mxguid, djbh, a2) values ('P1', 'CGD-20240301-001', 40)"));
+    ASSERT_TRUE(db_->ExeSQL("insert into t03a07 (djbh, mxguid, a3) values ('YSZJ-20240301-001', 'A1', 5)"));
+    ASSERT_TRUE(db_->ExeSQL("insert into t05a29 (gzguid, a1) values ('R1', 30)"));
+    ASSERT_TRUE(db_->ExeSQL("insert into t01a08 (kmdm, bh, parent, level, glkm) "
+                            "values ('SUB', '2003001', '2003', 2, 'EXPENSE')"));
+    ASSERT_TRUE(db_->ExeSQL("update t01a08 set isLeaf = 1 where bh = '2003'"));
+    const std::string baseRows = Value("select count(*) from t01a24") + "|" + Value("select count(*) from t01a12");
+    const std::string salaryItems = Value("select lmguid from t05a23 order by id");
+    ASSERT_EQ(salaryItems, "c2d8aaed-f7bb-4b3e-90ae-1aff05077215");
+
+    ASSERT_TRUE(db_->InitDB({TInitMode::imProf}));
+
+    for (const auto& t : ProfTables()) EXPECT_EQ(Value("select count(*) from " + t), "0") << t;
+    EXPECT_EQ(Value("select count(*) from t01a24") + "|" + Value("select count(*) from t01a12"), baseRows);
+    EXPECT_EQ(Value("select lmguid from t05a23 order by id"), salaryItems);
+    EXPECT_EQ(Value("select count(*) from t01a08 where parent = '2003'"), "0");
+    EXPECT_EQ(Value("select isLeaf from t01a08 where bh = '2003'"), "0");
+    EXPECT_FALSE(db_->InTransaction());
 }
 
 }  // namespace
