@@ -1,0 +1,168 @@
+#include "bench/bookgen/bookgen.h"
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "base/kit/basedata.h"
+#include "base/module/orvo_global.h"
+#include "base/program/login.h"
+#include "base/program/setup.h"
+#include "bench/bookgen/context.h"
+#include "common/appdir.h"
+#include "common/encoder.h"
+#include "data/datamodule.h"
+
+namespace orvo::bookgen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void removeDatabase(const fs::path& file) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + suffix, ec);
+}
+
+// Every entity's change flag, so that a cache made before the fill reads
+// the new rows.
+void flagEveryEntity() {
+    for (auto flag : {&TBaseInfoGet::bCkChange, &TBaseInfoGet::bSpChange, &TBaseInfoGet::bGysChange,
+                      &TBaseInfoGet::bZyChange, &TBaseInfoGet::bKpdwChange, &TBaseInfoGet::bKhChange,
+                      &TBaseInfoGet::bKjkmChange})
+        FlagBaseInfoChange(flag);
+}
+
+}  // namespace
+
+void CheckSpec(const BookSpec& spec) {
+    auto require = [](bool ok, const char* what) {
+        if (!ok) throw std::invalid_argument(what);
+    };
+    require(spec.years >= 1 && spec.years <= 50, "years: 1 to 50");
+    require(spec.endDate.empty() || IsDateText(spec.endDate), "end date: 'yyyy-mm-dd'");
+    require(spec.products >= 0 && spec.suppliers >= 0 && spec.warehouses >= 0 && spec.employees >= 0 &&
+                spec.invoicingUnits >= 0 && spec.bankAccounts >= 0 && spec.purchaseLines >= 0,
+            "sizes cannot be negative");
+    // Three digits per level: at most 999 groups of at most 999 customers.
+    require(spec.customers >= 0 && spec.customers <= 199000, "customers: 0 to 199000");
+    require(spec.bankAccounts <= 999, "bank accounts: at most 999");
+    require(spec.disabledEvery == 0 || spec.disabledEvery >= 2, "disabled-every: 0 (none) or at least 2");
+    // The first product and supplier are never disabled (disabledEvery >= 2).
+    if (spec.purchaseLines > 0)
+        require(spec.suppliers >= 1 && spec.products >= 1 && spec.employees >= 1 && spec.warehouses >= 1,
+                "purchase receipts need suppliers, products, employees and warehouses");
+}
+
+const std::vector<DocumentKind>& DocumentKinds() {
+    static const std::vector<DocumentKind> kinds = {
+        {"purchase receipts", WritePurchaseReceipts},
+    };
+    return kinds;
+}
+
+FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::string& operatorCode) {
+    CheckSpec(spec);
+    if (TrimText(GetMasterKey()).empty()) throw std::logic_error("the book's key is not set (log in first)");
+    FillSummary summary;
+    const auto start = Clock::now();
+    auto step = [&](const std::string& name, auto&& run) {
+        const auto t = Clock::now();
+        const std::int64_t rows = run();
+        summary.steps.push_back({name, rows, since(t)});
+    };
+
+    const int level = db.BeginTrans();
+    try {
+        BookContext book(db, spec, operatorCode);
+        step("base data", [&] { return WriteBaseData(book); });
+        step("sort index", [&] { return WriteSortIndex(book); });
+        for (const auto& kind : DocumentKinds()) step(kind.name, [&] { return kind.write(book); });
+        step("number counters", [&] { return book.numbers.flush(); });
+        step("last prices", [&] { return book.lastPrices.flush(); });
+    } catch (...) {
+        while (db.TransactionLevel() >= level) db.RollbackTrans();
+        throw;
+    }
+    const auto commit = Clock::now();
+    if (!db.CommitTrans()) throw std::runtime_error("the book could not be stored (commit failed)");
+    summary.steps.push_back({"commit", 0, since(commit)});
+    summary.seconds = since(start);
+    flagEveryEntity();
+    return summary;
+}
+
+GenerateSummary GenerateBook(const GenerateOptions& options) {
+    CheckSpec(options.spec);
+    if (ORVO_BaseDB) throw std::logic_error("a book is already open in this process");
+    if (options.out.empty()) throw std::invalid_argument("no output file");
+    if (!fs::exists(options.deliveredDb))
+        throw std::runtime_error("delivered database not found: " + options.deliveredDb.string());
+    if (fs::exists(options.out) && !options.overwrite)
+        throw std::runtime_error(options.out.string() + " exists (overwrite it with --force)");
+
+    const auto start = Clock::now();
+    GenerateSummary summary;
+    const fs::path previousDir = ProgramDir();
+    fs::path programDir = options.programDir;
+    bool temporaryDir = false;
+    if (programDir.empty()) {
+        std::random_device rd;
+        programDir = fs::temp_directory_path() / ("orvo-bookgen-" + std::to_string(rd()) + std::to_string(rd()));
+        temporaryDir = true;
+    }
+    auto cleanUp = [&] {
+        Logout();
+        FreeGlobals();
+        SetProgramDir(previousDir);
+        if (temporaryDir) {
+            std::error_code ec;
+            fs::remove_all(programDir, ec);
+        }
+    };
+
+    try {
+        removeDatabase(options.out);
+        if (options.out.has_parent_path()) fs::create_directories(options.out.parent_path());
+        fs::create_directories(programDir);
+        fs::copy_file(options.deliveredDb, options.out, fs::copy_options::overwrite_existing);
+
+        SetProgramDir(programDir);
+        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>(options.out);
+        if (!ORVO_BaseDB->Connected()) throw std::runtime_error("cannot open " + options.out.string());
+
+        // The book starts on the first day the documents may fall on.
+        const auto setupStart = Clock::now();
+        const std::string endDate = options.spec.endDate.empty() ? TodayText() : options.spec.endDate;
+        BookSetup setup;
+        setup.adminName = "系统管理员";
+        setup.loginName = options.loginName;
+        setup.password = options.password;
+        setup.startDate = std::to_string(std::stoi(endDate.substr(0, 4)) - options.spec.years + 1) + "-01-01";
+        const auto done = SetUpBook(setup);
+        if (!done.ok()) throw std::runtime_error("set-up failed: " + done.message);
+        LoginRequest login;
+        login.loginName = options.loginName;
+        login.password = options.password;
+        const auto result = Login(login);
+        if (!result.ok()) throw std::runtime_error("login failed: " + result.message);
+        summary.setupSeconds = since(setupStart);
+
+        summary.fill = FillBook(*ORVO_BaseDB, options.spec, USERINFO.Code);
+    } catch (...) {
+        cleanUp();
+        removeDatabase(options.out);
+        throw;
+    }
+    // Closing the last connection writes the journal back into the file.
+    cleanUp();
+    summary.seconds = since(start);
+    return summary;
+}
+
+}  // namespace orvo::bookgen

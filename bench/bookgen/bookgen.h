@@ -1,0 +1,113 @@
+// Large account books for benchmarks: a copy of the delivered database, set
+// up and filled with base data and documents stored exactly as the modules
+// store them (encrypted names, pinyin initials, sort index, document numbers
+// and their counters, last prices).
+//
+// The same seed gives the same book: names, numbers, codes, dates, amounts
+// and document numbers. Only what the set-up itself draws (the book's key,
+// the installation identifier) and the creation times differ between runs.
+//
+// Documents come from a list of document kinds (DocumentKinds()); each kind
+// is one function that writes its documents into the book being filled.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvo {
+class TORVO_BaseDataModule;
+}
+
+namespace orvo::bookgen {
+
+struct BookSpec {
+    // Documents fall on the days of `years` calendar years ending with the
+    // year of `endDate` ('yyyy-mm-dd', "" = today), up to that day.
+    int years = 5;
+    std::string endDate;
+
+    int products = 5000;
+    int suppliers = 2000;
+    // Rows of the customer tree, groups included: one group per about 200
+    // rows, the customers spread evenly below the groups.
+    int customers = 2000;
+    int warehouses = 4;
+    int employees = 40;
+    int invoicingUnits = 4;
+    int bankAccounts = 2;  // below 1002, beside the cash account 1001
+    // Every n-th product, supplier and customer below a group is disabled
+    // (0: none). Documents name enabled rows only.
+    int disabledEvery = 20;
+
+    // Purchase receipts: lines in all (about ten per receipt).
+    std::int64_t purchaseLines = 200000;
+
+    std::uint64_t seed = 20240601;
+};
+
+// Throws std::invalid_argument when a size cannot make a book.
+void CheckSpec(const BookSpec& spec);
+
+// What a fill wrote and how long each step took.
+struct FillSummary {
+    struct Step {
+        std::string name;
+        std::int64_t rows = 0;  // rows written by the step
+        double seconds = 0;
+    };
+    std::vector<Step> steps;
+    double seconds = 0;
+};
+
+class BookContext;
+
+// A kind of document the generator writes: one function that adds its
+// documents to the book being filled (inside the fill's transaction) and
+// answers the number of rows it wrote.
+struct DocumentKind {
+    std::string name;
+    std::function<std::int64_t(BookContext&)> write;
+};
+// The kinds, in the order they are written.
+const std::vector<DocumentKind>& DocumentKinds();
+
+// Fills the open book in one transaction: base data with its sort index,
+// then every document kind. The book's key must be the process-wide key
+// (MasterKey) and `operatorCode` the operator who keys the documents
+// (czydm). Tells the base-data cache, when there is one, that every entity
+// changed. Throws std::runtime_error (everything rolled back) on a failure.
+FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::string& operatorCode);
+
+struct GenerateOptions {
+    BookSpec spec;
+    std::filesystem::path deliveredDb;  // the delivered database to start from
+    std::filesystem::path out;          // the book's database file
+    // The program folder the set-up writes its marker (initinfo.lock) into,
+    // normally the folder above data/erpdb.mdb; empty: a temporary folder,
+    // removed afterwards.
+    std::filesystem::path programDir;
+    bool overwrite = false;  // replace an existing file
+    std::string loginName = "admin";
+    std::string password = "admin";
+};
+
+struct GenerateSummary {
+    FillSummary fill;
+    double setupSeconds = 0;
+    double seconds = 0;  // all of it, the copy and the close included
+};
+
+// Copies the delivered database to `out`, sets the book up with the
+// administrator's login name and password (SetUpBook, start date the first
+// day of the first year), logs in as the administrator and fills the book.
+// Works through the process-wide program folder, data module and login:
+// none may be open when it is called (std::logic_error otherwise); it leaves
+// them closed and the program folder as it was. Throws std::runtime_error on
+// a failure (the file is then removed).
+GenerateSummary GenerateBook(const GenerateOptions& options);
+
+}  // namespace orvo::bookgen

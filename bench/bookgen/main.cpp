@@ -1,0 +1,85 @@
+// orvo-bookgen --out <file> [--years 5] [--products 5000] [--suppliers 2000]
+//              [--customers 2000] [--purchase-lines 200000] [--seed N]
+//              [--end yyyy-mm-dd] [--delivered <erpdb.mdb>] [--force]
+//
+// Writes a large account book for benchmarks: a copy of the delivered
+// database, set up with the administrator "admin" (password "admin") and
+// filled with base data and purchase receipts. When the file lies in a
+// folder named "data" (<program folder>/data/erpdb.mdb), the set-up marker
+// initinfo.lock goes into the program folder above it, so the program opens
+// the book as set up; `orvo-call --root <program folder> --login admin admin`
+// logs in either way.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "bench/bookgen/bookgen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int usage() {
+    std::cerr << "usage: orvo-bookgen --out <file> [--years 5] [--products 5000] [--suppliers 2000]\n"
+                 "                    [--customers 2000] [--purchase-lines 200000] [--seed N]\n"
+                 "                    [--end yyyy-mm-dd] [--delivered <erpdb.mdb>] [--force]\n";
+    return 2;
+}
+
+bool readNumber(const std::string& text, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace orvo::bookgen;
+    GenerateOptions options;
+    options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+    BookSpec& spec = options.spec;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--force") {
+            options.overwrite = true;
+            continue;
+        }
+        if (i + 1 >= argc) return usage();
+        const std::string value = argv[++i];
+        long long n = 0;
+        const bool number = readNumber(value, n);
+        if (arg == "--out") options.out = value;
+        else if (arg == "--delivered") options.deliveredDb = value;
+        else if (arg == "--end") spec.endDate = value;
+        else if (!number) return usage();
+        else if (arg == "--years") spec.years = static_cast<int>(n);
+        else if (arg == "--products") spec.products = static_cast<int>(n);
+        else if (arg == "--suppliers") spec.suppliers = static_cast<int>(n);
+        else if (arg == "--customers") spec.customers = static_cast<int>(n);
+        else if (arg == "--purchase-lines") spec.purchaseLines = n;
+        else if (arg == "--seed") spec.seed = static_cast<std::uint64_t>(n);
+        else return usage();
+    }
+    if (options.out.empty()) return usage();
+    options.out = fs::absolute(options.out);
+    if (options.out.parent_path().filename() == "data") options.programDir = options.out.parent_path().parent_path();
+
+    try {
+        const auto summary = GenerateBook(options);
+        for (const auto& step : summary.fill.steps)
+            std::printf("%-20s %10lld rows %8.2f s\n", step.name.c_str(), static_cast<long long>(step.rows),
+                        step.seconds);
+        std::printf("%-20s %19s %8.2f s\n", "set-up and login", "", summary.setupSeconds);
+        std::printf("%-20s %19s %8.2f s\n", "total", "", summary.seconds);
+        std::cout << "book: " << options.out.string() << " (login admin / admin)\n";
+        if (options.programDir.empty())
+            std::cout << "to open it in the program, copy it to <program folder>/data/erpdb.mdb and create an "
+                         "empty <program folder>/initinfo.lock\n";
+    } catch (const std::exception& e) {
+        std::cerr << "orvo-bookgen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,485 @@
+// Timings of purchasing on a large generated book, each through the
+// dispatch and beside the bare SQLite work that does the same on the same
+// file:
+//   - Add of a 30-line purchase receipt (Tp010101) against the number, the
+//     lines, the last prices, the head and its totals written in one
+//     transaction with prepared statements;
+//   - one page of 20 rows of the purchase list over about a year, ordered by
+//     supplier name (Tp0101 GetList) against the page query over the list's
+//     view ordered through the sort index, with the count and sums query.
+// A summary of both times and their ratio follows the benchmarks' output.
+//
+//   build/bench/purchase_bench [<book file>] [--benchmark_filter=...]
+//   ORVO_BENCH_BOOK=<book file> build/bench/purchase_bench
+//
+// The book is a file made by orvo-bookgen (administrator admin / admin);
+// it is copied, so the saves do not change it. Without one, a book of the
+// generator's default size is made in a temporary folder first. The run is
+// skipped when the packages Plug_p010101 and Plug_p0101 are not built.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+
+#include <unistd.h>
+
+#include "base/book/numbering.h"
+#include "base/module/dispatch.h"
+#include "base/module/orvo_global.h"
+#include "base/program/login.h"
+#include "base/program/setup.h"
+#include "bench/bookgen/bookgen.h"
+#include "common/appdir.h"
+#include "common/dataset.h"
+#include "common/encoder.h"
+#include "common/json.h"
+#include "common/util.h"
+#include "core/installer.h"
+#include "core/module_mgr.h"
+#include "core/registry.h"
+#include "data/datamodule.h"
+
+using namespace orvo;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLines = 30;
+constexpr int kRowsPerPage = 20;
+const char* const kPackages[] = {"Plug_p010101", "Plug_p0101"};
+
+struct Line {
+    std::string spdm;
+    std::int64_t quantity = 0;
+    std::int64_t priceCents = 0;
+    bool invoiced = false;
+};
+
+// What the timed calls use, read from the book once.
+struct Fixture {
+    std::string today, yearAgo;
+    std::string gysdm, zydm, ckdm, kmdm, kpdwdm;
+    double rate = 0;
+    std::vector<Line> lines;
+    std::int64_t listRows = 0;
+} fx;
+
+std::string money(std::int64_t cents) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(cents) / 100.0);
+    return text;
+}
+
+std::string firstValue(const std::string& sql) {
+    DataSet q;
+    if (ORVO_BaseDB->ExeSQL(q, sql) <= 0) throw std::runtime_error("the book has nothing for: " + sql);
+    return q.field(0).asString();
+}
+
+void readFixture() {
+    fx.today = TodayText();
+    fx.yearAgo = firstValue("SELECT date('" + fx.today + "', '-1 year', '+1 day')");
+    fx.gysdm = firstValue("SELECT gysdm FROM t01a01 WHERE zt = 1 ORDER BY id LIMIT 1");
+    fx.zydm = firstValue("SELECT zydm FROM t01a06 WHERE zt = 1 ORDER BY id LIMIT 1");
+    fx.ckdm = firstValue("SELECT ckdm FROM t01a09 WHERE zt = 1 ORDER BY id LIMIT 1");
+    fx.kmdm = firstValue("SELECT kmdm FROM t01a08 WHERE bh = '1001'");
+    fx.kpdwdm = firstValue("SELECT kpdwdm FROM t01a07 WHERE zt = 1 ORDER BY id LIMIT 1");
+    fx.rate = std::stod(firstValue("SELECT a10 FROM t01a07 WHERE kpdwdm = '" + fx.kpdwdm + "'"));
+    DataSet products;
+    if (ORVO_BaseDB->ExeSQL(products, "SELECT spdm FROM t01a03 WHERE zt = 1 ORDER BY id LIMIT 30") < kLines)
+        throw std::runtime_error("the book has fewer than 30 enabled products");
+    int i = 0;
+    for (products.first(); !products.eof(); products.next(), ++i)
+        fx.lines.push_back({products.field(0).asString(), 10 + i, 1234 + 100 * i, i % 3 == 0});
+    fx.listRows = std::stoll(firstValue("SELECT count(*) FROM CGGL WHERE djdate >= '" + fx.yearAgo +
+                                        "' AND djdate <= '" + fx.today + "'"));
+}
+
+// A page call; a call the dispatch refuses answers its message.
+std::string call(const std::string& model, const std::string& action, const std::string& param) {
+    try {
+        return DoOptions(model, action, param);
+    } catch (const std::exception& e) {
+        return std::string("dispatch error: ") + e.what();
+    }
+}
+
+// ------------------------------------------------------------ the receipt
+
+std::string addRequest() {
+    Json request = Json::object();
+    std::int64_t total = 0;
+    Json records = Json::array();
+    for (const Line& l : fx.lines) {
+        Json line = Json::object();
+        line["spdm"] = l.spdm;
+        line["a1"] = std::to_string(l.quantity);
+        line["a2"] = money(l.priceCents);
+        line["a3"] = l.invoiced ? "1" : "0";
+        // A line without an invoice sends no invoice columns.
+        if (l.invoiced) {
+            line["kpdwdm"] = fx.kpdwdm;
+            line["a4"] = std::to_string(l.quantity);
+            line["a5"] = money(l.priceCents);
+            line["a6"] = money(l.quantity * l.priceCents);
+            line["a8"] = std::to_string(fx.rate);
+        }
+        records.push_back(std::move(line));
+        total += l.quantity * l.priceCents;
+    }
+    request["djbh"] = fx.today;
+    request["djtypebh"] = "101";
+    request["djdate"] = fx.today;
+    request["gysdm"] = fx.gysdm;
+    request["zydm"] = fx.zydm;
+    request["ckdm"] = fx.ckdm;
+    request["kmdm"] = fx.kmdm;
+    request["sfkdate"] = fx.today;
+    request["a5"] = money(total);
+    request["a9"] = "基准测试";
+    request["a11"] = "0";
+    request["Records"] = std::move(records);
+    return request.dump();
+}
+
+void BM_AddReceipt_Dispatch(benchmark::State& state) {
+    const std::string request = addRequest();
+    for (auto _ : state) {
+        const std::string reply = call("Tp010101", "Add", request);
+        auto parsed = Json::parse(reply);
+        if (!parsed || parsed->I("ReturnCode") != 0) {
+            state.SkipWithError(("Add answered: " + (reply.empty() ? std::string("nothing") : reply)).c_str());
+            break;
+        }
+    }
+}
+
+// Prepared once on the program's connection, reset for every use.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("prepare failed: ") + sqlite3_errmsg(db) + ": " + sql);
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement& text(int i, const std::string& v) {
+        sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& real(int i, double v) {
+        sqlite3_bind_double(st_, i, v);
+        return *this;
+    }
+    Statement& integer(int i, std::int64_t v) {
+        sqlite3_bind_int64(st_, i, v);
+        return *this;
+    }
+    Statement& null(int i) {
+        sqlite3_bind_null(st_, i);
+        return *this;
+    }
+    // One step; true when it gave a row (read through get()).
+    bool step() {
+        const int rc = sqlite3_step(st_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("step failed: ") + sqlite3_errmsg(sqlite3_db_handle(st_)));
+        return rc == SQLITE_ROW;
+    }
+    void run() {
+        while (step()) {
+        }
+        reset();
+    }
+    void reset() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    sqlite3_stmt* get() const { return st_; }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(message);
+    }
+}
+
+void BM_AddReceipt_Bare(benchmark::State& state) {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    Statement prefix(db, "SELECT djbhhead FROM t01a24 WHERE djtypebh = '101'");
+    Statement counter(db, "SELECT id, bhindex FROM t01a23 WHERE djtypebh = '101' AND bhdate = ?");
+    Statement counterUp(db, "UPDATE t01a23 SET bhindex = ? WHERE id = ?");
+    Statement counterNew(db, "INSERT INTO t01a23 (djtypebh, bhdate, bhindex) VALUES ('101', ?, '001')");
+    Statement line(db,
+                   "INSERT INTO t02a02 (mxguid, djbh, spdm, a1, a2, a3, kpdwdm, a4, a5, a6, a8) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement invoicedPrice(db,
+                            "INSERT INTO t01a31 (djtypebh, spdm, wldwdm, a1, kpdwdm, a2) VALUES ('101', ?, ?, ?, ?, ?) "
+                            "ON CONFLICT (djtypebh, spdm, wldwdm) DO UPDATE SET a1 = excluded.a1, "
+                            "kpdwdm = excluded.kpdwdm, a2 = excluded.a2");
+    Statement price(db,
+                    "INSERT INTO t01a31 (djtypebh, spdm, wldwdm, a1) VALUES ('101', ?, ?, ?) "
+                    "ON CONFLICT (djtypebh, spdm, wldwdm) DO UPDATE SET a1 = excluded.a1");
+    Statement head(db,
+                   "INSERT INTO t02a01 (djbh, djtypebh, djdate, gysdm, zydm, ckdm, czydm, kmdm, sfkdate, spdm, a1, "
+                   "a5, a6, a9, a10, a11) VALUES (?, '101', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)");
+    Statement totals(db,
+                     "UPDATE t02a01 SET (a2, a4, a7, a8) = (SELECT total(a1), total(a1 * a2), max(a3), "
+                     "total(CASE WHEN a3 THEN a4 * a5 ELSE 0 END) FROM t02a02 WHERE djbh = ?1) WHERE djbh = ?1");
+    const std::string remark = TORVO_Encoder::AesEncrypt("基准测试");
+    std::int64_t total = 0;
+    std::string products;
+    for (const Line& l : fx.lines) {
+        total += l.quantity * l.priceCents;
+        products += l.spdm + "\\";
+    }
+    std::string d8 = fx.today;
+    d8.erase(std::remove(d8.begin(), d8.end(), '-'), d8.end());
+
+    for (auto _ : state) try {
+        exec(db, "BEGIN IMMEDIATE");
+        // The number: the day's counter of the type, counted up.
+        prefix.step();
+        const std::string prefixText = reinterpret_cast<const char*>(sqlite3_column_text(prefix.get(), 0));
+        prefix.reset();
+        std::string index = "001";
+        if (counter.text(1, fx.today).step()) {
+            const std::int64_t id = sqlite3_column_int64(counter.get(), 0);
+            index = StrInc(reinterpret_cast<const char*>(sqlite3_column_text(counter.get(), 1)));
+            counter.reset();
+            counterUp.text(1, index).integer(2, id).run();
+        } else {
+            counter.reset();
+            counterNew.text(1, fx.today).run();
+        }
+        const std::string djbh = prefixText + "-" + d8 + "-" + index;
+
+        for (const Line& l : fx.lines) {
+            line.text(1, MakeGuid()).text(2, djbh).text(3, l.spdm).real(4, double(l.quantity));
+            line.real(5, double(l.priceCents) / 100).integer(6, l.invoiced);
+            if (l.invoiced) {
+                line.text(7, fx.kpdwdm).real(8, double(l.quantity)).real(9, double(l.priceCents) / 100);
+                line.real(10, double(l.quantity * l.priceCents) / 100).real(11, fx.rate);
+                invoicedPrice.text(1, l.spdm).text(2, fx.gysdm).real(3, double(l.priceCents) / 100);
+                invoicedPrice.text(4, fx.kpdwdm).real(5, double(l.priceCents) / 100).run();
+            } else {
+                line.null(7).null(8).null(9).null(10).null(11);
+                price.text(1, l.spdm).text(2, fx.gysdm).real(3, double(l.priceCents) / 100).run();
+            }
+            line.run();
+        }
+        head.text(1, djbh).text(2, fx.today).text(3, fx.gysdm).text(4, fx.zydm).text(5, fx.ckdm);
+        head.text(6, USERINFO.Code).text(7, fx.kmdm).text(8, fx.today).text(9, fx.lines.front().spdm);
+        head.text(10, products).real(11, double(total) / 100).text(12, remark).run();
+        totals.text(1, djbh).run();
+        exec(db, "COMMIT");
+    } catch (const std::exception& e) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        state.SkipWithError(e.what());
+        break;
+    }
+}
+
+// ------------------------------------------------------------ the list
+
+// The page number of a benchmark argument: 0 the first, 1 the middle, 2 the last.
+std::int64_t pageOf(std::int64_t which) {
+    const std::int64_t pages = std::max<std::int64_t>(1, (fx.listRows + kRowsPerPage - 1) / kRowsPerPage);
+    return which == 0 ? 1 : which == 1 ? (pages + 1) / 2 : pages;
+}
+
+void BM_ListPage_Dispatch(benchmark::State& state, std::int64_t which) {
+    Json request = Json::object();
+    request["page"] = pageOf(which);
+    request["Rows"] = kRowsPerPage;
+    request["sdate"] = fx.yearAgo;
+    request["edate"] = fx.today;
+    request["sortfield"] = "gysmc";
+    request["orderby"] = "asc";
+    const std::string text = request.dump();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string reply = call("Tp0101", "GetList", text);
+        bytes = reply.size();
+        auto parsed = Json::parse(reply);
+        if (!parsed || (parsed->has("ReturnCode") && parsed->I("ReturnCode") != 0)) {
+            const std::string shown = reply.empty() ? std::string("nothing") : reply.substr(0, 300);
+            state.SkipWithError(("GetList answered: " + shown).c_str());
+            break;
+        }
+    }
+    state.SetLabel("page " + std::to_string(pageOf(which)) + " of " + std::to_string(fx.listRows) + " rows, " +
+                   std::to_string(bytes) + " bytes");
+}
+
+
+// The page as the list kit orders by a name: the codes are GUIDs, so the
+// code alone finds the supplier's place in the sort index.
+void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    Statement page(db,
+                   "SELECT v.id, v.djbh, v.djtypebh, v.djdate, v.gysdm, v.spdm, v.a1, v.a2, v.a4, v.a7, v.a8, v.a9, "
+                   "v.yifukuan, v.youhui, v.nopay FROM CGGL v "
+                   "LEFT JOIN t01a22 s ON s.dm = v.gysdm "
+                   "WHERE v.djdate >= ?1 AND v.djdate <= ?2 AND v.djtypebh IN ('101', '102', '003') "
+                   "ORDER BY s.sortindex ASC, v.id ASC LIMIT ?3 OFFSET ?4");
+    // Every total signed by the document's type, returns negative.
+    std::string sumsSql = "SELECT count(*)";
+    for (const char* column : {"nopay", "yifukuan", "a8", "youhui", "a2", "a4"})
+        sumsSql += std::string(", total(CASE WHEN djtypebh = '102' THEN -") + column + " ELSE " + column + " END)";
+    sumsSql += " FROM CGGL WHERE djdate >= ?1 AND djdate <= ?2 AND djtypebh IN ('101', '102', '003')";
+    Statement sums(db, sumsSql.c_str());
+    const std::int64_t offset = (pageOf(which) - 1) * kRowsPerPage;
+    std::size_t bytes = 0;
+    for (auto _ : state) try {
+        bytes = 0;
+        page.text(1, fx.yearAgo).text(2, fx.today).integer(3, kRowsPerPage).integer(4, offset);
+        while (page.step())
+            for (int c = 0; c < sqlite3_column_count(page.get()); ++c) {
+                sqlite3_column_text(page.get(), c);
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(page.get(), c));
+            }
+        page.reset();
+        sums.text(1, fx.yearAgo).text(2, fx.today);
+        while (sums.step()) benchmark::DoNotOptimize(sqlite3_column_double(sums.get(), 1));
+        sums.reset();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        break;
+    }
+    state.SetLabel("page " + std::to_string(pageOf(which)) + ", " + std::to_string(bytes) + " bytes of values");
+}
+
+// ------------------------------------------------------------ the summary
+
+// Keeps each benchmark's time per iteration for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal.
+    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    // "<what>/dispatch" beside "<what>/bare".
+    void PrintSummary() const {
+        std::printf("\n%-28s %14s %14s %8s\n", "", "dispatch", "bare SQLite", "ratio");
+        for (const auto& [name, seconds] : times_) {
+            const auto slash = name.rfind("/dispatch");
+            if (slash == std::string::npos) continue;
+            const std::string what = name.substr(0, slash);
+            auto bare = times_.find(what + "/bare");
+            if (bare == times_.end()) continue;
+            std::printf("%-28s %11.3f ms %11.3f ms %8.2f\n", what.c_str(), seconds * 1e3, bare->second * 1e3,
+                        bare->second > 0 ? seconds / bare->second : 0.0);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+fs::path TempDir() {
+    std::random_device rd;
+    return fs::temp_directory_path() / ("orvo-purchase-bench-" + std::to_string(rd()) + std::to_string(rd()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    fs::path book;
+    if (argc > 2) {
+        std::cerr << "usage: purchase_bench [<book file>] [benchmark options]\n";
+        return 2;
+    }
+    if (argc == 2) book = argv[1];
+    else if (const char* env = std::getenv("ORVO_BENCH_BOOK"); env && *env) book = env;
+
+    for (const char* package : kPackages) {
+        if (!fs::exists(fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"))) {
+            std::cout << "purchase_bench skipped: " << package << ".so is not built in " << ORVO_PROGRAM_DIR << "\n";
+            return 0;
+        }
+    }
+
+    const fs::path dir = TempDir();
+    std::unique_ptr<core::TModuleMgr> modules;
+    int status = 0;
+    try {
+        const fs::path file = dir / "data" / "erpdb.mdb";
+        if (book.empty()) {
+            std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating one of the default size...\n";
+            bookgen::GenerateOptions options;
+            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+            options.out = file;
+            options.programDir = dir;
+            const auto summary = bookgen::GenerateBook(options);
+            std::printf("generated in %.1f s\n", summary.seconds);
+        } else {
+            if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
+            fs::create_directories(dir / "data");
+            fs::copy_file(book, file);
+        }
+
+        SetProgramDir(dir);
+        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+        LoginRequest login;
+        login.loginName = "admin";
+        login.password = "admin";
+        if (const auto result = Login(login); !result.ok())
+            throw std::runtime_error("login as admin/admin failed: " + result.message);
+
+        auto registry = core::OpenProgramRegistry(dir);
+        for (const char* package : kPackages) {
+            std::string error;
+            if (!core::InstallPackage(*registry, fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"), &error))
+                throw std::runtime_error(std::string("cannot register ") + package + ": " + error);
+        }
+        modules = std::make_unique<core::TModuleMgr>(dir, registry);
+        modules->LoadModules();
+        modules->Init();
+
+        readFixture();
+        // The list first, on the book as generated; the saves then add to it.
+        for (std::int64_t which : {0, 1, 2}) {
+            const std::string page = which == 0 ? "first" : which == 1 ? "middle" : "last";
+            benchmark::RegisterBenchmark(("ListPage/" + page + "/dispatch").c_str(),
+                                         [which](benchmark::State& s) { BM_ListPage_Dispatch(s, which); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("ListPage/" + page + "/bare").c_str(),
+                                         [which](benchmark::State& s) { BM_ListPage_Bare(s, which); })
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark("AddReceipt30/dispatch", BM_AddReceipt_Dispatch)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("AddReceipt30/bare", BM_AddReceipt_Bare)->Unit(benchmark::kMillisecond);
+
+        SummaryReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintSummary();
+        benchmark::Shutdown();
+    } catch (const std::exception& e) {
+        std::cerr << "purchase_bench: " << e.what() << "\n";
+        status = 1;
+    }
+    FreeGlobals();
+    if (modules) modules->final();
+    modules.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return status;
+}
