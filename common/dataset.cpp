@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/ascii_case.h"
 #include "common/json.h"
 
 namespace orvo {
@@ -23,8 +24,6 @@ const Cell kNullCell{};
 bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 std::string_view trim(std::string_view s) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -165,8 +164,7 @@ double serialFromDate(const DateTimeParts& p) {
 // ---- conversions ----
 
 bool parseBooleanText(std::string_view text, bool& out) {
-    std::string t(trim(text));
-    for (char& c : t) c = asciiLower(c);
+    const std::string t = LowerAscii(trim(text));
     if (t == "true" || t == "t" || t == "yes" || t == "y") {
         out = true;
         return true;
@@ -335,8 +333,7 @@ int comparePinyin(std::string_view a, std::string_view b) {
 
 bool sameFieldName(std::string_view a, std::string_view b) {
     if (isAscii(a) && isAscii(b)) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+        return SameText(a, b);
     }
     const auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())));
     const auto ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), static_cast<int32_t>(b.size())));
@@ -746,8 +743,7 @@ void DataSet::sortBy(std::string_view spec) {
         bool descending = false;
         const auto blank = part.find_last_of(" \t");
         if (blank != std::string_view::npos) {
-            std::string word(part.substr(blank + 1));
-            for (char& c : word) c = asciiLower(c);
+            const std::string word = LowerAscii(part.substr(blank + 1));
             if (word == "desc" || word == "asc") {
                 descending = word == "desc";
                 part = trim(part.substr(0, blank));

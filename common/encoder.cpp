@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "common/log.h"
 #include "common/unicode.h"
 #include "common/util.h"
@@ -521,17 +522,6 @@ struct WipedString {
     }
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string TORVO_Encoder::AesEncrypt(std::string_view value) {
@@ -602,7 +592,7 @@ bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::st
         dest.clear();
         int idColumn = -1;
         for (int i = 0; i < static_cast<int>(defs.size()); ++i) {
-            if (idColumn < 0 && EqualsNoCase(defs[i].name, "id")) {
+            if (idColumn < 0 && SameText(defs[i].name, "id")) {
                 idColumn = i;
                 continue;
             }

@@ -1,11 +1,11 @@
-// Compressed backup files and the version stamp of our binaries.
+// Files written in one step and the version stamp of our binaries (the
+// compressed backup files are in compress.cpp).
 #include "common/util.h"
 
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kLengthBytes = 4;
-constexpr std::uint64_t kMaxUncompressed = std::numeric_limits<std::int32_t>::max();
-
-[[noreturn]] void Fail(const std::string& what, const fs::path& path, int err = 0) {
-    std::string message = what + ": " + path.string();
-    if (err != 0) message += ": " + std::generic_category().message(err);
-    throw FileCompressionError(message);
-}
-
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -41,162 +32,94 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
 };
 
-std::string ReadWholeFile(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail("cannot open the file", path, errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) Fail("cannot read the file", path, errno);
-    if (!S_ISREG(st.st_mode)) Fail("not a regular file", path);
-    std::string data;
-    data.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail("cannot read the file", path, errno);
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
+}  // namespace
+
+// ---------------------------------------------------------------- writing
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    return data;
 }
 
-// Replaces target with data in one step: the bytes go to a fresh file in the
-// same folder, reach the disk, and only then are renamed over the target. A
-// failure removes the fresh file and leaves the target as it was.
-void WriteFileAtomically(fs::path target, const std::string& data) {
+ReplacingFile::ReplacingFile(fs::path target) : target_(std::move(target)) {
     std::error_code ec;
-    if (fs::is_symlink(target, ec)) {  // replace the file the link names, not the link
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
+    if (fs::is_symlink(target_, ec)) {  // replace the file the link names, not the link
+        const fs::path resolved = fs::weakly_canonical(target_, ec);
+        if (!ec) target_ = resolved;
     }
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) Fail("the target is a folder", target);
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) fail("the target is a folder", EISDIR);
 
     std::random_device random;
-    fs::path temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         const auto tag = (static_cast<std::uint64_t>(random()) << 32) | random();
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(tag));
-        temp = target;
-        temp += suffix;
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) Fail("cannot write the file", target, errno);
+        temp_ = target_;
+        temp_ += suffix;
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) fail("cannot write the file", errno);
     }
-    if (raw < 0) Fail("cannot write the file", target, EEXIST);
-    Fd fd(raw);
-    auto failAndRemove = [&](const char* what, int err) {
-        const int closeFd = fd.release();
-        if (closeFd >= 0) ::close(closeFd);
-        ::unlink(temp.c_str());
-        Fail(what, target, err);
-    };
+    if (fd_ < 0) fail("cannot write the file", EEXIST);
     // An overwritten target keeps its permissions.
-    if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) failAndRemove("cannot write the file", errno);
+    if (exists && ::fchmod(fd_, existing.st_mode & 07777) != 0) failAndRemove("cannot write the file", errno);
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void ReplacingFile::fail(const char* what, int err) const {
+    throw std::system_error(err, std::generic_category(), what + std::string(": ") + target_.string());
+}
+
+void ReplacingFile::failAndRemove(const char* what, int err) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    fail(what, err);
+}
+
+void ReplacingFile::Write(std::string_view bytes) {
+    if (fd_ < 0 || committed_) fail("cannot write the file", EBADF);
     std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             failAndRemove("cannot write the file", errno);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd.get()) != 0) failAndRemove("cannot write the file", errno);
-    if (::close(fd.release()) != 0) failAndRemove("cannot write the file", errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) failAndRemove("cannot replace the file", errno);
+}
+
+void ReplacingFile::Commit() {
+    if (fd_ < 0 || committed_) fail("cannot write the file", EBADF);
+    if (::fsync(fd_) != 0) failAndRemove("cannot write the file", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) failAndRemove("cannot write the file", errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) failAndRemove("cannot replace the file", errno);
+    committed_ = true;
     // Make the rename itself durable; a failure here loses nothing written.
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    SyncFolder(target_.parent_path());
 }
 
-struct InflateGuard {
-    z_stream* stream;
-    ~InflateGuard() { inflateEnd(stream); }
-};
-
-std::string Inflate(const std::string& file, std::uint64_t declared, const fs::path& source) {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) Fail("cannot decompress the file", source, ENOMEM);
-    InflateGuard guard{&zs};
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + kLengthBytes));
-    zs.avail_in = static_cast<uInt>(file.size() - kLengthBytes);
-
-    // The declared length is only trusted as an upper bound: the buffer grows
-    // with the output, one byte past the declared length to catch a stream
-    // that is longer than declared.
-    const std::uint64_t limit = declared + 1;
-    std::string out;
-    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::max<std::uint64_t>(1 << 16, file.size() * 4))));
-    while (true) {
-        if (zs.total_out == out.size()) {
-            if (out.size() >= limit) Fail("damaged compressed file: longer than its declared length", source);
-            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, out.size() * 2)));
-        }
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + zs.total_out);
-        zs.avail_out = static_cast<uInt>(std::min<std::uint64_t>(out.size() - zs.total_out, std::numeric_limits<uInt>::max()));
-        const int ret = inflate(&zs, Z_NO_FLUSH);
-        if (ret == Z_STREAM_END) break;
-        if (ret == Z_OK) continue;
-        // Called with room for output, so no progress means no more input.
-        if (ret == Z_BUF_ERROR) Fail("damaged compressed file: the stream is cut short", source);
-        Fail("damaged compressed file", source);
-    }
-    if (zs.total_out != declared) Fail("damaged compressed file: shorter than its declared length", source);
-    if (zs.avail_in != 0) Fail("damaged compressed file: bytes after the stream", source);
-    out.resize(static_cast<std::size_t>(declared));
-    return out;
-}
-
-}  // namespace
-
-bool CompressFile(const fs::path& source, const fs::path& target) {
-    const std::string data = ReadWholeFile(source);
-    if (data.size() > kMaxUncompressed) Fail("the file is too large to compress (2 GB or more)", source);
-
-    uLongf streamLength = compressBound(static_cast<uLong>(data.size()));
-    std::string out(kLengthBytes + streamLength, '\0');
-    const auto length = static_cast<std::uint32_t>(data.size());
-    for (std::size_t i = 0; i < kLengthBytes; ++i) out[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    const int ret = compress2(reinterpret_cast<Bytef*>(out.data() + kLengthBytes), &streamLength,
-                              reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                              Z_BEST_COMPRESSION);
-    if (ret != Z_OK) Fail("cannot compress the file", source, ret == Z_MEM_ERROR ? ENOMEM : 0);
-    out.resize(kLengthBytes + streamLength);
-    WriteFileAtomically(target, out);
-    return true;
-}
-
-bool DecompressFile(const fs::path& source, const fs::path& target) {
-    const std::string file = ReadWholeFile(source);
-    if (file.size() < kLengthBytes) Fail("damaged compressed file: no length", source);
-    if (file.size() - kLengthBytes > std::numeric_limits<uInt>::max()) Fail("damaged compressed file: too large", source);
-    std::uint32_t raw = 0;
-    for (std::size_t i = 0; i < kLengthBytes; ++i) raw |= static_cast<std::uint32_t>(static_cast<unsigned char>(file[i])) << (8 * i);
-    const auto declared = static_cast<std::int32_t>(raw);
-    if (declared < 0) Fail("damaged compressed file: negative length", source);
-    const std::string data = Inflate(file, static_cast<std::uint64_t>(declared), source);
-    WriteFileAtomically(target, data);
-    return true;
+void WriteFileAtomically(fs::path target, std::string_view data) {
+    ReplacingFile file(std::move(target));
+    file.Write(data);
+    file.Commit();
 }
 
 // ---------------------------------------------------------------- versions

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/ascii_case.h"
 #include "common/curl_global.h"
 
 namespace orvo {
@@ -57,17 +58,6 @@ size_t OnHeader(char*, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string_view TrimBlanks(std::string_view s) {
     const char* blanks = " \t\r\n\f\v";
     const auto b = s.find_first_not_of(blanks);
@@ -80,9 +70,7 @@ std::string_view TrimBlanks(std::string_view s) {
 std::string CharsetOf(const char* contentType) {
     if (!contentType) return {};
     std::string_view ct(contentType);
-    std::string lower(ct);
-    for (auto& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = LowerAscii(ct);
     const auto at = lower.find("charset=");
     if (at == std::string::npos) return {};
     std::string_view value = ct.substr(at + 8);
@@ -95,8 +83,8 @@ std::string CharsetOf(const char* contentType) {
 // The body in UTF-8: a body declared in another character set is converted;
 // one that does not convert is kept as it came.
 std::string BodyAsUtf8(std::string bytes, const std::string& charset) {
-    if (charset.empty() || bytes.empty() || EqualsNoCase(charset, "utf-8") || EqualsNoCase(charset, "utf8") ||
-        EqualsNoCase(charset, "us-ascii"))
+    if (charset.empty() || bytes.empty() || SameText(charset, "utf-8") || SameText(charset, "utf8") ||
+        SameText(charset, "us-ascii"))
         return bytes;
     UErrorCode status = U_ZERO_ERROR;
     const auto length = static_cast<int32_t>(bytes.size());
@@ -275,9 +263,9 @@ void HttpThread::wait() {
 void HttpThread::run() {
     HttpResult result;
     try {
-        if (EqualsNoCase(method_, "GET")) {
+        if (SameText(method_, "GET")) {
             result = Perform(url_, false, {}, options_);
-        } else if (EqualsNoCase(method_, "POST")) {
+        } else if (SameText(method_, "POST")) {
             result = Perform(url_, true, postData_, options_);
         } else {
             result.error = "unsupported HTTP method \"" + method_ + "\"";

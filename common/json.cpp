@@ -2,6 +2,7 @@
 
 #include "common/json.h"
 
+#include "common/ascii_case.h"
 #include "common/unicode.h"
 
 #include <algorithm>
@@ -464,8 +465,7 @@ private:
     bool literal(Json& out) {
         const std::size_t start = pos_;
         while (!atEnd() && ((s_[pos_] >= 'a' && s_[pos_] <= 'z') || (s_[pos_] >= 'A' && s_[pos_] <= 'Z'))) ++pos_;
-        std::string word(s_.substr(start, pos_ - start));
-        for (char& c : word) c = static_cast<char>(c | 0x20);
+        const std::string word = LowerAscii(s_.substr(start, pos_ - start));
         if (word == "true") {
             out = Json(true);
         } else if (word == "false") {
@@ -741,10 +741,7 @@ bool Json::asBool() const {
         case Type::Integer: return int_ != 0;
         case Type::Double: return double_ != 0;
         case Type::String: {
-            std::string t(trimBlanks(text_));
-            for (char& c : t) {
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-            }
+            const std::string t = LowerAscii(trimBlanks(text_));
             return !(t.empty() || t == "0" || t == "false" || t == "no" || t == "f" || t == "n");
         }
         case Type::Array:

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/ascii_case.h"
 #include "common/curl_global.h"
 #include "common/encoder.h"
 #include "common/log.h"
@@ -40,13 +41,6 @@ struct MailJobs {
 MailJobs& Jobs() {
     static MailJobs* jobs = new MailJobs;  // outlives every detached mail thread
     return *jobs;
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string text) {
-    for (auto& c : text) c = LowerAscii(c);
-    return text;
 }
 
 bool IsPrintableAscii(const std::string& text) {

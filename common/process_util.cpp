@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/log.h"
 
 extern char** environ;
@@ -124,17 +125,6 @@ fs::path CurrentExecutable() {
     return path;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool RunFile(const fs::path& file, const std::vector<std::string>& arguments) {
@@ -169,7 +159,7 @@ bool RestartApp(const std::function<void()>& releaseInstanceLock, const std::fun
 bool killProcess(const std::string& name) {
     const fs::path own = CurrentExecutable();
     if (!name.empty() && !own.empty() &&
-        (EqualsIgnoringAsciiCase(name, own.filename().string()) || EqualsIgnoringAsciiCase(name, own.string()))) {
+        (SameText(name, own.filename().string()) || SameText(name, own.string()))) {
         std::fflush(nullptr);
         std::_Exit(0);
     }

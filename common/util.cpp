@@ -1,6 +1,7 @@
 // Text helpers, amounts in capital numerals and memory trimming.
 #include "common/util.h"
 
+#include "common/ascii_case.h"
 #include "common/unicode.h"
 
 #include <malloc.h>
@@ -24,14 +25,6 @@ std::vector<std::string_view> SplitCharacters(std::string_view text) {
 }
 
 bool IsDigit(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9'; }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string AsciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = AsciiLower(c);
-    return out;
-}
 
 }  // namespace
 
@@ -60,9 +53,8 @@ std::string StrInc(std::string_view text) {
 }
 
 bool StrInArray(std::string_view text, const std::vector<std::string>& items) {
-    const std::string wanted = AsciiLower(text);
     for (const auto& item : items) {
-        if (item.size() == wanted.size() && AsciiLower(item) == wanted) return true;
+        if (SameText(item, text)) return true;
     }
     return false;
 }
@@ -72,8 +64,8 @@ std::string StrReplace(std::string_view text, std::string_view oldText, std::str
     if (oldText.empty()) return std::string(text);
     // ASCII folding keeps every byte in place, so positions found in the
     // folded copies are positions in the original text.
-    const std::string foldedText = caseSensitive ? std::string() : AsciiLower(text);
-    const std::string foldedOld = caseSensitive ? std::string() : AsciiLower(oldText);
+    const std::string foldedText = caseSensitive ? std::string() : LowerAscii(text);
+    const std::string foldedOld = caseSensitive ? std::string() : LowerAscii(oldText);
     const std::string_view haystack = caseSensitive ? text : std::string_view(foldedText);
     const std::string_view needle = caseSensitive ? oldText : std::string_view(foldedOld);
 

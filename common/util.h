@@ -1,12 +1,13 @@
 // Small shared routines: the code counter, pinyin initials, text helpers,
-// compressed backup files, file versions, starting and ending programs, and
-// amounts in Chinese capital numerals.
+// files written in one step, compressed backup files, file versions,
+// starting and ending programs, and amounts in Chinese capital numerals.
 //
 // Texts are UTF-8. The routines keep no state. The text helpers never fail on
 // any input; the file routines throw on failure; the process routines report
 // failure by their result and never go through a shell.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -56,6 +57,43 @@ std::string ToBigRMB(double amount);
 
 // ---------------------------------------------------------------- files
 
+// Replaces target with data in one step: the bytes go to a fresh file in the
+// same folder, reach the disk, and only then are renamed over the target; the
+// folder is then synced so the rename lasts too. An overwritten target keeps
+// its permissions; a symbolic link is followed and the file it names is
+// replaced. Throws std::system_error naming the file on failure, which
+// leaves the target as it was.
+void WriteFileAtomically(std::filesystem::path target, std::string_view data);
+
+// The same for bytes written piece by piece: they go to a fresh file in the
+// target's folder (TempPath), and Commit makes them reach the disk and
+// renames the file over the target. An object dropped without Commit removes
+// its fresh file and leaves the target as it was. Failures throw
+// std::system_error naming the target (and remove the fresh file).
+class ReplacingFile {
+public:
+    explicit ReplacingFile(std::filesystem::path target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+    const std::filesystem::path& Target() const { return target_; }
+    const std::filesystem::path& TempPath() const { return temp_; }
+
+private:
+    [[noreturn]] void fail(const char* what, int err) const;
+    [[noreturn]] void failAndRemove(const char* what, int err);
+    std::filesystem::path target_, temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Makes the entries of a folder (files created, renamed or removed in it)
+// reach the disk. A failure is ignored: it loses nothing already written.
+void SyncFolder(const std::filesystem::path& folder);
+
 // Failure of CompressFile or DecompressFile: missing or unreadable source,
 // unwritable target, a source too large, or a damaged compressed file.
 class FileCompressionError : public std::runtime_error {
@@ -64,16 +102,37 @@ public:
 };
 
 // Backup file layout: the uncompressed length as a 32-bit signed
-// little-endian integer, then one zlib stream (level 9) of the bytes. Source
-// and target may be the same file: the result is built in memory and then
-// replaces the target atomically (temporary file in the target's folder,
-// then rename), so a failure never leaves a half-written target. Both return
+// little-endian integer, then one zlib stream (level 9) of the bytes; files
+// of 2 GB or more are refused. Both routines stream: memory does not grow
+// with the file. The result goes to a fresh file beside the target that
+// replaces it when complete (ReplacingFile), so source and target may be the
+// same file and a failure never leaves a half-written target. Both return
 // true on completion and throw FileCompressionError otherwise.
+//
+// CompressFile deflates blocks of the file on `threads` threads at once (0:
+// one per core), each block primed with the end of the one before, and joins
+// them into the one stream; a file of one block gives the same bytes as a
+// single zlib compression.
 bool CompressFile(const std::filesystem::path& source, const std::filesystem::path& target);
+bool CompressFile(const std::filesystem::path& source, const std::filesystem::path& target, unsigned threads);
+
+// What a decompression checks before it writes anything: the first
+// `headBytes` bytes of the output (fewer when the output is shorter) and the
+// declared length go to `checkHead`, which throws FileCompressionError to
+// refuse the file.
+struct DecompressChecks {
+    std::size_t headBytes = 0;
+    std::function<void(std::string_view head, std::uint64_t declaredLength)> checkHead{};
+};
+
 // Refuses (throws) a file shorter than 4 bytes, a negative declared length,
-// a stream that is damaged, inflates to another length than declared, or is
+// a declared length the target's disk cannot hold (with some room left
+// over), a stream that is damaged, inflates to another length than declared
+// (it stops as soon as the output passes the declared length), or is
 // followed by further bytes.
 bool DecompressFile(const std::filesystem::path& source, const std::filesystem::path& target);
+bool DecompressFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                    const DecompressChecks& checks);
 
 // Version of one of our binaries: "a.b.c.d" from its ".orvo_version" ELF
 // section (see ORVO_DEFINE_FILE_VERSION). A path blank after trimming means

@@ -1,5 +1,6 @@
 #include "core/module.h"
 
+#include "common/ascii_case.h"
 #include "core/registry.h"
 
 namespace orvo::core {
@@ -19,13 +20,6 @@ namespace {
 constexpr std::string_view kModulePrefix = "Module=";
 constexpr std::string_view kLoadSeparator = ";load=";
 
-std::string Lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -43,15 +37,15 @@ std::string ModuleEntryText(const std::filesystem::path& packagePath, bool load)
 }
 
 std::optional<ModuleEntry> ParseModuleEntry(std::string_view text) {
-    const std::string lower = Lowered(text);
-    if (lower.compare(0, kModulePrefix.size(), Lowered(kModulePrefix)) != 0) return std::nullopt;
-    const size_t sep = lower.rfind(Lowered(kLoadSeparator));
+    const std::string lower = LowerAscii(text);
+    if (lower.compare(0, kModulePrefix.size(), LowerAscii(kModulePrefix)) != 0) return std::nullopt;
+    const size_t sep = lower.rfind(LowerAscii(kLoadSeparator));
     if (sep == std::string::npos || sep < kModulePrefix.size()) return std::nullopt;
     const std::string_view path = text.substr(kModulePrefix.size(), sep - kModulePrefix.size());
     if (path.empty()) return std::nullopt;
     ModuleEntry entry;
     entry.path = std::filesystem::path(std::string(path));
-    entry.load = NamesEqual(Trimmed(text.substr(sep + kLoadSeparator.size())), "True");
+    entry.load = SameText(Trimmed(text.substr(sep + kLoadSeparator.size())), "True");
     return entry;
 }
 

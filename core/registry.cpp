@@ -2,22 +2,21 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <system_error>
 #include <utility>
+
+#include "common/ascii_case.h"
+#include "common/util.h"
 
 namespace orvo::core {
 
 namespace {
-
-unsigned char Fold(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
 
 struct CaseLess {
     using is_transparent = void;
@@ -36,7 +35,7 @@ std::string Join(const std::vector<std::string>& names, size_t count) {
 }
 
 bool HasPrefixFolded(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && NamesEqual(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
 // True when `key` lies strictly below `parent` ("" is the root).
@@ -103,7 +102,6 @@ public:
     ~FdCloser() { if (fd_ >= 0) ::close(fd_); }
     FdCloser(const FdCloser&) = delete;
     FdCloser& operator=(const FdCloser&) = delete;
-    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -111,18 +109,6 @@ private:
 
 std::string ErrnoText(const std::string& what, const std::filesystem::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -147,19 +133,11 @@ struct FileRegistry::Content {
 
 // ---- name helpers -----------------------------------------------------------
 
-bool NamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool NameLess(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const auto ca = Fold(static_cast<unsigned char>(a[i]));
-        const auto cb = Fold(static_cast<unsigned char>(b[i]));
+        const auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
+        const auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
         if (ca != cb) return ca < cb;
     }
     return a.size() < b.size();
@@ -205,8 +183,8 @@ bool IRegistry::WriteInteger(std::string_view name, long long value) {
 bool IRegistry::ReadBool(std::string_view name, bool fallback) {
     const auto text = TryReadString(name);
     if (!text) return fallback;
-    if (NamesEqual(*text, "true") || *text == "1") return true;
-    if (NamesEqual(*text, "false") || *text == "0") return false;
+    if (SameText(*text, "true") || *text == "1") return true;
+    if (SameText(*text, "false") || *text == "0") return false;
     return fallback;
 }
 
@@ -301,35 +279,11 @@ bool FileRegistry::Save(const Content& content) {
         }
     }
 
-    std::filesystem::path dir = file_.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmp = (dir / ("." + file_.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Fail(ErrnoText("cannot create a temporary file in", dir));
+    try {
+        WriteFileAtomically(file_, text);
+    } catch (const std::system_error& e) {
+        Fail(e.what());
         return false;
-    }
-    FdCloser closer(fd);
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(file_.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    const bool written = WriteAll(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const int closeResult = ::close(closer.release());
-    if (!written || closeResult != 0) {
-        Fail(ErrnoText("cannot write", tmp));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-        Fail(ErrnoText("cannot replace", file_));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }
@@ -434,7 +388,7 @@ bool FileRegistry::DeleteKey(std::string_view path) {
     return Mutate([&](Content& c) {
         bool removed = false;
         for (auto it = c.keys.begin(); it != c.keys.end();) {
-            if (NamesEqual(it->first, joined) || IsBelow(it->first, joined)) {
+            if (SameText(it->first, joined) || IsBelow(it->first, joined)) {
                 it = c.keys.erase(it);
                 removed = true;
             } else {

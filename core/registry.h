@@ -143,8 +143,8 @@ std::shared_ptr<FileRegistry> OpenProgramRegistry(const std::filesystem::path& p
 // "" and "\" are the root (no names).
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
 
-// ASCII case-insensitive equality and ordering, as the registry compares names.
-bool NamesEqual(std::string_view a, std::string_view b);
+// The order of key and value names: ASCII letters without regard to case
+// (names are equal as SameText has it, common/ascii_case.h).
 bool NameLess(std::string_view a, std::string_view b);
 
 }  // namespace orvo::core

@@ -1,6 +1,5 @@
 // Backup, restore and initialisation of the database.
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -45,14 +44,6 @@ void removeQuietly(const fs::path& p) {
 // The side files SQLite keeps beside a database file.
 void removeSideFiles(const fs::path& db) {
     for (const char* suffix : {"-wal", "-shm", "-journal"}) removeQuietly(db.string() + suffix);
-}
-
-void syncDirectory(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Moves `from` to `to` only when `to` does not exist. False with EEXIST in
@@ -230,7 +221,7 @@ std::string TORVO_BaseDataModule::BackUPDB() {
     removeSideFiles(copy);
     removeQuietly(packed);
     if (result.empty()) TLog::Error("数据备份失败：" + error);
-    else syncDirectory(folder);
+    else SyncFolder(folder);
     return result;
 }
 
@@ -253,7 +244,7 @@ bool TORVO_BaseDataModule::BackUp(const fs::path& targetPath) {
         if (copyDatabaseTo(copy, error)) {
             CompressFile(copy, packed);
             fs::rename(packed, target);  // replaces an existing file the caller chose to overwrite
-            syncDirectory(target.parent_path());
+            SyncFolder(target.parent_path());
             ok = true;
         }
     } catch (const std::exception& e) {
@@ -325,7 +316,7 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src) {
     removeSideFiles(file_);
     fs::rename(work, file_, ec);
     if (ec) return abort("替换数据库文件失败 " + ec.message());
-    syncDirectory(file_.parent_path());
+    SyncFolder(file_.parent_path());
     if (!Open()) {
         TLog::Error("数据恢复后无法打开数据库");
         return false;

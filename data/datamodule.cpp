@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "common/appdir.h"
+#include "common/ascii_case.h"
 #include "common/encoder.h"
 #include "common/log.h"
 #include "data/headershim.h"
@@ -24,16 +24,10 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The field type of a declared column type.
 std::optional<FieldType> typeOfDeclared(const char* decl) {
     if (!decl || !*decl) return std::nullopt;
-    std::string d = upperAscii(decl);
+    std::string d = UpperAscii(decl);
     std::string base;
     for (char c : d) {
         if (c == '(' || c == ' ') break;
@@ -126,6 +120,14 @@ bool bindValue(sqlite3_stmt* stmt, int index, const SqlValue& v) {
 }
 
 }  // namespace
+
+SqlValue sqlValueOf(const Cell& cell) {
+    if (auto* i = std::get_if<std::int64_t>(&cell)) return *i;
+    if (auto* d = std::get_if<double>(&cell)) return *d;
+    if (auto* s = std::get_if<std::string>(&cell)) return *s;
+    if (auto* b = std::get_if<bool>(&cell)) return std::int64_t{*b ? 1 : 0};
+    return std::monostate{};
+}
 
 // Binds the caller's values to a prepared statement; every placeholder must
 // get a value and every value a placeholder.
@@ -529,14 +531,6 @@ std::optional<int> integerOf(const Cell& v) {
     if (negative) value = -value;
     if (value < INT_MIN || value > INT_MAX) return std::nullopt;
     return static_cast<int>(value);
-}
-
-SqlValue sqlValueOf(const Cell& v) {
-    if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
-    if (auto* d = std::get_if<double>(&v)) return *d;
-    if (auto* s = std::get_if<std::string>(&v)) return *s;
-    if (auto* b = std::get_if<bool>(&v)) return std::int64_t{*b ? 1 : 0};
-    return std::monostate{};
 }
 
 bool isIdentifier(std::string_view s) {

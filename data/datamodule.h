@@ -53,6 +53,10 @@ using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>
 // Values for the '?' placeholders, in order.
 using SqlParams = std::vector<SqlValue>;
 
+// The bound value of a dataset cell: a Yes/No value binds as 1 or 0, an
+// empty cell as null.
+SqlValue sqlValueOf(const Cell& cell);
+
 // Values for ':name' placeholders. Names may be given with or without the
 // leading ':' ('@name' and '$name' placeholders are given with their sign).
 struct SqlNamedParams {

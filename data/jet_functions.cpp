@@ -11,21 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii_case.h"
+#include "common/exact_sum.h"
+
 namespace orvo {
 namespace {
 
 namespace chr = std::chrono;
 
 // ---------------------------------------------------------------- texts
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string lowerText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lowerAscii(c);
-    return out;
-}
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
@@ -289,7 +283,7 @@ int weekOfYear(const JDate& t) {
 enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second, Bad };
 
 Interval intervalOf(sqlite3_value* v) {
-    std::string s = lowerText(trimBlanks(valueText(v)));
+    std::string s = LowerAscii(trimBlanks(valueText(v)));
     if (s == "yyyy") return Interval::Year;
     if (s == "q") return Interval::Quarter;
     if (s == "m") return Interval::Month;
@@ -402,7 +396,7 @@ struct PatternKind {
 PatternKind kindOf(std::string_view pattern) {
     PatternKind k;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        char c = lowerAscii(pattern[i]);
+        char c = LowerAscii(pattern[i]);
         if (c == '"') {
             std::size_t j = pattern.find('"', i + 1);
             if (j == std::string_view::npos) break;
@@ -519,7 +513,7 @@ std::string formatDate(const JDate& t, std::string_view pattern) {
     std::vector<Token> tokens;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         char c = pattern[i];
-        char lc = lowerAscii(c);
+        char lc = LowerAscii(c);
         if (c == '"') {
             std::size_t j = pattern.find('"', i + 1);
             if (j == std::string_view::npos) j = pattern.size();
@@ -529,7 +523,7 @@ std::string formatDate(const JDate& t, std::string_view pattern) {
             tokens.push_back({0, 0, std::string(1, pattern[++i])});
         } else if (std::strchr("ymdhnsqw", lc) && lc != 0) {
             std::size_t j = i;
-            while (j < pattern.size() && lowerAscii(pattern[j]) == lc) ++j;
+            while (j < pattern.size() && LowerAscii(pattern[j]) == lc) ++j;
             tokens.push_back({lc, static_cast<int>(j - i), {}});
             i = j - 1;
         } else {
@@ -752,8 +746,8 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     if (sqlite3_value_type(argv[a]) == SQLITE_NULL || sqlite3_value_type(argv[a + 1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    std::string hay = lowerText(valueText(argv[a]));
-    std::string needle = lowerText(valueText(argv[a + 1]));
+    std::string hay = LowerAscii(valueText(argv[a]));
+    std::string needle = LowerAscii(valueText(argv[a + 1]));
     auto starts = charStarts(hay);
     std::size_t chars = starts.size() - 1;
     if (static_cast<std::size_t>(start) > chars) return sqlite3_result_int64(ctx, 0);
@@ -767,14 +761,12 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void fnUcase(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string s = valueText(argv[0]);
-    for (char& c : s) c = upperAscii(c);
-    resultText(ctx, s);
+    resultText(ctx, UpperAscii(valueText(argv[0])));
 }
 
 void fnLcase(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    resultText(ctx, lowerText(valueText(argv[0])));
+    resultText(ctx, LowerAscii(valueText(argv[0])));
 }
 
 bool dateArg(sqlite3_context* ctx, sqlite3_value* v, JDate& out) {
@@ -902,7 +894,7 @@ void fnDate(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 std::string namedFormat(std::string_view name) {
-    std::string n = lowerText(trimBlanks(name));
+    std::string n = LowerAscii(trimBlanks(name));
     if (n == "short date") return "yyyy-mm-dd";
     if (n == "long date") return "yyyy\"年\"m\"月\"d\"日\"";
     if (n == "long time") return "hh:nn:ss";
@@ -918,7 +910,7 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
     std::string pattern = argc > 1 ? valueText(argv[1]) : std::string();
-    std::string lname = lowerText(trimBlanks(pattern));
+    std::string lname = LowerAscii(trimBlanks(pattern));
     if (pattern.empty() || lname == "general number") return resultText(ctx, valueText(v));
     if (lname == "general date") {
         auto t = dateOf(v);
@@ -971,6 +963,70 @@ const FunctionDef kFunctions[] = {
     {"now", 0, fnNow, false},          {"date", 0, fnDate, false},
 };
 
+// ---------------------------------------------------------------- sums
+
+// sum and total as SQLite defines them, with the real part added up by
+// ExactSum. Values are taken as SQLite takes them (a text that reads as a
+// number counts as that number, any other text or blob as its numeric
+// prefix or 0.0); the sum stays an exact integer while every value is one,
+// and an integer sum that overflows is an error. The aggregate context
+// starts zeroed, which is an empty sum.
+struct SumState {
+    ExactSum real;             // every value, as a double
+    sqlite3_int64 integer;     // the exact sum while every value is an integer
+    sqlite3_int64 count;       // values that are not NULL
+    bool approximate;          // a non-integer value came, or the integer sum overflowed
+    bool overflow;
+};
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* p = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (!p || type == SQLITE_NULL) return;
+    ++p->count;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        p->real.add(static_cast<double>(v));
+        if (!p->approximate && __builtin_add_overflow(p->integer, v, &p->integer))
+            p->approximate = p->overflow = true;
+    } else {
+        p->real.add(sqlite3_value_double(argv[0]));
+        p->approximate = true;
+    }
+}
+
+// A row leaving the frame of a window.
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* p = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (!p || type == SQLITE_NULL) return;
+    --p->count;
+    if (type == SQLITE_INTEGER && !p->approximate) {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        p->real.add(-static_cast<double>(v));
+        // Wraps as SQLite's own sum does rather than overflowing.
+        const auto rest = static_cast<sqlite3_uint64>(p->integer) - static_cast<sqlite3_uint64>(v);
+        p->integer = static_cast<sqlite3_int64>(rest);
+    } else {
+        p->real.add(-sqlite3_value_double(argv[0]));
+    }
+}
+
+// NULL over no values; an integer while every value was one.
+void sumResult(sqlite3_context* ctx) {
+    const auto* p = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!p || p->count == 0) return sqlite3_result_null(ctx);
+    if (p->overflow) return sqlite3_result_error(ctx, "integer overflow", -1);
+    if (p->approximate) return sqlite3_result_double(ctx, p->real.value());
+    sqlite3_result_int64(ctx, p->integer);
+}
+
+// Always a real: 0.0 over no values, and no overflow.
+void totalResult(sqlite3_context* ctx) {
+    const auto* p = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    sqlite3_result_double(ctx, p ? p->real.value() : 0.0);
+}
+
 bool isWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '$' || (static_cast<unsigned char>(c) >= 0x80);
@@ -987,12 +1043,24 @@ int RegisterJetFunctions(sqlite3* db) {
             if (rc != SQLITE_OK) return rc;
         }
     }
+    // These replace SQLite's own sum and total on the connection; the
+    // inverse step keeps them usable as window functions.
+    const int sumFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
+    struct Sum {
+        const char* name;
+        void (*result)(sqlite3_context*);
+    };
+    for (const Sum& f : {Sum{"sum", sumResult}, Sum{"total", totalResult}}) {
+        int rc = sqlite3_create_window_function(db, f.name, 1, sumFlags, nullptr, sumStep, f.result, f.result,
+                                                sumInverse, nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
     return SQLITE_OK;
 }
 
 std::string RewriteJetSql(std::string_view sql) {
     static const char* const kReserved[] = {"isnull", "left", "right"};
-    std::string lower = lowerText(sql);
+    std::string lower = LowerAscii(sql);
     bool any = false;
     for (const char* w : kReserved) any = any || lower.find(w) != std::string::npos;
     if (!any) return std::string(sql);
@@ -1021,7 +1089,7 @@ std::string RewriteJetSql(std::string_view sql) {
         } else if (isWordChar(c)) {
             std::size_t j = i;
             while (j < n && isWordChar(sql[j])) ++j;
-            std::string word = lowerText(sql.substr(i, j - i));
+            std::string word = LowerAscii(sql.substr(i, j - i));
             bool qualified = i > 0 && sql[i - 1] == '.';
             std::size_t k = j;
             while (k < n && (sql[k] == ' ' || sql[k] == '\t' || sql[k] == '\r' || sql[k] == '\n')) ++k;

@@ -9,6 +9,11 @@
 // datediff, dateadd; now() and date() as local 'yyyy-mm-dd hh:mm:ss' and
 // 'yyyy-mm-dd' texts (date with arguments stays SQLite's own).
 //
+// sum and total replace SQLite's own: the same results (NULL and 0.0 over
+// no values, an exact integer sum of integers, "integer overflow"), but
+// reals are added with compensated summation (common/exact_sum.h), so sums
+// of amounts carry no rounding residue. Both also work as window functions.
+//
 // Dates are 'yyyy-mm-dd' texts with an optional ' hh:mm:ss'; numbers given
 // where a date is expected are Jet day serials (days since 1899-12-30).
 // A value Jet would refuse (a text that is no number for clng, a text that is
@@ -17,7 +22,7 @@
 // isnull, left and right are SQLite keywords and cannot be called by those
 // names; RewriteJetSql renames such calls (isnull( -> jet_isnull(, ...)
 // outside literals and comments. The data module applies it to every
-// statement; every function is also registered under its jet_ name.
+// statement; every Jet function is also registered under its jet_ name.
 #pragma once
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "data/statement.h"
 
-#include <cctype>
 #include <cstring>
 
+#include "common/ascii_case.h"
 #include "data/jet_functions.h"
 
 namespace orvo {
@@ -59,7 +59,7 @@ bool Statement::controlsTransaction() const {
         }
     }
     std::string word;
-    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) word += static_cast<char>(std::toupper(*p++));
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) word += UpperAscii(*p++);
     return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "ROLLBACK" || word == "SAVEPOINT" ||
            word == "RELEASE";
 }

@@ -10,8 +10,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -21,6 +19,7 @@
 #include "base/program/browser_engine.h"
 #include "base/program/setup.h"
 #include "common/appdir.h"
+#include "common/ascii_case.h"
 #include "common/encoder.h"
 #include "common/log.h"
 #include "common/ui_services.h"
@@ -66,9 +65,7 @@ void ReleaseInstanceLock() {
 
 bool IsUpgradeCommand(int argc, char** argv) {
     if (argc < 2 || !argv[1]) return false;
-    std::string first = argv[1];
-    std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return std::tolower(c); });
-    return first == "update";
+    return SameText(argv[1], "update");
 }
 
 bool HasVisibleScreen() {

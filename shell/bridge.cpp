@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/module/dispatch.h"
+#include "common/ascii_case.h"
 #include "common/log.h"
 
 namespace orvo::shell {
@@ -28,12 +29,6 @@ constexpr BridgeMethod kMethods[] = {
 
 // Calls pending parts are kept for, at most; a page makes one call at a time.
 constexpr std::size_t kMaxPendingCalls = 4;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool ValidCallId(std::string_view id) {
     return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
@@ -126,7 +121,7 @@ const BridgeMethod* BridgeMethodById(int dispId) {
 
 int BridgeDispIdOfName(std::string_view name) {
     for (const auto& m : kMethods)
-        if (EqualsNoCase(m.name, name)) return m.dispId;
+        if (SameText(m.name, name)) return m.dispId;
     return -1;
 }
 
@@ -240,9 +235,7 @@ QByteArray ContentTypeFor(const fs::path& file) {
         {".ttf", "font/ttf"},
         {".eot", "application/vnd.ms-fontobject"},
     };
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    const auto it = types.find(ext);
+    const auto it = types.find(LowerAscii(file.extension().string()));
     return it == types.end() ? QByteArray("application/octet-stream") : QByteArray(it->second);
 }
 

@@ -7,6 +7,7 @@
 #include "base/book/baseinfo.h"
 #include "base/book/text_table.h"
 #include "base/module/orvo_global.h"
+#include "common/exact_sum.h"
 #include "common/json.h"
 
 namespace orvo {
@@ -17,7 +18,6 @@ using detail::resultDefs;
 using detail::writeTable;
 using detail::orderBy;
 using detail::numberOf;
-using detail::round15;
 
 namespace {
 
@@ -86,7 +86,7 @@ bool GetCBJE(const DataSet& source, DataSet& result, std::string_view groupField
 
     struct Group {
         std::vector<std::string> texts;
-        std::vector<double> sums;
+        std::vector<ExactSum> sums;
     };
     std::map<std::string, Group> groups;
     for (std::size_t r : orderBy(src, fGroup, false)) {
@@ -94,14 +94,14 @@ bool GetCBJE(const DataSet& source, DataSet& result, std::string_view groupField
         Group& g = groups[row[fGroup]];
         if (g.texts.empty()) {
             g.texts.assign(columns.size(), std::string());
-            g.sums.assign(columns.size(), 0.0);
+            g.sums.assign(columns.size(), ExactSum());
         }
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const Column& col = columns[c];
             if (col.source < 0) {
-                g.sums[c] = round15(g.sums[c] + numberOf(row[fSl]) * numberOf(GetMonthCBJJ(row[fSpdm], row[fMonth])));
+                g.sums[c].add(numberOf(row[fSl]) * numberOf(GetMonthCBJJ(row[fSpdm], row[fMonth])));
             } else if (col.sum) {
-                g.sums[c] = round15(g.sums[c] + numberOf(row[col.source]));
+                g.sums[c].add(numberOf(row[col.source]));
             } else {
                 g.texts[c] = row[col.source];
             }
@@ -112,7 +112,7 @@ bool GetCBJE(const DataSet& source, DataSet& result, std::string_view groupField
     for (auto& [key, g] : groups) {
         std::vector<std::string> row(columns.size());
         for (std::size_t c = 0; c < columns.size(); ++c)
-            row[c] = columns[c].sum ? formatNumber15(g.sums[c]) : std::move(g.texts[c]);
+            row[c] = columns[c].sum ? formatNumber15(g.sums[c].value()) : std::move(g.texts[c]);
         rows.push_back(std::move(row));
     }
     writeTable(defs, rows, result);

@@ -8,6 +8,8 @@
 #include "base/book/connection.h"
 #include "base/book/text_table.h"
 #include "base/module/orvo_global.h"
+#include "common/ascii_case.h"
+#include "common/exact_sum.h"
 #include "common/json.h"
 #include "data/datamodule.h"
 
@@ -19,8 +21,6 @@ using detail::resultDefs;
 using detail::writeTable;
 using detail::orderBy;
 using detail::numberOf;
-using detail::round15;
-using detail::sameAscii;
 
 namespace {
 
@@ -134,12 +134,10 @@ bool GetDataSetByKhLevels(const DataSet& source, DataSet& result, const std::vec
     }
 
     // 4. Totals: children come before their category in descending bh order.
-    std::map<std::string, double> totals;
+    std::map<std::string, ExactSum> totals;
     auto addTo = [&](const std::string& key, const std::string& text) {
-        auto it = totals.find(key);
-        const bool skip = text.empty() || isNan(text);
-        if (it == totals.end()) totals[key] = skip ? 0.0 : numberOf(text);
-        else if (!skip) it->second = round15(it->second + numberOf(text));
+        ExactSum& total = totals[key];
+        if (!text.empty() && !isNan(text)) total.add(numberOf(text));
     };
     std::vector<std::vector<std::string>> out;
     for (std::size_t r : orderBy(b, fBh, true)) {
@@ -149,7 +147,7 @@ bool GetDataSetByKhLevels(const DataSet& source, DataSet& result, const std::vec
             for (std::size_t i = 0; i < fSums.size(); ++i) addTo(row[fParent] + "_" + sumFields[i], row[fSums[i]]);
             continue;
         }
-        if (sameAscii(row[fIsLeaf], "true")) {
+        if (SameText(row[fIsLeaf], "true")) {
             out.push_back(row);
             continue;
         }
@@ -173,7 +171,7 @@ bool GetDataSetByKhLevels(const DataSet& source, DataSet& result, const std::vec
             std::vector<std::string> total = row;
             for (std::size_t i = 0; i < fSums.size(); ++i) {
                 if (auto t = totals.find(bh + "_" + sumFields[i]); t != totals.end())
-                    total[fSums[i]] = formatNumber15(t->second);
+                    total[fSums[i]] = formatNumber15(t->second.value());
             }
             total[fKhdm] = "_" + row[fKhdm];
             out.push_back(std::move(total));

@@ -1,7 +1,6 @@
 #include "base/book/text_table.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
 
 #include "common/json.h"
@@ -57,19 +56,6 @@ void writeTable(const std::vector<FieldDef>& defs, const std::vector<std::vector
 double numberOf(const std::string& text) {
     double v = 0;
     return parseDoubleText(text, v) ? v : 0.0;
-}
-
-// Sums are carried as their 15-digit text between additions, so the
-// figures never show binary residue (0.1 + 0.2 reads 0.3).
-double round15(double v) {
-    double r = 0;
-    return parseDoubleText(formatNumber15(v), r) ? r : v;
-}
-
-bool sameAscii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // Row indices ordered by one text column (byte order; equal values keep

@@ -42,13 +42,6 @@ void writeTable(const std::vector<FieldDef>& defs, const std::vector<std::vector
 // The number a text holds; 0 when it holds none.
 double numberOf(const std::string& text);
 
-// Sums are carried as their 15-digit text between additions, so the
-// figures never show binary residue (0.1 + 0.2 reads 0.3).
-double round15(double v);
-
-// ASCII case-insensitive equality.
-bool sameAscii(std::string_view a, std::string_view b);
-
 // Row indices ordered by one text column (byte order; equal values keep
 // their order), ascending or descending; column -1 keeps the row order.
 std::vector<std::size_t> orderBy(const TextTable& t, int column, bool descending);

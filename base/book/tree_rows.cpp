@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/book/text_table.h"
+#include "common/ascii_case.h"
 
 namespace orvo {
 
@@ -14,7 +15,6 @@ using detail::readTable;
 using detail::resultDefs;
 using detail::writeTable;
 using detail::orderBy;
-using detail::sameAscii;
 
 bool GetSortDataSet(const DataSet& source, DataSet& result, std::string_view sortField, std::string_view order) {
     const std::string field = sortField.empty() ? std::string("bh") : std::string(sortField);
@@ -56,7 +56,7 @@ bool GetActiveItem(const DataSet& source, DataSet& result, bool orderByBh) {
         std::unordered_set<std::string> marked;
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             const auto& row = t.rows[*it];
-            if (sameAscii(row[fLeaf], "true")) {
+            if (SameText(row[fLeaf], "true")) {
                 marked.insert(row[fBh]);
                 marked.insert(row[fParent]);
             } else if (marked.count(row[fBh]) && !row[fParent].empty()) {

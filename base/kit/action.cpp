@@ -1,5 +1,8 @@
 #include "base/kit/action.h"
 
+#include <optional>
+
+#include "base/kit/basedata.h"
 #include "common/jsonhelper.h"
 #include "common/log.h"
 
@@ -31,34 +34,58 @@ std::optional<Json> ParseRequest(const std::string& param) {
     return parsed;
 }
 
-}  // namespace
-
-std::string RunAction(const std::string& param, const ActionFrame& frame,
-                      const std::function<Json(const Json& request)>& body) {
-    const auto request = ParseRequest(param);
-    if (!request) return BadInput(frame);
-    for (const auto& key : frame.required)
-        if (request->S(key).empty()) return BadInput(frame);
+// The body within the frame's answers to what it throws.
+std::string Run(const ActionFrame& frame, const std::function<std::string()>& body) {
     try {
-        return Answer(body(*request));
+        return body();
     } catch (const Refusal& refusal) {
         return Answer(refusal.reply());
-    } catch (const BadRequest& e) {
+    } catch (const MalformedRequest& e) {
         TLog::Error(e.what());
         return BadInput(frame);
+    } catch (const BadRequest& e) {
+        TLog::Error(e.what());
+        return frame.badValueIsFailure ? Answer(frame.failure) : BadInput(frame);
     } catch (const std::exception& e) {
         TLog::Error(e.what());
         return Answer(frame.failure);
     }
 }
 
+}  // namespace
+
+std::string RunTextAction(const std::string& param, const ActionFrame& frame,
+                          const std::function<std::string(const Json& request)>& body) {
+    const auto request =
+        frame.blankIsEmpty && TrimText(param).empty() ? std::optional<Json>(Json::object()) : ParseRequest(param);
+    if (!request) return BadInput(frame);
+    for (const auto& key : frame.required)
+        if (request->S(key).empty()) return BadInput(frame);
+    return Run(frame, [&] { return body(*request); });
+}
+
+std::string RunAction(const std::string& param, const ActionFrame& frame,
+                      const std::function<Json(const Json& request)>& body) {
+    return RunTextAction(param, frame, [&](const Json& request) { return Answer(body(request)); });
+}
+
+std::string RunAction(const ActionFrame& frame, const std::function<Json()>& body) {
+    return Run(frame, [&] { return Answer(body()); });
+}
+
 std::string RunOption(const std::string& param, std::string_view optionKey, const std::vector<ActionOption>& options,
                       const ActionFrame& frame) {
-    return RunAction(param, frame, [&](const Json& request) {
+    return RunTextAction(param, frame, [&](const Json& request) {
         const std::string chosen = request.S(optionKey);
-        for (const auto& option : options)
-            if (option.name == chosen) return option.body(request);
-        return NoReply();
+        for (const auto& option : options) {
+            if (option.name != chosen) continue;
+            const auto run = [&] { return option.textBody ? option.textBody(request) : Answer(option.body(request)); };
+            if (!option.failure) return run();
+            ActionFrame own = frame;
+            own.failure = *option.failure;
+            return Run(own, run);
+        }
+        return std::string();
     });
 }
 

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,18 +53,40 @@ struct ActionFrame {
     bool logBadInput = true;
     // The reply to any other failure of the body, which is logged.
     Json failure = Reply(2, msg::kSaveFailed);
+    // Whether a body's BadRequest answers the failure reply (logged) rather
+    // than the bad-input reply: a save whose request parsed but carries a
+    // value its table does not take has failed, as such modules answer it.
+    bool badValueIsFailure = false;
+    // Whether a blank request text reads as an empty object, for actions
+    // whose request is optional (a selection list asked with "").
+    bool blankIsEmpty = false;
 };
 
 // Runs one action over the request text and answers the reply text.
 std::string RunAction(const std::string& param, const ActionFrame& frame,
                       const std::function<Json(const Json& request)>& body);
 
+// Runs an action that reads nothing of its request (a next number, a fixed
+// account's balance): the body's failures are answered as above.
+std::string RunAction(const ActionFrame& frame, const std::function<Json()>& body);
+
+// The same frame for a body that holds its reply as text already (a list
+// the base-data cache keeps): the text is answered as it is.
+std::string RunTextAction(const std::string& param, const ActionFrame& frame,
+                          const std::function<std::string(const Json& request)>& body);
+
 // The options of a DoOthers-style action: the request names one by a key
 // ("fb", "option"), each option runs its own body; an option that no entry
 // names answers the empty text.
 struct ActionOption {
     std::string name;
-    std::function<Json(const Json& request)> body;
+    std::function<Json(const Json& request)> body{};
+    // The reply to a failure of this option's body, where it differs from
+    // the frame's (each maintenance task of a settings page answers its own).
+    std::optional<Json> failure{};
+    // A body that holds its reply as text already (a grid configuration);
+    // it runs instead of `body` when set.
+    std::function<std::string(const Json& request)> textBody{};
 };
 std::string RunOption(const std::string& param, std::string_view optionKey, const std::vector<ActionOption>& options,
                       const ActionFrame& frame = {});

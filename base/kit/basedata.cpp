@@ -30,12 +30,25 @@ const std::string& identifier(const std::string& name) {
     return name;
 }
 
-SqlValue sqlValueOf(const Cell& cell) {
-    if (auto* i = std::get_if<std::int64_t>(&cell)) return *i;
-    if (auto* d = std::get_if<double>(&cell)) return *d;
-    if (auto* b = std::get_if<bool>(&cell)) return std::int64_t{*b ? 1 : 0};
-    if (auto* s = std::get_if<std::string>(&cell)) return *s;
-    return std::monostate{};
+// The table's columns with their declared types, as an empty row set.
+DataSet TableShape(TORVO_BaseDataModule& db, const std::string& table) {
+    if (!IsCatalogueTable(table)) throw std::invalid_argument("not a table of the book: " + table);
+    DataSet shape;
+    if (db.ExeSQL(shape, "SELECT * FROM " + identifier(table) + " LIMIT 0") < 0)
+        throw std::runtime_error("cannot read the columns of " + table);
+    return shape;
+}
+
+// One column of a save from its request text: encrypted when listed,
+// converted otherwise; the name column also sets its initials.
+void SetColumn(RowValues& values, const RecordLayout& layout, const FieldDef& column, const std::string& text) {
+    if (!layout.nameColumn.empty() && !layout.initialsColumn.empty() && SameText(column.name, layout.nameColumn)) {
+        const std::string initials = GetJP(text);
+        values.set(layout.initialsColumn,
+                   listed(layout.encrypted, layout.initialsColumn) ? TORVO_Encoder::AesEncrypt(initials) : initials);
+    }
+    values.set(column.name, listed(layout.encrypted, column.name) ? SqlValue(TORVO_Encoder::AesEncrypt(text))
+                                                                  : ColumnValue(column, text));
 }
 
 }  // namespace
@@ -52,39 +65,42 @@ RowValues& RowValues::set(std::string column, SqlValue value) {
     return *this;
 }
 
-bool RowValues::has(std::string_view column) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const auto& kv) { return SameText(kv.first, column); });
+bool RowValues::has(std::string_view column) const { return find(column) != nullptr; }
+
+const SqlValue* RowValues::find(std::string_view column) const {
+    auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& kv) { return SameText(kv.first, column); });
+    return it == items_.end() ? nullptr : &it->second;
+}
+
+SqlValue ColumnValue(const FieldDef& column, std::string_view text) {
+    Cell cell;
+    if (!DataSet::tryFromText(text, column.type, cell)) throw BadRequest("value not taken by column " + column.name);
+    return sqlValueOf(cell);
 }
 
 RowValues CopyMembers(TORVO_BaseDataModule& db, const Json& request, const RecordLayout& layout,
                       const std::vector<std::string>& skip) {
-    if (!IsCatalogueTable(layout.table)) throw std::invalid_argument("not a table of the book: " + layout.table);
-    // The table's columns with their declared types, as an empty row set.
-    DataSet shape;
-    if (db.ExeSQL(shape, "SELECT * FROM " + identifier(layout.table) + " LIMIT 0") < 0)
-        throw std::runtime_error("cannot read the columns of " + layout.table);
-
+    DataSet shape = TableShape(db, layout.table);
     RowValues values;
     for (const auto& [name, value] : request.members()) {
         if (listed(skip, name)) continue;
         const int index = shape.fieldIndex(name);
         if (index < 0) throw BadRequest("no column " + name + " in " + layout.table);
         if (!listed(layout.writable, name)) continue;
-        const FieldDef& column = shape.fieldDefs()[static_cast<std::size_t>(index)];
-        const std::string text = value.asText();
-        if (!layout.nameColumn.empty() && SameText(column.name, layout.nameColumn) && !layout.initialsColumn.empty()) {
-            const std::string initials = GetJP(text);
-            values.set(layout.initialsColumn,
-                       listed(layout.encrypted, layout.initialsColumn) ? TORVO_Encoder::AesEncrypt(initials) : initials);
-        }
-        if (listed(layout.encrypted, column.name)) {
-            values.set(column.name, TORVO_Encoder::AesEncrypt(text));
-            continue;
-        }
-        Cell cell;
-        if (!DataSet::tryFromText(text, column.type, cell))
-            throw BadRequest("value not taken by " + layout.table + "." + column.name);
-        values.set(column.name, sqlValueOf(cell));
+        SetColumn(values, layout, shape.fieldDefs()[static_cast<std::size_t>(index)], value.asText());
+    }
+    return values;
+}
+
+RowValues CopyMembers(TORVO_BaseDataModule& db, const Json& request, const RecordLayout& layout,
+                      const std::vector<ColumnKey>& columns, MissingKey missing) {
+    DataSet shape = TableShape(db, layout.table);
+    RowValues values;
+    for (const auto& [column, key] : columns) {
+        const int index = shape.fieldIndex(column);
+        if (index < 0) throw std::invalid_argument("no column " + column + " in " + layout.table);
+        if (missing == MissingKey::Untouched && !request.has(key)) continue;
+        SetColumn(values, layout, shape.fieldDefs()[static_cast<std::size_t>(index)], request.S(key));
     }
     return values;
 }
@@ -220,6 +236,17 @@ TreeDelete DeleteTreeNode(TORVO_BaseDataModule& db, std::string_view table, std:
         return TreeDelete::Failed;
     }
     return tx.Commit() ? TreeDelete::Deleted : TreeDelete::Failed;
+}
+
+Json TreeDeleteReply(TreeDelete outcome) {
+    switch (outcome) {
+        case TreeDelete::Deleted: return Reply(0, msg::kDeleted);
+        case TreeDelete::HasChildren: return Reply(1, msg::kHasChildren);
+        case TreeDelete::Referenced: return Reply(4, msg::kReferenced);
+        case TreeDelete::NoSuchRow:
+        case TreeDelete::Failed: break;
+    }
+    return Reply(1, msg::kDeleteFailed);
 }
 
 }  // namespace orvo

@@ -30,8 +30,8 @@ struct RecordLayout {
     // The columns a request may set: the module's fixed list. A member naming
     // another column of the table (a key, a child count, an operator, a time
     // the module keeps itself) is passed over.
-    std::vector<std::string> writable;
-    std::vector<std::string> encrypted;  // stored with AesEncrypt
+    std::vector<std::string> writable{};
+    std::vector<std::string> encrypted{};  // stored with AesEncrypt
     // A name column and the column of its pinyin initials (GetJP of the
     // plain name), derived on every save that carries the name; the
     // initials are encrypted when their column is listed in `encrypted`.
@@ -45,6 +45,8 @@ class RowValues {
 public:
     RowValues& set(std::string column, SqlValue value);
     bool has(std::string_view column) const;
+    // The value set for a column; nothing when it is not set.
+    const SqlValue* find(std::string_view column) const;
     const std::vector<std::pair<std::string, SqlValue>>& items() const { return items_; }
     bool empty() const { return items_.empty(); }
 
@@ -52,19 +54,58 @@ private:
     std::vector<std::pair<std::string, SqlValue>> items_;
 };
 
-// The member copy of a save. Each member of the request is visited in the
-// request's order, names compared without regard to case:
-//  - a name listed in `skip`, or a column of the table that is not writable,
-//    is passed over;
-//  - a writable column takes the member's value as text, converted to the
-//    column's declared type (a Yes/No column reads true/false, 1/0, ...),
-//    encrypted when listed; the name column also sets its initials;
-//  - a name that is no column of the table throws BadRequest, and so does a
-//    value the column's type does not take (a text in a number column).
-// Column names put into SQL are the schema's own spelling. Throws
-// std::invalid_argument for a table outside the book's catalogue.
+// The one conversion of a request text into the value a column stores,
+// by the column's declared type (DataSet::tryFromText):
+//  - a text column takes the text as it is, "" included;
+//  - for a number, Yes/No or date column an empty or blank text is null;
+//  - a Yes/No column reads true/false, 1/0, yes/no, T/F (any case) and
+//    stores 1 or 0; a date column reads 'yyyy-mm-dd' (also '/' or '.',
+//    with a time or without) and stores the date in its stored form;
+//  - a text the type does not take (a word in a number column) throws
+//    BadRequest, naming the column.
+// Save requests, opening entries and document lines all convert here.
+SqlValue ColumnValue(const FieldDef& column, std::string_view text);
+
+// The copy of a save request into column values, with two ways to say
+// which members are read. Either way a value is converted by ColumnValue,
+// or stored encrypted (AesEncrypt of the text) when its column is listed
+// in layout.encrypted; a value for layout.nameColumn also sets the
+// initials column (GetJP of the plain name, encrypted when listed). Column
+// names put into SQL are the schema's own spelling. Both throw
+// std::invalid_argument for a table outside the book's catalogue and
+// BadRequest for a value the column's type does not take.
+//
+// The member walk, for a record page that sends the columns it changed:
+// each member of the request is visited in the request's order, names
+// compared without regard to case.
+//  - a name listed in `skip`, or a column of the table that is not
+//    writable, is passed over;
+//  - a writable column takes the member's value as text;
+//  - a name that is no column of the table throws BadRequest.
 RowValues CopyMembers(TORVO_BaseDataModule& db, const Json& request, const RecordLayout& layout,
                       const std::vector<std::string>& skip = {});
+
+// A column a save reads from a request key of its own: {"a10", "kpsl"}.
+struct ColumnKey {
+    std::string column;
+    std::string key;
+};
+
+// What a listed column takes when the request lacks its key.
+enum class MissingKey {
+    Untouched,  // the column is not set: an edit keeps what is stored
+    Cleared,    // as for an empty text: null, or "" in a text column
+};
+
+// The fixed list, for a form that sends its fields under keys of its own
+// (opening entries, document lines): each listed column, in list order,
+// takes the text of its key; layout.writable is not consulted, the list is
+// what the save writes, and request keys not listed are not read. A key
+// that is present converts as its text (an empty text clears the column);
+// a missing key is handled as `missing` says. A listed column that is no
+// column of the table is the module's fault: std::invalid_argument.
+RowValues CopyMembers(TORVO_BaseDataModule& db, const Json& request, const RecordLayout& layout,
+                      const std::vector<ColumnKey>& columns, MissingKey missing);
 
 // INSERT of one row; answers its id. Throws when the statement fails (the
 // failure also marks the open transaction).
@@ -120,6 +161,10 @@ enum class TreeDelete { Deleted, NoSuchRow, HasChildren, Referenced, Failed };
 TreeDelete DeleteTreeNode(TORVO_BaseDataModule& db, std::string_view table, std::string_view codeColumn,
                           const std::string& code, const std::function<bool()>& isReferenced,
                           const std::function<bool(const std::string& parent)>& lowerParent);
+// The reply to a tree-node delete: 0 "删除成功！"; 1 for a row with children;
+// 4 for a referenced row; 1 "删除失败！" for a row that is not there or a
+// delete that failed.
+Json TreeDeleteReply(TreeDelete outcome);
 
 // The text without leading and trailing blanks and control characters.
 std::string TrimText(std::string_view text);

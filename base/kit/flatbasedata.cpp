@@ -8,7 +8,6 @@
 #include "base/kit/kit.h"
 #include "base/module/orvo_global.h"
 #include "common/encoder.h"
-#include "common/log.h"
 
 namespace orvo {
 
@@ -16,16 +15,70 @@ namespace {
 
 constexpr char kListFailed[] = "取得失败";
 
-// A list reply that carries no rows: "Records" is the text "{}".
-std::string NoRecords(int code, std::string_view message) {
-    Json reply = Reply(code, message);
-    reply["Records"] = "{}";
-    return reply.dump();
-}
-
 }  // namespace
 
-std::string FixedReply::text() const { return ReplyText(code, message); }
+// ------------------------------------------------------------ actions
+
+std::string FlatBaseData_db::Add(const std::string& json) {
+    return RunAction(json, {.failure = Reply(2, msg::kAddFailed), .badValueIsFailure = true},
+                     [&](const Json& request) { return WithRowKey(Reply(0, msg::kAdded), AddRow(request)); });
+}
+
+std::string FlatBaseData_db::Edit(const std::string& json) {
+    return RunAction(json, {.failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true},
+                     [&](const Json& request) {
+                         EditRow(request);
+                         return EditedReply(request.S(rules_.codeColumn));
+                     });
+}
+
+std::string FlatBaseData_db::Delete(const std::string& json) {
+    return RunAction(json, {.badInput = DeleteBadInput(), .failure = Reply(1, msg::kDeleteFailed)},
+                     [&](const Json& request) {
+                         DeleteRow(request.S(rules_.codeColumn));
+                         return Reply(0, msg::kDeleted);
+                     });
+}
+
+std::string FlatBaseData_db::GetList(const std::string& json) {
+    return RunAction(json, ListFrame(), [&](const Json&) { return ListReply(rules_.listSql); });
+}
+
+std::string FlatBaseData_db::ChangeStat(const std::string& json) {
+    return RunAction(json, {.failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true},
+                     [&](const Json& request) {
+                         const std::string code = request.S(rules_.codeColumn);
+                         if (!CodeExists(code)) return NoReply();
+                         const auto zt = YesNoValue(request.S("zt"));
+                         if (!zt) throw BadRequest("zt is no Yes/No value");
+                         SaveTransaction tx(db());
+                         tx.exec("UPDATE " + rules_.layout.table + " SET zt = ? WHERE " + rules_.codeColumn + " = ?",
+                                 SqlParams{std::int64_t{*zt}, code});
+                         if (!tx.Commit()) throw std::runtime_error("the state of " + code + " was not saved");
+                         FlagBaseInfoChange(rules_.changeFlag);
+                         return Reply(0, msg::kEdited);
+                     });
+}
+
+std::string FlatBaseData_db::MakeBH(const std::string&) {
+    return RunAction({.failure = Reply(1, msg::kOperationFailed)}, [&] {
+        Json reply = Reply(0, "");
+        reply["BH"] = MakeCustomBH(rules_.layout.table, "a2", &db());
+        return reply;
+    });
+}
+
+std::string FlatBaseData_db::GetComboBoxData(const std::string& json) {
+    return RunTextAction(json, {.blankIsEmpty = true}, [&](const Json& request) {
+        auto& cache = EnsureBaseInfoGet();
+        const std::string comtype = request.S("comtype");
+        if (comtype.empty() || comtype == "1") return (cache.*rules_.activeList)(&db());
+        if (comtype == "4") return (cache.*rules_.allList)(&db());
+        return std::string();
+    });
+}
+
+// ------------------------------------------------------------ steps
 
 bool FlatBaseData_db::CodeExists(const std::string& code) {
     if (code.empty()) return false;
@@ -36,144 +89,92 @@ bool FlatBaseData_db::CodeExists(const std::string& code) {
     return n > 0;
 }
 
-std::string FlatBaseData_db::Add(const std::string& json) {
-    auto request = EncodeJson(json);
-    if (!request) return ReplyText(2, msg::kBadInput);
+void FlatBaseData_db::RebuildSortIndex(Save save) {
+    if (!UpdataIndexTable(rules_.layout.table, rules_.codeColumn, *rules_.sortColumns, &db()))
+        throw Refusal(SortIndexFailed(save));
+}
+
+std::string FlatBaseData_db::AddRow(const Json& request) {
     const FlatTableRules& r = rules_;
-    try {
-        SaveTransaction tx(db());
-        RowValues row = CopyMembers(db(), *request, r.layout, {"id", r.codeColumn});
-        const std::string code = MakeGuid();
-        row.set(r.codeColumn, code)
-            .set("zt", std::int64_t{1})
-            .set("cjrdm", USERINFO.Code)
-            .set(r.createdColumn, LocalNowText())
-            .set(r.clearedOnAdd, std::int64_t{0});
-        const std::int64_t id = InsertRow(db(), r.layout.table, row);
-        if (!UpdataIndexTable(r.layout.table, r.codeColumn, *r.sortColumns, &db())) {
-            tx.Rollback();
-            return r.addIndexFailed.text();
-        }
-        if (!tx.Commit()) return ReplyText(2, msg::kAddFailed);
-        FlagBaseInfoChange(r.changeFlag);
-        Json reply = Reply(0, msg::kAdded);
-        reply["id"] = std::to_string(id);
-        reply[r.codeColumn] = code;
-        return reply.dump();
-    } catch (const std::exception& e) {
-        TLog::Error(e.what());
-        return ReplyText(2, msg::kAddFailed);
-    }
+    SaveTransaction tx(db());
+    RowValues row = CopyMembers(db(), request, r.layout, {"id", r.codeColumn});
+    const std::string code = MakeGuid();
+    row.set(r.codeColumn, code)
+        .set("zt", std::int64_t{1})
+        .set("cjrdm", USERINFO.Code)
+        .set(r.createdColumn, LocalNowText())
+        .set(r.clearedOnAdd, std::int64_t{0});
+    InsertRow(db(), r.layout.table, row);
+    RebuildSortIndex(Save::Add);
+    if (!tx.Commit()) throw std::runtime_error("the new row of " + r.layout.table + " was not saved");
+    FlagBaseInfoChange(r.changeFlag);
+    return code;
 }
 
-std::string FlatBaseData_db::Edit(const std::string& json) {
-    auto request = EncodeJson(json);
-    if (!request) return ReplyText(2, msg::kBadInput);
+void FlatBaseData_db::EditRow(const Json& request) {
     const FlatTableRules& r = rules_;
-    const std::string code = request->S(r.codeColumn);
-    try {
-        if (!CodeExists(code)) return r.editNoSuchRow ? r.editNoSuchRow->text() : std::string();
-        SaveTransaction tx(db());
-        RowValues row = CopyMembers(db(), *request, r.layout, {"id", r.codeColumn});
-        if (!r.editedColumn.empty()) row.set("xgrdm", USERINFO.Code).set(r.editedColumn, LocalNowText());
-        UpdateRow(db(), r.layout.table, r.codeColumn, code, row);
-        if (!UpdataIndexTable(r.layout.table, r.codeColumn, *r.sortColumns, &db())) {
-            tx.Rollback();
-            return r.editIndexFailed.text();
-        }
-        if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
-        FlagBaseInfoChange(r.changeFlag);
-        Json reply = Reply(0, msg::kEdited);
-        if (r.editRepliesKey) {
-            DataSet stored;
-            db().ExeSQL(stored, "SELECT id FROM " + r.layout.table + " WHERE " + r.codeColumn + " = ?",
-                        SqlParams{code});
-            reply["id"] = stored.isEmpty() ? std::string() : stored.field("id").asString();
-            reply[r.codeColumn] = code;
-        }
-        return reply.dump();
-    } catch (const std::exception& e) {
-        TLog::Error(e.what());
-        return ReplyText(1, msg::kEditFailed);
-    }
+    const std::string code = request.S(r.codeColumn);
+    if (!CodeExists(code)) throw Refusal(UnknownRow());
+    SaveTransaction tx(db());
+    RowValues row = CopyMembers(db(), request, r.layout, {"id", r.codeColumn});
+    if (!r.editedColumn.empty()) row.set("xgrdm", USERINFO.Code).set(r.editedColumn, LocalNowText());
+    UpdateRow(db(), r.layout.table, r.codeColumn, code, row);
+    RebuildSortIndex(Save::Edit);
+    if (!tx.Commit()) throw std::runtime_error("the change of " + code + " was not saved");
+    FlagBaseInfoChange(r.changeFlag);
 }
 
-std::string FlatBaseData_db::Delete(const std::string& json) {
-    auto request = EncodeJson(json);
+void FlatBaseData_db::DeleteRow(const std::string& code) {
     const FlatTableRules& r = rules_;
-    if (!request) return r.deleteBadInput ? r.deleteBadInput->text() : std::string();
-    const std::string code = request->S(r.codeColumn);
-    try {
-        if (!CodeExists(code)) return ReplyText(1, msg::kDeleteFailed);
-        for (const auto& check : r.references)
-            if (BaseInfoIsUsed(check.column, code, check.tables, &db())) return ReplyText(4, msg::kReferenced);
-        SaveTransaction tx(db());
-        tx.exec("DELETE FROM " + r.layout.table + " WHERE " + r.codeColumn + " = ?", SqlParams{code});
-        if (!tx.Commit()) return ReplyText(1, msg::kDeleteFailed);
-        FlagBaseInfoChange(r.changeFlag);
-        return ReplyText(0, msg::kDeleted);
-    } catch (const std::exception& e) {
-        TLog::Error(e.what());
-        return ReplyText(1, msg::kDeleteFailed);
-    }
+    if (!CodeExists(code)) throw Refusal(1, msg::kDeleteFailed);
+    for (const auto& check : r.references)
+        if (BaseInfoIsUsed(check.column, code, check.tables, &db())) throw Refusal(4, msg::kReferenced);
+    SaveTransaction tx(db());
+    tx.exec("DELETE FROM " + r.layout.table + " WHERE " + r.codeColumn + " = ?", SqlParams{code});
+    if (!tx.Commit()) throw std::runtime_error("the delete of " + code + " was not saved");
+    FlagBaseInfoChange(r.changeFlag);
 }
 
-std::string FlatBaseData_db::GetList(const std::string& json) {
-    if (!EncodeJson(json)) {
-        TLog::Error(msg::kBadInput);
-        return NoRecords(2, msg::kBadInput);
-    }
-    return ListReply(rules_.listSql);
+Json FlatBaseData_db::WithRowKey(Json reply, const std::string& code) {
+    DataSet stored;
+    db().ExeSQL(stored, "SELECT id FROM " + rules_.layout.table + " WHERE " + rules_.codeColumn + " = ?",
+                SqlParams{code});
+    reply["id"] = stored.isEmpty() ? std::string() : stored.field("id").asString();
+    reply[rules_.codeColumn] = code;
+    return reply;
 }
 
-std::string FlatBaseData_db::ListReply(const std::string& sql, const SqlParams& params) {
+Json FlatBaseData_db::ListReply(const std::string& sql, const SqlParams& params) {
     DataSet rows;
     const int n = db().ExeSQL(rows, sql, params);
-    if (n < 0) return NoRecords(1, kListFailed);
-    if (n == 0) return NoRecords(rules_.listEmptyCode, msg::kNoInfo);
+    if (n < 0) throw std::runtime_error("the list of " + rules_.layout.table + " cannot be read");
+    if (n == 0) {
+        Json empty = ListEnvelope(false);
+        empty["Records"] = "{}";
+        return empty;
+    }
     DataSet plain;
     if (!TORVO_Encoder::DecryptDataSet(rows, rules_.layout.encrypted, plain))
-        return NoRecords(2, msg::kDecryptFailed);
-    Json reply = Reply(0, rules_.listMessage);
+        throw Refusal(NoRecordsReply(2, msg::kDecryptFailed));
+    Json reply = ListEnvelope(true);
     reply["Records"] = DataSetToJsonForGrid(plain);
-    return reply.dump();
+    return reply;
 }
 
-std::string FlatBaseData_db::ChangeStat(const std::string& json) {
-    auto request = EncodeJson(json);
-    if (!request) return ReplyText(2, msg::kBadInput);
-    const std::string code = request->S(rules_.codeColumn);
-    try {
-        if (!CodeExists(code)) return {};
-        const auto zt = YesNoValue(request->S("zt"));
-        if (!zt) return ReplyText(1, msg::kEditFailed);
-        SaveTransaction tx(db());
-        tx.exec("UPDATE " + rules_.layout.table + " SET zt = ? WHERE " + rules_.codeColumn + " = ?",
-                SqlParams{std::int64_t{*zt}, code});
-        if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
-        FlagBaseInfoChange(rules_.changeFlag);
-        return ReplyText(0, msg::kEdited);
-    } catch (const std::exception& e) {
-        TLog::Error(e.what());
-        return ReplyText(1, msg::kEditFailed);
-    }
+ActionFrame FlatBaseData_db::ListFrame() {
+    return {.badInput = NoRecordsReply(2, msg::kBadInput), .failure = NoRecordsReply(1, kListFailed)};
 }
 
-std::string FlatBaseData_db::MakeBH(const std::string&) {
-    Json reply = Reply(0, "");
-    reply["BH"] = MakeCustomBH(rules_.layout.table, "a2", &db());
-    return reply.dump();
-}
+// ------------------------------------------------------------ hooks
 
-std::string FlatBaseData_db::GetComboBoxData(const std::string& json) {
-    auto& cache = EnsureBaseInfoGet();
-    if (TrimText(json).empty()) return (cache.*rules_.activeList)(&db());
-    auto request = EncodeJson(json);
-    if (!request) return ReplyText(2, msg::kBadInput);
-    const std::string comtype = request->S("comtype");
-    if (comtype.empty() || comtype == "1") return (cache.*rules_.activeList)(&db());
-    if (comtype == "4") return (cache.*rules_.allList)(&db());
-    return {};
-}
+Json FlatBaseData_db::SortIndexFailed(Save) const { return Reply(3, msg::kOperationFailed); }
+
+Json FlatBaseData_db::UnknownRow() const { return Reply(1, msg::kNotFound); }
+
+Json FlatBaseData_db::EditedReply(const std::string&) { return Reply(0, msg::kEdited); }
+
+Json FlatBaseData_db::DeleteBadInput() const { return NoReply(); }
+
+Json FlatBaseData_db::ListEnvelope(bool) const { return Reply(0, msg::kNoInfo); }
 
 }  // namespace orvo

@@ -5,31 +5,25 @@
 // user-visible number a2, a name stored encrypted whose pinyin initials are
 // derived on every save that carries it, an enabled flag zt, the creating
 // operator and time, a sort index over the name (t01a22) and a change flag
-// of the base-data cache. The five modules run the same steps; where one
-// answers or records differently from another, its FlatTableRules say so,
-// and a module adds the actions only it has (a single row, a number check)
-// in its own data-access class.
+// of the base-data cache. A module states its table as data
+// (FlatTableRules); the five run the same actions, composed of the steps
+// below. Where a module answers differently it overrides a hook in its own
+// data-access class, and it adds the actions only it has (a single row, a
+// number check) there too.
 #pragma once
 
 #include <atomic>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/book/baseinfo.h"
+#include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/module/dbaccess.h"
 #include "data/datamodule.h"
 
 namespace orvo {
-
-// A reply of a fixed code and message.
-struct FixedReply {
-    int code = 0;
-    std::string message;
-    std::string text() const;
-};
 
 // A delete is refused while any of these tables holds the code in the column.
 struct ReferenceCheck {
@@ -57,54 +51,93 @@ struct FlatTableRules {
     // Checked in order before a delete; the first hit refuses it (4).
     std::vector<ReferenceCheck> references{};
 
-    // ---- where the modules answer differently ----
-    FixedReply addIndexFailed;               // the sort index could not be rebuilt
-    FixedReply editIndexFailed;
-    std::optional<FixedReply> editNoSuchRow;  // nothing: an empty reply
-    bool editRepliesKey = false;             // Edit answers "id" and the code too
-    std::optional<FixedReply> deleteBadInput;  // nothing: an empty reply
-
     // The list: one statement without parameters over every listed row,
     // decrypted with layout.encrypted.
     std::string listSql;
-    int listEmptyCode = 0;     // the code of a list that selected nothing
-    std::string listMessage;   // "MSG" of a list with rows
 };
 
 // The data-access class of a flat list. Served as is, or extended by a
-// module with the actions only it has.
+// module with its own hooks and the actions only it has.
 class FlatBaseData_db : public TORVO_DbAccess_Custom {
 public:
     explicit FlatBaseData_db(const FlatTableRules& rules) : rules_(rules) {}
 
-    // New row: the page's columns, a new code, enabled, made by the
-    // logged-in operator now; the sort index is rebuilt in the same
-    // transaction. {0, "添加成功！", "id", <code>}.
+    // New row (AddRow): {0, "添加成功！", "id", <code>}. A value the table
+    // does not take, or any failure: {2, "添加失败！"}.
     std::string Add(const std::string& json) override;
-    // The page's columns of one row (its code and place stay), with the
-    // modifier and time where the table records them.
+    // The page's columns of one row (EditRow): EditedReply. A value the
+    // table does not take, or any failure: {1, "修改失败！"}.
     std::string Edit(const std::string& json) override;
-    // Deletes a row nothing refers to (4 "该记录已经被引用!" otherwise).
+    // DeleteRow: {0, "删除成功！"}; {1, "删除失败！"} for a code that names
+    // no row or a failure; a request that does not parse: DeleteBadInput.
     std::string Delete(const std::string& json) override;
+    // Every row of listSql (ListReply).
     std::string GetList(const std::string& json) override;
-    // Sets the enabled flag from "zt"; a code that names no row: "".
+    // Sets the enabled flag from "zt" ({0, "修改成功！"}); a code that names
+    // no row: ""; a flag that is no Yes/No, or a failure: {1, "修改失败！"}.
     std::string ChangeStat(const std::string& json) override;
     // {0, "", "BH": the next free number (numeric maximum of a2 + 1)}.
     std::string MakeBH(const std::string& json) override;
+    // The cache's list: comtype "1", "" or none (a blank request too) the
+    // enabled rows, "4" every row, any other "".
     std::string GetComboBoxData(const std::string& json) override;
 
 protected:
     const FlatTableRules& rules() const { return rules_; }
+
+    // ---- steps: each runs inside an action's frame ----
+    enum class Save { Add, Edit };
+
     // True when a row has the code; false for an empty code. Throws when
     // the table cannot be read.
     bool CodeExists(const std::string& code);
-    // The list reply over the rows of a statement: the rows decrypted, or
-    // "Records" "{}" with the code of an empty list (listEmptyCode), of a
-    // failed decryption (2) or of a failed statement (1).
-    std::string ListReply(const std::string& sql, const SqlParams& params = {});
+    // The page's columns as a new row with a new code, enabled, made by the
+    // logged-in operator now; the sort index is rebuilt in the same
+    // transaction and the cache told. Answers the new code. Refusal with
+    // SortIndexFailed(Save::Add) when the index cannot be rebuilt; throws
+    // for anything else that fails (nothing is stored).
+    std::string AddRow(const Json& request);
+    // The page's columns of the row the request's code names (its code and
+    // place stay), with the modifier and time where the table records them;
+    // the sort index is rebuilt and the cache told. Refusal with
+    // UnknownRow() for a code that names no row, with SortIndexFailed(
+    // Save::Edit) when the index cannot be rebuilt; throws for the rest.
+    void EditRow(const Json& request);
+    // Deletes the row of a code nothing refers to and tells the cache.
+    // Refusal {1, "删除失败！"} for a code that names no row, {4,
+    // "该记录已经被引用!"} while a reference check hits.
+    void DeleteRow(const std::string& code);
+    // The reply carrying the row's "id" and its code, as Add answers.
+    Json WithRowKey(Json reply, const std::string& code);
+    // The list reply over the rows of a statement, decrypted: the envelope
+    // of ListEnvelope with "Records", "{}" when there are none. Refusal
+    // {2, "解密数据失败！"} for rows that cannot be decrypted; throws when
+    // the statement fails.
+    Json ListReply(const std::string& sql, const SqlParams& params = {});
+    // The frame of a list: a request that does not parse answers {2,
+    // "传入数据格式错误", "Records": "{}"}, a failure {1, "取得失败", ...}.
+    static ActionFrame ListFrame();
+
+    // ---- hooks: where a module answers differently ----
+
+    // The sort index could not be rebuilt after a save: {3, "操作失败！"}.
+    virtual Json SortIndexFailed(Save save) const;
+    // An Edit names a code no row has: {1, "指定的记录不存在！"}.
+    virtual Json UnknownRow() const;
+    // A successful Edit: {0, "修改成功！"}.
+    virtual Json EditedReply(const std::string& code);
+    // A Delete whose request does not parse: "" (no reply).
+    virtual Json DeleteBadInput() const;
+    // "ReturnCode" and "MSG" of a list, with rows or without:
+    // {0, "没有信息返回"} either way.
+    virtual Json ListEnvelope(bool hasRows) const;
 
 private:
     const FlatTableRules& rules_;
+
+    // Rebuilds the sort index inside the save's open transaction, which a
+    // failure (a Refusal) rolls back as it unwinds.
+    void RebuildSortIndex(Save save);
 };
 
 }  // namespace orvo

@@ -20,11 +20,13 @@ Json Reply(int code, std::string_view message) {
 
 std::string ReplyText(int code, std::string_view message) { return Reply(code, message).dump(); }
 
-Json EmptyListReply() {
-    Json reply = Reply(0, msg::kNoInfo);
+Json NoRecordsReply(int code, std::string_view message) {
+    Json reply = Reply(code, message);
     reply["Records"] = "{}";
     return reply;
 }
+
+Json EmptyListReply() { return NoRecordsReply(0, msg::kNoInfo); }
 
 bool HasAll(const Json& request, std::initializer_list<std::string_view> keys) {
     return std::all_of(keys.begin(), keys.end(), [&](std::string_view k) { return !request.S(k).empty(); });
@@ -181,6 +183,42 @@ PageRequest PageRequest::Read(const Json& request, std::string_view rowsKey) {
     return p;
 }
 
+PageRequest PageRequest::ReadOptional(const Json& request, std::string_view rowsKey, std::int64_t defaultRows) {
+    // A whole number, or nothing when the key is missing or empty.
+    auto read = [&](std::string_view key) -> std::optional<std::int64_t> {
+        const Json* v = request.find(key);
+        if (!v || v->isNull()) return std::nullopt;
+        if (v->isString() && v->asText().find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
+        std::int64_t n = 0;
+        if (v->type() == Json::Type::Double) {
+            const double d = v->asDouble();
+            if (!(d >= -1e15 && d <= 1e15) || d != static_cast<double>(static_cast<std::int64_t>(d)))
+                throw MalformedRequest(std::string(key) + " not a whole number");
+            n = static_cast<std::int64_t>(d);
+        } else if (v->isNumber()) {
+            n = v->asInt();
+        } else if (!parseInt64Text(v->asText(), n)) {
+            throw MalformedRequest(std::string(key) + " not a number");
+        }
+        return n;
+    };
+    PageRequest p;
+    const auto pageNumber = read("page");
+    const auto size = read(rowsKey);
+    p.page = pageNumber.value_or(1);
+    p.rows = size.value_or(defaultRows);
+    if (p.page < 1 || p.rows < 1) {
+        p.page = 1;
+        p.rows = defaultRows;
+    }
+    std::int64_t offset = 0;
+    if (__builtin_mul_overflow(p.page - 1, p.rows, &offset)) throw MalformedRequest("page out of range");
+    p.sortField = request.S("sortfield");
+    if (p.sortField == "undefined") p.sortField.clear();
+    p.descending = request.S("orderby") == "desc";
+    return p;
+}
+
 PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const PageRequest& page) {
     const std::string dir = page.descending ? " DESC" : " ASC";
     std::string from = " FROM (" + query.inner + ") info";
@@ -201,6 +239,10 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const
                            SameText(sortField, query.tieBreaker);
         if (!known || !isColumnName(sortField)) throw BadRequest("sort field not allowed: " + sortField);
         order = " ORDER BY info." + (col != query.sortable.end() ? *col : sortField) + dir;
+    }
+    for (const auto& key : query.thenBy) {
+        if (!isColumnName(key)) throw std::invalid_argument("sort key is no column: " + key);
+        if (!SameText(sortField, key) && !SameText(key, query.tieBreaker)) order += ", info." + key + dir;
     }
     if (!SameText(sortField, query.tieBreaker)) order += ", info." + query.tieBreaker + dir;
 

@@ -45,7 +45,10 @@ inline constexpr char kHasChildren[] = "该记录下还有下级记录，不能�
 // {"ReturnCode": code, "MSG": message}
 Json Reply(int code, std::string_view message);
 std::string ReplyText(int code, std::string_view message);
-// The reply of a list that selected nothing: "Records" is the text "{}".
+// A reply whose "Records" is the text "{}", the form a page reads as a list
+// without rows (a list that failed or was asked wrongly answers it too).
+Json NoRecordsReply(int code, std::string_view message);
+// The reply of a list that selected nothing: NoRecordsReply(0, "没有信息返回").
 Json EmptyListReply();
 
 // A request value that makes the request unusable (an empty required key,
@@ -53,6 +56,15 @@ Json EmptyListReply();
 class BadRequest : public std::runtime_error {
 public:
     explicit BadRequest(const std::string& what) : std::runtime_error(what) {}
+};
+
+// A request value that is malformed for any module (a date that is no
+// date, a page that is no number): always answered with the frame's
+// bad-input reply, also where the frame answers other unusable values with
+// its failure reply (ActionFrame::badValueIsFailure).
+class MalformedRequest : public BadRequest {
+public:
+    explicit MalformedRequest(const std::string& what) : BadRequest(what) {}
 };
 
 // Stored values of a list page that could not be decrypted.
@@ -105,6 +117,12 @@ struct PageRequest {
     // ("desc" exactly means descending). Throws BadRequest for a page or
     // size that is not a positive whole number.
     static PageRequest Read(const Json& request, std::string_view rowsKey = "Rows");
+    // The same for a list whose page may leave page and size out: a missing
+    // or empty one reads as the default, and a page or size below 1 gives the
+    // first page of the default size. Throws MalformedRequest for a page or
+    // size that is no whole number.
+    static PageRequest ReadOptional(const Json& request, std::string_view rowsKey = "Rows",
+                                    std::int64_t defaultRows = 20);
 };
 
 // A list query: the inner select with its filters, the columns a page may
@@ -128,6 +146,10 @@ struct ListQuery {
     // without sorting every row's texts. Leave it empty for an inner select
     // that is costly to run twice (grouped rows).
     std::string rowKey{};
+    // Further keys after the sort field, each in the same direction, before
+    // the tie breaker ends the order: a line list ordered by date, then by
+    // document number, then by line.
+    std::vector<std::string> thenBy{};
 };
 
 struct PagedResult {

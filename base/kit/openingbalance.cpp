@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "base/book/catalogue.h"
 #include "base/book/numbering.h"
+#include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/module/classregistry.h"
 #include "base/module/dbaccess.h"
 #include "base/module/orvo_global.h"
 #include "common/encoder.h"
-#include "common/log.h"
 
 namespace orvo {
 
@@ -19,12 +20,12 @@ namespace {
 
 constexpr char kListFailed[] = "取得失败";
 
-SqlValue sqlValueOf(const Cell& cell) {
-    if (auto* i = std::get_if<std::int64_t>(&cell)) return *i;
-    if (auto* d = std::get_if<double>(&cell)) return *d;
-    if (auto* b = std::get_if<bool>(&cell)) return std::int64_t{*b ? 1 : 0};
-    if (auto* s = std::get_if<std::string>(&cell)) return *s;
-    return std::monostate{};
+// The keys a save needs: "kmdm", those of `more`, then the table's own.
+std::vector<std::string> RequiredKeys(const OpeningEntryRules& rules, std::initializer_list<const char*> more) {
+    std::vector<std::string> keys = {"kmdm"};
+    keys.insert(keys.end(), more.begin(), more.end());
+    keys.insert(keys.end(), rules.required.begin(), rules.required.end());
+    return keys;
 }
 
 // Amounts move as their text form carries them (15 significant digits), so
@@ -67,21 +68,7 @@ double EntryTax(DataSet& entry) {
 // ------------------------------------------------------------ saves
 
 RowValues OpeningEntries::readColumns(const Json& request) {
-    if (!IsCatalogueTable(rules_.table)) throw std::invalid_argument("not a table of the book: " + rules_.table);
-    DataSet shape;
-    if (owner_.db().ExeSQL(shape, "SELECT * FROM " + rules_.table + " LIMIT 0") < 0)
-        throw std::runtime_error("cannot read the columns of " + rules_.table);
-    RowValues values;
-    for (const auto& [column, key] : rules_.columns) {
-        const int index = shape.fieldIndex(column);
-        if (index < 0) throw std::runtime_error("no column " + column + " in " + rules_.table);
-        const FieldDef& def = shape.fieldDefs()[static_cast<std::size_t>(index)];
-        Cell cell;
-        if (!DataSet::tryFromText(request.S(key), def.type, cell))
-            throw BadRequest("value not taken by " + rules_.table + "." + def.name);
-        values.set(def.name, sqlValueOf(cell));
-    }
-    return values;
+    return CopyMembers(owner_.db(), request, RecordLayout{.table = rules_.table}, rules_.columns, MissingKey::Cleared);
 }
 
 bool OpeningEntries::readEntry(const std::string& jldm, DataSet& entry) {
@@ -94,50 +81,31 @@ bool OpeningEntries::readEntry(const std::string& jldm, DataSet& entry) {
 // becomes the named account's balance, the fixed accounts follow, and the
 // whole save commits. A total that cannot be read fails the save: writing
 // 0 in its place would wipe the account's balance.
-bool OpeningEntries::finish(SaveTransaction& tx, const std::string& kmdm, double tax) {
+void OpeningEntries::finish(SaveTransaction& tx, const std::string& kmdm, double tax) {
     auto& db = owner_.db();
     DataSet sum;
-    if (db.ExeSQL(sum, "SELECT ifnull(SUM(" + rules_.amount + "), 0) AS je FROM " + rules_.table) <= 0) {
-        TLog::Error(owner_.FOwnerClass + "：期初合计读取失败");
-        return false;
-    }
+    if (db.ExeSQL(sum, "SELECT ifnull(SUM(" + rules_.amount + "), 0) AS je FROM " + rules_.table) <= 0)
+        throw std::runtime_error(owner_.FOwnerClass + "：期初合计读取失败");
     const double total = significant(sum.field("je").asFloat());
-    if (!MoveOpeningBalances(db, kmdm, total, significant(tax), rules_.moves)) {
-        TLog::Error(owner_.FOwnerClass + "：期初科目余额更新失败");
-        return false;
-    }
-    if (!tx.Commit()) return false;
+    if (!MoveOpeningBalances(db, kmdm, total, significant(tax), rules_.moves))
+        throw std::runtime_error(owner_.FOwnerClass + "：期初科目余额更新失败");
+    if (!tx.Commit()) throw std::runtime_error(owner_.FOwnerClass + "：期初保存失败");
     if (rules_.raisesCostRequest) SetDjChange("");
-    return true;
 }
 
 std::string OpeningEntries::Add(const std::string& json) {
-    auto request = owner_.EncodeJson(json);
-    if (!request || request->S("kmdm").empty() ||
-        std::any_of(rules_.required.begin(), rules_.required.end(),
-                    [&](const std::string& key) { return request->S(key).empty(); }))
-        return ReplyText(2, msg::kBadInput);
-    auto& db = owner_.db();
-    try {
-        RowValues row = readColumns(*request);
-        std::string date;
-        if (!rules_.djtypebh.empty()) {
-            date = rules_.dateKey.empty() ? std::string() : request->S(rules_.dateKey);
-            Cell day;
-            if (date.empty()) {
-                date = LocalNowText().substr(0, 10);
-            } else if (DataSet::tryFromText(date, FieldType::DateTime, day) &&
-                       std::holds_alternative<std::string>(day)) {
-                date = std::get<std::string>(day);
-            } else {
-                throw BadRequest("no date: " + rules_.dateKey);
-            }
-        }
-
+    const ActionFrame frame{
+        .required = RequiredKeys(rules_, {}), .failure = Reply(2, msg::kAddFailed), .badValueIsFailure = true};
+    return RunAction(json, frame, [&](const Json& request) {
+        auto& db = owner_.db();
+        RowValues row = readColumns(request);
         SaveTransaction tx(db);
         const std::string jldm = MakeGuid();
         row.set("jldm", jldm);
         if (!rules_.djtypebh.empty()) {
+            const SqlValue* day = rules_.dateColumn.empty() ? nullptr : row.find(rules_.dateColumn);
+            const std::string date = day && std::holds_alternative<std::string>(*day) ? std::get<std::string>(*day)
+                                                                                       : LocalNowText().substr(0, 10);
             const std::string djbh = MakeDJBH(rules_.djtypebh, date, &db);
             if (djbh.empty()) throw std::runtime_error("no entry number could be made");
             row.set("djbh", djbh).set("djtypebh", rules_.djtypebh);
@@ -145,77 +113,55 @@ std::string OpeningEntries::Add(const std::string& json) {
         const std::int64_t id = InsertRow(db, rules_.table, row);
         DataSet entry;
         if (!readEntry(jldm, entry)) throw std::runtime_error("the new entry cannot be read back");
-        if (!finish(tx, request->S("kmdm"), rules_.taxed ? EntryTax(entry) : 0.0))
-            return ReplyText(2, msg::kAddFailed);
+        finish(tx, request.S("kmdm"), rules_.taxed ? EntryTax(entry) : 0.0);
         Json reply = Reply(0, msg::kAdded);
         reply["id"] = std::to_string(id);
         reply["jldm"] = jldm;
-        return reply.dump();
-    } catch (const std::exception& e) {
-        TLog::Error(owner_.FOwnerClass + "：" + e.what());
-        return ReplyText(2, msg::kAddFailed);
-    }
+        return reply;
+    });
 }
 
 std::string OpeningEntries::Edit(const std::string& json) {
-    auto request = owner_.EncodeJson(json);
-    if (!request || request->S("kmdm").empty() || request->S("jldm").empty() ||
-        std::any_of(rules_.required.begin(), rules_.required.end(),
-                    [&](const std::string& key) { return request->S(key).empty(); }))
-        return ReplyText(2, msg::kBadInput);
-    const std::string jldm = request->S("jldm");
-    auto& db = owner_.db();
-    try {
-        RowValues row = readColumns(*request);
+    const ActionFrame frame{
+        .required = RequiredKeys(rules_, {"jldm"}), .failure = Reply(2, msg::kEditFailed), .badValueIsFailure = true};
+    return RunAction(json, frame, [&](const Json& request) {
+        const std::string jldm = request.S("jldm");
+        auto& db = owner_.db();
+        RowValues row = readColumns(request);
         SaveTransaction tx(db);
         DataSet stored;
-        if (!readEntry(jldm, stored)) {
-            tx.Rollback();
-            return ReplyText(1, msg::kNotFound);
-        }
+        if (!readEntry(jldm, stored)) throw Refusal(1, msg::kNotFound);
         const std::string id = stored.field("id").asString();
         const double oldTax = rules_.taxed ? EntryTax(stored) : 0.0;
         UpdateRow(db, rules_.table, "jldm", jldm, row);
         DataSet changed;
         if (!readEntry(jldm, changed)) throw std::runtime_error("the changed entry cannot be read back");
         const double newTax = rules_.taxed ? EntryTax(changed) : 0.0;
-        if (!finish(tx, request->S("kmdm"), newTax - oldTax)) return ReplyText(2, msg::kEditFailed);
+        finish(tx, request.S("kmdm"), newTax - oldTax);
         Json reply = Reply(0, msg::kEdited);
         reply["id"] = id;
-        return reply.dump();
-    } catch (const std::exception& e) {
-        TLog::Error(owner_.FOwnerClass + "：" + e.what());
-        return ReplyText(2, msg::kEditFailed);
-    }
+        return reply;
+    });
 }
 
 std::string OpeningEntries::Delete(const std::string& json) {
-    auto request = owner_.EncodeJson(json);
-    if (!request || !HasAll(*request, {"kmdm", "jldm"})) return ReplyText(2, msg::kBadInput);
-    const std::string jldm = request->S("jldm");
-    auto& db = owner_.db();
-    try {
+    const ActionFrame frame{.required = {"kmdm", "jldm"}, .failure = Reply(2, msg::kDeleteFailed)};
+    return RunAction(json, frame, [&](const Json& request) {
+        const std::string jldm = request.S("jldm");
+        auto& db = owner_.db();
         SaveTransaction tx(db);
         DataSet stored;
-        if (!readEntry(jldm, stored)) {
-            tx.Rollback();
-            return ReplyText(1, msg::kNotFound);
-        }
+        if (!readEntry(jldm, stored)) throw Refusal(1, msg::kNotFound);
         if (!rules_.settledIn.empty()) {
             const std::string djbh = stored.field("djbh").asString();
-            if (!djbh.empty() && BaseInfoIsUsed(rules_.settledColumn, djbh, {rules_.settledIn}, &db)) {
-                tx.Rollback();
-                return ReplyText(4, msg::kReferenced);
-            }
+            if (!djbh.empty() && BaseInfoIsUsed(rules_.settledColumn, djbh, {rules_.settledIn}, &db))
+                throw Refusal(4, msg::kReferenced);
         }
         const double tax = rules_.taxed ? -EntryTax(stored) : 0.0;
         tx.exec("DELETE FROM " + rules_.table + " WHERE jldm = ?", SqlParams{jldm});
-        if (!finish(tx, request->S("kmdm"), tax)) return ReplyText(2, msg::kDeleteFailed);
-        return ReplyText(0, msg::kDeleted);
-    } catch (const std::exception& e) {
-        TLog::Error(owner_.FOwnerClass + "：" + e.what());
-        return ReplyText(2, msg::kDeleteFailed);
-    }
+        finish(tx, request.S("kmdm"), tax);
+        return Reply(0, msg::kDeleted);
+    });
 }
 
 bool OpeningEntries::UpdateKMQC(const std::string& kmdm, const std::string& total, const std::string& tax) {
@@ -227,36 +173,43 @@ bool OpeningEntries::UpdateKMQC(const std::string& kmdm, const std::string& tota
 
 // ------------------------------------------------------------ lists
 
-std::string OpeningEntryPage(const TORVO_DbAccess_Custom& owner, const std::optional<Json>& request,
-                             const ListQuery& query, const NameFiller& names,
-                             const std::vector<std::string>& wholeSums) {
-    auto zeros = [&](int code, std::string_view message) {
-        Json reply = Reply(code, message);
-        reply["Records"] = "{}";
+std::string OpeningEntryPage(const TORVO_DbAccess_Custom& owner, const std::string& json,
+                             const OpeningEntryList& list) {
+    const auto zeros = [&](int code, std::string_view message) {
+        Json reply = NoRecordsReply(code, message);
         reply["page"] = 0;
         reply["total"] = 0;
-        for (const auto& sum : query.sums) reply[sum.first] = 0;
-        return reply.dump();
+        for (const auto& sum : list.query.sums) reply[sum.first] = 0;
+        return reply;
     };
-    if (!request || !HasAll(*request, {"page", "Rows"})) {
-        TLog::Error(msg::kBadInput);
-        return zeros(2, msg::kBadInput);
-    }
-    try {
+    const ActionFrame frame{
+        .required = {"page", "Rows"}, .badInput = zeros(2, msg::kBadInput), .failure = zeros(1, kListFailed)};
+    return RunAction(json, frame, [&](const Json& request) {
+        ListQuery query = list.query;
+        if (list.filters) {
+            const Filters filters = list.filters(request);
+            query.inner += filters.where();
+            query.params.insert(query.params.end(), filters.params().begin(), filters.params().end());
+        }
         // Page 0 is the first page; the reply echoes what was asked.
-        Json asked = *request;
+        Json asked = request;
         std::int64_t number = -1;
-        const bool pageZero = parseInt64Text(request->S("page"), number) && number == 0;
+        const bool pageZero = parseInt64Text(request.S("page"), number) && number == 0;
         if (pageZero) asked["page"] = 1;
         const auto page = PageRequest::Read(asked);
-        auto result = RunPagedList(owner.db(), query, page);
+        PagedResult result;
+        try {
+            result = RunPagedList(owner.db(), query, page);
+        } catch (const DecryptFailed&) {
+            throw Refusal(zeros(1, msg::kDecryptFailed));
+        }
         if (result.rows.isEmpty()) return zeros(0, msg::kNoInfo);
-        names.fill(result.rows);
+        list.names.fill(result.rows);
         Json reply = Reply(0, msg::kGot);
         reply["page"] = pageZero ? std::int64_t{0} : page.page;
         reply["total"] = result.total;
         for (const auto& [key, value] : result.sums) {
-            const bool whole = std::find(wholeSums.begin(), wholeSums.end(), key) != wholeSums.end();
+            const bool whole = std::find(list.wholeSums.begin(), list.wholeSums.end(), key) != list.wholeSums.end();
             if (whole) {
                 reply[key] = static_cast<std::int64_t>(std::llround(value));
             } else {
@@ -264,22 +217,15 @@ std::string OpeningEntryPage(const TORVO_DbAccess_Custom& owner, const std::opti
             }
         }
         reply["Records"] = owner.DataSetToJsonForGrid(result.rows);
-        return reply.dump();
-    } catch (const BadRequest&) {
-        return zeros(2, msg::kBadInput);
-    } catch (const DecryptFailed&) {
-        return zeros(1, msg::kDecryptFailed);
-    } catch (const std::exception& e) {
-        TLog::Error(owner.FOwnerClass + "：" + e.what());
-        return zeros(1, kListFailed);
-    }
+        return reply;
+    });
 }
 
 Json OpeningEntryRecord(const TORVO_DbAccess_Custom& owner, const std::string& sql, const std::string& jldm,
                         const std::vector<std::string>& decrypt) {
     DataSet rows;
     const int n = owner.db().ExeSQL(rows, sql, SqlParams{jldm});
-    if (n < 0) return Reply(1, kListFailed);
+    if (n < 0) throw std::runtime_error("the entry " + jldm + " cannot be read");
     if (n == 0) return Reply(1, msg::kNotFound);
     DataSet plain;
     if (!TORVO_Encoder::DecryptDataSet(rows, decrypt, plain)) return Reply(1, msg::kDecryptFailed);
@@ -288,13 +234,21 @@ Json OpeningEntryRecord(const TORVO_DbAccess_Custom& owner, const std::string& s
     return reply;
 }
 
+std::string OpeningEntrySingle(const TORVO_DbAccess_Custom& owner, const std::string& json, const std::string& sql,
+                               const std::vector<std::string>& decrypt) {
+    return RunAction(json, {.required = {"jldm"}, .failure = Reply(1, kListFailed)},
+                     [&](const Json& request) { return OpeningEntryRecord(owner, sql, request.S("jldm"), decrypt); });
+}
+
 std::string OpeningBalanceReply(TORVO_BaseDataModule& db, const std::string& bh) {
-    DataSet row;
-    const int n = db.ExeSQL(row, "SELECT a16 AS je FROM t01a08 WHERE bh = ?", SqlParams{bh});
-    if (n < 0) return ReplyText(1, kListFailed);
-    Json reply = Reply(0, msg::kGot);
-    reply["je"] = n > 0 ? row.field("je").asFloat() : 0.0;
-    return reply.dump();
+    return RunAction({.failure = Reply(1, kListFailed)}, [&] {
+        DataSet row;
+        const int n = db.ExeSQL(row, "SELECT a16 AS je FROM t01a08 WHERE bh = ?", SqlParams{bh});
+        if (n < 0) throw std::runtime_error("the opening balance of " + bh + " cannot be read");
+        Json reply = Reply(0, msg::kGot);
+        reply["je"] = n > 0 ? row.field("je").asFloat() : 0.0;
+        return reply;
+    });
 }
 
 }  // namespace orvo

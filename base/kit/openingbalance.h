@@ -12,12 +12,12 @@
 //
 // A module states its table, columns and account movements as data
 // (OpeningEntryRules); the saves, the tax of an entry and the balance
-// movements are the same for all of them.
+// movements are the same for all of them. Every action here runs in the
+// action frame (action.h).
 #pragma once
 
-#include <optional>
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/kit/basedata.h"
@@ -58,19 +58,19 @@ double EntryTax(DataSet& entry);
 struct OpeningEntryRules {
     std::string table;  // "t01a18", ...
     // The columns a save writes, each with the request key it is read from
-    // ({"a10", "kpsl"}); the value is converted to the column's type. A key
-    // that is missing or empty clears its column (the empty text for a text
-    // column), as the entry form sends every field it shows. Request keys
-    // that name no listed column are not read.
-    std::vector<std::pair<std::string, std::string>> columns;
+    // ({"a10", "kpsl"}), copied by CopyMembers: a key that is missing or
+    // empty clears its column (the empty text for a text column), as the
+    // entry form sends every field it shows. Request keys that name no
+    // listed column are not read.
+    std::vector<ColumnKey> columns;
     // Request keys an Add needs beside "kmdm"; an Edit needs "jldm" as well.
     std::vector<std::string> required;
     // Document type of the entry number (djbh, djtypebh); "" for entries
     // without a number.
     std::string djtypebh{};
-    // Request key of the date the number is made for; "" (or an empty
-    // value) dates it today.
-    std::string dateKey{};
+    // The listed column whose date the number is made for; "" (or an entry
+    // without a date) dates it today.
+    std::string dateColumn{};
     // SQL expression of one entry's amount over the table's columns; the
     // named account's balance is its sum over every entry.
     std::string amount;
@@ -96,8 +96,8 @@ struct OpeningEntryRules {
 // An entry that is not there: {1, 指定的记录不存在！}. An entry settled by
 // another document: {4, 该记录已经被引用!}. Anything else that fails (a
 // value its column does not take, a number that cannot be made, a totals
-// query that fails, an account that cannot be moved): rolled back, logged,
-// {2, 添加失败！ / 修改失败！ / 删除失败！}.
+// query that fails, an account that cannot be moved, the commit): rolled
+// back, logged, {2, 添加失败！ / 修改失败！ / 删除失败！}.
 //
 // The tax moved is the same rule for all three: Add books the new entry's
 // tax, Edit the new tax less the old, Delete the negative of the stored
@@ -119,34 +119,47 @@ private:
     const OpeningEntryRules& rules_;
 
     RowValues readColumns(const Json& request);
-    bool finish(SaveTransaction& tx, const std::string& kmdm, double tax);
+    void finish(SaveTransaction& tx, const std::string& kmdm, double tax);
     bool readEntry(const std::string& jldm, DataSet& entry);
 };
 
-// One page of a list of opening entries with the totals of every entry the
-// filters select (query.sums; those named in wholeSums are written as whole
-// numbers, rounded). "page" "0" lists the first page and is echoed as 0;
-// "sortfield" "undefined" orders by the list's default. The page's name
-// columns are filled by `names`. `request` is the parsed request (nothing
-// when it did not parse); the module builds the query and its filters from
-// it.
-//
-// A request that did not parse, lacks "page" or "Rows", or names a sort
+// A paged list of opening entries as a module states it.
+struct OpeningEntryList {
+    // The list's select without WHERE, its sort columns and the sums the
+    // reply carries (of every entry the filters select).
+    ListQuery query;
+    // The filters a request selects by; appended to query.inner.
+    std::function<Filters(const Json& request)> filters;
+    // Fills the page's name columns.
+    NameFiller names;
+    // Sums written as whole numbers, rounded.
+    std::vector<std::string> wholeSums{};
+};
+
+// The list action: one page of entries. "page" "0" lists the first page and
+// is echoed as 0; "sortfield" "undefined" orders by the list's default.
+// A request that does not parse, lacks "page" or "Rows", or names a sort
 // field the list does not have: {2, 传入数据格式错误} with zero totals; a
 // page without rows: {0, 没有信息返回, "Records": "{}"} with zero totals.
-std::string OpeningEntryPage(const TORVO_DbAccess_Custom& owner, const std::optional<Json>& request,
-                             const ListQuery& query, const NameFiller& names,
-                             const std::vector<std::string>& wholeSums);
+std::string OpeningEntryPage(const TORVO_DbAccess_Custom& owner, const std::string& json,
+                             const OpeningEntryList& list);
 
 // One entry by its key jldm, bound as the one parameter of `sql`, with the
 // columns listed in `decrypt` decrypted: {0, 取得成功！, "Records"}; an
 // entry the query does not find: {1, 指定的记录不存在！}; a value that cannot
-// be decrypted: {1, 解密数据失败！}.
+// be decrypted: {1, 解密数据失败！}. Throws when the query fails; the
+// action's frame answers it (the actions here: {1, 取得失败}).
 Json OpeningEntryRecord(const TORVO_DbAccess_Custom& owner, const std::string& sql, const std::string& jldm,
                         const std::vector<std::string>& decrypt);
 
-// The opening balance (a16) of the account with the code bh:
-// {0, 取得成功！, "je": number}, 0 when there is no such account.
+// The single-entry action over OpeningEntryRecord, the key read from
+// "jldm": a request without it {2, 传入数据格式错误}.
+std::string OpeningEntrySingle(const TORVO_DbAccess_Custom& owner, const std::string& json, const std::string& sql,
+                               const std::vector<std::string>& decrypt);
+
+// The action answering the opening balance (a16) of the account with the
+// code bh, whatever the request: {0, 取得成功！, "je": number}, 0 when
+// there is no such account.
 std::string OpeningBalanceReply(TORVO_BaseDataModule& db, const std::string& bh);
 
 }  // namespace orvo

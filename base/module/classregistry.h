@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ascii_case.h"
+
 namespace orvo {
 
 class TORVO_Module_Custom;
@@ -66,9 +68,5 @@ public:
 private:
     std::string name_;
 };
-
-// ASCII case-insensitive equality, the comparison class and action names use.
-bool SameText(std::string_view a, std::string_view b);
-std::string LowerAscii(std::string_view s);
 
 }  // namespace orvo

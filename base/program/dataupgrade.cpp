@@ -3,7 +3,6 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "base/book/connection.h"
 #include "base/module/orvo_global.h"
 #include "common/appdir.h"
+#include "common/ascii_case.h"
 #include "common/json.h"
 #include "common/log.h"
 #include "common/unicode.h"
@@ -57,12 +57,6 @@ bool blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 // Column names of the function list, lower-cased -> as declared.
 std::map<std::string, std::string> functionColumns(TORVO_BaseDataModule& db) {
     std::map<std::string, std::string> columns;
@@ -70,7 +64,7 @@ std::map<std::string, std::string> functionColumns(TORVO_BaseDataModule& db) {
     if (db.ExeSQL(q, "SELECT name FROM pragma_table_info('t01a14')") > 0)
         for (q.first(); !q.eof(); q.next()) {
             const auto name = q.field("name").asString();
-            columns.emplace(lower(name), name);
+            columns.emplace(LowerAscii(name), name);
         }
     return columns;
 }
@@ -87,7 +81,7 @@ bool refillFunctions(const Json& functions, TORVO_BaseDataModule& db) {
         // Column -> value; a later member naming the same column wins.
         std::vector<std::pair<std::string, SqlValue>> values;
         for (const auto& [member, value] : row.members()) {
-            auto column = columns.find(lower(member));
+            auto column = columns.find(LowerAscii(member));
             if (column == columns.end()) {
                 TLog::Error("数据升级：功能表没有列 " + member);
                 return false;

@@ -1,7 +1,5 @@
 #include "base/program/login.h"
 
-#include <algorithm>
-#include <cctype>
 #include <random>
 
 #include "base/book/baseinfo.h"
@@ -9,6 +7,7 @@
 #include "base/module/authority.h"
 #include "base/module/orvo_global.h"
 #include "base/module/sysconfig.h"
+#include "common/ascii_case.h"
 #include "common/encoder.h"
 #include "common/log.h"
 #include "data/datamodule.h"
@@ -24,15 +23,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Compares without leaving the position of the first difference in the time
 // taken.
-bool sameText(std::string_view a, std::string_view b) {
+bool equalInConstantTime(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
     for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
@@ -54,10 +47,9 @@ Checked checkPassword(std::string_view loginName, std::string_view password, TOR
     auto row = FindActiveOperator(loginName, db);
     if (!row) return result;
     if (row->administrator) {
-        std::string used = db.GetConfigValue("IsUsedInitDBPassWord");
-        std::transform(used.begin(), used.end(), used.begin(), [](unsigned char c) { return std::tolower(c); });
+        const bool used = SameText(db.GetConfigValue("IsUsedInitDBPassWord"), "true");
         const std::string initHash = db.GetConfigValue("InitDBPassWord");
-        if (used == "true" && !initHash.empty() && PasswordMatches(password, initHash)) {
+        if (used && !initHash.empty() && PasswordMatches(password, initHash)) {
             result.outcome = CheckOutcome::Initialised;
             result.initialised = db.InitDB({TInitMode::imBasic, TInitMode::imProf});
             if (result.initialised)
@@ -75,7 +67,7 @@ Checked checkPassword(std::string_view loginName, std::string_view password, TOR
 
 bool PasswordMatches(std::string_view password, std::string_view storedHash) {
     if (password.empty() || storedHash.empty()) return false;
-    return sameText(TORVO_Encoder::MD5(password), upper(trimmed(storedHash)));
+    return equalInConstantTime(TORVO_Encoder::MD5(password), UpperAscii(trimmed(storedHash)));
 }
 
 std::optional<OperatorRow> FindActiveOperator(std::string_view loginName, TORVO_BaseDataModule& db) {
@@ -105,10 +97,11 @@ bool MachineAllowed(const std::string& operatorCode, const std::vector<NetworkAd
     if (n == 0) return true;  // not bound to any machine
     if (n < 0) return false;
     for (q.first(); !q.eof(); q.next()) {
-        const std::string bound = upper(trimmed(q.field("a2").asString()));
+        const std::string stored = q.field("a2").asString();
+        const std::string_view bound = trimmed(stored);
         if (bound.empty()) continue;
         for (const auto& adapter : adapters)
-            if (upper(adapter.address) == bound) return true;
+            if (SameText(adapter.address, bound)) return true;
     }
     return false;
 }
@@ -223,11 +216,7 @@ std::string MakeCaptchaText(int count) {
 bool CaptchaMatches(std::string_view shown, std::string_view typed) {
     const auto a = trimmed(shown);
     const auto b = trimmed(typed);
-    if (a.empty() || a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return !a.empty() && SameText(a, b);
 }
 
 }  // namespace orvo

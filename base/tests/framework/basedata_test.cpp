@@ -53,6 +53,66 @@ TEST_F(BaseDataTest, MemberCopyRefusesUnknownColumnsAndValuesTheColumnDoesNotTak
     EXPECT_THROW(CopyMembers(db(), Req("{}"), outside), std::invalid_argument);
 }
 
+TEST(ColumnValueTest, RequestTextsTakeTheColumnsType) {
+    struct Case {
+        FieldType type;
+        const char* text;
+        SqlValue value;
+    };
+    for (const auto& c : std::vector<Case>{
+             {FieldType::String, "", std::string()},
+             {FieldType::String, " 12 ", std::string(" 12 ")},
+             {FieldType::Integer, "42", std::int64_t{42}},
+             {FieldType::Integer, " ", std::monostate{}},
+             {FieldType::Float, "0.17", 0.17},
+             {FieldType::Float, "", std::monostate{}},
+             {FieldType::Boolean, "True", std::int64_t{1}},
+             {FieldType::Boolean, "0", std::int64_t{0}},
+             {FieldType::Boolean, "", std::monostate{}},
+             {FieldType::DateTime, "2024/1/5", std::string("2024-01-05")},
+             {FieldType::DateTime, "", std::monostate{}},
+         })
+        EXPECT_EQ(ColumnValue(FieldDef{"c", c.type}, c.text), c.value) << c.text;
+    for (const auto& [type, text] : std::vector<std::pair<FieldType, const char*>>{
+             {FieldType::Integer, "ten"}, {FieldType::Float, "17%"}, {FieldType::Boolean, "perhaps"},
+             {FieldType::DateTime, "someday"}})
+        EXPECT_THROW(ColumnValue(FieldDef{"c", type}, text), BadRequest) << text;
+}
+
+// A form that sends its fields under keys of its own: the listed columns
+// only, a missing key left alone or cleared as the caller says.
+TEST_F(BaseDataTest, KeyedCopyReadsTheListedColumnsByTheirKeys) {
+    const std::vector<ColumnKey> entry = {
+        {"khdm", "khdm"}, {"a10", "kpsl"}, {"a6", "a6"}, {"a4", "a4"}, {"a2", "a2"}, {"a7", "a7"}};
+    const Json request = Req(R"({"khdm":"K","kpsl":"0.17","a6":"2024/1/5","a7":"","a5":"3","djbh":"X"})");
+    const RecordLayout table{.table = "t01a18"};
+
+    auto cleared = CopyMembers(db(), request, table, entry, MissingKey::Cleared);
+    std::map<std::string, SqlValue> values(cleared.items().begin(), cleared.items().end());
+    EXPECT_EQ(values, (std::map<std::string, SqlValue>{{"khdm", std::string("K")},
+                                                       {"a10", 0.17},
+                                                       {"a6", std::string("2024-01-05")},
+                                                       {"a4", std::monostate{}},
+                                                       {"a2", std::string()},
+                                                       {"a7", std::monostate{}}}));
+
+    auto untouched = CopyMembers(db(), request, table, entry, MissingKey::Untouched);
+    std::map<std::string, SqlValue> kept(untouched.items().begin(), untouched.items().end());
+    EXPECT_EQ(kept.size(), 4u);  // a4 and a2 are not in the request
+    EXPECT_FALSE(untouched.has("a4"));
+    EXPECT_EQ(kept.at("a7"), SqlValue{});  // present but empty: cleared
+
+    // The layout's encryption and initials apply as in the member walk.
+    auto named =
+        CopyMembers(db(), Req(R"({"name":"阿莫西林"})"), Customers(), {{"a3", "name"}}, MissingKey::Untouched);
+    ASSERT_NE(named.find("a7"), nullptr);
+    EXPECT_EQ(TORVO_Encoder::AesDecrypt(std::get<std::string>(*named.find("a3"))), "阿莫西林");
+    EXPECT_EQ(TORVO_Encoder::AesDecrypt(std::get<std::string>(*named.find("a7"))), "AMXL");
+
+    EXPECT_THROW(CopyMembers(db(), Req(R"({"kpsl":"17%"})"), table, entry, MissingKey::Untouched), BadRequest);
+    EXPECT_THROW(CopyMembers(db(), request, table, {{"nosuch", "khdm"}}, MissingKey::Cleared), std::invalid_argument);
+}
+
 TEST_F(BaseDataTest, TreeCodesAndChildCounts) {
     ASSERT_TRUE(db().ExeSQL("INSERT INTO t01a05 (bmdm, bh, parent, isLeaf) VALUES "
                             "('A', '0001', '0', 1), ('B', '0001998', '0001', 0)"));

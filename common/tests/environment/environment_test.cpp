@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 
+#include "common/ascii_case.h"
 #include "common/environment.h"
 
 using namespace orvo;
@@ -36,9 +36,7 @@ std::map<std::string, std::string> kernelAdapters() {
         std::string address = readLine(entry.path() / "address");
         if (address.empty() || address.find_first_not_of("0:") == std::string::npos) continue;
         std::replace(address.begin(), address.end(), ':', '-');
-        std::transform(address.begin(), address.end(), address.begin(),
-                       [](unsigned char c) { return std::toupper(c); });
-        found[name] = address;
+        found[name] = UpperAscii(address);
     }
     return found;
 }

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/encoder.h"
 
 namespace orvo::nettest {
@@ -150,12 +151,6 @@ struct HttpRequest {
     std::string body;
 };
 
-inline std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Reads one request (head and a Content-Length body); false when the peer
 // closed or went silent first.
 inline bool ReadHttpRequest(int fd, HttpRequest& out) {
@@ -182,7 +177,7 @@ inline bool ReadHttpRequest(int fd, HttpRequest& out) {
         if (colon == std::string::npos) continue;
         std::string value = line.substr(colon + 1);
         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-        out.headers[Lower(line.substr(0, colon))] = value;
+        out.headers[LowerAscii(line.substr(0, colon))] = value;
     }
     std::size_t length = 0;
     if (auto it = out.headers.find("content-length"); it != out.headers.end()) length = std::stoul(it->second);
@@ -384,12 +379,6 @@ private:
         }
     };
 
-    static std::string Upper(std::string s) {
-        for (auto& c : s)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return s;
-    }
-
     void serve(int fd) {
         SmtpSession session;
         Conn conn(fd);
@@ -404,7 +393,7 @@ private:
         if (!conn.write("220 orvo-test ESMTP\r\n")) return;
         std::string line;
         while (conn.readLine(line)) {
-            const std::string verb = Upper(line.substr(0, line.find(' ')));
+            const std::string verb = UpperAscii(line.substr(0, line.find(' ')));
             if (verb == "EHLO" || verb == "HELO") {
                 std::string reply = "250-orvo-test\r\n";
                 if (mode_ == SmtpMode::StartTls && !conn.ssl) reply += "250-STARTTLS\r\n";
@@ -418,7 +407,7 @@ private:
                 s.authSeen = true;
                 s.tlsAtAuth = conn.ssl != nullptr;
                 const std::string rest = line.size() > 5 ? line.substr(5) : "";
-                const std::string mech = Upper(rest.substr(0, rest.find(' ')));
+                const std::string mech = UpperAscii(rest.substr(0, rest.find(' ')));
                 if (mech == "PLAIN") {
                     std::string initial = rest.find(' ') != std::string::npos ? rest.substr(rest.find(' ') + 1) : "";
                     if (initial.empty()) {
@@ -523,7 +512,7 @@ inline MimePart ParseEntity(const std::string& text) {
         if (colon != std::string::npos) {
             std::string value = current.substr(colon + 1);
             while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-            part.headers[Lower(current.substr(0, colon))] = value;
+            part.headers[LowerAscii(current.substr(0, colon))] = value;
         }
         current.clear();
     };

@@ -1,4 +1,5 @@
-// Compressed backup files and the version stamp of binaries.
+// Files written in one step, compressed backup files and the version stamp
+// of binaries.
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/util.h"
@@ -77,6 +80,34 @@ TEST(CompressFileTest, WritesLengthThenLevelNineStreamAndRoundTrips) {
         EXPECT_TRUE(ReadFile(dir / "out") == c.data) << "the round trip changed the bytes";
         EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"out", "packed", "src"}));
     }
+}
+
+TEST(WriteFileAtomicallyTest, ReplacesTheFileOrThrowsItsCause) {
+    TempDir dir;
+    WriteFileAtomically(dir / "f", "first");
+    WriteFileAtomically(dir / "f", "second");
+    EXPECT_EQ(ReadFile(dir / "f"), "second");
+    // A link stays a link; the file it names is replaced.
+    fs::create_symlink("f", dir / "link");
+    WriteFileAtomically(dir / "link", "third");
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(ReadFile(dir / "f"), "third");
+
+    struct Case {
+        fs::path target;
+        int error;
+    };
+    for (const auto& c : {Case{dir / "no-folder" / "f", ENOENT}, Case{dir.path(), EISDIR}}) {
+        try {
+            WriteFileAtomically(c.target, "x");
+            ADD_FAILURE() << c.target << " written";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), c.error) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.target.string()), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"f", "link"}));
+    EXPECT_EQ(ReadFile(dir / "f"), "third");
 }
 
 TEST(CompressFileTest, EmptyFileIsZeroLengthAndEmptyStream) {

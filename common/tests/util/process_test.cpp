@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/appdir.h"
+#include "common/ascii_case.h"
 #include "common/util.h"
 #include "test_files.h"
 
@@ -187,13 +188,8 @@ TEST_F(ProcessTest, KillProcessLeavesOtherProgramsAlone) {
 TEST(KillProcessDeathTest, EndsTheOwnProcessByNameOrPath) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path own = fs::read_symlink("/proc/self/exe");
-    auto upper = [](std::string text) {
-        for (char& c : text) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        }
-        return text;
-    };
-    for (const std::string& name : {own.filename().string(), upper(own.filename().string()), upper(own.string())}) {
+    for (const std::string& name :
+         {own.filename().string(), UpperAscii(own.filename().string()), UpperAscii(own.string())}) {
         EXPECT_EXIT(killProcess(name), ::testing::ExitedWithCode(0), "") << name;
     }
 }

@@ -1,4 +1,5 @@
-// Code counter, pinyin initials, text helpers and capital-numeral amounts.
+// Code counter, pinyin initials, letter case, text helpers and capital-numeral
+// amounts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/util.h"
 
 namespace orvo {
@@ -60,6 +62,43 @@ TEST(GetJPTest, OtherCharactersAddNothingAndGarbleNothing) {
         {std::string("\xff\xfe阿") + "\xe9" + "林", "AL"},  // malformed UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(GetJP(c.input), c.expected) << "input: " << c.input;
+}
+
+TEST(AsciiCaseTest, OnlyAsciiLettersChangeCase) {
+    struct Case {
+        std::string text, lower, upper;
+    };
+    const Case cases[] = {
+        {"Plug_KHXX.so", "plug_khxx.so", "PLUG_KHXX.SO"},
+        {"aZ@[`{09", "az@[`{09", "AZ@[`{09"},  // the neighbours of the letter ranges stay
+        {"Éé阿Ab", "Éé阿ab", "Éé阿AB"},          // UTF-8 bytes stay, whatever the locale
+        {std::string("\xC9\xE9x", 3), std::string("\xC9\xE9x", 3), std::string("\xC9\xE9X", 3)},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LowerAscii(c.text), c.lower) << c.text;
+        EXPECT_EQ(UpperAscii(c.text), c.upper) << c.text;
+    }
+}
+
+TEST(AsciiCaseTest, SameTextFoldsAsciiLettersOnly) {
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Plug_KHXX.so", "plug_khxx.SO", true},
+        {"Plug_Khxx.so", "Plug_Khxx.so ", false},
+        {"É", "é", false},  // only ASCII letters fold
+        {"@", "`", false},  // one apart from 'A' and 'a' in the table, no letters
+        {"[", "{", false},
+        {"", "", true},
+        {"a", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(SameText(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
 }
 
 TEST(StrInArrayTest, FoldsAsciiCaseOnly) {

@@ -412,9 +412,6 @@ TEST(RegistryNamesTest, SplitAndCompare) {
     EXPECT_EQ(SplitKeyPath(""), std::vector<std::string>{});
     EXPECT_EQ(SplitKeyPath("\\"), std::vector<std::string>{});
     EXPECT_FALSE(SplitKeyPath("A\\\\B").has_value());
-    EXPECT_TRUE(NamesEqual("Plug_KHXX.so", "plug_khxx.SO"));
-    EXPECT_FALSE(NamesEqual("Plug_Khxx.so", "Plug_Khxx.so "));
-    EXPECT_FALSE(NamesEqual("É", "é"));  // only ASCII letters fold
     EXPECT_TRUE(NameLess("a", "B"));
     EXPECT_FALSE(NameLess("B", "a"));
     EXPECT_TRUE(NameLess("ab", "ABC"));

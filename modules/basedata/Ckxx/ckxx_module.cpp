@@ -39,24 +39,28 @@ const FlatTableRules& Rules() {
                        {"ckkhdm", CkInfoDelSearchTableXS},
                        {"inckkhdm", CkInfoDelSearchTableYRK},
                        {"outckdm", CkInfoDelSearchTableYCK}},
-        .addIndexFailed = {3, msg::kOperationFailed},
-        .editIndexFailed = {3, msg::kOperationFailed},
-        .editNoSuchRow = std::nullopt,  // an unknown warehouse: an empty reply
-        .editRepliesKey = false,
-        .deleteBadInput = std::nullopt,
         .listSql = "SELECT * FROM t01a09 ORDER BY a2, id",
-        .listEmptyCode = 4,  // an empty warehouse list answers 4, not 0
-        .listMessage = msg::kNoInfo,
     };
     return rules;
 }
+
+class Tckxx_db : public FlatBaseData_db {
+public:
+    Tckxx_db() : FlatBaseData_db(Rules()) {}
+
+protected:
+    // An edit of an unknown warehouse answers nothing.
+    Json UnknownRow() const override { return NoReply(); }
+    // An empty warehouse list answers 4, not 0.
+    Json ListEnvelope(bool hasRows) const override { return Reply(hasRows ? 0 : 4, msg::kNoInfo); }
+};
 
 const ModuleFacadeSpec kSpec{
     .className = "TCkxx",
     .title = "仓库信息",
     .modelName = "TCkxx",
     .serves = {"Add", "Edit", "Delete", "GetList", "ChangeStat", "MakeBH", "GetComboBoxData"},
-    .makeDataAccess = [] { return std::make_unique<FlatBaseData_db>(Rules()); },
+    .makeDataAccess = [] { return std::make_unique<Tckxx_db>(); },
 };
 const ModuleClassRegistration kRegistration(kSpec);
 

@@ -6,10 +6,12 @@
 // Every operator row wraps the same book key, so a new operator's key comes
 // from the logged-in one (MasterKey) and a new password rewraps it. The
 // password hash and the wrapped key never leave this module in a reply.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/kit/kit.h"
 #include "base/module/module.h"
@@ -18,7 +20,6 @@
 #include "common/encoder.h"
 #include "common/environment.h"
 #include "common/jsonhelper.h"
-#include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
 
@@ -55,20 +56,26 @@ const std::vector<std::string> kEditSkips = {"id", "czydm", "a4"};
 constexpr char kListColumns[] =
     "id, czydm, a1, a2, a3, a7, a8, a9, a10, zt, cjrdm, xgrdm";
 
+// The saves of operators are open to a logged-in operator only; the login
+// is checked before the request is read.
+std::string RunLoggedIn(const std::string& json, const ActionFrame& frame,
+                        const std::function<Json(const Json& request)>& body) {
+    if (USERINFO.Code.empty()) return ReplyText(2, msg::kLoginFirst);
+    return RunAction(json, frame, body);
+}
+
 class TCzywh_db : public TORVO_DbAccess_Custom {
 public:
     std::string Add(const std::string& json) override {
-        if (USERINFO.Code.empty()) return ReplyText(2, msg::kLoginFirst);
-        auto request = EncodeJson(json);
-        if (!request || !request->isObject()) return ReplyText(2, msg::kBadInput);
-        const std::string loginName = TrimText(request->S("a3"));
-        if (loginName.empty()) return ReplyText(2, kNoLoginName);
-        if (request->S("a4").empty()) return ReplyText(2, kNoPassword);
-        try {
-            if (LoginNameTaken(loginName, "")) return ReplyText(2, kLoginNameTaken);
+        const ActionFrame frame{.failure = Reply(2, msg::kAddFailed), .badValueIsFailure = true};
+        return RunLoggedIn(json, frame, [&](const Json& request) {
+            const std::string loginName = TrimText(request.S("a3"));
+            if (loginName.empty()) throw Refusal(2, kNoLoginName);
+            if (request.S("a4").empty()) throw Refusal(2, kNoPassword);
+            if (LoginNameTaken(loginName, "")) throw Refusal(2, kLoginNameTaken);
             SaveTransaction tx(db());
-            RowValues row = CopyMembers(db(), *request, Layout(), kAddSkips);
-            SetPassword(row, request->S("a4"));
+            RowValues row = CopyMembers(db(), request, Layout(), kAddSkips);
+            SetPassword(row, request.S("a4"));
             const std::string czydm = MakeGuid();
             row.set("a3", loginName)
                 .set("czydm", czydm)
@@ -78,35 +85,30 @@ public:
                 .set("a6", std::int64_t{1});
             const std::int64_t id = InsertRow(db(), kTable, row);
             AppendToCzyqxb(tx, czydm);
-            if (!tx.Commit()) return ReplyText(2, msg::kAddFailed);
+            if (!tx.Commit()) throw std::runtime_error("the new operator was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bCzyChange);
             Json reply = Reply(0, msg::kAdded);
             reply["id"] = std::to_string(id);
             reply["czydm"] = czydm;
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, msg::kAddFailed);
-        }
+            return reply;
+        });
     }
 
     std::string Edit(const std::string& json) override {
-        if (USERINFO.Code.empty()) return ReplyText(2, msg::kLoginFirst);
-        auto request = EncodeJson(json);
-        if (!request || !request->isObject()) return ReplyText(2, msg::kBadInput);
-        const std::string czydm = request->S("czydm");
-        // A password member is always a new password: an empty one would
-        // lock the operator out and lose the wrapped key.
-        const bool newPassword = request->has("a4");
-        const std::string password = request->S("a4");
-        if (newPassword && password.empty()) return ReplyText(2, kNoPassword);
-        try {
-            if (czydm.empty() || !Exists(czydm)) return ReplyText(1, msg::kNotFound);
-            RowValues row = CopyMembers(db(), *request, Layout(), kEditSkips);
-            if (request->has("a3")) {
-                const std::string loginName = TrimText(request->S("a3"));
-                if (loginName.empty()) return ReplyText(2, kNoLoginName);
-                if (LoginNameTaken(loginName, czydm)) return ReplyText(2, kLoginNameTaken);
+        const ActionFrame frame{.failure = Reply(2, msg::kEditFailed), .badValueIsFailure = true};
+        return RunLoggedIn(json, frame, [&](const Json& request) {
+            const std::string czydm = request.S("czydm");
+            // A password member is always a new password: an empty one
+            // would lock the operator out and lose the wrapped key.
+            const bool newPassword = request.has("a4");
+            const std::string password = request.S("a4");
+            if (newPassword && password.empty()) throw Refusal(2, kNoPassword);
+            if (czydm.empty() || !Exists(czydm)) throw Refusal(1, msg::kNotFound);
+            RowValues row = CopyMembers(db(), request, Layout(), kEditSkips);
+            if (request.has("a3")) {
+                const std::string loginName = TrimText(request.S("a3"));
+                if (loginName.empty()) throw Refusal(2, kNoLoginName);
+                if (LoginNameTaken(loginName, czydm)) throw Refusal(2, kLoginNameTaken);
                 row.set("a3", loginName);
             }
             if (newPassword) SetPassword(row, password);
@@ -115,103 +117,89 @@ public:
                 row.set("xgrdm", USERINFO.Code).set("a10", LocalNowText());
                 UpdateRow(db(), kTable, "czydm", czydm, row);
             }
-            if (!tx.Commit()) return ReplyText(2, msg::kEditFailed);
+            if (!tx.Commit()) throw std::runtime_error("the change of " + czydm + " was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bCzyChange);
             if (czydm == USERINFO.Code) RefreshUserInfo(newPassword ? password : std::string());
-            return ReplyText(0, msg::kEdited);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, msg::kEditFailed);
-        }
+            return Reply(0, msg::kEdited);
+        });
     }
 
     std::string Delete(const std::string& json) override {
-        if (USERINFO.Code.empty()) return ReplyText(2, msg::kLoginFirst);
-        auto request = EncodeJson(json);
-        const std::string czydm = request ? request->S("czydm") : std::string();
-        if (czydm.empty()) return ReplyText(2, msg::kBadInput);
-        if (czydm == USERINFO.Code) return ReplyText(1, kNotSelf);
-        try {
+        const ActionFrame frame{.required = {"czydm"}, .failure = Reply(2, msg::kDeleteFailed)};
+        return RunLoggedIn(json, frame, [&](const Json& request) {
+            const std::string czydm = request.S("czydm");
+            if (czydm == USERINFO.Code) throw Refusal(1, kNotSelf);
             DataSet stored;
             const int n = db().ExeSQL(stored, "SELECT a6 FROM t01a12 WHERE czydm = ?", SqlParams{czydm});
-            if (n < 0) return ReplyText(2, msg::kDeleteFailed);
-            if (n == 0) return ReplyText(1, kNoOperator);
-            if (!stored.field("a6").asBoolean()) return ReplyText(1, kNotAdministrator);
-            if (CzyInfoIsUsed(czydm, CzyInfoDelSearchTable)) return ReplyText(4, msg::kReferenced);
+            if (n < 0) throw std::runtime_error("cannot read t01a12");
+            if (n == 0) throw Refusal(1, kNoOperator);
+            if (!stored.field("a6").asBoolean()) throw Refusal(1, kNotAdministrator);
+            if (CzyInfoIsUsed(czydm, CzyInfoDelSearchTable)) throw Refusal(4, msg::kReferenced);
             SaveTransaction tx(db());
             tx.exec("DELETE FROM t01a12 WHERE czydm = ?", SqlParams{czydm});
             tx.exec("DELETE FROM t01a13 WHERE czydm = ?", SqlParams{czydm});
             tx.exec("DELETE FROM t01a35 WHERE czydm = ?", SqlParams{czydm});
-            if (!tx.Commit()) return ReplyText(2, msg::kDeleteFailed);
+            if (!tx.Commit()) throw std::runtime_error("the delete of " + czydm + " was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bCzyChange);
-            return ReplyText(0, msg::kDeleted);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, msg::kDeleteFailed);
-        }
+            return Reply(0, msg::kDeleted);
+        });
     }
 
-    // Every operator that is not hidden; there is no paging.
+    // Every operator that is not hidden; there is no paging. A list that
+    // cannot be read answers as an empty one.
     std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        DataSet rows;
-        const int n = db().ExeSQL(rows, std::string("SELECT ") + kListColumns + " FROM t01a12 WHERE ifnull(a5, 0) = 0 ORDER BY id");
-        return ListReply(*request, rows, n, false);
+        return RunAction(json, {.failure = EmptyListReply()}, [&](const Json& request) {
+            DataSet rows;
+            const int n = ReadOperators(rows, "ifnull(a5, 0) = 0 ORDER BY id", {});
+            if (n == 0) return EmptyListReply();
+            return RowsReply(request, rows, n);
+        });
     }
 
     std::string GetSingle(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return {};
-        DataSet rows;
-        const int n = db().ExeSQL(rows, std::string("SELECT ") + kListColumns + " FROM t01a12 WHERE czydm = ? AND ifnull(a5, 0) = 0",
-                                  SqlParams{request->S("czydm")});
-        return ListReply(*request, rows, n, true);
+        return RunAction(json, {.badInput = NoReply(), .failure = Reply(1, msg::kNotFound)}, [&](const Json& request) {
+            DataSet rows;
+            const int n = ReadOperators(rows, "czydm = ? AND ifnull(a5, 0) = 0", {request.S("czydm")});
+            if (n == 0) return Reply(1, msg::kNotFound);
+            return RowsReply(request, rows, n);
+        });
     }
 
+    // "option": 1 the machines the operator "czydm" is bound to, 2 saves
+    // those bindings, 3 this machine's address and name, 4 the grid of the
+    // bindings page.
     std::string DoOthers(const std::string& json) override {
-        auto request = EncodeJson(json);
-        const std::string option = request ? request->S("option") : std::string();
-        if (option.empty()) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        const std::string czydm = request->S("czydm");
-        if (option == "1") return GetBandedMacInfo(czydm);
-        if (option == "2") {
-            const Json* records = request->find("Records");
-            if (!records || czydm.empty()) return ReplyText(0, msg::kSaved);
-            return SaveBandedMACInfo(*records, czydm);
-        }
-        if (option == "3") {
-            Json reply = Reply(0, msg::kGot);
-            try {
-                reply["MacAddress"] = TEnvironment::GetMacAddress();
-                reply["MachineName"] = TEnvironment::GetMachineName();
-            } catch (const std::exception& e) {
-                TLog::Error(e.what());
-                return ReplyText(0, msg::kGot);
-            }
-            return reply.dump();
-        }
-        if (option == "4") {
-            std::string config;
-            try {
-                config = TORVO_DbAccess_Custom::GetTableConfig("TBdjq");
-            } catch (const std::exception& e) {
-                TLog::Error(e.what());
-            }
-            if (config.empty()) {
-                Json reply = Reply(0, msg::kGot);
-                reply["Records"] = "{}";
-                return reply.dump();
-            }
-            return config;
-        }
-        return {};
+        return RunOption(
+            json, "option",
+            {
+                {"1", [&](const Json& request) { return GetBandedMacInfo(request.S("czydm")); }, EmptyListReply()},
+                // Without "Records" or an operator there is nothing to save.
+                {"2",
+                 [&](const Json& request) {
+                     const Json* records = request.find("Records");
+                     const std::string czydm = request.S("czydm");
+                     if (records && !czydm.empty()) SaveBandedMACInfo(*records, czydm);
+                     return Reply(0, msg::kSaved);
+                 },
+                 Reply(1, msg::kSaveFailed)},
+                // Without an address or a name the page still gets its reply.
+                {"3",
+                 [](const Json&) {
+                     Json reply = Reply(0, msg::kGot);
+                     reply["MacAddress"] = TEnvironment::GetMacAddress();
+                     reply["MachineName"] = TEnvironment::GetMachineName();
+                     return reply;
+                 },
+                 Reply(0, msg::kGot)},
+                {.name = "4",
+                 .failure = NoRecordsReply(0, msg::kGot),
+                 .textBody =
+                     [&](const Json&) {
+                         const std::string config = TORVO_DbAccess_Custom::GetTableConfig("TBdjq");
+                         return config.empty() ? NoRecordsReply(0, msg::kGot).dump() : config;
+                     }},
+            },
+            {.required = {"option"}});
     }
 
     // True when one of the tables names the operator as czydm. A table that
@@ -305,64 +293,57 @@ private:
         return text;
     }
 
-    // The reply of a list or single query; `single` answers a missing row
-    // as not found, the list as an empty list.
-    std::string ListReply(const Json& request, DataSet& rows, int n, bool single) {
-        if (n <= 0) {
-            if (single) return ReplyText(1, msg::kNotFound);
-            Json reply = Reply(0, msg::kNoInfo);
-            reply["Records"] = "{}";
-            return reply.dump();
-        }
+    // The operators the condition selects, in the columns a reply may carry;
+    // answers their number. Throws when the table cannot be read.
+    int ReadOperators(DataSet& rows, const std::string& condition, const SqlParams& params) {
+        const int n =
+            db().ExeSQL(rows, std::string("SELECT ") + kListColumns + " FROM t01a12 WHERE " + condition, params);
+        if (n < 0) throw std::runtime_error("cannot read t01a12");
+        return n;
+    }
+
+    // The reply of a list or single query that found rows.
+    Json RowsReply(const Json& request, DataSet& rows, int n) {
         DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(rows, CzyArray, plain)) return ReplyText(1, msg::kDecryptFailed);
+        if (!TORVO_Encoder::DecryptDataSet(rows, CzyArray, plain)) throw Refusal(1, msg::kDecryptFailed);
         Json reply = Reply(0, msg::kGot);
         reply["page"] = request.I("page");
         reply["Total"] = n;
         reply["Records"] = DataSetToJsonForGrid(plain);
-        return reply.dump();
+        return reply;
     }
 
-    std::string GetBandedMacInfo(const std::string& czydm) {
+    Json GetBandedMacInfo(const std::string& czydm) {
         DataSet rows;
         const int n = db().ExeSQL(rows, "SELECT *, '2' AS flag, '\u3000' AS cz FROM t01a35 WHERE czydm = ? ORDER BY id",
                                   SqlParams{czydm});
-        if (n <= 0) {
-            Json reply = Reply(0, msg::kNoInfo);
-            reply["Records"] = "{}";
-            return reply.dump();
-        }
+        if (n < 0) throw std::runtime_error("cannot read t01a35");
+        if (n == 0) return EmptyListReply();
         Json reply = Reply(0, msg::kGot);
         reply["Records"] = EncodeDataSetToJson(rows);
-        return reply.dump();
+        return reply;
     }
 
     // Flag "1" adds a line, "2" changes one (of this operator), anything else
     // removes one; no element, or no array, removes every binding.
-    std::string SaveBandedMACInfo(const Json& records, const std::string& czydm) {
-        try {
-            SaveTransaction tx(db());
-            if (!records.isArray() || records.size() == 0) {
-                tx.exec("DELETE FROM t01a35 WHERE czydm = ?", SqlParams{czydm});
-            } else {
-                for (const auto& line : records.items()) {
-                    const std::string flag = line.S("flag");
-                    if (flag == "1")
-                        tx.exec("INSERT INTO t01a35 (mxguid, czydm, a1, a2) VALUES (?, ?, ?, ?)",
-                                SqlParams{MakeGuid(), czydm, line.S("a1"), line.S("a2")});
-                    else if (flag == "2")
-                        tx.exec("UPDATE t01a35 SET a1 = ?, a2 = ? WHERE mxguid = ? AND czydm = ?",
-                                SqlParams{line.S("a1"), line.S("a2"), line.S("mxguid"), czydm});
-                    else
-                        tx.exec("DELETE FROM t01a35 WHERE mxguid = ? AND czydm = ?", SqlParams{line.S("mxguid"), czydm});
-                }
+    void SaveBandedMACInfo(const Json& records, const std::string& czydm) {
+        SaveTransaction tx(db());
+        if (!records.isArray() || records.size() == 0) {
+            tx.exec("DELETE FROM t01a35 WHERE czydm = ?", SqlParams{czydm});
+        } else {
+            for (const auto& line : records.items()) {
+                const std::string flag = line.S("flag");
+                if (flag == "1")
+                    tx.exec("INSERT INTO t01a35 (mxguid, czydm, a1, a2) VALUES (?, ?, ?, ?)",
+                            SqlParams{MakeGuid(), czydm, line.S("a1"), line.S("a2")});
+                else if (flag == "2")
+                    tx.exec("UPDATE t01a35 SET a1 = ?, a2 = ? WHERE mxguid = ? AND czydm = ?",
+                            SqlParams{line.S("a1"), line.S("a2"), line.S("mxguid"), czydm});
+                else
+                    tx.exec("DELETE FROM t01a35 WHERE mxguid = ? AND czydm = ?", SqlParams{line.S("mxguid"), czydm});
             }
-            if (!tx.Commit()) return ReplyText(1, msg::kSaveFailed);
-            return ReplyText(0, msg::kSaved);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, msg::kSaveFailed);
         }
+        if (!tx.Commit()) throw std::runtime_error("the machine bindings of " + czydm + " were not saved");
     }
 };
 

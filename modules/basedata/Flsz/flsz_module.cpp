@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "base/book/catalogue.h"
+#include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/kit/kit.h"
 #include "base/module/module.h"
 #include "base/module/orvo_const.h"
 #include "common/encoder.h"
-#include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
 
@@ -45,148 +45,147 @@ const std::vector<std::string> kSkips = {"id", "lxdm"};
 
 // The kind of a request: "a5" as a whole number; nothing when it is
 // missing, empty or no number.
-std::optional<std::int64_t> KindOf(const Json& request) {
+std::optional<std::int64_t> ParseKind(const Json& request) {
     std::int64_t kind = 0;
     if (!parseInt64Text(TrimText(request.S("a5")), kind)) return std::nullopt;
     return kind;
 }
 
-std::string NoRecords(int code, std::string_view message) {
-    Json reply = Reply(code, message);
-    reply["Records"] = "{}";
-    return reply.dump();
+// The kind a list or a number is drawn for; a request without one is
+// unusable.
+std::int64_t KindOf(const Json& request) {
+    if (const auto kind = ParseKind(request)) return *kind;
+    throw BadRequest("a5 names no kind");
+}
+
+// The kind of a save. A save's frame answers an unusable value as a failed
+// save (its columns refuse it), so a save without a kind is refused as bad
+// input here.
+std::int64_t KindOfSave(const Json& request) {
+    if (const auto kind = ParseKind(request)) return *kind;
+    throw Refusal(2, msg::kBadInput);
 }
 
 class TFlsz_db : public TORVO_DbAccess_Custom {
 public:
     std::string Add(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request || request->S("a3").empty() || !KindOf(*request)) return ReplyText(2, msg::kBadInput);
-        try {
+        const ActionFrame frame{.required = {"a3"}, .failure = Reply(2, msg::kAddFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            KindOfSave(request);  // every category belongs to a kind
             SaveTransaction tx(db());
-            RowValues row = CopyMembers(db(), *request, Layout(), kSkips);
+            RowValues row = CopyMembers(db(), request, Layout(), kSkips);
             const std::string lxdm = MakeGuid();
             row.set("lxdm", lxdm).set("a4", std::int64_t{0}).set("a6", std::int64_t{1});
             const std::int64_t id = InsertRow(db(), kTable, row);
-            if (!tx.Commit()) return ReplyText(2, msg::kAddFailed);
+            if (!tx.Commit()) throw std::runtime_error("the new category was not saved");
             Json reply = Reply(0, msg::kAdded);
             reply["id"] = std::to_string(id);
             reply["lxdm"] = lxdm;
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("TFlsz_db:") + e.what());
-            return ReplyText(2, msg::kAddFailed);
-        }
+            return reply;
+        });
     }
 
     // A changeable category of the kind "a5"; whether it stays changeable
     // is not the page's to say.
     std::string Edit(const std::string& json) override {
-        auto request = EncodeJson(json);
-        const auto kind = request ? KindOf(*request) : std::nullopt;
-        if (!request || request->S("lxdm").empty() || !kind) return ReplyText(2, msg::kBadInput);
-        const std::string lxdm = request->S("lxdm");
-        try {
+        const ActionFrame frame{.required = {"lxdm"}, .failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::int64_t kind = KindOfSave(request);
+            const std::string lxdm = request.S("lxdm");
             DataSet stored;
-            const int n =
-                db().ExeSQL(stored, "SELECT a6 FROM t01a21 WHERE lxdm = ? AND a5 = ?", SqlParams{lxdm, *kind});
-            if (n < 0) return ReplyText(1, msg::kEditFailed);
-            if (n == 0) return ReplyText(1, kNoCategory);
-            if (!stored.field("a6").asBoolean()) return ReplyText(1, kFixedNotChanged);
+            const int n = db().ExeSQL(stored, "SELECT a6 FROM t01a21 WHERE lxdm = ? AND a5 = ?", SqlParams{lxdm, kind});
+            if (n < 0) throw std::runtime_error("cannot read t01a21");
+            if (n == 0) throw Refusal(1, kNoCategory);
+            if (!stored.field("a6").asBoolean()) throw Refusal(1, kFixedNotChanged);
             SaveTransaction tx(db());
-            UpdateRow(db(), kTable, "lxdm", lxdm, CopyMembers(db(), *request, Layout(), kSkips));
-            if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
-            return ReplyText(0, msg::kEdited);
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("TFlsz_db:") + e.what());
-            return ReplyText(1, msg::kEditFailed);
-        }
+            UpdateRow(db(), kTable, "lxdm", lxdm, CopyMembers(db(), request, Layout(), kSkips));
+            if (!tx.Commit()) throw std::runtime_error("the change of " + lxdm + " was not saved");
+            return Reply(0, msg::kEdited);
+        });
     }
 
     // A category is deleted when nothing is filed under it and it is
     // changeable; a fixed one that is in use answers that it is in use.
     std::string Delete(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request || request->S("lxdm").empty()) return ReplyText(2, msg::kBadInput);
-        const std::string lxdm = request->S("lxdm");
-        try {
-            if (BaseInfoIsUsed("lxdm", lxdm, LbInfoDelSearchTable, &db())) return ReplyText(4, msg::kReferenced);
+        const ActionFrame frame{.required = {"lxdm"}, .failure = Reply(1, msg::kDeleteFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string lxdm = request.S("lxdm");
+            if (BaseInfoIsUsed("lxdm", lxdm, LbInfoDelSearchTable, &db())) throw Refusal(4, msg::kReferenced);
             DataSet stored;
             const int n = db().ExeSQL(stored, "SELECT a6 FROM t01a21 WHERE lxdm = ?", SqlParams{lxdm});
-            if (n < 0) return ReplyText(1, msg::kDeleteFailed);
-            if (n == 0) return ReplyText(1, kNoCategory);
-            if (!stored.field("a6").asBoolean()) return ReplyText(1, kFixedNotDeleted);
+            if (n < 0) throw std::runtime_error("cannot read t01a21");
+            if (n == 0) throw Refusal(1, kNoCategory);
+            if (!stored.field("a6").asBoolean()) throw Refusal(1, kFixedNotDeleted);
             SaveTransaction tx(db());
             tx.exec("DELETE FROM t01a21 WHERE lxdm = ?", SqlParams{lxdm});
-            if (!tx.Commit()) return ReplyText(1, msg::kDeleteFailed);
-            return ReplyText(0, msg::kDeleted);
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("TFlsz_db:") + e.what());
-            return ReplyText(1, msg::kDeleteFailed);
-        }
+            if (!tx.Commit()) throw std::runtime_error("the delete of " + lxdm + " was not saved");
+            return Reply(0, msg::kDeleted);
+        });
     }
 
     // The visible categories of the kind "a5", every one of them: "page"
     // is echoed, "Total" counts the rows. cz is the page's action column.
     std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        const auto kind = request ? KindOf(*request) : std::nullopt;
-        if (!kind) {
-            TLog::Error(msg::kBadInput);
-            return NoRecords(2, msg::kBadInput);
-        }
-        DataSet rows;
-        const int n = db().ExeSQL(rows,
-                                  "SELECT a.*, '\u3000' AS cz FROM t01a21 a "
-                                  "WHERE a.a5 = ? AND ifnull(a.a4, 0) = 0 ORDER BY a.id",
-                                  SqlParams{*kind});
-        if (n < 0) return NoRecords(1, kListFailed);
-        if (n == 0) return NoRecords(0, msg::kNoInfo);
-        DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(rows, LbArray, plain)) return ReplyText(1, msg::kDecryptFailed);
-        Json reply = Reply(0, msg::kGot);
-        reply["page"] = request->I("page");
-        reply["Total"] = n;
-        reply["Records"] = DataSetToJsonForGrid(plain);
-        return reply.dump();
+        const ActionFrame frame{.badInput = NoRecordsReply(2, msg::kBadInput),
+                                .failure = NoRecordsReply(1, kListFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            DataSet rows;
+            const int n = db().ExeSQL(rows,
+                                      "SELECT a.*, '\u3000' AS cz FROM t01a21 a "
+                                      "WHERE a.a5 = ? AND ifnull(a.a4, 0) = 0 ORDER BY a.id",
+                                      SqlParams{KindOf(request)});
+            if (n < 0) throw std::runtime_error("the category list cannot be read");
+            if (n == 0) return EmptyListReply();
+            DataSet plain = Decrypted(rows);
+            Json reply = Reply(0, msg::kGot);
+            reply["page"] = request.I("page");
+            reply["Total"] = n;
+            reply["Records"] = DataSetToJsonForGrid(plain);
+            return reply;
+        });
     }
 
     std::string GetSingle(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request || request->S("lxdm").empty()) {
-            TLog::Error(msg::kBadInput);
-            return NoRecords(2, msg::kBadInput);
-        }
-        DataSet rows;
-        const int n = db().ExeSQL(rows, "SELECT * FROM t01a21 WHERE lxdm = ?", SqlParams{request->S("lxdm")});
-        if (n < 0) return ReplyText(1, kListFailed);
-        if (n == 0) return ReplyText(1, msg::kNotFound);
-        DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(rows, LbArray, plain)) return ReplyText(1, msg::kDecryptFailed);
-        Json reply = Reply(0, msg::kGot);
-        reply["Records"] = DataSetToJsonForGrid(plain);
-        return reply.dump();
+        const ActionFrame frame{
+            .required = {"lxdm"}, .badInput = NoRecordsReply(2, msg::kBadInput), .failure = Reply(1, kListFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            DataSet rows;
+            const int n = db().ExeSQL(rows, "SELECT * FROM t01a21 WHERE lxdm = ?", SqlParams{request.S("lxdm")});
+            if (n < 0) throw std::runtime_error("cannot read t01a21");
+            if (n == 0) return Reply(1, msg::kNotFound);
+            DataSet plain = Decrypted(rows);
+            Json reply = Reply(0, msg::kGot);
+            reply["Records"] = DataSetToJsonForGrid(plain);
+            return reply;
+        });
     }
 
     // The next number within the kind: the largest whole number among its
     // a2 plus one (numeric order: after 2, 10 and 9 comes 11), 1 for a kind
     // without one. The reply names it "a2".
     std::string MakeBH(const std::string& json) override {
-        auto request = EncodeJson(json);
-        const auto kind = request ? KindOf(*request) : std::nullopt;
-        if (!kind) return ReplyText(2, msg::kBadInput);
-        DataSet rows;
-        if (db().ExeSQL(rows, "SELECT a2 FROM t01a21 WHERE a5 = ?", SqlParams{*kind}) < 0)
-            return ReplyText(1, msg::kOperationFailed);
-        std::optional<std::int64_t> largest;
-        for (rows.first(); !rows.eof(); rows.next()) {
-            std::int64_t number = 0;
-            if (parseInt64Text(TrimText(rows.field("a2").asString()), number) && (!largest || number > *largest))
-                largest = number;
-        }
-        Json reply = Reply(0, "");
-        reply["a2"] = std::to_string(largest ? *largest + 1 : 1);
-        return reply.dump();
+        return RunAction(json, {.failure = Reply(1, msg::kOperationFailed)}, [&](const Json& request) {
+            DataSet rows;
+            if (db().ExeSQL(rows, "SELECT a2 FROM t01a21 WHERE a5 = ?", SqlParams{KindOf(request)}) < 0)
+                throw std::runtime_error("cannot read t01a21");
+            std::optional<std::int64_t> largest;
+            for (rows.first(); !rows.eof(); rows.next()) {
+                std::int64_t number = 0;
+                if (parseInt64Text(TrimText(rows.field("a2").asString()), number) && (!largest || number > *largest))
+                    largest = number;
+            }
+            Json reply = Reply(0, "");
+            reply["a2"] = std::to_string(largest ? *largest + 1 : 1);
+            return reply;
+        });
+    }
+
+private:
+    // The rows with their names decrypted.
+    static DataSet Decrypted(DataSet& rows) {
+        DataSet plain;
+        if (!TORVO_Encoder::DecryptDataSet(rows, LbArray, plain)) throw Refusal(1, msg::kDecryptFailed);
+        return plain;
     }
 };
 

@@ -36,24 +36,26 @@ const FlatTableRules& Rules() {
         .activeList = &TBaseInfoGet::GetGysInfoList,
         .allList = &TBaseInfoGet::GetAllGysInfoList,
         .references = {{"gysdm", GysInfoDelSearchTable}},
-        .addIndexFailed = {3, msg::kOperationFailed},
-        .editIndexFailed = {3, msg::kOperationFailed},
-        .editNoSuchRow = FixedReply{1, msg::kNotFound},
-        .editRepliesKey = true,
-        .deleteBadInput = std::nullopt,
         .listSql = "SELECT * FROM t01a01 ORDER BY a2, id",
-        .listEmptyCode = 0,
-        .listMessage = msg::kNoInfo,
     };
     return rules;
 }
+
+class Tgysxx_db : public FlatBaseData_db {
+public:
+    Tgysxx_db() : FlatBaseData_db(Rules()) {}
+
+protected:
+    // An edit answers the supplier's id and code, as Add does.
+    Json EditedReply(const std::string& code) override { return WithRowKey(Reply(0, msg::kEdited), code); }
+};
 
 const ModuleFacadeSpec kSpec{
     .className = "Tgysxx",
     .title = "供应商信息",
     .modelName = "Tgysxx",
     .serves = {"Add", "Edit", "Delete", "GetList", "ChangeStat", "MakeBH", "GetComboBoxData"},
-    .makeDataAccess = [] { return std::make_unique<FlatBaseData_db>(Rules()); },
+    .makeDataAccess = [] { return std::make_unique<Tgysxx_db>(); },
 };
 const ModuleClassRegistration kRegistration(kSpec);
 

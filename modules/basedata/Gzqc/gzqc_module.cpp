@@ -5,11 +5,13 @@
 // payable) to the total of all entries; the change enters the liabilities
 // and lowers the equity. Entries have no number, no tax and nothing settles
 // them; the employees module keeps a staff member with an entry.
+#include <stdexcept>
+
+#include "base/kit/action.h"
 #include "base/kit/kit.h"
 #include "base/kit/names.h"
 #include "base/kit/openingbalance.h"
 #include "base/module/module.h"
-#include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
 
@@ -27,7 +29,7 @@ const OpeningEntryRules& Rules() {
         .columns = {{"zydm", "zydm"}, {"a1", "a1"}},
         .required = {"zydm", "a1"},
         .djtypebh = "",
-        .dateKey = "",
+        .dateColumn = "",
         .amount = "ifnull(a1, 0)",
         .taxed = false,
         .settledIn = "",
@@ -52,19 +54,17 @@ public:
     std::string Delete(const std::string& json) override { return entries_.Delete(json); }
 
     std::string GetList(const std::string& json) override {
-        if (!EncodeJson(json)) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        DataSet rows;
-        const int n = db().ExeSQL(rows, kListSql);
-        if (n < 0) return ReplyText(1, kListFailed);
-        if (n == 0) return EmptyListReply().dump();
-        FillNames(rows);
-        Json reply = Reply(0, msg::kGot);
-        reply["total"] = static_cast<std::int64_t>(rows.recordCount());
-        reply["Records"] = DataSetToJsonForGrid(rows);
-        return reply.dump();
+        return RunAction(json, {.failure = Reply(1, kListFailed)}, [&](const Json&) {
+            DataSet rows;
+            const int n = db().ExeSQL(rows, kListSql);
+            if (n < 0) throw std::runtime_error("the salary openings cannot be read");
+            if (n == 0) return EmptyListReply();
+            FillNames(rows);
+            Json reply = Reply(0, msg::kGot);
+            reply["total"] = static_cast<std::int64_t>(rows.recordCount());
+            reply["Records"] = DataSetToJsonForGrid(rows);
+            return reply;
+        });
     }
 
     bool UpdateKMQC(const std::string& kmdm, const std::string& je) { return entries_.UpdateKMQC(kmdm, je); }

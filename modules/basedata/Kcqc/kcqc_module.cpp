@@ -7,13 +7,15 @@
 // and the equity by the same amount. The entries are the opening stock of
 // the monthly cost computation, so every successful save asks for a full
 // recompute of the costs.
+#include <stdexcept>
+
+#include "base/kit/action.h"
 #include "base/kit/kit.h"
 #include "base/kit/openingbalance.h"
 #include "base/module/module.h"
 #include "base/module/orvo_const.h"
 #include "common/encoder.h"
 #include "common/json.h"
-#include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
 
@@ -31,7 +33,7 @@ const OpeningEntryRules& Rules() {
         .columns = {{"ckdm", "ckdm"}, {"spdm", "spdm"}, {"a3", "a3"}, {"a4", "a4"}},
         .required = {"ckdm", "spdm", "a3", "a4"},
         .djtypebh = "001",
-        .dateKey = "",  // numbered for the day it is entered
+        .dateColumn = "",  // numbered for the day it is entered
         .amount = "ifnull(a3, 0) * ifnull(a4, 0)",
         .taxed = false,
         .settledIn = "",
@@ -56,10 +58,11 @@ constexpr char kEntriesSql[] =
 constexpr char kListTail[] = ") info LEFT JOIN t01a04 d ON info.dwdm = d.dwdm ORDER BY info.id";
 constexpr char kSingleTail[] = " WHERE a.jldm = ?) info LEFT JOIN t01a04 d ON info.dwdm = d.dwdm";
 
-Json Failure(int code, std::string_view message) {
-    Json reply = Reply(code, message);
-    reply["Records"] = "{}";
-    return reply;
+// The frame of the reads, whose refusals carry "Records" "{}" as well.
+ActionFrame ReadFrame(std::vector<std::string> required = {}) {
+    return {.required = std::move(required),
+            .badInput = NoRecordsReply(2, msg::kBadInput),
+            .failure = NoRecordsReply(1, kListFailed)};
 }
 
 class TKcqc_db : public TORVO_DbAccess_Custom {
@@ -70,37 +73,33 @@ public:
 
     // Every entry, unpaged and unfiltered; "page" is echoed.
     std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        std::int64_t page = 0;
-        const std::string asked = request ? request->S("page") : std::string();
-        if (!request || (!asked.empty() && !parseInt64Text(asked, page))) {
-            TLog::Error(msg::kBadInput);
-            return Failure(2, msg::kBadInput).dump();
-        }
-        DataSet rows;
-        const int n = db().ExeSQL(rows, std::string(kEntriesSql) + kListTail);
-        if (n < 0) return Failure(1, kListFailed).dump();
-        if (n == 0) return EmptyListReply().dump();
-        DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(rows, KcqcArray, plain)) return Failure(1, msg::kDecryptFailed).dump();
-        Json reply = Reply(0, msg::kGot);
-        reply["page"] = page;
-        reply["Total"] = static_cast<std::int64_t>(plain.recordCount());
-        reply["Records"] = DataSetToJsonForGrid(plain);
-        return reply.dump();
+        return RunAction(json, ReadFrame(), [&](const Json& request) {
+            std::int64_t page = 0;
+            const std::string asked = request.S("page");
+            if (!asked.empty() && !parseInt64Text(asked, page)) throw BadRequest("page is no number: " + asked);
+            DataSet rows;
+            const int n = db().ExeSQL(rows, std::string(kEntriesSql) + kListTail);
+            if (n < 0) throw std::runtime_error("the stock openings cannot be read");
+            if (n == 0) return EmptyListReply();
+            DataSet plain;
+            if (!TORVO_Encoder::DecryptDataSet(rows, KcqcArray, plain)) return NoRecordsReply(1, msg::kDecryptFailed);
+            Json reply = Reply(0, msg::kGot);
+            reply["page"] = page;
+            reply["Total"] = static_cast<std::int64_t>(plain.recordCount());
+            reply["Records"] = DataSetToJsonForGrid(plain);
+            return reply;
+        });
     }
 
     // The page sends the row's "id" with its key "jldm"; the entry is found
     // by the key.
     std::string GetSingle(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request || request->S("id").empty()) {
-            TLog::Error(msg::kBadInput);
-            return Failure(2, msg::kBadInput).dump();
-        }
-        Json reply = OpeningEntryRecord(*this, std::string(kEntriesSql) + kSingleTail, request->S("jldm"), KcqcArray);
-        if (reply.I("ReturnCode") != 0) reply["Records"] = "{}";
-        return reply.dump();
+        return RunAction(json, ReadFrame({"id"}), [&](const Json& request) {
+            Json reply =
+                OpeningEntryRecord(*this, std::string(kEntriesSql) + kSingleTail, request.S("jldm"), KcqcArray);
+            if (reply.I("ReturnCode") != 0) reply["Records"] = "{}";
+            return reply;
+        });
     }
 
     bool UpdateKMQC(const std::string& kmdm, const std::string& je) { return entries_.UpdateKMQC(kmdm, je); }

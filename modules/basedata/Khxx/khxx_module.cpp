@@ -10,6 +10,7 @@
 #include "base/book/combo_tree.h"
 #include "base/book/numbering.h"
 #include "base/book/sort_index.h"
+#include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/kit/kit.h"
 #include "base/module/module.h"
@@ -63,11 +64,10 @@ constexpr char kLeafColumn[] = "iif(ifnull(a.isLeaf, 0) <> 0, 'false', 'true') A
 class Tkhxx_db : public TORVO_DbAccess_Custom {
 public:
     std::string Add(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        try {
+        const ActionFrame frame{.failure = Reply(2, msg::kAddFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
             SaveTransaction tx(db());
-            RowValues row = CopyMembers(db(), *request, Layout(), kAddSkips);
+            RowValues row = CopyMembers(db(), request, Layout(), kAddSkips);
             const std::string khdm = MakeGuid();
             row.set("khdm", khdm)
                 .set("zt", std::int64_t{1})
@@ -75,42 +75,30 @@ public:
                 .set("a19", LocalNowText())
                 .set("a22", std::int64_t{0});
             const std::int64_t id = InsertRow(db(), kTable, row);
-            if (!UpdateParent(request->S("parent"), +1)) {
-                tx.Rollback();
-                return ReplyText(2, msg::kAddFailed);
-            }
-            if (!UpdataIndexTable(kTable, "khdm", KhIndexColArray, &db())) {
-                tx.Rollback();
-                return ReplyText(3, msg::kOperationFailed);
-            }
-            if (!tx.Commit()) return ReplyText(2, msg::kAddFailed);
+            if (!UpdateParent(request.S("parent"), +1))
+                throw std::runtime_error("the parent of the new customer was not counted");
+            RebuildSortIndex();
+            if (!tx.Commit()) throw std::runtime_error("the new customer was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
             Json reply = Reply(0, msg::kAdded);
             reply["id"] = std::to_string(id);
             reply["khdm"] = khdm;
-            reply["bh"] = request->S("bh");
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, msg::kAddFailed);
-        }
+            reply["bh"] = request.S("bh");
+            return reply;
+        });
     }
 
     std::string Edit(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string khdm = request->S("khdm");
-        try {
-            if (khdm.empty() || !Exists(khdm)) return ReplyText(1, kNoCustomer);
+        const ActionFrame frame{.failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string khdm = request.S("khdm");
+            if (!Exists(khdm)) throw Refusal(1, kNoCustomer);
             SaveTransaction tx(db());
-            RowValues row = CopyMembers(db(), *request, Layout(), kEditSkips);
+            RowValues row = CopyMembers(db(), request, Layout(), kEditSkips);
             row.set("xgrdm", USERINFO.Code).set("a21", LocalNowText());
             UpdateRow(db(), kTable, "khdm", khdm, row);
-            if (!UpdataIndexTable(kTable, "khdm", KhIndexColArray, &db())) {
-                tx.Rollback();
-                return ReplyText(3, msg::kOperationFailed);
-            }
-            if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
+            RebuildSortIndex();
+            if (!tx.Commit()) throw std::runtime_error("the change of " + khdm + " was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
             DataSet stored;
             db().ExeSQL(stored, "SELECT id, khdm, bh FROM t01a02 WHERE khdm = ?", SqlParams{khdm});
@@ -118,111 +106,81 @@ public:
             reply["id"] = stored.isEmpty() ? std::string() : stored.field("id").asString();
             reply["khdm"] = khdm;
             reply["bh"] = stored.isEmpty() ? std::string() : stored.field("bh").asString();
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, msg::kEditFailed);
-        }
+            return reply;
+        });
     }
 
     // A customer is deleted only when no document names it and no row is
     // filed under it; the parent's child count goes down with it.
     std::string Delete(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(1, msg::kBadInput);
-        const std::string khdm = request->S("khdm");
-        try {
+        const ActionFrame frame{.badInput = Reply(1, msg::kBadInput), .failure = Reply(1, msg::kDeleteFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string khdm = request.S("khdm");
             const auto referenced = [&] {
                 return BaseInfoIsUsed("khdm", khdm, KhxxInfoDelSearchTable, &db()) ||
                        BaseInfoIsUsed("ckkhdm", khdm, KhxxInfoDelSearchTableXS, &db()) ||
                        BaseInfoIsUsed("dwdm", khdm, KhxxInfoDelSearchTableSR, &db());
             };
-            switch (DeleteTreeNode(db(), kTable, "khdm", khdm, referenced,
-                                   [&](const std::string& parent) { return UpdateParent(parent, -1); })) {
-                case TreeDelete::Deleted:
-                    FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
-                    return ReplyText(0, msg::kDeleted);
-                case TreeDelete::HasChildren: return ReplyText(1, msg::kHasChildren);
-                case TreeDelete::Referenced: return ReplyText(4, msg::kReferenced);
-                default: return ReplyText(1, msg::kDeleteFailed);
-            }
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, msg::kDeleteFailed);
-        }
+            const auto lowerParent = [&](const std::string& parent) { return UpdateParent(parent, -1); };
+            const TreeDelete outcome = DeleteTreeNode(db(), kTable, "khdm", khdm, referenced, lowerParent);
+            if (outcome == TreeDelete::Deleted) FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            return TreeDeleteReply(outcome);
+        });
     }
 
     std::string ChangeStat(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string khdm = request->S("khdm");
-        try {
-            if (khdm.empty() || !Exists(khdm)) return {};
-            const auto zt = YesNoValue(request->S("zt"));
-            if (!zt) return ReplyText(1, msg::kEditFailed);
+        const ActionFrame frame{.failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string khdm = request.S("khdm");
+            if (!Exists(khdm)) return NoReply();
+            const auto zt = YesNoValue(request.S("zt"));
+            if (!zt) throw BadRequest("zt is no Yes/No value");
             SaveTransaction tx(db());
             tx.exec("UPDATE t01a02 SET zt = ? WHERE khdm = ?", SqlParams{std::int64_t{*zt}, khdm});
-            if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
+            if (!tx.Commit()) throw std::runtime_error("the state of " + khdm + " was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
-            return ReplyText(0, msg::kEdited);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, msg::kEditFailed);
-        }
+            return Reply(0, msg::kEdited);
+        });
     }
 
     // The whole tree in code order, or the children of one row ("parent").
     // A request with "page" asks for one page of the list instead, filtered
     // and ordered as the grid asks.
     std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        if (request->has("page")) return GetPage(*request);
-        const std::string parent = request->S("parent");
-        DataSet rows;
-        int n = 0;
-        if (NamesTreeChildren(parent)) {
-            n = db().ExeSQL(rows, std::string("SELECT ") + kListColumns + kListFrom + " WHERE a.parent = ? ORDER BY a.bh",
-                            SqlParams{parent});
-        } else {
-            n = db().ExeSQL(rows, std::string("SELECT ") + kLeafColumn + kListColumns + kListFrom + " ORDER BY a.bh");
-        }
-        if (n < 0) return ReplyText(1, kListFailed);
-        if (n == 0) {
-            Json reply = Reply(1, msg::kNoInfo);
-            reply["Records"] = "{}";
-            return reply.dump();
-        }
-        DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(rows, CkhxxArray, plain)) return ReplyText(2, msg::kDecryptFailed);
-        Json reply = Reply(0, msg::kNoInfo);
-        reply["Records"] = DataSetToJsonForGrid(plain);
-        return reply.dump();
+        return RunAction(json, {.failure = Reply(1, kListFailed)}, [&](const Json& request) {
+            if (request.has("page")) return Page(request);
+            const std::string parent = request.S("parent");
+            DataSet rows;
+            const std::string children = std::string("SELECT ") + kListColumns + kListFrom + " WHERE a.parent = ?";
+            const std::string tree = std::string("SELECT ") + kLeafColumn + kListColumns + kListFrom;
+            const int n = NamesTreeChildren(parent) ? db().ExeSQL(rows, children + " ORDER BY a.bh", SqlParams{parent})
+                                                    : db().ExeSQL(rows, tree + " ORDER BY a.bh");
+            if (n < 0) throw std::runtime_error("the customer list cannot be read");
+            if (n == 0) return NoRecordsReply(1, msg::kNoInfo);
+            DataSet plain;
+            if (!TORVO_Encoder::DecryptDataSet(rows, CkhxxArray, plain)) throw Refusal(2, msg::kDecryptFailed);
+            Json reply = Reply(0, msg::kNoInfo);
+            reply["Records"] = DataSetToJsonForGrid(plain);
+            return reply;
+        });
     }
 
     std::string MakeBH(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return {};
-        const std::string parent = request->S("ParentBH");
-        try {
+        const ActionFrame frame{.badInput = NoReply(), .failure = Reply(1, msg::kOperationFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
             // Top-level rows have the parent "0" and codes without a prefix.
+            const std::string parent = request.S("ParentBH");
             auto code = TreeTable(db(), kTable).NextChildCode(parent.empty() ? "0" : parent, parent);
             if (!code) {
                 Json reply = Reply(1, msg::kCodeExhausted);
                 reply["BH"] = "";
-                return reply.dump();
+                return reply;
             }
             Json reply = Reply(0, "");
             reply["BH"] = *code;
             reply["a1"] = MakeCustomBH(kTable, "a1", &db());
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, msg::kOperationFailed);
-        }
+            return reply;
+        });
     }
 
     // Option lists of the selection boxes, by "comtype": 1 (or none) the
@@ -230,21 +188,16 @@ public:
     // header rows, 3 the customers that received a distribution transfer, 4
     // every customer; any other value the tree of rebate-income accounts.
     std::string GetComboBoxData(const std::string& json) override {
-        if (json.empty()) return EnsureBaseInfoGet().GetKhInfoList(&db());
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string comtype = request->S("comtype");
-        auto& cache = EnsureBaseInfoGet();
-        if (comtype.empty() || comtype == "1") return cache.GetKhInfoList(&db());
-        if (comtype == "2") return cache.GetKhInfoListLevels(&db());
-        if (comtype == "4") return cache.GetAllKhInfoList(&db());
-        if (comtype == "3") return TransferCustomers();
-        DataSet rows;
-        if (db().ExeSQL(rows,
-                        "SELECT kmdm, bh, a3 AS mc, parent, level, iif(ifnull(isLeaf, 0) <> 0, 'false', 'true') AS isLeaf "
-                        "FROM t01a08 WHERE bh LIKE '4002%'") <= 0)
-            return {};
-        return GetComboTreeListData(rows, "mc");
+        const ActionFrame frame{.failure = Reply(1, kComboFailed), .blankIsEmpty = true};
+        return RunTextAction(json, frame, [&](const Json& request) {
+            const std::string comtype = request.S("comtype");
+            auto& cache = EnsureBaseInfoGet();
+            if (comtype.empty() || comtype == "1") return cache.GetKhInfoList(&db());
+            if (comtype == "2") return cache.GetKhInfoListLevels(&db());
+            if (comtype == "4") return cache.GetAllKhInfoList(&db());
+            if (comtype == "3") return TransferCustomers().dump();
+            return RebateAccounts();
+        });
     }
 
     // Adds delta to the child count of the parent row. A top-level row (parent
@@ -266,59 +219,74 @@ public:
     bool HasChild(const std::string& bh) { return TreeTable(db(), kTable).HasChildren(bh); }
 
 private:
+    // False for an empty code. Throws when the table cannot be read.
     bool Exists(const std::string& khdm) {
+        if (khdm.empty()) return false;
         DataSet hit;
         const int n = db().ExeSQL(hit, "SELECT id FROM t01a02 WHERE khdm = ?", SqlParams{khdm});
         if (n < 0) throw std::runtime_error("cannot read t01a02");
         return n > 0;
     }
 
-    std::string GetPage(const Json& request) {
-        try {
-            const auto page = PageRequest::Read(request);
-            Filters filters;
-            const std::string parent = request.S("parent");
-            if (NamesTreeChildren(parent)) filters.equals("a.parent", parent);
-            filters.customer("a.khdm", request.S("khdm"));
-            filters.equals("a.lxdm", request.S("lxdm"));
-            filters.contains("a.a1", request.S("a1"));
-            if (const std::string zt = request.S("zt"); !zt.empty()) {
-                const auto enabled = YesNoValue(zt);
-                if (!enabled) throw BadRequest("zt is no Yes/No value");
-                filters.add("a.zt = ?", {std::int64_t{*enabled}});
-            }
-            ListQuery query;
-            query.inner = std::string("SELECT ") + kLeafColumn + kListColumns + kListFrom + filters.where();
-            query.params = filters.params();
-            query.sortable = {"bh", "a1", "id", "level", "parent", "lxdm", "zt"};
-            query.nameSort = {{"a3", "khdm"}};
-            query.defaultSort = "bh";
-            query.decrypt = CkhxxArray;
-            query.rowKey = "id";
-            auto result = RunPagedList(db(), query, page);
-            return PagedReply(*this, result, page).dump();
-        } catch (const BadRequest&) {
-            return ReplyText(2, msg::kBadInput);
-        } catch (const DecryptFailed&) {
-            return ReplyText(2, msg::kDecryptFailed);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, kListFailed);
-        }
+    // A name-ordered list goes through the sort index, so a save that
+    // cannot rebuild it is refused.
+    void RebuildSortIndex() {
+        if (!UpdataIndexTable(kTable, "khdm", KhIndexColArray, &db())) throw Refusal(3, msg::kOperationFailed);
     }
 
-    std::string TransferCustomers() {
+    Json Page(const Json& request) {
+        const auto page = PageRequest::Read(request);
+        Filters filters;
+        const std::string parent = request.S("parent");
+        if (NamesTreeChildren(parent)) filters.equals("a.parent", parent);
+        filters.customer("a.khdm", request.S("khdm"));
+        filters.equals("a.lxdm", request.S("lxdm"));
+        filters.contains("a.a1", request.S("a1"));
+        if (const std::string zt = request.S("zt"); !zt.empty()) {
+            const auto enabled = YesNoValue(zt);
+            if (!enabled) throw BadRequest("zt is no Yes/No value");
+            filters.add("a.zt = ?", {std::int64_t{*enabled}});
+        }
+        ListQuery query;
+        query.inner = std::string("SELECT ") + kLeafColumn + kListColumns + kListFrom + filters.where();
+        query.params = filters.params();
+        query.sortable = {"bh", "a1", "id", "level", "parent", "lxdm", "zt"};
+        query.nameSort = {{"a3", "khdm"}};
+        query.defaultSort = "bh";
+        query.decrypt = CkhxxArray;
+        query.rowKey = "id";
+        PagedResult result;
+        try {
+            result = RunPagedList(db(), query, page);
+        } catch (const DecryptFailed&) {
+            throw Refusal(2, msg::kDecryptFailed);
+        }
+        return PagedReply(*this, result, page);
+    }
+
+    Json TransferCustomers() {
         DataSet rows;
         const int n = db().ExeSQL(rows,
                                   "SELECT DISTINCT a.khdm AS dm, a.bh AS bh, a.a3 AS mc, a.a7 AS jp, a.a6 AS jc "
                                   "FROM t01a02 a, t03a10 b WHERE a.zt = 1 AND a.khdm = b.inckkhdm ORDER BY a.bh");
-        if (n < 0) return ReplyText(1, kComboFailed);
-        if (n == 0) return EmptyListReply().dump();
+        if (n < 0) throw std::runtime_error("the transfer customers cannot be read");
+        if (n == 0) return EmptyListReply();
         DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(rows, comKhArray, plain)) return ReplyText(1, msg::kDecryptFailed);
+        if (!TORVO_Encoder::DecryptDataSet(rows, comKhArray, plain)) throw Refusal(1, msg::kDecryptFailed);
         Json reply = Reply(0, msg::kGot);
         reply["Records"] = EncodeDataSetToJson(plain);
-        return reply.dump();
+        return reply;
+    }
+
+    // The rebate-income accounts (below 4002) as a tree; "" when there are none.
+    std::string RebateAccounts() {
+        DataSet rows;
+        const int n = db().ExeSQL(
+            rows,
+            "SELECT kmdm, bh, a3 AS mc, parent, level, iif(ifnull(isLeaf, 0) <> 0, 'false', 'true') AS isLeaf "
+            "FROM t01a08 WHERE bh LIKE '4002%'");
+        if (n < 0) throw std::runtime_error("the rebate-income accounts cannot be read");
+        return n == 0 ? std::string() : GetComboTreeListData(rows, "mc");
     }
 };
 

@@ -6,12 +6,12 @@
 // opening value, no deletion of a used account. Names are stored in plain
 // text; the chart has no sort index.
 #include "base/book/catalogue.h"
+#include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/kit/kit.h"
 #include "base/module/module.h"
 #include "base/module/orvo_const.h"
 #include "base/module/orvo_global.h"
-#include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
 
@@ -52,23 +52,22 @@ constexpr char kListSql[] =
 class Tkjkm_db : public TORVO_DbAccess_Custom {
 public:
     std::string Add(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string parent = request->S("parent");
-        try {
+        const ActionFrame frame{.failure = Reply(2, msg::kAddFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string parent = request.S("parent");
             // The parent must be free to take sub-accounts; a parent that
             // does not exist is refused below, when its count cannot change.
             DataSet found;
             if (db().ExeSQL(found, "SELECT kmdm FROM t01a08 WHERE bh = ? LIMIT 1", SqlParams{parent}) < 0)
-                return ReplyText(2, msg::kAddFailed);
+                throw std::runtime_error("cannot read t01a08");
             if (!found.isEmpty()) {
                 const std::string parentKmdm = found.field("kmdm").asString();
-                if (!parentKmdm.empty() && IsUsed(parentKmdm)) return ReplyText(4, kParentUsed);
-                if (!parentKmdm.empty() && !JudgeUserInfo(parentKmdm, "1")) return ReplyText(1, kHasOpeningValue);
+                if (!parentKmdm.empty() && IsUsed(parentKmdm)) throw Refusal(4, kParentUsed);
+                if (!parentKmdm.empty() && !JudgeUserInfo(parentKmdm, "1")) throw Refusal(1, kHasOpeningValue);
             }
 
             SaveTransaction tx(db());
-            RowValues row = CopyMembers(db(), *request, Layout(), kAddSkips);
+            RowValues row = CopyMembers(db(), request, Layout(), kAddSkips);
             row.set("kmdm", MakeGuid())
                 .set("zt", std::int64_t{1})
                 .set("cjrdm", USERINFO.Code)
@@ -78,11 +77,8 @@ public:
                 .set("a17", std::int64_t{1})
                 .set("a16", std::int64_t{0});
             const std::int64_t id = InsertRow(db(), kTable, row);
-            if (!UpdateParent(parent, +1)) {
-                tx.Rollback();
-                return ReplyText(2, msg::kAddFailed);
-            }
-            if (!tx.Commit()) return ReplyText(2, msg::kAddFailed);
+            if (!UpdateParent(parent, +1)) throw std::runtime_error("the parent of the new account was not counted");
+            if (!tx.Commit()) throw std::runtime_error("the new account was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bKjkmChange);
 
             DataSet stored;
@@ -93,152 +89,123 @@ public:
             Json reply = Reply(0, msg::kAdded);
             for (const char* column : {"id", "zt", "kmdm", "bh", "a3", "a6", "a16", "a17", "parent", "level", "isLeaf"})
                 reply[column] = stored.field(column).asString();
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tkjkm_db:") + e.what());
-            return ReplyText(2, msg::kAddFailed);
-        }
+            return reply;
+        });
     }
 
     std::string Edit(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string kmdm = request->S("kmdm");
-        try {
-            DataSet stored;
-            if (kmdm.empty() || db().ExeSQL(stored, "SELECT id FROM t01a08 WHERE kmdm = ?", SqlParams{kmdm}) <= 0)
-                return ReplyText(1, msg::kNotFound);
+        const ActionFrame frame{.failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string kmdm = request.S("kmdm");
+            if (!Exists(kmdm)) throw Refusal(1, msg::kNotFound);
             SaveTransaction tx(db());
-            RowValues row = CopyMembers(db(), *request, Layout(), kEditSkips);
+            RowValues row = CopyMembers(db(), request, Layout(), kEditSkips);
             row.set("xgrdm", USERINFO.Code).set("a12", LocalNowText());
             UpdateRow(db(), kTable, "kmdm", kmdm, row);
-            if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
+            if (!tx.Commit()) throw std::runtime_error("the change of " + kmdm + " was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bKjkmChange);
+            DataSet stored;
             db().ExeSQL(stored, "SELECT id, a3 FROM t01a08 WHERE kmdm = ?", SqlParams{kmdm});
             Json reply = Reply(0, msg::kEdited);
             reply["id"] = stored.isEmpty() ? std::string() : stored.field("id").asString();
             reply["a3"] = stored.isEmpty() ? std::string() : stored.field("a3").asString();
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tkjkm_db:") + e.what());
-            return ReplyText(1, msg::kEditFailed);
-        }
+            return reply;
+        });
     }
 
-    // An account is deleted only when nothing posts to it, it carries no
-    // opening value and no sub-account is filed under it. The parent whose
+    // An account is deleted only when no sub-account is filed under it,
+    // nothing posts to it and it carries no opening value. The parent whose
     // count goes down is the one the stored account names.
     std::string Delete(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return {};
-        const std::string kmdm = request->S("kmdm");
-        try {
-            DataSet stored;
-            if (kmdm.empty() ||
-                db().ExeSQL(stored, "SELECT bh, parent FROM t01a08 WHERE kmdm = ?", SqlParams{kmdm}) <= 0)
-                return ReplyText(1, msg::kDeleteFailed);
-            if (IsUsed(kmdm)) return ReplyText(4, msg::kReferenced);
-            if (!JudgeUserInfo(kmdm, "1")) return ReplyText(1, kHasOpeningValue);
-            if (HasChild(stored.field("bh").asString())) return ReplyText(1, msg::kHasChildren);
-            SaveTransaction tx(db());
-            tx.exec("DELETE FROM t01a08 WHERE kmdm = ?", SqlParams{kmdm});
-            if (!UpdateParent(stored.field("parent").asString(), -1)) {
-                tx.Rollback();
-                return ReplyText(1, msg::kDeleteFailed);
-            }
-            if (!tx.Commit()) return ReplyText(1, msg::kDeleteFailed);
-            FlagBaseInfoChange(&TBaseInfoGet::bKjkmChange);
-            return ReplyText(0, msg::kDeleted);
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tkjkm_db:") + e.what());
-            return ReplyText(1, msg::kDeleteFailed);
-        }
+        const ActionFrame frame{.badInput = NoReply(), .failure = Reply(1, msg::kDeleteFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string kmdm = request.S("kmdm");
+            // Asked before anything is deleted: an opening value has a reply of
+            // its own.
+            const auto referenced = [&] {
+                if (IsUsed(kmdm)) return true;
+                if (!JudgeUserInfo(kmdm, "1")) throw Refusal(1, kHasOpeningValue);
+                return false;
+            };
+            const auto lowerParent = [&](const std::string& parent) { return UpdateParent(parent, -1); };
+            const TreeDelete outcome = DeleteTreeNode(db(), kTable, "kmdm", kmdm, referenced, lowerParent);
+            if (outcome == TreeDelete::Deleted) FlagBaseInfoChange(&TBaseInfoGet::bKjkmChange);
+            return TreeDeleteReply(outcome);
+        });
     }
 
     std::string ChangeStat(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string kmdm = request->S("kmdm");
-        try {
-            DataSet stored;
-            if (kmdm.empty() || db().ExeSQL(stored, "SELECT id FROM t01a08 WHERE kmdm = ?", SqlParams{kmdm}) <= 0)
-                return {};
-            const auto zt = YesNoValue(request->S("zt"));
-            if (!zt) return ReplyText(1, msg::kEditFailed);
+        const ActionFrame frame{.failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string kmdm = request.S("kmdm");
+            if (!Exists(kmdm)) return NoReply();
+            const auto zt = YesNoValue(request.S("zt"));
+            if (!zt) throw BadRequest("zt is no Yes/No value");
             SaveTransaction tx(db());
             tx.exec("UPDATE t01a08 SET zt = ? WHERE kmdm = ?", SqlParams{std::int64_t{*zt}, kmdm});
-            if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
+            if (!tx.Commit()) throw std::runtime_error("the state of " + kmdm + " was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bKjkmChange);
-            return ReplyText(0, msg::kEdited);
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tkjkm_db:") + e.what());
-            return ReplyText(1, msg::kEditFailed);
-        }
+            return Reply(0, msg::kEdited);
+        });
     }
 
     // The whole chart in code order, or the sub-accounts of one account.
     std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) {
-            TLog::Error(msg::kBadInput);
-            Json reply = Reply(2, msg::kBadInput);
-            reply["Records"] = "{}";
-            return reply.dump();
-        }
-        const std::string parent = request->S("parent");
-        DataSet rows;
-        const int n = NamesTreeChildren(parent)
-                          ? db().ExeSQL(rows, std::string(kListSql) + " WHERE parent = ? ORDER BY bh", SqlParams{parent})
-                          : db().ExeSQL(rows, std::string(kListSql) + " ORDER BY bh");
-        if (n < 0) return ReplyText(1, kListFailed);
-        if (n == 0) return EmptyListReply().dump();
-        Json reply = Reply(0, "");
-        reply["Records"] = DataSetToJsonForGrid(rows);
-        return reply.dump();
+        const ActionFrame frame{.badInput = NoRecordsReply(2, msg::kBadInput), .failure = Reply(1, kListFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string parent = request.S("parent");
+            DataSet rows;
+            const int n =
+                NamesTreeChildren(parent)
+                    ? db().ExeSQL(rows, std::string(kListSql) + " WHERE parent = ? ORDER BY bh", SqlParams{parent})
+                    : db().ExeSQL(rows, std::string(kListSql) + " ORDER BY bh");
+            if (n < 0) throw std::runtime_error("the chart cannot be read");
+            if (n == 0) return EmptyListReply();
+            Json reply = Reply(0, "");
+            reply["Records"] = DataSetToJsonForGrid(rows);
+            return reply;
+        });
     }
 
     // The next child code below "ParentBH", taken as it stands.
     std::string MakeBH(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return {};
-        const std::string parent = request->S("ParentBH");
-        try {
+        const ActionFrame frame{.badInput = NoReply(), .failure = Reply(1, msg::kOperationFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string parent = request.S("ParentBH");
             auto code = TreeTable(db(), kTable).NextChildCode(parent, parent);
             Json reply = code ? Reply(0, "") : Reply(1, msg::kCodeExhausted);
             reply["BH"] = code ? *code : std::string();
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tkjkm_db:") + e.what());
-            return ReplyText(1, msg::kOperationFailed);
-        }
+            return reply;
+        });
     }
 
     // Whether another account under the same parent already has the name
-    // "kmmc": the bare text "true" or "false".
+    // "kmmc": the bare text "true" or "false"; "" without a code or a name
+    // (the page asks while the name is still empty).
     std::string DoOthers(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return {};
-        const std::string bh = request->S("bh"), name = request->S("kmmc");
-        if (bh.empty() || name.empty()) return {};
-        const std::string parent = bh.size() > 3 ? bh.substr(0, bh.size() - 3) : std::string();
-        DataSet siblings;
-        if (db().ExeSQL(siblings, "SELECT a3 FROM t01a08 WHERE parent = ? AND bh <> ?", SqlParams{parent, bh}) < 0)
-            return {};
-        for (siblings.first(); !siblings.eof(); siblings.next())
-            if (siblings.field("a3").asString() == name) return "true";
-        return "false";
+        const ActionFrame frame{
+            .required = {"bh", "kmmc"}, .badInput = NoReply(), .logBadInput = false, .failure = NoReply()};
+        return RunTextAction(json, frame, [&](const Json& request) {
+            const std::string bh = request.S("bh"), name = request.S("kmmc");
+            const std::string parent = bh.size() > 3 ? bh.substr(0, bh.size() - 3) : std::string();
+            DataSet siblings;
+            if (db().ExeSQL(siblings, "SELECT a3 FROM t01a08 WHERE parent = ? AND bh <> ?", SqlParams{parent, bh}) < 0)
+                throw std::runtime_error("cannot read t01a08");
+            for (siblings.first(); !siblings.eof(); siblings.next())
+                if (siblings.field("a3").asString() == name) return std::string("true");
+            return std::string("false");
+        });
     }
 
     // The money accounts of the selection boxes: "1" (or none) the active
-    // ones, "4" all of them.
+    // ones, "4" all of them; "" for any other.
     std::string GetComboBoxData(const std::string& json) override {
-        if (json.empty()) return EnsureBaseInfoGet().GetKjkmInfoList(&db());
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string comtype = request->S("comtype");
-        if (comtype.empty() || comtype == "1") return EnsureBaseInfoGet().GetKjkmInfoList(&db());
-        if (comtype == "4") return EnsureBaseInfoGet().GetAllKjkmInfoList(&db());
-        return {};
+        return RunTextAction(json, {.failure = NoReply(), .blankIsEmpty = true}, [&](const Json& request) {
+            const std::string comtype = request.S("comtype");
+            if (comtype.empty() || comtype == "1") return EnsureBaseInfoGet().GetKjkmInfoList(&db());
+            if (comtype == "4") return EnsureBaseInfoGet().GetAllKjkmInfoList(&db());
+            return std::string();
+        });
     }
 
     // Adds delta to the child count of the parent account, inside the
@@ -276,6 +243,15 @@ private:
     // Named by a document of any area, or by a fund transfer.
     bool IsUsed(const std::string& kmdm) {
         return BaseInfoIsUsed("kmdm", kmdm, KjInfoDelSearchTable, &db()) || !JudgeUserInfo(kmdm, "0");
+    }
+
+    // False for an empty code. Throws when the chart cannot be read.
+    bool Exists(const std::string& kmdm) {
+        if (kmdm.empty()) return false;
+        DataSet hit;
+        const int n = db().ExeSQL(hit, "SELECT id FROM t01a08 WHERE kmdm = ?", SqlParams{kmdm});
+        if (n < 0) throw std::runtime_error("cannot read t01a08");
+        return n > 0;
     }
 };
 

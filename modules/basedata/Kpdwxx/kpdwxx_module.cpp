@@ -37,24 +37,26 @@ const FlatTableRules& Rules() {
         .activeList = &TBaseInfoGet::GetKpdwInfoList,
         .allList = &TBaseInfoGet::GetAllKpdwInfoList,
         .references = {{"kpdwdm", KpdwInfoDelSearchTable}},
-        .addIndexFailed = {3, msg::kOperationFailed},
-        .editIndexFailed = {3, msg::kOperationFailed},
-        .editNoSuchRow = FixedReply{1, msg::kNotFound},
-        .editRepliesKey = true,
-        .deleteBadInput = std::nullopt,
         .listSql = "SELECT a.* FROM t01a07 a ORDER BY a.a2, a.id",
-        .listEmptyCode = 0,
-        .listMessage = msg::kNoInfo,
     };
     return rules;
 }
+
+class Tkpdwxx_db : public FlatBaseData_db {
+public:
+    Tkpdwxx_db() : FlatBaseData_db(Rules()) {}
+
+protected:
+    // An edit answers the invoicing unit's id and code, as Add does.
+    Json EditedReply(const std::string& code) override { return WithRowKey(Reply(0, msg::kEdited), code); }
+};
 
 const ModuleFacadeSpec kSpec{
     .className = "Tkpdwxx",
     .title = "开票单位信息",
     .modelName = "Tkpdwxx",
     .serves = {"Add", "Edit", "Delete", "GetList", "ChangeStat", "MakeBH", "GetComboBoxData"},
-    .makeDataAccess = [] { return std::make_unique<FlatBaseData_db>(Rules()); },
+    .makeDataAccess = [] { return std::make_unique<Tkpdwxx_db>(); },
 };
 const ModuleClassRegistration kRegistration(kSpec);
 

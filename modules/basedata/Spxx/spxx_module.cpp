@@ -4,11 +4,11 @@
 // t01a21) and the unit of measure (dwmc, t01a04). Names and descriptive
 // columns are stored encrypted, ordered through the sort index.
 #include "base/book/numbering.h"
+#include "base/kit/action.h"
 #include "base/kit/flatbasedata.h"
 #include "base/kit/kit.h"
 #include "base/module/module.h"
 #include "base/module/orvo_const.h"
-#include "common/log.h"
 #include "core/package_exports.h"
 
 ORVO_USER_MODULE_PACKAGE()
@@ -46,14 +46,7 @@ const FlatTableRules& Rules() {
         .activeList = &TBaseInfoGet::GetSpInfoList,
         .allList = &TBaseInfoGet::GetAllSpInfoList,
         .references = {{"spdm", SpInfoDelSearchTable}},
-        .addIndexFailed = {2, msg::kAddFailed},
-        .editIndexFailed = {1, msg::kEditFailed},
-        .editNoSuchRow = FixedReply{1, "指定商品不存在"},
-        .editRepliesKey = false,
-        .deleteBadInput = FixedReply{2, msg::kBadInput},
         .listSql = std::string(kListSelect) + " ORDER BY a.a2, a.id",
-        .listEmptyCode = 0,
-        .listMessage = " ",
     };
     return rules;
 }
@@ -64,26 +57,31 @@ public:
 
     // One product with its category and unit names, answered as the list.
     std::string GetSingle(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) {
-            TLog::Error(msg::kBadInput);
-            Json reply = Reply(2, msg::kBadInput);
-            reply["Records"] = "{}";
-            return reply.dump();
-        }
-        return ListReply(std::string(kListSelect) + " WHERE a.spdm = ?", SqlParams{request->S("spdm")});
+        return RunAction(json, ListFrame(), [&](const Json& request) {
+            return ListReply(std::string(kListSelect) + " WHERE a.spdm = ?", SqlParams{request.S("spdm")});
+        });
     }
 
     // Whether no product carries the number "BH" yet.
     std::string CheckBH(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string bh = request->S("BH");
-        Json reply = Reply(0, "");
-        reply["BH"] = bh;
-        reply["IsValid"] = CheckCustomBH(kTable, "a2", bh, &db());
-        return reply.dump();
+        return RunAction(json, {.failure = Reply(1, msg::kOperationFailed)}, [&](const Json& request) {
+            const std::string bh = request.S("BH");
+            Json reply = Reply(0, "");
+            reply["BH"] = bh;
+            reply["IsValid"] = CheckCustomBH(kTable, "a2", bh, &db());
+            return reply;
+        });
     }
+
+protected:
+    // A sort index that cannot be rebuilt fails the save as any failure.
+    Json SortIndexFailed(Save save) const override {
+        return save == Save::Add ? Reply(2, msg::kAddFailed) : Reply(1, msg::kEditFailed);
+    }
+    Json UnknownRow() const override { return Reply(1, "指定商品不存在"); }
+    Json DeleteBadInput() const override { return Reply(2, msg::kBadInput); }
+    // A list with rows says " ".
+    Json ListEnvelope(bool hasRows) const override { return Reply(0, hasRows ? " " : msg::kNoInfo); }
 };
 
 const ModuleFacadeSpec kSpec{

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/kit/kit.h"
 #include "base/module/module.h"
@@ -19,9 +20,9 @@
 #include "base/module/sysconfig.h"
 #include "base/program/browser_engine.h"
 #include "base/program/maintenance_hooks.h"
+#include "common/ascii_case.h"
 #include "common/encoder.h"
 #include "common/jsonhelper.h"
-#include "common/log.h"
 #include "common/mail.h"
 #include "common/ui_services.h"
 #include "common/util.h"
@@ -59,12 +60,6 @@ bool Guarded(const std::string& group, const std::string& key) {
     return group == kMailGroup || (group == "0" && kGuardedKeys.count(key) > 0);
 }
 
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 void RefreshSettings() {
     if (!SysConfig) SysConfig = std::make_unique<TSysConfig>();
     SysConfig->RefreshSysConfig();
@@ -75,11 +70,9 @@ public:
     // Stores every record: a key that exists in its group is changed, a new
     // key is added. Nothing is deleted.
     std::string Add(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const Json* records = request->find("Records");
-        if (!records || !records->isArray() || records->items().empty()) return ReplyText(0, msg::kSaved);
-        try {
+        return RunAction(json, {.failure = Reply(2, msg::kSaveFailed)}, [&](const Json& request) {
+            const Json* records = request.find("Records");
+            if (!records || !records->isArray() || records->items().empty()) return Reply(0, msg::kSaved);
             SaveTransaction tx(db());
             for (const auto& r : records->items()) {
                 const std::string group = r.S("a1"), key = r.S("a2"), value = r.S("a3");
@@ -92,117 +85,114 @@ public:
                 else
                     tx.exec("UPDATE t01a11 SET a3 = ? WHERE a1 = ? AND a2 = ?", SqlParams{value, group, key});
             }
-            if (!tx.Commit()) return ReplyText(2, msg::kSaveFailed);
+            if (!tx.Commit()) throw std::runtime_error("the settings were not saved");
             RefreshSettings();
-            return ReplyText(0, msg::kSaved);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, msg::kSaveFailed);
-        }
+            return Reply(0, msg::kSaved);
+        });
     }
 
     std::string Edit(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const Json* records = request->find("Records");
-        if (!records || !records->isArray() || records->items().empty()) return ReplyText(0, msg::kSaved);
-        try {
+        return RunAction(json, {.failure = Reply(2, msg::kSaveFailed)}, [&](const Json& request) {
+            const Json* records = request.find("Records");
+            if (!records || !records->isArray() || records->items().empty()) return Reply(0, msg::kSaved);
             SaveTransaction tx(db());
             for (const auto& r : records->items()) {
                 const std::string key = r.S("a2");
                 if (key.empty() || Guarded("0", key)) continue;
                 tx.exec("UPDATE t01a11 SET a3 = ? WHERE a2 = ? AND a1 = '0'", SqlParams{r.S("a3"), key});
             }
-            if (!tx.Commit()) return ReplyText(2, msg::kSaveFailed);
+            if (!tx.Commit()) throw std::runtime_error("the settings were not saved");
             RefreshSettings();
-            return ReplyText(0, msg::kSaved);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, msg::kSaveFailed);
-        }
+            return Reply(0, msg::kSaved);
+        });
     }
 
     std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        DataSet rows;
-        const int n = db().ExeSQL(rows, "SELECT id, a2, a3 FROM t01a11 WHERE a1 = '0' AND a2 <> ? ORDER BY id",
-                                  SqlParams{std::string("InitDBPassWord")});
-        if (n < 0) return ReplyText(1, kGetFailed);
-        if (n == 0) return EmptyListReply().dump();
-        Json reply = Reply(0, msg::kGot);
-        reply["page"] = static_cast<std::int64_t>(std::atoll(request->S("page").c_str()));
-        reply["Total"] = static_cast<std::int64_t>(n);
-        reply["Records"] = DataSetToJsonForGrid(rows);
-        return reply.dump();
-    }
-
-    std::string DoOthers(const std::string& json) override {
-        auto request = EncodeJson(json);
-        const std::string option = request ? request->S("option") : std::string();
-        if (option.empty()) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        const Json& r = *request;
-        if (option == "1") return Period();
-        if (option == "2") return Defaults();
-        if (option == "3") return BackUpToChosenFile();
-        if (option == "4") return RestoreFrom(r.S("filename"));
-        if (option == "5") return Initialise(r);
-        if (option == "6") return MailBackup();
-        if (option == "7") return SaveMailAccount(r);
-        if (option == "8") return ClearMailAccount();
-        if (option == "9") return SetInitPassword(r);
-        if (option == "10") return UpdateSafeInfo(r) ? ReplyText(0, msg::kSaved) : ReplyText(1, msg::kSaveFailed);
-        if (option == "11") {
+        return RunAction(json, {.failure = Reply(1, kGetFailed)}, [&](const Json& request) {
+            DataSet rows;
+            const int n = db().ExeSQL(rows, "SELECT id, a2, a3 FROM t01a11 WHERE a1 = '0' AND a2 <> ? ORDER BY id",
+                                      SqlParams{std::string("InitDBPassWord")});
+            if (n < 0) throw std::runtime_error("the settings cannot be read");
+            if (n == 0) return EmptyListReply();
             Json reply = Reply(0, msg::kGot);
-            reply["Version"] = GetIEVersion();
-            return reply.dump();
-        }
-        // The update form belongs to the program's window; without it the
-        // answer is the one for a form that was closed.
-        if (option == "12") {
-            // The form answers nothing to the page; it may end the program
-            // when an installer starts.
-            Ui().ShowUpdateForm();
-            return ReplyText(0, "");
-        }
-        if (option == "13") {
-            const std::string v = GetFileVersion("");
-            Json reply = v.empty() ? Reply(2, "取得失败") : Reply(0, msg::kGot);
-            reply["Version"] = v;
-            return reply.dump();
-        }
-        if (option == "14") ClearMemory();
-        return {};
+            reply["page"] = static_cast<std::int64_t>(std::atoll(request.S("page").c_str()));
+            reply["Total"] = static_cast<std::int64_t>(n);
+            reply["Records"] = DataSetToJsonForGrid(rows);
+            return reply;
+        });
     }
 
-    bool UpdateSafeInfo(const Json& r) {
-        try {
-            SaveTransaction tx(db());
-            const std::string used = r.S("IsUsedErrorTimeToDestoryDB"), times = r.S("ErrorTimeToDestoryDB");
-            if (!used.empty() && !times.empty()) {
-                const bool on = Lower(used) == "true";
-                if (on) {
-                    // A count of failed logins: a whole number above zero.
-                    char* end = nullptr;
-                    const long n = std::strtol(times.c_str(), &end, 10);
-                    if (*end != '\0' || n <= 0) return false;
-                }
-                SetZero(tx, "IsUsedErrorTimeToDestoryDB", on ? "true" : "false");
-                SetZero(tx, "ErrorTimeToDestoryDB", on ? times : std::string());
+    // The maintenance tasks of the settings page by "option"; each answers
+    // its own failure.
+    std::string DoOthers(const std::string& json) override {
+        return RunOption(
+            json, "option",
+            {
+                {"1", [&](const Json&) { return Period(); }},
+                {"2", [&](const Json&) { return Defaults(); }, Reply(1, kGetFailed)},
+                {"3", [&](const Json&) { return BackUpToChosenFile(); }, Reply(2, kBackupFailed)},
+                {"4", [&](const Json& r) { return RestoreFrom(r.S("filename")); }, Reply(2, kRestoreFailed)},
+                {"5", [&](const Json& r) { return Initialise(r); }, Reply(2, kInitFailed)},
+                {"6", [&](const Json&) { return MailBackup(); }, Reply(2, kBackupFailed)},
+                {"7", [&](const Json& r) { return SaveMailAccount(r); }, Reply(1, msg::kSaveFailed)},
+                {"8", [&](const Json&) { return ClearMailAccount(); }, Reply(1, msg::kSaveFailed)},
+                {"9", [&](const Json& r) { return SetInitPassword(r); }, Reply(1, kChangeFailed)},
+                {"10",
+                 [&](const Json& r) {
+                     UpdateSafeInfo(r);
+                     return Reply(0, msg::kSaved);
+                 },
+                 Reply(1, msg::kSaveFailed)},
+                {"11",
+                 [](const Json&) {
+                     Json reply = Reply(0, msg::kGot);
+                     reply["Version"] = GetIEVersion();
+                     return reply;
+                 }},
+                // The update form belongs to the program's window; without it
+                // the answer is the one for a form that was closed. The form
+                // answers nothing to the page; it may end the program when an
+                // installer starts.
+                {"12",
+                 [](const Json&) {
+                     Ui().ShowUpdateForm();
+                     return Reply(0, "");
+                 }},
+                {"13",
+                 [](const Json&) {
+                     const std::string v = GetFileVersion("");
+                     Json reply = v.empty() ? Reply(2, kGetFailed) : Reply(0, msg::kGot);
+                     reply["Version"] = v;
+                     return reply;
+                 }},
+                {"14",
+                 [](const Json&) {
+                     ClearMemory();
+                     return NoReply();
+                 }},
+            },
+            {.required = {"option"}, .failure = Reply(1, msg::kOperationFailed), .badValueIsFailure = true});
+    }
+
+    // Stores the login-safety switches: the failed-login count that destroys
+    // the book (with its switch) and the initialisation-password switch.
+    // Throws BadRequest for a count that is no whole number above zero.
+    void UpdateSafeInfo(const Json& r) {
+        SaveTransaction tx(db());
+        const std::string used = r.S("IsUsedErrorTimeToDestoryDB"), times = r.S("ErrorTimeToDestoryDB");
+        if (!used.empty() && !times.empty()) {
+            const bool on = SameText(used, "true");
+            if (on) {
+                char* end = nullptr;
+                const long n = std::strtol(times.c_str(), &end, 10);
+                if (*end != '\0' || n <= 0) throw BadRequest("ErrorTimeToDestoryDB is no count of logins");
             }
-            const std::string initUsed = r.S("IsUsedInitDBPassWord");
-            if (!initUsed.empty()) SetZero(tx, "IsUsedInitDBPassWord", Lower(initUsed) == "true" ? "true" : "false");
-            return tx.Commit();
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return false;
+            SetZero(tx, "IsUsedErrorTimeToDestoryDB", on ? "true" : "false");
+            SetZero(tx, "ErrorTimeToDestoryDB", on ? times : std::string());
         }
+        const std::string initUsed = r.S("IsUsedInitDBPassWord");
+        if (!initUsed.empty()) SetZero(tx, "IsUsedInitDBPassWord", SameText(initUsed, "true") ? "true" : "false");
+        if (!tx.Commit()) throw std::runtime_error("the login-safety switches were not saved");
     }
 
 private:
@@ -210,155 +200,127 @@ private:
         tx.exec("UPDATE t01a11 SET a3 = ? WHERE a2 = ? AND a1 = '0'", SqlParams{value, key});
     }
 
-    std::string Period() {
+    Json Period() {
         const SystemPeriod p = GetSystemPeriod();
         Json reply = Reply(0, msg::kGot);
         reply["sDate"] = p.first;
         reply["eDate"] = p.last;
-        return reply.dump();
+        return reply;
     }
 
-    std::string Defaults() {
+    Json Defaults() {
         DataSet rows;
         const int n = db().ExeSQL(rows, "SELECT a2, a3 FROM t01a11 WHERE a1 = '1' ORDER BY id");
-        if (n < 0) return ReplyText(1, kGetFailed);
-        if (n == 0) return EmptyListReply().dump();
+        if (n < 0) throw std::runtime_error("the default settings cannot be read");
+        if (n == 0) return EmptyListReply();
         Json reply = Reply(0, msg::kGot);
         reply["Records"] = EncodeDataSetToJson(rows);
-        return reply.dump();
+        return reply;
     }
 
-    std::string BackUpToChosenFile() {
-        try {
-            const auto target = Ui().ChooseSaveFile("数据备份", "备份文件|*.bak",
-                                                    TORVO_BaseDataModule::BackupFileName(
-                                                        std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                            std::chrono::system_clock::now().time_since_epoch())
-                                                            .count()));
-            if (!target || target->empty()) return ReplyText(2, kBackupFailed);
-            std::error_code ec;
-            if (std::filesystem::exists(*target, ec) &&
-                !Ui().Confirm("文件已经存在，是否覆盖？", "数据备份"))
-                return ReplyText(2, kBackupFailed);
-            return db().BackUp(*target) ? ReplyText(0, kBackupOk) : ReplyText(2, kBackupFailed);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, kBackupFailed);
-        }
-    }
-
-    std::string RestoreFrom(const std::string& file) {
+    // A backup the operator cancels (no file, or one not to be overwritten)
+    // answers as a failed one.
+    Json BackUpToChosenFile() {
+        const auto target = Ui().ChooseSaveFile("数据备份", "备份文件|*.bak",
+                                                TORVO_BaseDataModule::BackupFileName(
+                                                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count()));
+        if (!target || target->empty()) return Reply(2, kBackupFailed);
         std::error_code ec;
-        if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return ReplyText(2, kRestoreFailed);
-        // The restore is refused while another connection holds the file.
+        if (std::filesystem::exists(*target, ec) && !Ui().Confirm("文件已经存在，是否覆盖？", "数据备份"))
+            return Reply(2, kBackupFailed);
+        return db().BackUp(*target) ? Reply(0, kBackupOk) : Reply(2, kBackupFailed);
+    }
+
+    Json RestoreFrom(const std::string& file) {
+        std::error_code ec;
+        if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return Reply(2, kRestoreFailed);
+        // The restore is refused while another connection holds the file; a
+        // restore that does not go through gives it back.
         ReleaseDatabaseForSwap();
         bool restored = false;
         try {
             restored = db().Restore(file);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
+        } catch (...) {
+            ResumeAfterFailedSwap();
+            throw;
         }
         if (!restored) {
             ResumeAfterFailedSwap();
-            return ReplyText(2, kRestoreFailed);
+            return Reply(2, kRestoreFailed);
         }
         RefreshSettings();
         RequestRestart();
-        return ReplyText(0, kRestoreOk);
+        return Reply(0, kRestoreOk);
     }
 
-    std::string Initialise(const Json& r) {
-        if (USERINFO.NoEncPassword.empty() || r.S("pwd") != USERINFO.NoEncPassword)
-            return ReplyText(2, kWrongLoginPwd);
+    Json Initialise(const Json& r) {
+        if (USERINFO.NoEncPassword.empty() || r.S("pwd") != USERINFO.NoEncPassword) return Reply(2, kWrongLoginPwd);
         const std::string param = r.S("param");
         TInitModes modes;
         if (param.empty() || param == "0") modes = {TInitMode::imBasic};
         else if (param == "1") modes = {TInitMode::imProf};
         else if (param == "2") modes = {TInitMode::imBasic, TInitMode::imProf};
         else if (param == "3") modes = {TInitMode::imBasic, TInitMode::imProf, TInitMode::imFactory};
-        if (modes.empty()) return ReplyText(2, kInitFailed);
-        try {
-            if (!db().InitDB(modes)) return ReplyText(2, kInitFailed);
-            RequestRestart();
-            return ReplyText(0, kInitDone);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, kInitFailed);
-        }
+        if (modes.empty() || !db().InitDB(modes)) return Reply(2, kInitFailed);
+        RequestRestart();
+        return Reply(0, kInitDone);
     }
 
     std::string Setting(const char* key) { return TORVO_Encoder::AesDecrypt(db().GetConfigValue(key)); }
 
-    std::string MailBackup() {
-        try {
-            const std::string path = db().BackUPDB();
-            if (path.empty()) return ReplyText(2, kBackupFailed);
-            MailMessage m;
-            m.mailUser = Setting("MailUser");
-            m.userPassword = Setting("MailPassWord");
-            m.from = Setting("MailAddress");
-            m.toAddress = m.from;
-            if (m.mailUser.empty() || m.userPassword.empty() || m.from.empty())
-                return ReplyText(2, kMailIncomplete);
-            m.subject = kBackupMailSubject;
-            m.content = std::string(kBackupMailContentPrefix) + LocalNowText();
-            m.attachment.storedPath = path;
-            m.attachment.fileName = std::filesystem::path(path).filename().string();
-            m.attachment.description = kBackupMailAttachmentDescription;
-            SendMailAsync(std::move(m), BackupMailServer());
-            return ReplyText(0, kMailSending);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(2, kBackupFailed);
-        }
+    Json MailBackup() {
+        const std::string path = db().BackUPDB();
+        if (path.empty()) return Reply(2, kBackupFailed);
+        MailMessage m;
+        m.mailUser = Setting("MailUser");
+        m.userPassword = Setting("MailPassWord");
+        m.from = Setting("MailAddress");
+        m.toAddress = m.from;
+        if (m.mailUser.empty() || m.userPassword.empty() || m.from.empty()) return Reply(2, kMailIncomplete);
+        m.subject = kBackupMailSubject;
+        m.content = std::string(kBackupMailContentPrefix) + LocalNowText();
+        m.attachment.storedPath = path;
+        m.attachment.fileName = std::filesystem::path(path).filename().string();
+        m.attachment.description = kBackupMailAttachmentDescription;
+        SendMailAsync(std::move(m), BackupMailServer());
+        return Reply(0, kMailSending);
     }
 
-    std::string SaveMailAccount(const Json& r) {
+    Json SaveMailAccount(const Json& r) {
         for (const auto& k : kMailKeys)
-            if (r.S(k).empty()) return ReplyText(1, msg::kSaveFailed);
-        try {
-            SaveTransaction tx(db());
-            for (const auto& k : kMailKeys) {
-                const std::string stored = TORVO_Encoder::AesEncrypt(r.S(k));
-                if (stored.empty()) throw std::runtime_error("加密邮箱信息失败");
-                tx.exec("UPDATE t01a11 SET a3 = ? WHERE a2 = ? AND a1 = '2'", SqlParams{stored, k});
-            }
-            SetZero(tx, "IsBindMail", "true");
-            return tx.Commit() ? ReplyText(0, msg::kSaved) : ReplyText(1, msg::kSaveFailed);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, msg::kSaveFailed);
+            if (r.S(k).empty()) return Reply(1, msg::kSaveFailed);
+        SaveTransaction tx(db());
+        for (const auto& k : kMailKeys) {
+            const std::string stored = TORVO_Encoder::AesEncrypt(r.S(k));
+            if (stored.empty()) throw std::runtime_error("加密邮箱信息失败");
+            tx.exec("UPDATE t01a11 SET a3 = ? WHERE a2 = ? AND a1 = '2'", SqlParams{stored, k});
         }
+        SetZero(tx, "IsBindMail", "true");
+        if (!tx.Commit()) throw std::runtime_error("the mail account was not saved");
+        return Reply(0, msg::kSaved);
     }
 
-    std::string ClearMailAccount() {
-        try {
-            SaveTransaction tx(db());
-            for (const auto& k : kMailKeys)
-                tx.exec("UPDATE t01a11 SET a3 = '' WHERE a2 = ? AND a1 = '2'", SqlParams{k});
-            SetZero(tx, "IsBindMail", "false");
-            return tx.Commit() ? ReplyText(0, msg::kSaved) : ReplyText(1, msg::kSaveFailed);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, msg::kSaveFailed);
-        }
+    Json ClearMailAccount() {
+        SaveTransaction tx(db());
+        for (const auto& k : kMailKeys) tx.exec("UPDATE t01a11 SET a3 = '' WHERE a2 = ? AND a1 = '2'", SqlParams{k});
+        SetZero(tx, "IsBindMail", "false");
+        if (!tx.Commit()) throw std::runtime_error("the mail account was not cleared");
+        return Reply(0, msg::kSaved);
     }
 
-    std::string SetInitPassword(const Json& r) {
-        try {
-            const std::string login = r.S("LoginPasswd"), init = r.S("InitDBPassWord");
-            if (login.empty() || USERINFO.Password.empty() || crypt::MD5str(login) != USERINFO.Password)
-                return ReplyText(1, kLoginPwdIncorrect);
-            if (login == init) return ReplyText(1, kInitPwdSameAsLogin);
-            // An empty initialisation password would let anyone through.
-            if (init.empty()) return ReplyText(1, kChangeFailed);
-            SaveTransaction tx(db());
-            SetZero(tx, "InitDBPassWord", crypt::MD5str(init));
-            return tx.Commit() ? ReplyText(0, msg::kSaved) : ReplyText(1, kChangeFailed);
-        } catch (const std::exception& e) {
-            TLog::Error(e.what());
-            return ReplyText(1, kChangeFailed);
-        }
+    Json SetInitPassword(const Json& r) {
+        const std::string login = r.S("LoginPasswd"), init = r.S("InitDBPassWord");
+        if (login.empty() || USERINFO.Password.empty() || crypt::MD5str(login) != USERINFO.Password)
+            return Reply(1, kLoginPwdIncorrect);
+        if (login == init) return Reply(1, kInitPwdSameAsLogin);
+        // An empty initialisation password would let anyone through.
+        if (init.empty()) return Reply(1, kChangeFailed);
+        SaveTransaction tx(db());
+        SetZero(tx, "InitDBPassWord", crypt::MD5str(init));
+        if (!tx.Commit()) throw std::runtime_error("the initialisation password was not saved");
+        return Reply(0, msg::kSaved);
     }
 };
 

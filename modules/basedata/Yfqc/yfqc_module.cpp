@@ -14,7 +14,6 @@
 #include "base/kit/openingbalance.h"
 #include "base/module/module.h"
 #include "base/module/orvo_const.h"
-#include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
 
@@ -31,7 +30,7 @@ const OpeningEntryRules& Rules() {
                     {"a5", "a5"}, {"a6", "a6"}, {"a7", "a7"}, {"a8", "a8"}, {"a9", "a9"}, {"a10", "kpsl"}},
         .required = {"gysdm", "spdm", "a4", "a5"},
         .djtypebh = "003",
-        .dateKey = "a6",
+        .dateColumn = "a6",
         .amount = "ifnull(a4, 0) * ifnull(a5, 0)",
         .taxed = true,
         .settledIn = "t02a03",
@@ -61,43 +60,46 @@ constexpr char kSingleSql[] =
     "FROM t01a19 a JOIN t01a01 b ON a.gysdm = b.gysdm JOIN t01a03 c ON a.spdm = c.spdm "
     "LEFT JOIN t01a07 f ON a.kpdwdm = f.kpdwdm WHERE a.jldm = ?";
 
+// One page of entries with the quantity, amount and not-invoiced totals,
+// filtered by supplier ("gys") and product ("sp").
+const OpeningEntryList& List() {
+    static const OpeningEntryList list{
+        .query =
+            {
+                .inner = kListSql,
+                .params = {},
+                .sortable = {"id", "jldm", "kpsl", "gysdm", "spdm", "a2", "a4", "a5", "a6", "a7", "a8", "a9", "a10",
+                             "a11"},
+                // Names are stored encrypted: they order through the sort index.
+                .nameSort = {{"b1", "gysdm"}, {"c1", "spdm"}, {"kpdwdm", "kpdwdm"}, {"kpdwmc", "kpdwdm"}},
+                .sums = {{"sl", "ifnull(SUM(info.a5), 0)"},
+                         {"wksl", "ifnull(SUM(info.a8), 0)"},
+                         {"je", "ifnull(SUM(info.a10), 0)"},
+                         {"wkje", "ifnull(SUM(info.a11), 0)"}},
+                .rowKey = "id",
+            },
+        .filters =
+            [](const Json& request) {
+                Filters filters;
+                filters.equals("a.gysdm", request.S("gys")).equals("a.spdm", request.S("sp"));
+                return filters;
+            },
+        .names = NameFiller()
+                     .column("b1", "gysdm", {NameSource::Suppliers})
+                     .column("c1", "spdm", {NameSource::Products}),
+        .wholeSums = {"sl", "wksl"},
+    };
+    return list;
+}
+
 class TYfqc_db : public TORVO_DbAccess_Custom {
 public:
     std::string Add(const std::string& json) override { return entries_.Add(json); }
     std::string Edit(const std::string& json) override { return entries_.Edit(json); }
     std::string Delete(const std::string& json) override { return entries_.Delete(json); }
-
-    // One page of entries with the quantity, amount and not-invoiced totals,
-    // filtered by supplier ("gys") and product ("sp").
-    std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        const Json& r = request ? *request : Json();
-        Filters filters;
-        filters.equals("a.gysdm", r.S("gys")).equals("a.spdm", r.S("sp"));
-        ListQuery query;
-        query.inner = std::string(kListSql) + filters.where();
-        query.params = filters.params();
-        query.sortable = {"id", "jldm", "kpsl", "gysdm", "spdm", "a2", "a4", "a5", "a6", "a7", "a8", "a9", "a10",
-                          "a11"};
-        // Names are stored encrypted: they order through the sort index.
-        query.nameSort = {{"b1", "gysdm"}, {"c1", "spdm"}, {"kpdwdm", "kpdwdm"}, {"kpdwmc", "kpdwdm"}};
-        query.sums = {{"sl", "ifnull(SUM(info.a5), 0)"},
-                      {"wksl", "ifnull(SUM(info.a8), 0)"},
-                      {"je", "ifnull(SUM(info.a10), 0)"},
-                      {"wkje", "ifnull(SUM(info.a11), 0)"}};
-        query.rowKey = "id";
-        NameFiller names;
-        names.column("b1", "gysdm", {NameSource::Suppliers}).column("c1", "spdm", {NameSource::Products});
-        return OpeningEntryPage(*this, request, query, names, {"sl", "wksl"});
-    }
-
+    std::string GetList(const std::string& json) override { return OpeningEntryPage(*this, json, List()); }
     std::string GetSingle(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request || request->S("jldm").empty()) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        return OpeningEntryRecord(*this, kSingleSql, request->S("jldm"), YfqcArray).dump();
+        return OpeningEntrySingle(*this, json, kSingleSql, YfqcArray);
     }
 
     // The opening balance of the payables account.

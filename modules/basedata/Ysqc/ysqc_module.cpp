@@ -12,7 +12,6 @@
 #include "base/kit/openingbalance.h"
 #include "base/module/module.h"
 #include "base/module/orvo_const.h"
-#include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
 
@@ -30,7 +29,7 @@ const OpeningEntryRules& Rules() {
                     {"a10", "kpsl"}},
         .required = {"khdm", "spdm", "a4", "a5"},
         .djtypebh = "002",
-        .dateKey = "a6",
+        .dateColumn = "a6",
         .amount = "ifnull(a4, 0) * ifnull(a5, 0)",
         .taxed = true,
         .settledIn = "t03a05",
@@ -61,46 +60,51 @@ constexpr char kSingleSql[] =
     "FROM t01a18 a JOIN t01a02 b ON a.khdm = b.khdm JOIN t01a03 c ON a.spdm = c.spdm "
     "LEFT JOIN t01a06 d ON a.zydm = d.zydm LEFT JOIN t01a07 f ON a.kpdwdm = f.kpdwdm WHERE a.jldm = ?";
 
+// One page of entries with the quantity, amount and not-invoiced totals,
+// filtered by customer ("kh", "_" + code for a customer group), product
+// ("sp") and salesman ("zy").
+const OpeningEntryList& List() {
+    static const OpeningEntryList list{
+        .query =
+            {
+                .inner = kListSql,
+                .params = {},
+                .sortable = {"id", "jldm", "kpsl", "khdm", "spdm", "zydm", "a2", "a4", "a5", "a6", "a7", "a8", "a9",
+                             "a10", "a11"},
+                // Names are stored encrypted: they order through the sort index.
+                .nameSort = {{"b1", "khdm"}, {"c1", "spdm"}, {"d1", "zydm"}, {"kpdwdm", "kpdwdm"},
+                             {"kpdwmc", "kpdwdm"}},
+                .sums = {{"sl", "ifnull(SUM(info.a5), 0)"},
+                         {"wksl", "ifnull(SUM(info.a8), 0)"},
+                         {"je", "ifnull(SUM(info.a10), 0)"},
+                         {"wkje", "ifnull(SUM(info.a11), 0)"}},
+                .rowKey = "id",
+            },
+        .filters =
+            [](const Json& request) {
+                Filters filters;
+                filters.customer("a.khdm", request.S("kh"))
+                    .equals("a.spdm", request.S("sp"))
+                    .equals("a.zydm", request.S("zy"));
+                return filters;
+            },
+        .names = NameFiller()
+                     .column("b1", "khdm", {NameSource::Customers})
+                     .column("c1", "spdm", {NameSource::Products})
+                     .column("d1", "zydm", {NameSource::Staff}),
+        .wholeSums = {"sl", "wksl"},
+    };
+    return list;
+}
+
 class TYsqc_db : public TORVO_DbAccess_Custom {
 public:
     std::string Add(const std::string& json) override { return entries_.Add(json); }
     std::string Edit(const std::string& json) override { return entries_.Edit(json); }
     std::string Delete(const std::string& json) override { return entries_.Delete(json); }
-
-    // One page of entries with the quantity, amount and not-invoiced totals,
-    // filtered by customer ("kh", "_" + code for a customer group), product
-    // ("sp") and salesman ("zy").
-    std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        const Json& r = request ? *request : Json();
-        Filters filters;
-        filters.customer("a.khdm", r.S("kh")).equals("a.spdm", r.S("sp")).equals("a.zydm", r.S("zy"));
-        ListQuery query;
-        query.inner = std::string(kListSql) + filters.where();
-        query.params = filters.params();
-        query.sortable = {"id", "jldm", "kpsl", "khdm", "spdm", "zydm", "a2", "a4", "a5", "a6", "a7", "a8", "a9",
-                          "a10", "a11"};
-        // Names are stored encrypted: they order through the sort index.
-        query.nameSort = {{"b1", "khdm"}, {"c1", "spdm"}, {"d1", "zydm"}, {"kpdwdm", "kpdwdm"}, {"kpdwmc", "kpdwdm"}};
-        query.sums = {{"sl", "ifnull(SUM(info.a5), 0)"},
-                      {"wksl", "ifnull(SUM(info.a8), 0)"},
-                      {"je", "ifnull(SUM(info.a10), 0)"},
-                      {"wkje", "ifnull(SUM(info.a11), 0)"}};
-        query.rowKey = "id";
-        NameFiller names;
-        names.column("b1", "khdm", {NameSource::Customers})
-            .column("c1", "spdm", {NameSource::Products})
-            .column("d1", "zydm", {NameSource::Staff});
-        return OpeningEntryPage(*this, request, query, names, {"sl", "wksl"});
-    }
-
+    std::string GetList(const std::string& json) override { return OpeningEntryPage(*this, json, List()); }
     std::string GetSingle(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request || request->S("jldm").empty()) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        return OpeningEntryRecord(*this, kSingleSql, request->S("jldm"), YsqcArray).dump();
+        return OpeningEntrySingle(*this, json, kSingleSql, YsqcArray);
     }
 
     // The opening balance of the receivables account.

@@ -5,6 +5,7 @@
 // t01a05) and the years of service (gl) from the start date a7; employees
 // marked a21 stay out of the list but keep their place in the selection
 // lists while enabled.
+#include "base/kit/action.h"
 #include "base/kit/flatbasedata.h"
 #include "base/kit/kit.h"
 #include "base/module/module.h"
@@ -45,18 +46,11 @@ const FlatTableRules& Rules() {
         .references = {{"zydm", ZyInfoDelSearchTable},
                        {"jsrdm", JsrdmInfoDelSearchTable},
                        {"zydm", {std::string(TBL_GZQC)}}},
-        .addIndexFailed = {1, msg::kAddFailed},
-        .editIndexFailed = {1, msg::kEditFailed},
-        .editNoSuchRow = FixedReply{1, msg::kNotFound},
-        .editRepliesKey = false,
-        .deleteBadInput = std::nullopt,
         // Numbers in text order (10 before 9); gl is this year less the
         // year of the start date, 0 without one.
         .listSql = "SELECT a.*, b.a3 AS bmmc, YEAR(now()) - YEAR(ifnull(a.a7, now())) AS gl "
                    "FROM t01a06 a LEFT JOIN t01a05 b ON a.bmdm = b.bmdm "
                    "WHERE ifnull(a.a21, 0) = 0 ORDER BY a.a2, a.id",
-        .listEmptyCode = 0,
-        .listMessage = msg::kNoInfo,
     };
     return rules;
 }
@@ -68,15 +62,21 @@ public:
     // One employee with the department name, as stored: a bare array of
     // rows whose protected columns stay encrypted; "" when none.
     std::string GetSingle(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return {};
-        DataSet rows;
-        if (db().ExeSQL(rows,
-                        "SELECT a.*, b.a3 AS bmmc FROM t01a06 a LEFT JOIN t01a05 b ON a.bmdm = b.bmdm "
-                        "WHERE a.zydm = ?",
-                        SqlParams{request->S("zydm")}) <= 0)
-            return {};
-        return EncodeDataSetToJson(rows).dump();
+        return RunAction(json, {.badInput = NoReply(), .failure = NoReply()}, [&](const Json& request) {
+            DataSet rows;
+            if (db().ExeSQL(rows,
+                            "SELECT a.*, b.a3 AS bmmc FROM t01a06 a LEFT JOIN t01a05 b ON a.bmdm = b.bmdm "
+                            "WHERE a.zydm = ?",
+                            SqlParams{request.S("zydm")}) <= 0)
+                return NoReply();
+            return EncodeDataSetToJson(rows);
+        });
+    }
+
+protected:
+    // A sort index that cannot be rebuilt answers 1 for either save.
+    Json SortIndexFailed(Save save) const override {
+        return Reply(1, save == Save::Add ? msg::kAddFailed : msg::kEditFailed);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "base/book/catalogue.h"
 #include "base/book/numbering.h"
 #include "base/book/sort_index.h"
+#include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/kit/kit.h"
 #include "base/module/module.h"
@@ -51,130 +52,97 @@ public:
     // "parent" is required: "0" for a top-level department, otherwise the
     // code of an existing one, whose child count goes up.
     std::string Add(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        try {
+        const ActionFrame frame{.failure = Reply(2, msg::kAddFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
             SaveTransaction tx(db());
-            RowValues row = CopyMembers(db(), *request, Layout(), kAddSkips);
+            RowValues row = CopyMembers(db(), request, Layout(), kAddSkips);
             const std::string bmdm = MakeGuid();
             row.set("bmdm", bmdm).set("a6", std::int64_t{0});
             const std::int64_t id = InsertRow(db(), kTable, row);
-            if (request->S("parent") != "0" && !UpdateParent(request->S("parent"), +1)) {
-                tx.Rollback();
-                return ReplyText(1, kParentNotUpdated);
-            }
-            if (!UpdataIndexTable(kTable, "bmdm", BmIndexColArray, &db())) {
-                tx.Rollback();
-                return ReplyText(3, msg::kOperationFailed);
-            }
-            if (!tx.Commit()) return ReplyText(2, msg::kAddFailed);
+            if (request.S("parent") != "0" && !UpdateParent(request.S("parent"), +1))
+                throw Refusal(1, kParentNotUpdated);
+            RebuildSortIndex();
+            if (!tx.Commit()) throw std::runtime_error("the new department was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
             Json reply = Reply(0, msg::kAdded);
             reply["id"] = std::to_string(id);
             reply["bmdm"] = bmdm;
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tbmxx_db:") + e.what());
-            return ReplyText(2, msg::kAddFailed);
-        }
+            return reply;
+        });
     }
 
     std::string Edit(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string bmdm = request->S("bmdm");
-        try {
-            DataSet stored;
-            if (bmdm.empty() || db().ExeSQL(stored, "SELECT id FROM t01a05 WHERE bmdm = ?", SqlParams{bmdm}) <= 0)
-                return ReplyText(1, kNoDepartment);
+        const ActionFrame frame{.failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string bmdm = request.S("bmdm");
+            const std::string id = StoredId(bmdm);
+            if (id.empty()) throw Refusal(1, kNoDepartment);
             SaveTransaction tx(db());
-            RowValues row = CopyMembers(db(), *request, Layout(), kEditSkips);
+            RowValues row = CopyMembers(db(), request, Layout(), kEditSkips);
             row.set("a6", std::int64_t{0});
             UpdateRow(db(), kTable, "bmdm", bmdm, row);
-            if (!UpdataIndexTable(kTable, "bmdm", BmIndexColArray, &db())) {
-                tx.Rollback();
-                return ReplyText(3, msg::kOperationFailed);
-            }
-            if (!tx.Commit()) return ReplyText(1, msg::kEditFailed);
+            RebuildSortIndex();
+            if (!tx.Commit()) throw std::runtime_error("the change of " + bmdm + " was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
             Json reply = Reply(0, msg::kEdited);
-            reply["id"] = stored.field("id").asString();
+            reply["id"] = id;
             reply["bmdm"] = bmdm;
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tbmxx_db:") + e.what());
-            return ReplyText(1, msg::kEditFailed);
-        }
+            return reply;
+        });
     }
 
     // A department is deleted only when no employee names it and no
     // department is filed under it.
     std::string Delete(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return ReplyText(2, msg::kBadInput);
-        const std::string bmdm = request->S("bmdm");
-        try {
+        return RunAction(json, {.failure = Reply(1, msg::kDeleteFailed)}, [&](const Json& request) {
+            const std::string bmdm = request.S("bmdm");
             const auto referenced = [&] { return BaseInfoIsUsed("bmdm", bmdm, BmInfoDelSearchTable, &db()); };
-            switch (DeleteTreeNode(db(), kTable, "bmdm", bmdm, referenced,
-                                   [&](const std::string& parent) { return UpdateParent(parent, -1); })) {
-                case TreeDelete::Deleted:
-                    FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
-                    return ReplyText(0, msg::kDeleted);
-                case TreeDelete::HasChildren: return ReplyText(1, msg::kHasChildren);
-                case TreeDelete::Referenced: return ReplyText(4, msg::kReferenced);
-                default: return ReplyText(1, msg::kDeleteFailed);
-            }
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tbmxx_db:") + e.what());
-            return ReplyText(1, msg::kDeleteFailed);
-        }
+            const auto lowerParent = [&](const std::string& parent) { return UpdateParent(parent, -1); };
+            const TreeDelete outcome = DeleteTreeNode(db(), kTable, "bmdm", bmdm, referenced, lowerParent);
+            if (outcome == TreeDelete::Deleted) FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
+            return TreeDeleteReply(outcome);
+        });
     }
 
     // Every department in code order.
     std::string GetList(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) {
-            TLog::Error(msg::kBadInput);
-            return ReplyText(2, msg::kBadInput);
-        }
-        DataSet rows;
-        const int n = db().ExeSQL(rows,
-                                  "SELECT id, bmdm, bh, a1, a3, a5, parent, level, "
-                                  "iif(ifnull(isLeaf, 0) > 0, 'false', 'true') AS isLeaf, '\u3000' AS idx "
-                                  "FROM t01a05 ORDER BY bh");
-        if (n < 0) return ReplyText(1, kListFailed);
-        if (n == 0) return EmptyListReply().dump();
-        DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(rows, kListDecrypted, plain)) return ReplyText(2, msg::kDecryptFailed);
-        Json reply = Reply(0, msg::kNoInfo);
-        reply["Records"] = DataSetToJsonForGrid(plain);
-        return reply.dump();
+        return RunAction(json, {.failure = Reply(1, kListFailed)}, [&](const Json&) {
+            DataSet rows;
+            const int n = db().ExeSQL(rows,
+                                      "SELECT id, bmdm, bh, a1, a3, a5, parent, level, "
+                                      "iif(ifnull(isLeaf, 0) > 0, 'false', 'true') AS isLeaf, '\u3000' AS idx "
+                                      "FROM t01a05 ORDER BY bh");
+            if (n < 0) throw std::runtime_error("the department list cannot be read");
+            if (n == 0) return EmptyListReply();
+            DataSet plain;
+            if (!TORVO_Encoder::DecryptDataSet(rows, kListDecrypted, plain)) throw Refusal(2, msg::kDecryptFailed);
+            Json reply = Reply(0, msg::kNoInfo);
+            reply["Records"] = DataSetToJsonForGrid(plain);
+            return reply;
+        });
     }
 
     // The next child code below "ParentBH"; an empty one means the top level,
     // whose codes carry the prefix "0" (0001, 0002, ...).
     std::string MakeBH(const std::string& json) override {
-        auto request = EncodeJson(json);
-        if (!request) return {};
-        const std::string asked = request->S("ParentBH");
-        const std::string parent = TrimText(asked).empty() ? std::string("0") : asked;
-        try {
+        const ActionFrame frame{.badInput = NoReply(), .failure = Reply(1, msg::kOperationFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string asked = request.S("ParentBH");
+            const std::string parent = TrimText(asked).empty() ? std::string("0") : asked;
             auto code = TreeTable(db(), kTable).NextChildCode(parent, parent);
             if (!code) {
                 Json reply = Reply(1, msg::kCodeExhausted);
                 reply["BH"] = "";
-                return reply.dump();
+                return reply;
             }
             Json reply = Reply(0, "");
             reply["BH"] = *code;
             reply["a1"] = MakeCustomBH(kTable, "a1", &db());
-            return reply.dump();
-        } catch (const std::exception& e) {
-            TLog::Error(std::string("Tbmxx_db:") + e.what());
-            return ReplyText(1, msg::kOperationFailed);
-        }
+            return reply;
+        });
     }
 
+    // The request is not read: every call answers the cache's list.
     std::string GetComboBoxData(const std::string&) override { return EnsureBaseInfoGet().GetBmInfoList(&db()); }
 
     // Adds delta to the child count of the parent department, inside the
@@ -195,6 +163,23 @@ public:
     }
 
     bool HasChild(const std::string& bh) { return TreeTable(db(), kTable).HasChildren(bh); }
+
+private:
+    // The id of the department, "" when there is none (or no code). Throws
+    // when the table cannot be read.
+    std::string StoredId(const std::string& bmdm) {
+        if (bmdm.empty()) return {};
+        DataSet stored;
+        const int n = db().ExeSQL(stored, "SELECT id FROM t01a05 WHERE bmdm = ?", SqlParams{bmdm});
+        if (n < 0) throw std::runtime_error("cannot read t01a05");
+        return n == 0 ? std::string() : stored.field("id").asString();
+    }
+
+    // The department names are ordered through the sort index, so a save
+    // that cannot rebuild it is refused.
+    void RebuildSortIndex() {
+        if (!UpdataIndexTable(kTable, "bmdm", BmIndexColArray, &db())) throw Refusal(3, msg::kOperationFailed);
+    }
 };
 
 const ModuleFacadeSpec kSpec{

@@ -13,21 +13,18 @@
 #include "base/module/module.h"
 #include "base/module/orvo_global.h"
 #include "base/program/login.h"
-#include "base/program/setup.h"
 #include "common/encoder.h"
 #include "common/environment.h"
-#include "data/datamodule.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
-using orvo::testkit::FreshBook;
+using testkit::kAdminCode;
+using testkit::kAdminLogin;
+using testkit::kAdminName;
+using testkit::kAdminPassword;
 
 namespace {
 
-constexpr char kAdminCode[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
-constexpr char kAdminName[] = "管理员";
-constexpr char kAdminLogin[] = "admin";
-constexpr char kAdminPassword[] = "Adm1n#pw";
 constexpr char kRefused[] = "无权限操作";
 
 // A stand-in for the settings page's module, so that the dispatch has a
@@ -45,55 +42,20 @@ const ModuleFacadeSpec kSettingsSpec{
 };
 const ModuleClassRegistration kSettingsRegistration(kSettingsSpec);
 
-Json Req(const std::string& text) {
-    auto parsed = Json::parse(text);
-    if (!parsed) ADD_FAILURE() << "bad test request: " << text;
-    return parsed ? *parsed : Json::object();
-}
-
-class OperatorsTest : public ::testing::Test {
+class OperatorsTest : public testkit::ModuleTest {
 protected:
-    void SetUp() override {
-        book.loadPlugins({"Plug_Czywh"});
-        const auto setup = SetUpBook({kAdminName, kAdminLogin, kAdminPassword, "2024-01-01", ""});
-        ASSERT_TRUE(setup.ok()) << setup.message;
-        loginAs(kAdminLogin, kAdminPassword);
-    }
-    void TearDown() override { Logout(); }
+    OperatorsTest() : ModuleTest("TCzywh", {"Plug_Czywh"}) {}
 
-    void loginAs(const std::string& name, const std::string& password) {
-        Logout();
-        const auto result = Login({name, password, "", ""});
-        ASSERT_TRUE(result.ok()) << name << ": " << result.message;
-    }
     LoginOutcome tryLogin(const std::string& name, const std::string& password) {
         Logout();
         return Login({name, password, "", ""}).outcome;
     }
 
-    Json call(const std::string& action, const std::string& request) {
-        return book.call("TCzywh", action, Req(request));
-    }
-
     // Adds an operator and answers its code.
     std::string add(const std::string& name, const std::string& login, const std::string& password) {
-        auto reply = call("Add", R"({"a2":")" + name + R"(","a3":")" + login + R"(","a4":")" + password +
-                                     R"(","zt":1})");
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << login << ": " << reply.S("MSG");
-        return reply.S("czydm");
+        return addRow(R"({"a2":")" + name + R"(","a3":")" + login + R"(","a4":")" + password + R"(","zt":1})",
+                      "czydm");
     }
-
-    DataSet rows(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds;
-    }
-    std::string value(const std::string& sql, const SqlParams& params = {}) {
-        auto ds = rows(sql, params);
-        return ds.isEmpty() ? std::string("<none>") : ds.field(0).asString();
-    }
-
-    FreshBook book;
 };
 
 TEST_F(OperatorsTest, CreatedOperatorLogsInWithTheBooksKey) {
@@ -114,12 +76,12 @@ TEST_F(OperatorsTest, CreatedOperatorLogsInWithTheBooksKey) {
     EXPECT_TRUE(stored.field("a6").asBoolean());
     EXPECT_EQ(stored.field("cjrdm").asString(), kAdminCode);
 
-    loginAs("ZHANG", "pw-one");
+    ASSERT_TRUE(logIn("ZHANG", "pw-one"));
     EXPECT_EQ(USERINFO.Code, code);
     EXPECT_EQ(USERINFO.Name, "张三");
     EXPECT_EQ(std::string(MasterKey), bookKey);
     // The book's protected columns written under the administrator decrypt.
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(value("SELECT a2 FROM t01a12 WHERE czydm = ?", {kAdminCode})), kAdminName);
+    EXPECT_EQ(dec(value("SELECT a2 FROM t01a12 WHERE czydm = ?", {kAdminCode})), kAdminName);
 }
 
 TEST_F(OperatorsTest, NewOperatorInheritsRightsLessWithheldActionsAndSettings) {
@@ -137,8 +99,8 @@ TEST_F(OperatorsTest, NewOperatorInheritsRightsLessWithheldActionsAndSettings) {
 
     // Through the dispatch: the withheld actions and the settings module are
     // refused, what was not withheld still runs.
-    ASSERT_EQ(value("SELECT COUNT(*) FROM t01a13 WHERE czydm = ? AND a4 = 'TXtsz'", {code}), "1");
-    loginAs("lisi", "pw-two");
+    ASSERT_EQ(count("t01a13", "czydm = ? AND a4 = 'TXtsz'", {code}), 1);
+    ASSERT_TRUE(logIn("lisi", "pw-two"));
     struct Case {
         const char* model;
         const char* action;
@@ -153,7 +115,7 @@ TEST_F(OperatorsTest, NewOperatorInheritsRightsLessWithheldActionsAndSettings) {
              {"TXtsz", "Edit", "{}", true},
              {"TCzywh", "GetList", R"({"page":1})", false},
          }) {
-        auto reply = book.call(c.model, c.action, Req(c.request));
+        auto reply = call(c.model, c.action, c.request);
         if (c.refused) {
             EXPECT_EQ(reply.I("ReturnCode"), 1) << c.model << "." << c.action;
             EXPECT_EQ(reply.S("MSG"), kRefused) << c.model << "." << c.action;
@@ -161,35 +123,30 @@ TEST_F(OperatorsTest, NewOperatorInheritsRightsLessWithheldActionsAndSettings) {
             EXPECT_EQ(reply.I("ReturnCode"), 0) << c.model << "." << c.action << ": " << reply.S("MSG");
         }
     }
-    EXPECT_EQ(value("SELECT COUNT(*) FROM t01a12 WHERE a3 = 'wangwu'"), "0");
+    EXPECT_EQ(count("t01a12", "a3 = 'wangwu'"), 0);
     // The administrator still reaches the settings module.
-    loginAs(kAdminLogin, kAdminPassword);
-    EXPECT_EQ(book.call("TXtsz", "GetList", Req("{}")).S("MSG"), "reached");
+    ASSERT_TRUE(logIn(kAdminLogin, kAdminPassword));
+    EXPECT_EQ(call("TXtsz", "GetList", "{}").S("MSG"), "reached");
 }
 
 TEST_F(OperatorsTest, ListAndSingleNeverCarryTheHashOrTheWrappedKey) {
     const std::string shown = add("赵六", "zhao", "pw-3");
     const std::string hidden = add("隐藏", "hidden", "pw-4");
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("UPDATE t01a12 SET a5 = 1 WHERE czydm = ?", SqlParams{hidden}));
+    ASSERT_TRUE(exec("UPDATE t01a12 SET a5 = 1 WHERE czydm = ?", {hidden}));
 
-    auto list = call("GetList", R"({"page":3})");
-    ASSERT_EQ(list.I("ReturnCode"), 0) << list.S("MSG");
-    EXPECT_EQ(list.I("page"), 3);
-    EXPECT_EQ(list.I("Total"), 2);
-    std::vector<std::string> names;
-    const Json* records = list.find("Records");
-    ASSERT_TRUE(records && records->isArray());
-    for (const auto& r : records->items()) {
-        names.push_back(r.S("a2"));
+    const auto listed = list(R"({"page":3})");
+    EXPECT_EQ(listed.I("page"), 3);
+    EXPECT_EQ(listed.I("Total"), 2);
+    EXPECT_EQ(column(listed, "a2"), (std::vector<std::string>{kAdminName, "赵六"}));
+    for (const auto& r : records(listed)) {
         EXPECT_FALSE(r.has("a4"));
         EXPECT_FALSE(r.has("a11"));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{kAdminName, "赵六"}));
 
     auto single = call("GetSingle", R"({"czydm":")" + shown + "\"}");
     ASSERT_EQ(single.I("ReturnCode"), 0) << single.S("MSG");
-    ASSERT_EQ(single.find("Records")->size(), 1u);
-    const Json& row = single.find("Records")->at(0);
+    ASSERT_EQ(records(single).size(), 1u);
+    const Json row = records(single).at(0);
     EXPECT_EQ(row.S("a2"), "赵六");
     EXPECT_FALSE(row.has("a4"));
     EXPECT_FALSE(row.has("a11"));
@@ -211,7 +168,7 @@ TEST_F(OperatorsTest, PasswordChangeRewrapsTheKeyAndEditKeepsTheModulesColumns) 
     EXPECT_EQ(stored.field("xgrdm").asString(), kAdminCode);
 
     EXPECT_EQ(tryLogin("qian", "old-pw"), LoginOutcome::Refused);
-    loginAs("qian", "new-pw");
+    ASSERT_TRUE(logIn("qian", "new-pw"));
     EXPECT_EQ(USERINFO.Name, "钱七七");
 
     // An edit of one's own row refreshes the logged-in operator; one without
@@ -219,7 +176,7 @@ TEST_F(OperatorsTest, PasswordChangeRewrapsTheKeyAndEditKeepsTheModulesColumns) 
     const std::string wrapped = value("SELECT a11 FROM t01a12 WHERE czydm = ?", {code});
     ASSERT_EQ(call("Edit", R"({"czydm":")" + code + R"(","a2":"钱八"})").I("ReturnCode"), 1)
         << "the copied rights withhold Edit from a new operator";
-    loginAs(kAdminLogin, kAdminPassword);
+    ASSERT_TRUE(logIn(kAdminLogin, kAdminPassword));
     ASSERT_EQ(call("Edit", R"({"czydm":")" + std::string(kAdminCode) + R"(","a2":"总管","a4":"Adm2#pw"})")
                   .I("ReturnCode"),
               0);
@@ -227,19 +184,13 @@ TEST_F(OperatorsTest, PasswordChangeRewrapsTheKeyAndEditKeepsTheModulesColumns) 
     EXPECT_EQ(USERINFO.NoEncPassword, "Adm2#pw");
     EXPECT_EQ(USERINFO.Password, TORVO_Encoder::MD5("Adm2#pw"));
     EXPECT_EQ(value("SELECT a11 FROM t01a12 WHERE czydm = ?", {code}), wrapped);
-    loginAs(kAdminLogin, "Adm2#pw");
+    EXPECT_TRUE(logIn(kAdminLogin, "Adm2#pw"));
 }
 
 TEST_F(OperatorsTest, RefusalsChangeNothing) {
     const std::string code = add("孙九", "sun", "pw-9");
     const std::string admin = kAdminCode;
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"add without a password", "Add", R"({"a2":"甲","a3":"jia","zt":1})", 2, "请输入密码！"},
              {"add with an empty password", "Add", R"({"a2":"甲","a3":"jia","a4":"","zt":1})", 2, "请输入密码！"},
              {"add without a login name", "Add", R"({"a2":"甲","a3":"  ","a4":"p"})", 2, "请输入用户名！"},
@@ -253,29 +204,26 @@ TEST_F(OperatorsTest, RefusalsChangeNothing) {
              {"delete of oneself", "Delete", R"({"czydm":")" + admin + "\"}", 1, "当前操作员不允许删除！"},
              {"delete of an unknown operator", "Delete", R"({"czydm":"NO-SUCH"})", 1, "指定操作员不存在！"},
              {"delete without a code", "Delete", "{}", 2, "传入数据格式错误"},
-         }) {
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
-    }
-    EXPECT_EQ(Json::parse(book.callText("TCzywh", "Add", "{"))->S("MSG"), "传入数据格式错误");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM t01a12"), "2");
+             {"add of text that is no JSON", "Add", "{", 2, "传入数据格式错误"},
+         })
+        expectAnswer(c);
+    EXPECT_EQ(count("t01a12"), 2);
     EXPECT_EQ(value("SELECT a3 || a4 FROM t01a12 WHERE czydm = ?", {code}), "sun" + TORVO_Encoder::MD5("pw-9"));
-    loginAs("sun", "pw-9");
+    ASSERT_TRUE(logIn("sun", "pw-9"));
 
     // The administrator's row cannot be deleted by another operator either
     // (given the right to delete for this check).
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM t01a13 WHERE czydm = ?", SqlParams{code}));
-    loginAs("sun", "pw-9");
+    ASSERT_TRUE(exec("DELETE FROM t01a13 WHERE czydm = ?", {code}));
+    ASSERT_TRUE(logIn("sun", "pw-9"));
     auto reply = call("Delete", R"({"czydm":")" + admin + "\"}");
     EXPECT_EQ(reply.I("ReturnCode"), 1);
     EXPECT_EQ(reply.S("MSG"), "该操作员不允许删除！");
 
     // Nobody logged in.
     Logout();
-    book.actAs("");
+    book().actAs("");
     EXPECT_EQ(call("Add", R"({"a3":"x","a4":"y"})").S("MSG"), "请先登录系统！");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM t01a12 WHERE id > 0"), "2");
+    EXPECT_EQ(count("t01a12", "id > 0"), 2);
 }
 
 TEST_F(OperatorsTest, OperatorNamedOnADocumentIsNotDeleted) {
@@ -284,18 +232,10 @@ TEST_F(OperatorsTest, OperatorNamedOnADocumentIsNotDeleted) {
                                    R"(","Records":[{"flag":"1","a1":"PC","a2":"00-11-22-33-44-55"}]})")
                   .I("ReturnCode"),
               0);
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("CREATE TABLE IF NOT EXISTS t05a28 (id INTEGER PRIMARY KEY, czydm TEXT)"));
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t05a28 (czydm) VALUES (?)", SqlParams{code}));
-    auto reply = call("Delete", R"({"czydm":")" + code + "\"}");
-    EXPECT_EQ(reply.I("ReturnCode"), 4);
-    EXPECT_EQ(reply.S("MSG"), "该记录已经被引用!");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM t01a12 WHERE czydm = ?", {code}), "1");
-
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM t05a28 WHERE czydm = ?", SqlParams{code}));
-    reply = call("Delete", R"({"czydm":")" + code + "\"}");
-    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-    for (const char* table : {"t01a12", "t01a13", "t01a35"})
-        EXPECT_EQ(value(std::string("SELECT COUNT(*) FROM ") + table + " WHERE czydm = ?", {code}), "0") << table;
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t05a28 (id INTEGER PRIMARY KEY, czydm TEXT)"));
+    expectDeleteRefusedWhileNamed("t01a12", "czydm", code, {"t05a28", "czydm"});
+    // Its rights and machine bindings go with it.
+    for (const char* table : {"t01a13", "t01a35"}) EXPECT_EQ(count(table, "czydm = ?", {code}), 0) << table;
 }
 
 TEST_F(OperatorsTest, BindingsRefuseAnotherMachine) {
@@ -308,11 +248,11 @@ TEST_F(OperatorsTest, BindingsRefuseAnotherMachine) {
     ASSERT_EQ(bind(other, R"([{"flag":"1","a1":"PC2","a2":"00-AA-BB-CC-DD-EE"}])").S("MSG"), "保存成功！");
     EXPECT_EQ(tryLogin("wu", "pw-11"), LoginOutcome::MachineRefused);
 
-    loginAs(kAdminLogin, kAdminPassword);
+    ASSERT_TRUE(logIn(kAdminLogin, kAdminPassword));
     auto listed = call("DoOthers", R"({"option":"1","czydm":")" + code + "\"}");
     ASSERT_EQ(listed.I("ReturnCode"), 0) << listed.S("MSG");
-    ASSERT_EQ(listed.find("Records")->size(), 1u);
-    const Json& line = listed.find("Records")->at(0);
+    ASSERT_EQ(records(listed).size(), 1u);
+    const Json line = records(listed).at(0);
     EXPECT_EQ(line.S("a2"), "00-11-22-33-44-55");
     EXPECT_EQ(line.S("flag"), "2");
     const std::string mxguid = line.S("mxguid");
@@ -320,7 +260,7 @@ TEST_F(OperatorsTest, BindingsRefuseAnotherMachine) {
     // A line key of one operator does not reach another operator's lines.
     const std::string otherLine = value("SELECT mxguid FROM t01a35 WHERE czydm = ?", {other});
     EXPECT_EQ(bind(code, R"([{"flag":"3","mxguid":")" + otherLine + "\"}]").I("ReturnCode"), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM t01a35 WHERE czydm = ?", {other}), "1");
+    EXPECT_EQ(count("t01a35", "czydm = ?", {other}), 1);
 
     const std::string here = TEnvironment::GetMacAddress();
     if (!here.empty()) {
@@ -328,15 +268,15 @@ TEST_F(OperatorsTest, BindingsRefuseAnotherMachine) {
                       .I("ReturnCode"),
                   0);
         EXPECT_EQ(tryLogin("wu", "pw-11"), LoginOutcome::LoggedIn);
-        loginAs(kAdminLogin, kAdminPassword);
+        ASSERT_TRUE(logIn(kAdminLogin, kAdminPassword));
     }
     // No lines left: any machine again.
     ASSERT_EQ(bind(code, "[]").S("MSG"), "保存成功！");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM t01a35 WHERE czydm = ?", {code}), "0");
+    EXPECT_EQ(count("t01a35", "czydm = ?", {code}), 0);
     EXPECT_EQ(call("DoOthers", R"({"option":"1","czydm":")" + code + "\"}").S("MSG"), "没有信息返回");
     EXPECT_EQ(tryLogin("wu", "pw-11"), LoginOutcome::LoggedIn);
-    loginAs(kAdminLogin, kAdminPassword);
-    EXPECT_EQ(book.callText("TCzywh", "DoOthers", R"({"option":"9"})"), "");
+    ASSERT_TRUE(logIn(kAdminLogin, kAdminPassword));
+    EXPECT_EQ(callText("DoOthers", R"({"option":"9"})"), "");
     EXPECT_EQ(call("DoOthers", "{}").I("ReturnCode"), 2);
 }
 

@@ -6,68 +6,29 @@
 #include <string>
 #include <vector>
 
-#include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
-using orvo::testkit::FreshBook;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
-
-class CategoriesTest : public ::testing::Test {
+class CategoriesTest : public testkit::ModuleTest {
 protected:
-    void SetUp() override {
-        book.loadPlugins({"Plug_Flsz"});
-        book.actAs(kAdmin);
-    }
-
-    std::string callText(const std::string& action, const std::string& request) {
-        return book.callText("TFlsz", action, request);
-    }
-    Json call(const std::string& action, const std::string& request) {
-        auto text = callText(action, request);
-        auto reply = Json::parse(text);
-        if (!reply) ADD_FAILURE() << action << " answered no JSON: " << text;
-        return reply ? *reply : Json();
-    }
+    CategoriesTest() : ModuleTest("TFlsz", {"Plug_Flsz"}) {}
 
     // Adds a category of a kind and answers its lxdm.
     std::string add(int kind, const std::string& number, const std::string& name, const std::string& extra = "") {
-        auto reply = call("Add", R"({"a5":)" + std::to_string(kind) + R"(,"a2":")" + number + R"(","a3":")" + name +
-                                     "\"" + (extra.empty() ? "" : "," + extra) + "}");
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
-        return reply.S("lxdm");
+        return addRow(R"({"a5":)" + std::to_string(kind) + R"(,"a2":")" + number + R"(","a3":")" + name + "\"" +
+                          (extra.empty() ? "" : "," + extra) + "}",
+                      "lxdm");
     }
     // A category delivered with the book.
     std::string fixed(int kind, const std::string& name) {
         const std::string lxdm = "FIXED-" + name;
-        EXPECT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t01a21 (lxdm, a2, a3, a4, a5, a6) VALUES (?, '1', ?, 0, ?, 0)",
-                                        SqlParams{lxdm, TORVO_Encoder::AesEncrypt(name), std::int64_t{kind}}));
+        EXPECT_TRUE(insert("t01a21", {{"lxdm", lxdm}, {"a2", "1"}, {"a3", enc(name)}, {"a4", 0}, {"a5", kind}, {"a6", 0}}));
         return lxdm;
     }
-
-    DataSet stored(const std::string& lxdm) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, "SELECT * FROM t01a21 WHERE lxdm = ?", SqlParams{lxdm}), 0);
-        return ds;
-    }
-    std::int64_t count() {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, "SELECT COUNT(*) FROM t01a21"), 0);
-        return ds.field(0).asInteger();
-    }
-    static std::vector<std::string> names(const Json& reply) {
-        std::vector<std::string> out;
-        if (const Json* records = reply.find("Records"); records && records->isArray())
-            for (const auto& r : records->items()) out.push_back(r.S("a3"));
-        return out;
-    }
-
-    FreshBook book;
+    DataSet stored(const std::string& lxdm) { return rows("SELECT * FROM t01a21 WHERE lxdm = ?", {lxdm}); }
 };
 
 TEST_F(CategoriesTest, AddStoresAChangeableVisibleCategory) {
@@ -79,7 +40,7 @@ TEST_F(CategoriesTest, AddStoresAChangeableVisibleCategory) {
     ASSERT_EQ(row.recordCount(), 1u);
     EXPECT_EQ(reply.S("id"), row.field("id").asString());
     EXPECT_NE(row.field("a3").asString(), "处方药");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(row.field("a3").asString()), "处方药");
+    EXPECT_EQ(dec(row.field("a3").asString()), "处方药");
     EXPECT_EQ(row.field("a2").asString(), "001");
     EXPECT_EQ(row.field("a5").asInteger(), 1);
     EXPECT_FALSE(row.field("a4").asBoolean());
@@ -88,13 +49,7 @@ TEST_F(CategoriesTest, AddStoresAChangeableVisibleCategory) {
 
 TEST_F(CategoriesTest, BadInputIsAnsweredAndNothingIsStored) {
     const auto lxdm = add(1, "001", "处方药");
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"text that is no JSON", "Add", "{", 2, "传入数据格式错误"},
              {"an add without a kind", "Add", R"({"a3":"甲"})", 2, "传入数据格式错误"},
              {"an add without a name", "Add", R"({"a5":1,"a3":""})", 2, "传入数据格式错误"},
@@ -113,11 +68,9 @@ TEST_F(CategoriesTest, BadInputIsAnsweredAndNothingIsStored) {
              {"a single row of an unknown code", "GetSingle", R"({"lxdm":"NO-SUCH"})", 1, "指定的记录不存在！"},
              {"a number without a kind", "MakeBH", "{}", 2, "传入数据格式错误"},
          }) {
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
-        EXPECT_EQ(count(), 1) << c.what;
-        EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored(lxdm).field("a3").asString()), "处方药") << c.what;
+        expectAnswer(c);
+        EXPECT_EQ(count("t01a21"), 1) << c.what;
+        EXPECT_EQ(dec(stored(lxdm).field("a3").asString()), "处方药") << c.what;
     }
     EXPECT_EQ(call("GetList", "{}").S("Records"), "{}");
 }
@@ -128,7 +81,7 @@ TEST_F(CategoriesTest, EditChangesAChangeableCategoryOnly) {
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
     EXPECT_EQ(reply.S("MSG"), "修改成功！");
     auto row = stored(lxdm);
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(row.field("a3").asString()), "非处方药");
+    EXPECT_EQ(dec(row.field("a3").asString()), "非处方药");
     EXPECT_EQ(row.field("a2").asString(), "005");
     // The page cannot make a category fixed.
     EXPECT_TRUE(row.field("a6").asBoolean());
@@ -138,7 +91,7 @@ TEST_F(CategoriesTest, EditChangesAChangeableCategoryOnly) {
     EXPECT_EQ(refused.I("ReturnCode"), 1);
     EXPECT_EQ(refused.S("MSG"), "该类别不允许修改！");
     row = stored(delivered);
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(row.field("a3").asString()), "中成药");
+    EXPECT_EQ(dec(row.field("a3").asString()), "中成药");
     EXPECT_FALSE(row.field("a6").asBoolean());
 }
 
@@ -154,22 +107,21 @@ TEST_F(CategoriesTest, ListShowsTheVisibleCategoriesOfOneKind) {
     add(2, "001", "零售");
     ASSERT_EQ(call("Edit", R"({"lxdm":")" + hidden + R"(","a5":1,"a4":true})").I("ReturnCode"), 0);
 
-    auto list = call("GetList", R"({"a5":"1","page":3})");
-    ASSERT_EQ(list.I("ReturnCode"), 0);
-    EXPECT_EQ(list.S("MSG"), "取得成功！");
-    EXPECT_EQ(list.I("page"), 3);
-    EXPECT_EQ(list.I("Total"), 2);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"处方药", "中成药"}));
-    EXPECT_EQ(list.find("Records")->at(0).S("cz"), "\u3000");
+    const auto listed = list(R"({"a5":"1","page":3})");
+    EXPECT_EQ(listed.S("MSG"), "取得成功！");
+    EXPECT_EQ(listed.I("page"), 3);
+    EXPECT_EQ(listed.I("Total"), 2);
+    EXPECT_EQ(column(listed, "a3"), (std::vector<std::string>{"处方药", "中成药"}));
+    EXPECT_EQ(records(listed).at(0).S("cz"), "\u3000");
 
     auto other = call("GetList", R"({"a5":2})");
-    EXPECT_EQ(names(other), (std::vector<std::string>{"零售"}));
+    EXPECT_EQ(column(other, "a3"), (std::vector<std::string>{"零售"}));
     EXPECT_EQ(other.I("page"), 0);
 
     auto one = call("GetSingle", R"({"lxdm":")" + hidden + "\"}");
     ASSERT_EQ(one.I("ReturnCode"), 0);
     EXPECT_EQ(one.S("MSG"), "取得成功！");
-    EXPECT_EQ(names(one), (std::vector<std::string>{"保健品"}));
+    EXPECT_EQ(column(one, "a3"), (std::vector<std::string>{"保健品"}));
 }
 
 TEST_F(CategoriesTest, MakeBHCountsOnWithinTheKind) {
@@ -195,13 +147,11 @@ TEST_F(CategoriesTest, DeleteIsRefusedForCategoriesInUseOrFixed) {
     for (const auto& f : std::vector<Filed>{{"t01a03", "spdm", free},
                                             {"t01a02", "khdm", free},
                                             {"t01a03", "spdm", delivered}}) {
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO " + f.table + " (" + f.key + ", lxdm) VALUES ('FILED', ?)",
-                                        SqlParams{f.category}));
-        auto refused = call("Delete", R"({"lxdm":")" + f.category + "\"}");
-        EXPECT_EQ(refused.I("ReturnCode"), 4) << f.table;
-        EXPECT_EQ(refused.S("MSG"), "该记录已经被引用!") << f.table;
-        EXPECT_EQ(stored(f.category).recordCount(), 1u) << f.table;
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM " + f.table));
+        SCOPED_TRACE(f.table);
+        ASSERT_TRUE(insert(f.table, {{f.key, "FILED"}, {"lxdm", f.category}}));
+        expectAnswer({"filed", "Delete", R"({"lxdm":")" + f.category + "\"}", 4, "该记录已经被引用!"});
+        EXPECT_EQ(stored(f.category).recordCount(), 1u);
+        ASSERT_TRUE(exec("DELETE FROM " + f.table));
     }
 
     auto fixedRefused = call("Delete", R"({"lxdm":")" + delivered + "\"}");

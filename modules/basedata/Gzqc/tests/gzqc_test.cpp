@@ -7,63 +7,33 @@
 #include <vector>
 
 #include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
 #include "testkit/chart_balances.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
 using orvo::testkit::ChartBalances;
-using orvo::testkit::FreshBook;
 using orvo::testkit::OpeningBalances;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
 constexpr char kWages[] = "4cf9c517-28a6-4c1c-8b39-d9fa9fc42359";  // 2004
 constexpr char kAssets[] = "d6e409e7-f30c-447e-98b4-225cedf610b3";  // 1
 
-class SalaryOpeningsTest : public ::testing::Test {
+class SalaryOpeningsTest : public testkit::ModuleTest {
 protected:
+    SalaryOpeningsTest() : ModuleTest("TGzqc", {"Plug_Gzqc"}) {}
+
     void SetUp() override {
-        book.loadPlugins({"Plug_Gzqc"});
-        book.actAs(kAdmin);
+        ModuleTest::SetUp();
+        keys["KM"] = kWages;
+        keys["ASSETS"] = kAssets;
         DjChangeRequest.clear();
-        exec("INSERT INTO t01a05 (bmdm, bh, parent, a3) VALUES ('BM-1', '001', '0', ?)",
-             {TORVO_Encoder::AesEncrypt("销售部")});
+        ASSERT_TRUE(insert("t01a05", {{"bmdm", "BM-1"}, {"bh", "001"}, {"parent", "0"}, {"a3", enc("销售部")}}));
         for (const auto& [zydm, name] : {std::pair{"ZY-1", "张三"}, std::pair{"ZY-2", "李四"}})
-            exec("INSERT INTO t01a06 (zydm, bmdm, a3, zt) VALUES (?, 'BM-1', ?, 1)",
-                 {std::string(zydm), TORVO_Encoder::AesEncrypt(name)});
+            ASSERT_TRUE(insert("t01a06", {{"zydm", zydm}, {"bmdm", "BM-1"}, {"a3", enc(name)}, {"zt", 1}}));
     }
 
-    static void exec(const std::string& sql, const SqlParams& params = {}) {
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL(sql, params)) << sql;
-    }
-    static DataSet rows(const std::string& sql) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql), 0) << sql;
-        return ds;
-    }
-    static std::int64_t entries() { return rows("SELECT COUNT(*) AS n FROM t01a34").field("n").asInteger(); }
-
-    std::string fill(std::string text) const {
-        std::map<std::string, std::string> values = keys;
-        values["KM"] = kWages;
-        values["ASSETS"] = kAssets;
-        for (const auto& [name, value] : values)
-            for (auto at = text.find("<" + name + ">"); at != std::string::npos; at = text.find("<" + name + ">"))
-                text.replace(at, name.size() + 2, value);
-        return text;
-    }
-    Json call(const std::string& action, const std::string& request) {
-        const auto reply = book.callText("TGzqc", action, fill(request));
-        auto parsed = Json::parse(reply);
-        if (!parsed) ADD_FAILURE() << action << " answered no JSON: " << reply;
-        return parsed ? *parsed : Json();
-    }
-
-    FreshBook book;
-    std::map<std::string, std::string> keys;
+    std::int64_t entries() { return count("t01a34"); }
 };
 
 TEST_F(SalaryOpeningsTest, EverySaveMovesTheChartAndKeepsItBalanced) {
@@ -111,13 +81,7 @@ TEST_F(SalaryOpeningsTest, EditChangesStaffAndAmountOnly) {
 TEST_F(SalaryOpeningsTest, BadInputIsRefusedAndNothingIsStored) {
     keys["A"] = call("Add", R"({"kmdm":"<KM>","zydm":"ZY-1","a1":1000})").S("jldm");
     const auto before = OpeningBalances();
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"text that is no JSON", "Add", "{", 2, "传入数据格式错误"},
              {"no amount", "Add", R"({"kmdm":"<KM>","zydm":"ZY-2"})", 2, "传入数据格式错误"},
              {"no account", "Add", R"({"zydm":"ZY-2","a1":5})", 2, "传入数据格式错误"},
@@ -133,11 +97,9 @@ TEST_F(SalaryOpeningsTest, BadInputIsRefusedAndNothingIsStored) {
              {"delete naming an account not in the chart", "Delete", R"({"kmdm":"NO-SUCH","jldm":"<A>"})", 2,
               "删除失败！"},
          }) {
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        expectAnswer(c);
         EXPECT_EQ(entries(), 1) << c.what;
-        EXPECT_EQ(rows("SELECT zydm FROM t01a34").field("zydm").asString(), "ZY-1") << c.what;
+        EXPECT_EQ(value("SELECT zydm FROM t01a34"), "ZY-1") << c.what;
         EXPECT_EQ(OpeningBalances(), before) << c.what;
     }
 }
@@ -147,23 +109,22 @@ TEST_F(SalaryOpeningsTest, ListShowsStaffAndDepartmentNames) {
     call("Add", R"({"kmdm":"<KM>","zydm":"ZY-1","a1":1000})");
     call("Add", R"({"kmdm":"<KM>","zydm":"ZY-2","a1":500})");
     call("Add", R"({"kmdm":"<KM>","zydm":"ZY-GONE","a1":1})");
-    auto list = call("GetList", "{}");
-    ASSERT_EQ(list.I("ReturnCode"), 0) << list.S("MSG");
-    EXPECT_EQ(list.S("MSG"), "取得成功！");
-    EXPECT_EQ(list.I("total"), 2);
-    ASSERT_EQ(list.find("Records")->size(), 2u);
-    const Json& first = list.find("Records")->at(0);
+    const auto listed = list("{}");
+    EXPECT_EQ(listed.S("MSG"), "取得成功！");
+    EXPECT_EQ(listed.I("total"), 2);
+    ASSERT_EQ(records(listed).size(), 2u);
+    const Json first = records(listed).at(0);
     EXPECT_EQ(first.S("zymc"), "张三");
     EXPECT_EQ(first.S("bmmc"), "销售部");
     EXPECT_EQ(first.S("a1"), "1000");
     EXPECT_EQ(first.S("cz"), "\u3000");
-    EXPECT_EQ(list.find("Records")->at(1).S("zymc"), "李四");
+    EXPECT_EQ(records(listed).at(1).S("zymc"), "李四");
 
     auto bad = call("GetList", "{");
     EXPECT_EQ(bad.I("ReturnCode"), 2);
     EXPECT_EQ(bad.S("MSG"), "传入数据格式错误");
     for (const char* action : {"GetSingle", "DoOthers", "GetTreeList", "MakeBH", "CheckBH"})
-        EXPECT_EQ(book.callText("TGzqc", action, R"({"jldm":"X"})"), "") << action;
+        EXPECT_EQ(callText(action, R"({"jldm":"X"})"), "") << action;
 }
 
 }  // namespace

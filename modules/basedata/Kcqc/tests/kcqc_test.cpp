@@ -2,72 +2,49 @@
 // opening-stock page calls them, on a fresh book with the delivered chart.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "base/kit/basedata.h"
 #include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
 #include "testkit/chart_balances.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
 using orvo::testkit::ChartBalances;
-using orvo::testkit::FreshBook;
 using orvo::testkit::OpeningBalances;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
 constexpr char kStock[] = "F70E1A93-501A-4364-BFEF-4D7E9EA488B4";  // 1003
 
-using Balances = std::map<std::string, double>;
-
-class StockOpeningsTest : public ::testing::Test {
+class StockOpeningsTest : public testkit::ModuleTest {
 protected:
+    StockOpeningsTest() : ModuleTest("TKcqc", {"Plug_Kcqc"}) {}
+
     void SetUp() override {
-        book.loadPlugins({"Plug_Kcqc"});
-        book.actAs(kAdmin);
+        ModuleTest::SetUp();
+        keys["KM"] = kStock;
         DjChangeRequest.clear();
-        exec("INSERT INTO t01a09 (ckdm, a3, a4, zt) VALUES ('CK-1', ?, ?, 1)", {enc("总仓"), enc("ZC")});
-        exec("INSERT INTO t01a09 (ckdm, a3, zt) VALUES ('CK-2', ?, 1)", {enc("分仓")});
-        exec("INSERT INTO t01a04 (dwdm, a2) VALUES ('DW-1', '盒')");
-        exec("INSERT INTO t01a03 (spdm, a3, a4, a5, a6, a9, dwdm, zt) VALUES ('SP-1', ?, ?, ?, ?, ?, 'DW-1', 1)",
-             {enc("阿莫西林"), enc("阿莫"), enc("0.25g*24"), enc("AMXL"), enc("国药准字H1")});
-        exec("INSERT INTO t01a03 (spdm, a3, zt) VALUES ('SP-2', ?, 1)", {enc("布洛芬")});
+        ASSERT_TRUE(insert("t01a09", {{"ckdm", "CK-1"}, {"a3", enc("总仓")}, {"a4", enc("ZC")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a09", {{"ckdm", "CK-2"}, {"a3", enc("分仓")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a04", {{"dwdm", "DW-1"}, {"a2", "盒"}}));
+        ASSERT_TRUE(insert("t01a03", {{"spdm", "SP-1"},
+                                      {"a3", enc("阿莫西林")},
+                                      {"a4", enc("阿莫")},
+                                      {"a5", enc("0.25g*24")},
+                                      {"a6", enc("AMXL")},
+                                      {"a9", enc("国药准字H1")},
+                                      {"dwdm", "DW-1"},
+                                      {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a03", {{"spdm", "SP-2"}, {"a3", enc("布洛芬")}, {"zt", 1}}));
     }
-    void TearDown() override { DjChangeRequest.clear(); }
-
-    static std::string enc(const std::string& plain) { return TORVO_Encoder::AesEncrypt(plain); }
-    static void exec(const std::string& sql, const SqlParams& params = {}) {
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL(sql, params)) << sql;
-    }
-    static DataSet rows(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds;
-    }
-    static std::int64_t entries() { return rows("SELECT COUNT(*) AS n FROM t01a20").field("n").asInteger(); }
-
-    std::string fill(std::string text) const {
-        std::map<std::string, std::string> values = keys;
-        values["KM"] = kStock;
-        for (const auto& [name, value] : values)
-            for (auto at = text.find("<" + name + ">"); at != std::string::npos; at = text.find("<" + name + ">"))
-                text.replace(at, name.size() + 2, value);
-        return text;
-    }
-    Json call(const std::string& action, const std::string& request) {
-        const auto reply = book.callText("TKcqc", action, fill(request));
-        auto parsed = Json::parse(reply);
-        if (!parsed) ADD_FAILURE() << action << " answered no JSON: " << reply;
-        return parsed ? *parsed : Json();
+    void TearDown() override {
+        DjChangeRequest.clear();
+        ModuleTest::TearDown();
     }
 
-    FreshBook book;
-    std::map<std::string, std::string> keys;
+    std::int64_t entries() { return count("t01a20"); }
 };
 
 TEST_F(StockOpeningsTest, EverySaveMovesTheChartAndAsksForAFullCostRun) {
@@ -117,13 +94,7 @@ TEST_F(StockOpeningsTest, BadInputIsRefusedNothingIsStoredAndNoCostRunIsAsked) {
     auto added = call("Add", R"({"kmdm":"<KM>","ckdm":"CK-1","spdm":"SP-1","a3":5,"a4":2})");
     keys["A"] = added.S("jldm");
     const auto before = OpeningBalances();
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"text that is no JSON", "Add", "{", 2, "传入数据格式错误"},
              {"no warehouse", "Add", R"({"kmdm":"<KM>","spdm":"SP-1","a3":5,"a4":2})", 2, "传入数据格式错误"},
              {"a quantity that is no number", "Add",
@@ -137,9 +108,7 @@ TEST_F(StockOpeningsTest, BadInputIsRefusedNothingIsStoredAndNoCostRunIsAsked) {
              {"delete of an unknown entry", "Delete", R"({"kmdm":"<KM>","jldm":"NO-SUCH"})", 1, "指定的记录不存在！"},
          }) {
         DjChangeRequest.clear();
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        expectAnswer(c);
         EXPECT_EQ(entries(), 1) << c.what;
         EXPECT_EQ(rows("SELECT a3 FROM t01a20").field("a3").asFloat(), 5) << c.what;
         EXPECT_EQ(OpeningBalances(), before) << c.what;
@@ -158,37 +127,26 @@ TEST_F(StockOpeningsTest, ListAndSingleEntryWithTheirNames) {
     keys["C"] = call("Add", R"({"kmdm":"<KM>","ckdm":"CK-1","spdm":"SP-9","a3":1,"a4":1})").S("jldm");
 
     // The entry whose product does not exist is not listed.
-    auto list = call("GetList", R"({"page":"3"})");
-    ASSERT_EQ(list.I("ReturnCode"), 0) << list.S("MSG");
-    EXPECT_EQ(list.S("MSG"), "取得成功！");
-    EXPECT_EQ(list.I("page"), 3);
-    EXPECT_EQ(list.I("Total"), 2);
-    ASSERT_EQ(list.find("Records")->size(), 2u);
-    const Json& a = list.find("Records")->at(0);
-    const std::map<std::string, std::string> expected = {
-        {"b1", "总仓"}, {"b2", "ZC"},          {"c1", "阿莫西林"}, {"c2", "阿莫"}, {"c3", "0.25g*24"},
-        {"c4", "AMXL"}, {"c6", "国药准字H1"}, {"c5", "盒"},       {"a10", "10"},  {"cz", "\u3000"}};
-    for (const auto& [field, value] : expected) EXPECT_EQ(a.S(field), value) << field;
-    EXPECT_EQ(list.find("Records")->at(1).S("c5"), "");
+    const auto listed = list(R"({"page":"3"})");
+    EXPECT_EQ(listed.S("MSG"), "取得成功！");
+    EXPECT_EQ(listed.I("page"), 3);
+    EXPECT_EQ(listed.I("Total"), 2);
+    ASSERT_EQ(records(listed).size(), 2u);
+    const Json a = records(listed).at(0);
+    EXPECT_TRUE(hasMembers(a, {{"b1", "总仓"}, {"b2", "ZC"}, {"c1", "阿莫西林"}, {"c2", "阿莫"}, {"c3", "0.25g*24"},
+        {"c4", "AMXL"}, {"c6", "国药准字H1"}, {"c5", "盒"}, {"a10", "10"}, {"cz", "\u3000"}}));
+    EXPECT_EQ(records(listed).at(1).S("c5"), "");
 
-    struct Case {
-        const char* what;
-        std::string request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
-             {"found by its key", R"({"id":"1","jldm":"<B>"})", 0, "取得成功！"},
-             {"the key without the row id", R"({"jldm":"<B>"})", 2, "传入数据格式错误"},
-             {"an unknown key", R"({"id":"1","jldm":"NO-SUCH"})", 1, "指定的记录不存在！"},
-             {"a product that does not exist", R"({"id":"3","jldm":"<C>"})", 1, "指定的记录不存在！"},
+    for (const auto& c : std::vector<testkit::Answer>{
+             {"found by its key", "GetSingle", R"({"id":"1","jldm":"<B>"})", 0, "取得成功！"},
+             {"the key without the row id", "GetSingle", R"({"jldm":"<B>"})", 2, "传入数据格式错误"},
+             {"an unknown key", "GetSingle", R"({"id":"1","jldm":"NO-SUCH"})", 1, "指定的记录不存在！"},
+             {"a product that does not exist", "GetSingle", R"({"id":"3","jldm":"<C>"})", 1, "指定的记录不存在！"},
          }) {
-        auto reply = call("GetSingle", c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        auto reply = expectAnswer(c);
         if (c.code == 0) {
-            EXPECT_EQ(reply.find("Records")->at(0).S("b1"), "分仓") << c.what;
-            EXPECT_EQ(reply.find("Records")->at(0).S("c1"), "布洛芬") << c.what;
+            EXPECT_EQ(column(reply, "b1"), std::vector<std::string>{"分仓"}) << c.what;
+            EXPECT_EQ(column(reply, "c1"), std::vector<std::string>{"布洛芬"}) << c.what;
         } else {
             EXPECT_EQ(reply.S("Records"), "{}") << c.what;
         }
@@ -200,7 +158,7 @@ TEST_F(StockOpeningsTest, ListAndSingleEntryWithTheirNames) {
         EXPECT_EQ(bad.S("Records"), "{}") << request;
     }
     for (const char* action : {"DoOthers", "GetTreeList", "MakeBH", "CheckBH"})
-        EXPECT_EQ(book.callText("TKcqc", action, "{}"), "") << action;
+        EXPECT_EQ(callText(action, "{}"), "") << action;
     auto config = call("GetTableConfig", R"("")");
     ASSERT_TRUE(config.find("colModel") && config.find("colModel")->isArray());
 }

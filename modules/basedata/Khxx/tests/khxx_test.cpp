@@ -7,66 +7,32 @@
 
 #include "base/book/baseinfo.h"
 #include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
-using orvo::testkit::FreshBook;
+using testkit::kAdminCode;
+using testkit::Reference;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
-
-Json Req(const std::string& text) {
-    auto parsed = Json::parse(text);
-    if (!parsed) ADD_FAILURE() << "bad test request: " << text;
-    return parsed ? *parsed : Json::object();
-}
-
-class CustomersTest : public ::testing::Test {
+class CustomersTest : public testkit::ModuleTest {
 protected:
-    void SetUp() override {
-        book.loadPlugins({"Plug_Khxx"});
-        book.actAs(kAdmin);
-    }
-
-    Json call(const std::string& action, const std::string& request) {
-        return book.call("Tkhxx", action, Req(request));
-    }
+    CustomersTest() : ModuleTest("Tkhxx", {"Plug_Khxx"}) {}
 
     // Adds a customer and answers its khdm.
     std::string add(const std::string& parent, const std::string& bh, const std::string& name,
                     const std::string& extra = "") {
-        auto reply = call("Add", R"({"parent":")" + parent + R"(","bh":")" + bh + R"(","level":)" +
-                                     std::to_string(parent == "0" ? 0 : 1) + R"(,"a3":")" + name + "\"" +
-                                     (extra.empty() ? "" : "," + extra) + "}");
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
-        return reply.S("khdm");
-    }
-
-    DataSet rows(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds;
-    }
-    std::int64_t count(const std::string& sql, const SqlParams& params = {}) {
-        auto ds = rows(sql, params);
-        return ds.isEmpty() ? -1 : ds.field(0).asInteger();
+        return addRow(R"({"parent":")" + parent + R"(","bh":")" + bh + R"(","level":)" +
+                          std::to_string(parent == "0" ? 0 : 1) + R"(,"a3":")" + name + "\"" +
+                          (extra.empty() ? "" : "," + extra) + "}",
+                      "khdm");
     }
     std::int64_t childCount(const std::string& bh) {
-        return count("SELECT isLeaf FROM t01a02 WHERE bh = ?", {bh});
+        auto ds = rows("SELECT isLeaf FROM t01a02 WHERE bh = ?", {bh});
+        return ds.isEmpty() ? -1 : ds.field(0).asInteger();
     }
-
     // The names of a list reply's records, in order.
-    static std::vector<std::string> names(const Json& reply) {
-        std::vector<std::string> out;
-        if (const Json* records = reply.find("Records"); records && records->isArray())
-            for (const auto& r : records->items()) out.push_back(r.S("a3"));
-        return out;
-    }
-
-    FreshBook book;
+    static std::vector<std::string> names(const Json& reply) { return column(reply, "a3"); }
 };
 
 TEST_F(CustomersTest, AddStoresEncryptedColumnsInitialsAndTheLoggedInOperator) {
@@ -84,30 +50,24 @@ TEST_F(CustomersTest, AddStoresEncryptedColumnsInitialsAndTheLoggedInOperator) {
     ASSERT_EQ(stored.recordCount(), 1u);
     EXPECT_EQ(reply.S("id"), stored.field("id").asString());
     EXPECT_NE(stored.field("a3").asString(), "北京医药");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a3").asString()), "北京医药");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a6").asString()), "北医");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a12").asString()), "长安街1号");
+    EXPECT_EQ(dec(stored.field("a3").asString()), "北京医药");
+    EXPECT_EQ(dec(stored.field("a6").asString()), "北医");
+    EXPECT_EQ(dec(stored.field("a12").asString()), "长安街1号");
     // Derived and kept columns do not come from the request.
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a7").asString()), "BJYY");
-    EXPECT_EQ(stored.field("cjrdm").asString(), kAdmin);
+    EXPECT_EQ(dec(stored.field("a7").asString()), "BJYY");
+    EXPECT_EQ(stored.field("cjrdm").asString(), kAdminCode);
     EXPECT_EQ(stored.field("isLeaf").asInteger(), 0);
     EXPECT_TRUE(stored.field("zt").asBoolean());
     EXPECT_FALSE(stored.field("a22").asBoolean());
     EXPECT_FALSE(stored.field("a19").asString().empty());
     EXPECT_EQ(stored.field("a1").asString(), "7");
     // The sort index holds the new name.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM t01a22 WHERE tname = 't01a02' AND dm = ?", {reply.S("khdm")}), 1);
+    EXPECT_EQ(count("t01a22", "tname = 't01a02' AND dm = ?", {reply.S("khdm")}), 1);
 }
 
 TEST_F(CustomersTest, BadInputIsAnsweredAndNothingIsStored) {
     add("0", "001", "华东医药");
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"text that is no JSON", "Add", "{not json", 2, "传入数据格式错误"},
              {"a member that names no column", "Add", R"({"parent":"0","bh":"002","a3":"甲","nosuch":"1"})", 2,
               "添加失败！"},
@@ -124,20 +84,16 @@ TEST_F(CustomersTest, BadInputIsAnsweredAndNothingIsStored) {
              {"a sort field that is SQL", "GetList", R"({"page":1,"Rows":10,"sortfield":"id;DROP TABLE t01a02"})",
               2, "传入数据格式错误"},
          }) {
-        auto text = book.callText("Tkhxx", c.action, c.request);
-        auto reply = Json::parse(text);
-        ASSERT_TRUE(reply) << c.what << ": " << text;
-        EXPECT_EQ(reply->I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply->S("MSG"), c.message) << c.what;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a02"), 1) << c.what;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a22 WHERE tname = 't01a02'"), 1) << c.what;
+        expectAnswer(c);
+        EXPECT_EQ(count("t01a02"), 1) << c.what;
+        EXPECT_EQ(count("t01a22", "tname = 't01a02'"), 1) << c.what;
     }
     // A failed edit leaves the row as it was.
-    const auto khdm = rows("SELECT khdm FROM t01a02").field("khdm").asString();
+    const auto khdm = value("SELECT khdm FROM t01a02");
     auto reply = call("Edit", R"({"khdm":")" + khdm + R"(","a3":"改名","nosuch":"1"})");
     EXPECT_EQ(reply.I("ReturnCode"), 1);
     EXPECT_EQ(reply.S("MSG"), "修改失败！");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(rows("SELECT a3 FROM t01a02").field("a3").asString()), "华东医药");
+    EXPECT_EQ(dec(value("SELECT a3 FROM t01a02")), "华东医药");
 }
 
 TEST_F(CustomersTest, EditChangesColumnsButNotThePlaceInTheTree) {
@@ -151,14 +107,14 @@ TEST_F(CustomersTest, EditChangesColumnsButNotThePlaceInTheTree) {
     EXPECT_EQ(reply.S("bh"), "001001");
 
     auto stored = rows("SELECT * FROM t01a02 WHERE khdm = ?", {khdm});
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a3").asString()), "新名药店");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a7").asString()), "XMYD");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a9").asString()), "010-1234");
+    EXPECT_EQ(dec(stored.field("a3").asString()), "新名药店");
+    EXPECT_EQ(dec(stored.field("a7").asString()), "XMYD");
+    EXPECT_EQ(dec(stored.field("a9").asString()), "010-1234");
     EXPECT_EQ(stored.field("bh").asString(), "001001");
     EXPECT_EQ(stored.field("parent").asString(), "001");
     EXPECT_EQ(stored.field("level").asInteger(), 1);
-    EXPECT_EQ(stored.field("cjrdm").asString(), kAdmin);
-    EXPECT_EQ(stored.field("xgrdm").asString(), kAdmin);
+    EXPECT_EQ(stored.field("cjrdm").asString(), kAdminCode);
+    EXPECT_EQ(stored.field("xgrdm").asString(), kAdminCode);
     EXPECT_FALSE(stored.field("a21").asString().empty());
     EXPECT_EQ(childCount("001"), 1);
 }
@@ -170,7 +126,7 @@ TEST_F(CustomersTest, ChildCountsFollowAddsAndDeletes) {
     EXPECT_EQ(childCount("001"), 2);
     EXPECT_EQ(call("Delete", R"({"khdm":")" + first + "\"}").I("ReturnCode"), 0);
     EXPECT_EQ(childCount("001"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM t01a02 WHERE khdm = ?", {first}), 0);
+    EXPECT_EQ(count("t01a02", "khdm = ?", {first}), 0);
 }
 
 TEST_F(CustomersTest, WholeTreeAndChildrenLists) {
@@ -184,26 +140,22 @@ TEST_F(CustomersTest, WholeTreeAndChildrenLists) {
     add("0", "002", "西南医药");
     add("001", "001002", "华东二店");
 
-    auto tree = call("GetList", R"({"parent":"0"})");
-    ASSERT_EQ(tree.I("ReturnCode"), 0);
+    const auto tree = list(R"({"parent":"0"})");
     EXPECT_EQ(names(tree), (std::vector<std::string>{"华东医药", "华东一店", "华东二店", "西南医药"}));
-    const Json& top = tree.find("Records")->at(0);
+    const Json top = records(tree).at(0);
     EXPECT_EQ(top.S("isLeaf"), "false");
     EXPECT_EQ(top.S("a6"), "华东");
     EXPECT_EQ(top.S("idx"), "\u3000");
-    EXPECT_EQ(tree.find("Records")->at(1).S("isLeaf"), "true");
+    EXPECT_EQ(records(tree).at(1).S("isLeaf"), "true");
 
-    auto children = call("GetList", R"({"parent":"001"})");
-    ASSERT_EQ(children.I("ReturnCode"), 0);
+    const auto children = list(R"({"parent":"001"})");
     EXPECT_EQ(names(children), (std::vector<std::string>{"华东一店", "华东二店"}));
-    EXPECT_FALSE(children.find("Records")->at(0).has("isLeaf"));
+    EXPECT_FALSE(records(children).at(0).has("isLeaf"));
 }
 
 TEST_F(CustomersTest, ListPagesSortByNameAndFilter) {
     // Names whose pinyin order differs from the order of their codes.
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL(
-        "INSERT INTO t01a21 (lxdm, a2, a3, a5) VALUES ('LX-RETAIL', '1', ?, 1)",
-        SqlParams{TORVO_Encoder::AesEncrypt("零售")}));
+    ASSERT_TRUE(insert("t01a21", {{"lxdm", "LX-RETAIL"}, {"a2", "1"}, {"a3", enc("零售")}, {"a5", 1}}));
     const auto group = add("0", "001", "张家药业");
     add("001", "001001", "阿里药房", R"("lxdm":"LX-RETAIL","a1":"15")");
     add("001", "001002", "北京医药", R"("a1":"3")");
@@ -231,44 +183,23 @@ TEST_F(CustomersTest, ListPagesSortByNameAndFilter) {
              {R"("page":1,"Rows":9,"sortfield":"a3","a1":"5")", {"阿里药房", "大连医药"}, 2},
              {R"("page":1,"Rows":9,"sortfield":"a3","lxdm":"NO-SUCH")", {}, 0},
          }) {
-        auto reply = call("GetList", "{" + c.request + "}");
-        ASSERT_EQ(reply.I("ReturnCode"), 0) << c.request << ": " << reply.S("MSG");
+        const auto reply = list("{" + c.request + "}");
         EXPECT_EQ(names(reply), c.names) << c.request;
         EXPECT_EQ(reply.I("total"), c.total) << c.request;
     }
     // Decrypted category names come with the page.
     auto page = call("GetList", R"({"page":1,"Rows":1,"sortfield":"a3"})");
-    EXPECT_EQ(page.find("Records")->at(0).S("lbmc"), "零售");
+    EXPECT_EQ(records(page).at(0).S("lbmc"), "零售");
     EXPECT_EQ(page.I("page"), 1);
     EXPECT_EQ(page.I("Rows"), 1);
 }
 
 TEST_F(CustomersTest, DeleteIsRefusedWhileReferencedAndAllowedWhenFree) {
     // The tables a customer may be named in, as the documents keep them.
-    struct Reference {
-        std::string table, column, create;
-    };
-    for (const auto& r : std::vector<Reference>{
-             {"t01a18", "khdm", ""},
-             {"t03a01", "ckkhdm", "CREATE TABLE IF NOT EXISTS t03a01 (id INTEGER PRIMARY KEY, khdm TEXT, ckkhdm TEXT)"},
-             {"t05a07", "dwdm", "CREATE TABLE IF NOT EXISTS t05a07 (id INTEGER PRIMARY KEY, dwdm TEXT)"},
-         }) {
-        if (!r.create.empty()) {
-            ASSERT_TRUE(ORVO_BaseDB->ExeSQL(r.create));
-        }
-        const auto khdm = add("0", "001", "华东医药");
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO " + r.table + " (" + r.column + ") VALUES (?)", SqlParams{khdm}));
-        auto refused = call("Delete", R"({"khdm":")" + khdm + "\"}");
-        EXPECT_EQ(refused.I("ReturnCode"), 4) << r.table;
-        EXPECT_EQ(refused.S("MSG"), "该记录已经被引用!") << r.table;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a02 WHERE khdm = ?", {khdm}), 1) << r.table;
-
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM " + r.table));
-        auto done = call("Delete", R"({"khdm":")" + khdm + "\"}");
-        EXPECT_EQ(done.I("ReturnCode"), 0) << r.table;
-        EXPECT_EQ(done.S("MSG"), "删除成功！") << r.table;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a02 WHERE khdm = ?", {khdm}), 0) << r.table;
-    }
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t03a01 (id INTEGER PRIMARY KEY, khdm TEXT, ckkhdm TEXT)"));
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t05a07 (id INTEGER PRIMARY KEY, dwdm TEXT)"));
+    for (const auto& r : std::vector<Reference>{{"t01a18", "khdm"}, {"t03a01", "ckkhdm"}, {"t05a07", "dwdm"}})
+        expectDeleteRefusedWhileNamed("t01a02", "khdm", add("0", "001", "华东医药"), r);
 }
 
 TEST_F(CustomersTest, GroupWithMembersIsNotDeleted) {
@@ -277,11 +208,11 @@ TEST_F(CustomersTest, GroupWithMembersIsNotDeleted) {
     auto refused = call("Delete", R"({"khdm":")" + group + "\"}");
     EXPECT_EQ(refused.I("ReturnCode"), 1);
     EXPECT_EQ(refused.S("MSG"), "该记录下还有下级记录，不能删除！");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM t01a02"), 2);
+    EXPECT_EQ(count("t01a02"), 2);
 
     ASSERT_EQ(call("Delete", R"({"khdm":")" + member + "\"}").I("ReturnCode"), 0);
     EXPECT_EQ(call("Delete", R"({"khdm":")" + group + "\"}").I("ReturnCode"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM t01a02"), 0);
+    EXPECT_EQ(count("t01a02"), 0);
     // A code that names nothing deletes nothing.
     EXPECT_EQ(call("Delete", R"({"khdm":")" + group + "\"}").S("MSG"), "删除失败！");
 }
@@ -305,7 +236,7 @@ TEST_F(CustomersTest, MakeBHDrawsTheNextCodeAndNumber) {
     EXPECT_EQ(full.I("ReturnCode"), 1);
     EXPECT_EQ(full.S("MSG"), "您的编号已到最大值");
     EXPECT_EQ(full.S("BH"), "");
-    EXPECT_EQ(book.callText("Tkhxx", "MakeBH", "{oops"), "");
+    EXPECT_EQ(callText("MakeBH", "{oops"), "");
 }
 
 TEST_F(CustomersTest, ChangeStatSetsTheEnabledFlag) {
@@ -317,7 +248,7 @@ TEST_F(CustomersTest, ChangeStatSetsTheEnabledFlag) {
 
     auto bad = call("ChangeStat", R"({"khdm":")" + khdm + R"(","zt":"perhaps"})");
     EXPECT_EQ(bad.I("ReturnCode"), 1);
-    EXPECT_EQ(book.callText("Tkhxx", "ChangeStat", R"({"khdm":"NO-SUCH","zt":"true"})"), "");
+    EXPECT_EQ(callText("ChangeStat", R"({"khdm":"NO-SUCH","zt":"true"})"), "");
 }
 
 TEST_F(CustomersTest, SelectionListsFollowSavesThroughTheCache) {
@@ -332,28 +263,26 @@ TEST_F(CustomersTest, SelectionListsFollowSavesThroughTheCache) {
         std::size_t rows;
     };
     for (const auto& c : std::vector<Case>{{"", 1}, {R"({"comtype":"1"})", 1}, {R"({"comtype":"4"})", 2}}) {
-        auto reply = Json::parse(book.callText("Tkhxx", "GetComboBoxData", c.request));
-        ASSERT_TRUE(reply) << c.request;
-        EXPECT_EQ(reply->I("ReturnCode"), 0) << c.request;
-        ASSERT_TRUE(reply->find("Records") && reply->find("Records")->isArray()) << c.request;
-        EXPECT_EQ(reply->find("Records")->size(), c.rows) << c.request;
+        auto reply = call("GetComboBoxData", c.request);
+        EXPECT_EQ(reply.I("ReturnCode"), 0) << c.request;
+        EXPECT_EQ(records(reply).size(), c.rows) << c.request;
     }
 
     // Customers that received a distribution transfer.
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("CREATE TABLE IF NOT EXISTS t03a10 (id INTEGER PRIMARY KEY, inckkhdm TEXT)"));
-    const auto second = rows("SELECT khdm FROM t01a02 WHERE bh = '002'").field("khdm").asString();
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t03a10 (inckkhdm) VALUES (?), (?)", SqlParams{second, second}));
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t03a10 (id INTEGER PRIMARY KEY, inckkhdm TEXT)"));
+    const auto second = value("SELECT khdm FROM t01a02 WHERE bh = '002'");
+    ASSERT_TRUE(exec("INSERT INTO t03a10 (inckkhdm) VALUES (?), (?)", {second, second}));
     auto transfers = call("GetComboBoxData", R"({"comtype":"3"})");
     ASSERT_EQ(transfers.I("ReturnCode"), 0);
-    ASSERT_EQ(transfers.find("Records")->size(), 1u);
-    EXPECT_EQ(transfers.find("Records")->at(0).S("mc"), "西南医药");
-    EXPECT_EQ(transfers.find("Records")->at(0).S("jp"), "XNYY");
+    ASSERT_EQ(records(transfers).size(), 1u);
+    EXPECT_EQ(records(transfers).at(0).S("mc"), "西南医药");
+    EXPECT_EQ(records(transfers).at(0).S("jp"), "XNYY");
 
     // Any other selector: the rebate-income accounts as a tree.
     auto rebates = call("GetComboBoxData", R"({"comtype":"9"})");
     ASSERT_EQ(rebates.I("ReturnCode"), 0);
-    ASSERT_EQ(rebates.find("Records")->size(), 1u);
-    const Json& root = rebates.find("Records")->at(0);
+    ASSERT_EQ(records(rebates).size(), 1u);
+    const Json root = records(rebates).at(0);
     EXPECT_EQ(root.S("bh"), "4002");
     EXPECT_EQ(root.find("children")->size(), 4u);
 }
@@ -363,7 +292,7 @@ TEST_F(CustomersTest, GridConfigurationAndActionsNotServed) {
     ASSERT_TRUE(config.find("colModel") && config.find("colModel")->isArray());
     EXPECT_EQ(config.find("colModel")->size(), 23u);
     for (const char* action : {"GetSingle", "GetTreeList", "CheckBH", "DoOthers"})
-        EXPECT_EQ(book.callText("Tkhxx", action, "{}"), "") << action;
+        EXPECT_EQ(callText(action, "{}"), "") << action;
 }
 
 }  // namespace

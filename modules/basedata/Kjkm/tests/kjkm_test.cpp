@@ -7,55 +7,34 @@
 
 #include "base/book/baseinfo.h"
 #include "base/module/orvo_global.h"
-#include "data/datamodule.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
-using orvo::testkit::FreshBook;
+using testkit::kAdminCode;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
 constexpr char kBank[] = "84E8C02C-6386-4DF3-A6F6-F38E81600984";  // 1002, delivered without sub-accounts
 
-class ChartTest : public ::testing::Test {
+class ChartTest : public testkit::ModuleTest {
 protected:
-    void SetUp() override {
-        book.loadPlugins({"Plug_Kjkm"});
-        book.actAs(kAdmin);
-        delivered = accounts();
-    }
+    ChartTest() : ModuleTest("Tkjkm", {"Plug_Kjkm"}) {}
 
-    std::string text(const std::string& action, const std::string& request) {
-        return book.callText("Tkjkm", action, request);
-    }
-    Json call(const std::string& action, const std::string& request) {
-        const auto reply = text(action, request);
-        auto parsed = Json::parse(reply);
-        if (!parsed) ADD_FAILURE() << action << " answered no JSON: " << reply;
-        return parsed ? *parsed : Json();
+    void SetUp() override {
+        ModuleTest::SetUp();
+        delivered = accounts();
     }
 
     // Adds a sub-account and answers its kmdm.
     std::string add(const std::string& parent, const std::string& bh, const std::string& name) {
-        auto reply = call("Add", R"({"parent":")" + parent + R"(","bh":")" + bh + R"(","level":2,"a3":")" + name + "\"}");
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
-        return reply.S("kmdm");
+        return addRow(R"({"parent":")" + parent + R"(","bh":")" + bh + R"(","level":2,"a3":")" + name + "\"}", "kmdm");
     }
-
-    DataSet rows(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds;
-    }
-    std::int64_t count(const std::string& sql, const SqlParams& params = {}) {
-        auto ds = rows(sql, params);
+    std::int64_t childCount(const std::string& bh) {
+        auto ds = rows("SELECT isLeaf FROM t01a08 WHERE bh = ?", {bh});
         return ds.isEmpty() ? -1 : ds.field(0).asInteger();
     }
-    std::int64_t childCount(const std::string& bh) { return count("SELECT isLeaf FROM t01a08 WHERE bh = ?", {bh}); }
-    std::int64_t accounts() { return count("SELECT COUNT(*) FROM t01a08"); }
+    std::int64_t accounts() { return count("t01a08"); }
 
-    FreshBook book;
     std::int64_t delivered = 0;  // accounts of the delivered chart
 };
 
@@ -64,31 +43,22 @@ TEST_F(ChartTest, AddBelowAFreeAccountStoresTheSubAccount) {
     auto reply = call("Add", R"({"parent":"1002","bh":"1002001","level":2,"a3":"专用存款","a4":"X","a16":500,
                                  "glkm":"RULE","cjrdm":"SOMEONE"})");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-    EXPECT_EQ(reply.S("MSG"), "添加成功！");
-    EXPECT_EQ(reply.S("zt"), "True");
-    EXPECT_EQ(reply.S("a6"), "True");
-    EXPECT_EQ(reply.S("a17"), "True");
-    EXPECT_EQ(reply.S("a16"), "0");
-    EXPECT_EQ(reply.S("bh"), "1002001");
-    EXPECT_EQ(reply.S("parent"), "1002");
-    EXPECT_EQ(reply.S("level"), "2");
-    EXPECT_EQ(reply.S("isLeaf"), "0");
-    EXPECT_EQ(reply.S("a3"), "专用存款");
+    EXPECT_TRUE(hasMembers(reply, {{"MSG", "添加成功！"}, {"zt", "True"}, {"a6", "True"}, {"a17", "True"}, {"a16", "0"},
+        {"bh", "1002001"}, {"parent", "1002"}, {"level", "2"}, {"isLeaf", "0"}, {"a3", "专用存款"}}));
     EXPECT_EQ(childCount("1002"), 1);
     EXPECT_TRUE(BaseInfoGet->bKjkmChange);
 
     auto stored = rows("SELECT * FROM t01a08 WHERE kmdm = ?", {reply.S("kmdm")});
     EXPECT_EQ(stored.field("a4").asString(), "ZYCK");
-    EXPECT_EQ(stored.field("cjrdm").asString(), kAdmin);
+    EXPECT_EQ(stored.field("cjrdm").asString(), kAdminCode);
     EXPECT_TRUE(stored.field("glkm").isNull());
     EXPECT_FALSE(stored.field("a13").asBoolean());
     EXPECT_FALSE(stored.field("a10").asString().empty());
 }
 
 TEST_F(ChartTest, AddIsRefusedBelowAnAccountInUseOrWithAnOpeningValue) {
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("CREATE TABLE IF NOT EXISTS t02a01 (id INTEGER PRIMARY KEY, kmdm TEXT)"));
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL(
-        "CREATE TABLE IF NOT EXISTS t05a05 (id INTEGER PRIMARY KEY, outkmdm TEXT, inkmdm TEXT)"));
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t02a01 (id INTEGER PRIMARY KEY, kmdm TEXT)"));
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t05a05 (id INTEGER PRIMARY KEY, outkmdm TEXT, inkmdm TEXT)"));
     struct Case {
         const char* what;
         std::string setup;
@@ -105,7 +75,7 @@ TEST_F(ChartTest, AddIsRefusedBelowAnAccountInUseOrWithAnOpeningValue) {
              {"the top level", "", {}, 2, "添加失败！"},
          }) {
         if (!c.setup.empty()) {
-            ASSERT_TRUE(ORVO_BaseDB->ExeSQL(c.setup, c.params)) << c.what;
+            ASSERT_TRUE(exec(c.setup, c.params)) << c.what;
         }
         const std::string parent = c.setup.empty() ? "0" : "1002";
         auto reply = call("Add", R"({"parent":")" + parent + R"(","bh":")" + parent + R"(001","a3":"新科目"})");
@@ -113,23 +83,17 @@ TEST_F(ChartTest, AddIsRefusedBelowAnAccountInUseOrWithAnOpeningValue) {
         EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
         EXPECT_EQ(accounts(), delivered) << c.what;
         EXPECT_EQ(childCount("1002"), 0) << c.what;
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM t02a01"));
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM t05a05"));
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("UPDATE t01a08 SET a16 = 0"));
+        ASSERT_TRUE(exec("DELETE FROM t02a01"));
+        ASSERT_TRUE(exec("DELETE FROM t05a05"));
+        ASSERT_TRUE(exec("UPDATE t01a08 SET a16 = 0"));
     }
     // A zero or negative opening value does not block sub-accounts.
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("UPDATE t01a08 SET a16 = -5 WHERE kmdm = ?", SqlParams{kBank}));
+    ASSERT_TRUE(exec("UPDATE t01a08 SET a16 = -5 WHERE kmdm = ?", {kBank}));
     add("1002", "1002001", "工商银行");
 }
 
 TEST_F(ChartTest, BadInputIsAnsweredAndNothingIsStored) {
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"text that is no JSON", "Add", "{", 2, "传入数据格式错误"},
              {"a member that names no column", "Add", R"({"parent":"1002","bh":"1002001","a3":"甲","kmmc":"甲"})", 2,
               "添加失败！"},
@@ -137,13 +101,11 @@ TEST_F(ChartTest, BadInputIsAnsweredAndNothingIsStored) {
              {"edit of an unknown account", "Edit", R"({"kmdm":"NO-SUCH","a3":"甲"})", 1, "指定的记录不存在！"},
              {"list of text that is no JSON", "GetList", "{", 2, "传入数据格式错误"},
          }) {
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        expectAnswer(c);
         EXPECT_EQ(accounts(), delivered) << c.what;
         EXPECT_EQ(childCount("1002"), 0) << c.what;
     }
-    EXPECT_EQ(text("Delete", "{"), "");
+    EXPECT_EQ(callText("Delete", "{"), "");
 }
 
 TEST_F(ChartTest, EditRenamesAndRecomputesTheInitials) {
@@ -157,21 +119,20 @@ TEST_F(ChartTest, EditRenamesAndRecomputesTheInitials) {
     EXPECT_EQ(stored.field("bh").asString(), "1002001");
     EXPECT_EQ(stored.field("parent").asString(), "1002");
     EXPECT_EQ(stored.field("a16").asFloat(), 0.0);
-    EXPECT_EQ(stored.field("xgrdm").asString(), kAdmin);
+    EXPECT_EQ(stored.field("xgrdm").asString(), kAdminCode);
     EXPECT_FALSE(stored.field("a12").asString().empty());
 }
 
 TEST_F(ChartTest, DeleteRefusedWhileUsedAndAllowedWhenFree) {
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL(
-        "CREATE TABLE IF NOT EXISTS t05a05 (id INTEGER PRIMARY KEY, outkmdm TEXT, inkmdm TEXT)"));
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t05a05 (id INTEGER PRIMARY KEY, outkmdm TEXT, inkmdm TEXT)"));
     const auto kmdm = add("1002", "1002001", "工商银行");
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t05a05 (outkmdm) VALUES (?)", SqlParams{kmdm}));
+    ASSERT_TRUE(insert("t05a05", {{"outkmdm", kmdm}}));
     auto used = call("Delete", R"({"kmdm":")" + kmdm + R"(","parent":"1002"})");
     EXPECT_EQ(used.I("ReturnCode"), 4);
     EXPECT_EQ(used.S("MSG"), "该记录已经被引用!");
 
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM t05a05"));
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("UPDATE t01a08 SET a16 = 100 WHERE kmdm = ?", SqlParams{kmdm}));
+    ASSERT_TRUE(exec("DELETE FROM t05a05"));
+    ASSERT_TRUE(exec("UPDATE t01a08 SET a16 = 100 WHERE kmdm = ?", {kmdm}));
     auto opening = call("Delete", R"({"kmdm":")" + kmdm + R"(","parent":"1002"})");
     EXPECT_EQ(opening.I("ReturnCode"), 1);
     EXPECT_EQ(opening.S("MSG"), "已录入期初值！");
@@ -179,7 +140,7 @@ TEST_F(ChartTest, DeleteRefusedWhileUsedAndAllowedWhenFree) {
 
     // The parent whose count goes down is the stored one, whatever the
     // request names.
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("UPDATE t01a08 SET a16 = 0 WHERE kmdm = ?", SqlParams{kmdm}));
+    ASSERT_TRUE(exec("UPDATE t01a08 SET a16 = 0 WHERE kmdm = ?", {kmdm}));
     const auto taxBefore = childCount("2");
     auto done = call("Delete", R"({"kmdm":")" + kmdm + R"(","parent":"2"})");
     EXPECT_EQ(done.I("ReturnCode"), 0);
@@ -199,9 +160,9 @@ TEST_F(ChartTest, AccountsWithSubAccountsAndTopAccountsAreNotDeleted) {
     for (const auto& c : std::vector<Case>{{"an account with a sub-account", "1002", "该记录下还有下级记录，不能删除！"},
                                            {"a top-level account", "5", "删除失败！"}}) {
         if (c.bh == "5") {
-            ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM t01a08 WHERE parent = '5'"));
+            ASSERT_TRUE(exec("DELETE FROM t01a08 WHERE parent = '5'"));
         }
-        const auto kmdm = rows("SELECT kmdm FROM t01a08 WHERE bh = ?", {c.bh}).field("kmdm").asString();
+        const auto kmdm = value("SELECT kmdm FROM t01a08 WHERE bh = ?", {c.bh});
         const auto before = accounts();
         auto reply = call("Delete", R"({"kmdm":")" + kmdm + "\"}");
         EXPECT_EQ(reply.I("ReturnCode"), 1) << c.what;
@@ -213,22 +174,18 @@ TEST_F(ChartTest, AccountsWithSubAccountsAndTopAccountsAreNotDeleted) {
 TEST_F(ChartTest, ListShowsTheWholeChartOrTheSubAccountsOfOne) {
     add("1002", "1002002", "建设银行");
     add("1002", "1002001", "工商银行");
-    auto whole = call("GetList", "{}");
-    ASSERT_EQ(whole.I("ReturnCode"), 0);
+    const auto whole = list("{}");
     EXPECT_EQ(whole.S("MSG"), "");
-    const Json* records = whole.find("Records");
-    ASSERT_EQ(records->size(), static_cast<std::size_t>(delivered + 2));
-    EXPECT_EQ(records->at(0).S("bh"), "1");
-    EXPECT_EQ(records->at(0).S("isLeaf"), "false");
-    EXPECT_EQ(records->at(2).S("bh"), "1002");
-    EXPECT_EQ(records->at(3).S("bh"), "1002001");
-    EXPECT_EQ(records->at(3).S("isLeaf"), "true");
+    const auto chart = records(whole);
+    ASSERT_EQ(chart.size(), static_cast<std::size_t>(delivered + 2));
+    EXPECT_EQ(chart.at(0).S("bh"), "1");
+    EXPECT_EQ(chart.at(0).S("isLeaf"), "false");
+    EXPECT_EQ(chart.at(2).S("bh"), "1002");
+    EXPECT_EQ(chart.at(3).S("bh"), "1002001");
+    EXPECT_EQ(chart.at(3).S("isLeaf"), "true");
 
-    auto banks = call("GetList", R"({"parent":"1002"})");
-    ASSERT_EQ(banks.I("ReturnCode"), 0);
-    ASSERT_EQ(banks.find("Records")->size(), 2u);
-    EXPECT_EQ(banks.find("Records")->at(0).S("a3"), "工商银行");
-    EXPECT_EQ(banks.find("Records")->at(1).S("a3"), "建设银行");
+    const auto banks = list(R"({"parent":"1002"})");
+    EXPECT_EQ(column(banks, "a3"), (std::vector<std::string>{"工商银行", "建设银行"}));
 
     auto none = call("GetList", R"({"parent":"1001"})");
     EXPECT_EQ(none.I("ReturnCode"), 0);
@@ -256,14 +213,14 @@ TEST_F(ChartTest, MakeBHAndTheSiblingNameCheck) {
              {R"({"bh":"1002001","kmmc":""})", ""},
              {"{", ""},
          })
-        EXPECT_EQ(text("DoOthers", c.request), c.answer) << c.request;
+        EXPECT_EQ(callText("DoOthers", c.request), c.answer) << c.request;
 }
 
 TEST_F(ChartTest, ChangeStatAndTheMoneyAccountLists) {
     const auto kmdm = add("1002", "1002001", "工商银行");
     auto reply = call("ChangeStat", R"({"kmdm":")" + kmdm + R"(","zt":"false"})");
     EXPECT_EQ(reply.S("MSG"), "修改成功！");
-    EXPECT_EQ(text("ChangeStat", R"({"kmdm":"NO-SUCH","zt":"false"})"), "");
+    EXPECT_EQ(callText("ChangeStat", R"({"kmdm":"NO-SUCH","zt":"false"})"), "");
 
     struct Case {
         std::string request;
@@ -271,13 +228,10 @@ TEST_F(ChartTest, ChangeStatAndTheMoneyAccountLists) {
     };
     // Active: cash alone; all: cash and the disabled bank account.
     for (const auto& c : std::vector<Case>{{"", 1}, {R"({"comtype":"1"})", 1}, {R"({"comtype":"4"})", 2}}) {
-        auto list = Json::parse(text("GetComboBoxData", c.request));
-        ASSERT_TRUE(list) << c.request;
-        ASSERT_TRUE(list->find("Records") && list->find("Records")->isArray()) << c.request;
-        EXPECT_EQ(list->find("Records")->size(), c.rows) << c.request;
+        EXPECT_EQ(records(call("GetComboBoxData", c.request)).size(), c.rows) << c.request;
     }
-    EXPECT_EQ(text("GetComboBoxData", R"({"comtype":"2"})"), "");
-    for (const char* action : {"CheckBH", "GetSingle", "GetTreeList"}) EXPECT_EQ(text(action, "{}"), "") << action;
+    EXPECT_EQ(callText("GetComboBoxData", R"({"comtype":"2"})"), "");
+    for (const char* action : {"CheckBH", "GetSingle", "GetTreeList"}) EXPECT_EQ(callText(action, "{}"), "") << action;
 }
 
 }  // namespace

@@ -10,16 +10,12 @@
 
 #include "base/book/baseinfo.h"
 #include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
-using orvo::testkit::FreshBook;
+using testkit::kAdminCode;
 
 namespace {
-
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
 
 struct FlatModule {
     const char* name;       // test name
@@ -48,61 +44,34 @@ const FlatModule kModules[] = {
 
 void PrintTo(const FlatModule& m, std::ostream* os) { *os << m.model; }
 
-class FlatListTest : public ::testing::TestWithParam<FlatModule> {
+class FlatListTest : public testkit::ModuleTest, public ::testing::WithParamInterface<FlatModule> {
 protected:
-    void SetUp() override {
-        book.loadPlugins({m.package});
-        book.actAs(kAdmin);
-        EnsureBaseInfoGet();
-    }
+    FlatListTest() : ModuleTest(GetParam().model, {GetParam().package}) {}
 
-    std::string callText(const std::string& action, const std::string& request) {
-        return book.callText(m.model, action, request);
-    }
-    Json call(const std::string& action, const std::string& request) {
-        auto text = callText(action, request);
-        auto reply = Json::parse(text);
-        if (!reply) ADD_FAILURE() << action << " answered no JSON: " << text;
-        return reply ? *reply : Json();
+    void SetUp() override {
+        ModuleTest::SetUp();
+        EnsureBaseInfoGet();
     }
 
     // Adds a row and answers its code.
     std::string add(const std::string& number, const std::string& name, const std::string& extra = "") {
-        auto reply = call("Add", R"({"a2":")" + number + R"(","a3":")" + name + "\"" +
-                                     (extra.empty() ? "" : "," + extra) + "}");
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
-        return reply.S(m.code);
+        return addRow(R"({"a2":")" + number + R"(","a3":")" + name + "\"" + (extra.empty() ? "" : "," + extra) + "}",
+                      m.code);
     }
     std::string key(const std::string& code) { return "\"" + std::string(m.code) + "\":\"" + code + "\""; }
 
-    DataSet rows(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds;
-    }
     DataSet stored(const std::string& code) {
         return rows("SELECT * FROM " + std::string(m.table) + " WHERE " + m.code + " = ?", {code});
     }
-    std::int64_t count(const std::string& sql, const SqlParams& params = {}) {
-        auto ds = rows(sql, params);
+    std::int64_t rowCount() { return count(m.table); }
+    std::int64_t sortIndex(const std::string& code) {
+        auto ds = rows("SELECT sortindex FROM t01a22 WHERE tname = ? AND dm = ?", {std::string(m.table), code});
         return ds.isEmpty() ? -1 : ds.field(0).asInteger();
     }
-    std::int64_t rowCount() { return count("SELECT COUNT(*) FROM " + std::string(m.table)); }
-    std::int64_t sortIndex(const std::string& code) {
-        return count("SELECT sortindex FROM t01a22 WHERE tname = ? AND dm = ?", {std::string(m.table), code});
-    }
-    static std::string plain(DataSet& ds, const char* column) {
-        return TORVO_Encoder::AesDecrypt(ds.field(column).asString());
-    }
-    std::size_t records(const std::string& text) {
-        auto reply = Json::parse(text);
-        EXPECT_TRUE(reply) << text;
-        const Json* list = reply ? reply->find("Records") : nullptr;
-        return list && list->isArray() ? list->size() : 0;
-    }
+    static std::string plain(DataSet& ds, const char* column) { return dec(ds.field(column).asString()); }
+    std::size_t listed(const std::string& request) { return records(call("GetComboBoxData", request)).size(); }
 
     const FlatModule& m = GetParam();
-    FreshBook book;
 };
 
 TEST_P(FlatListTest, AddStoresTheRowAsTheModuleKeepsIt) {
@@ -130,13 +99,13 @@ TEST_P(FlatListTest, AddStoresTheRowAsTheModuleKeepsIt) {
     EXPECT_EQ(row.field("a1").asString(), "X1");
     EXPECT_EQ(row.field("a2").asString(), "7");
     // What the module sets itself does not come from the request.
-    EXPECT_EQ(row.field("cjrdm").asString(), kAdmin);
+    EXPECT_EQ(row.field("cjrdm").asString(), kAdminCode);
     EXPECT_TRUE(row.field("zt").asBoolean());
     EXPECT_FALSE(row.field(m.cleared).asBoolean());
     EXPECT_NE(row.field(m.created).asString().substr(0, 4), "2000");
     EXPECT_FALSE(row.field(m.created).asString().empty());
     EXPECT_TRUE(row.field("xgrdm").asString().empty());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM " + std::string(m.table) + " WHERE " + m.code + " = 'MINE'"), 0);
+    EXPECT_EQ(count(m.table, std::string(m.code) + " = 'MINE'"), 0);
     EXPECT_EQ(sortIndex(code), 0);
 }
 
@@ -158,9 +127,9 @@ TEST_P(FlatListTest, EditRederivesInitialsAndRebuildsTheSortIndex) {
     EXPECT_EQ(row.field("a1").asString(), "Y");
     EXPECT_EQ(row.field("a2").asString(), "1");
     EXPECT_NE(row.field("id").asInteger(), 99);
-    EXPECT_EQ(row.field("cjrdm").asString(), kAdmin);
+    EXPECT_EQ(row.field("cjrdm").asString(), kAdminCode);
     if (*m.edited) {
-        EXPECT_EQ(row.field("xgrdm").asString(), kAdmin);
+        EXPECT_EQ(row.field("xgrdm").asString(), kAdminCode);
         EXPECT_FALSE(row.field(m.edited).asString().empty());
     } else {
         EXPECT_TRUE(row.field("xgrdm").asString().empty());
@@ -177,13 +146,7 @@ TEST_P(FlatListTest, EditRederivesInitialsAndRebuildsTheSortIndex) {
 
 TEST_P(FlatListTest, BadInputIsAnsweredAndNothingIsStored) {
     const auto code = add("1", "华东医药");
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int returnCode;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"text that is no JSON", "Add", "{not json", 2, "传入数据格式错误"},
              {"a member that names no column", "Add", R"({"a2":"2","a3":"甲","nosuch":"1"})", 2, "添加失败！"},
              {"a flag that is no Yes/No", "Add", R"({"a2":"2","a3":"甲","zt":"perhaps"})", 2, "添加失败！"},
@@ -197,11 +160,9 @@ TEST_P(FlatListTest, BadInputIsAnsweredAndNothingIsStored) {
              {"list of text that is no JSON", "GetList", "{", 2, "传入数据格式错误"},
              {"selection list of text that is no JSON", "GetComboBoxData", "{", 2, "传入数据格式错误"},
          }) {
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.returnCode) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        expectAnswer(c);
         EXPECT_EQ(rowCount(), 1) << c.what;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a22 WHERE tname = ?", {std::string(m.table)}), 1) << c.what;
+        EXPECT_EQ(count("t01a22", "tname = ?", {std::string(m.table)}), 1) << c.what;
         auto row = stored(code);
         EXPECT_EQ(plain(row, "a3"), "华东医药") << c.what;
         EXPECT_TRUE(row.field("zt").asBoolean()) << c.what;
@@ -248,11 +209,11 @@ TEST_P(FlatListTest, ChangeStatAndTheSelectionLists) {
                                            {R"({"other":"x"})", 1},
                                            {R"({"comtype":"4"})", 2},
                                            {R"({"comtype":4})", 2}})
-        EXPECT_EQ(records(callText("GetComboBoxData", c.request)), c.rows) << c.request;
+        EXPECT_EQ(listed(c.request), c.rows) << c.request;
     EXPECT_EQ(callText("GetComboBoxData", R"({"comtype":"3"})"), "");
 
     ASSERT_EQ(call("ChangeStat", "{" + key(off) + R"(,"zt":1})").I("ReturnCode"), 0);
-    EXPECT_EQ(records(callText("GetComboBoxData", "")), 2u);
+    EXPECT_EQ(listed(""), 2u);
     // A code that names no row changes nothing.
     EXPECT_EQ(callText("ChangeStat", R"({"zt":"false"})"), "");
     EXPECT_EQ(callText("ChangeStat", "{" + key("NO-SUCH") + R"(,"zt":"false"})"), "");

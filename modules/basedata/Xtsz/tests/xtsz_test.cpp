@@ -2,8 +2,10 @@
 // page calls it, on a fresh book.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,23 +17,12 @@
 #include "common/mail.h"
 #include "common/tests/net/test_servers.h"
 #include "common/ui_services.h"
-#include "data/datamodule.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
-using orvo::testkit::FreshBook;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
-constexpr char kLoginPwd[] = "login-pw-1";
-
-Json Req(const std::string& text) {
-    auto parsed = Json::parse(text);
-    if (!parsed) ADD_FAILURE() << "bad test request: " << text;
-    return parsed ? *parsed : Json::object();
-}
 
 // A save dialog answering a fixed path (or cancelling) and a recorded Yes/No.
 class FixedUi : public UiServices {
@@ -59,12 +50,13 @@ fs::path TempDir() {
     return ::mkdtemp(pattern.data());
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testkit::ModuleTest {
 protected:
+    SettingsTest() : ModuleTest("TXtsz", {"Plug_Xtsz"}) {}
+
     void SetUp() override {
-        book = std::make_unique<FreshBook>();
-        book->loadPlugins({"Plug_Xtsz"});
-        login();
+        ModuleTest::SetUp();
+        keys["LOGIN-PW"] = testkit::kAdminPassword;
         ui = std::make_shared<FixedUi>();
         SetUiServices(ui);
         SetRestartHandler([this] { ++restarts; });
@@ -75,41 +67,24 @@ protected:
         SetDatabaseSwapHandlers({}, {});
         SetBackupMailServer({});
         SetUiServices(nullptr);
-        book.reset();
+        ModuleTest::TearDown();
         std::error_code ec;
         fs::remove_all(outside, ec);
     }
-    void login() {
-        book->actAs(kAdmin);
-        USERINFO.NoEncPassword = kLoginPwd;
-        USERINFO.Password = crypt::MD5str(kLoginPwd);
-    }
 
-    Json call(const std::string& action, const std::string& request) {
-        return book->call("TXtsz", action, Req(request));
-    }
-    std::string callText(const std::string& action, const std::string& request) {
-        return book->callText("TXtsz", action, request);
-    }
-    std::optional<std::string> value(const std::string& group, const std::string& key) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, "SELECT a3 FROM t01a11 WHERE a1 = ? AND a2 = ?", SqlParams{group, key}), 0);
+    // A row of the settings table t01a11.
+    std::optional<std::string> setting(const std::string& group, const std::string& key) {
+        auto ds = rows("SELECT a3 FROM t01a11 WHERE a1 = ? AND a2 = ?", {group, key});
         if (ds.isEmpty()) return std::nullopt;
         return ds.field(0).asString();
     }
-    std::int64_t count(const std::string& sql) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql), 0) << sql;
-        return ds.isEmpty() ? -1 : ds.field(0).asInteger();
-    }
     void put(const std::string& group, const std::string& key, const std::string& v) {
-        if (value(group, key))
-            ASSERT_TRUE(ORVO_BaseDB->ExeSQL("UPDATE t01a11 SET a3 = ? WHERE a1 = ? AND a2 = ?", SqlParams{v, group, key}));
+        if (setting(group, key))
+            ASSERT_TRUE(exec("UPDATE t01a11 SET a3 = ? WHERE a1 = ? AND a2 = ?", {v, group, key}));
         else
-            ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t01a11 (a1, a2, a3) VALUES (?, ?, ?)", SqlParams{group, key, v}));
+            ASSERT_TRUE(insert("t01a11", {{"a1", group}, {"a2", key}, {"a3", v}}));
     }
 
-    std::unique_ptr<FreshBook> book;
     std::shared_ptr<FixedUi> ui;
     int restarts = 0;
     fs::path outside;
@@ -118,8 +93,8 @@ protected:
 TEST_F(SettingsTest, AddAndEditChangeOnlyWhatTheyNameAndKeepOtherGroups) {
     put("9", "SoftID", "SOFT-1234");
     put("0", "money", "2");
-    const auto mailBefore = value("2", "MailUser");
-    const auto rowsBefore = count("SELECT count(*) FROM t01a11");
+    const auto mailBefore = setting("2", "MailUser");
+    const auto rowsBefore = count("t01a11");
 
     auto reply = call("Add", R"({"Records":[{"a1":"0","a2":"money","a3":"4"},{"a1":"0","a2":"NewKey","a3":"x"},
                                             {"a1":"0","a2":"","a3":"skipped"},
@@ -127,51 +102,45 @@ TEST_F(SettingsTest, AddAndEditChangeOnlyWhatTheyNameAndKeepOtherGroups) {
                                             {"a1":"0","a2":"InitDBPassWord","a3":"0"}]})");
     EXPECT_EQ(reply.I("ReturnCode"), 0);
     EXPECT_EQ(reply.S("MSG"), "保存成功！");
-    EXPECT_EQ(value("0", "money"), "4");
-    EXPECT_EQ(value("0", "NewKey"), "x");
-    EXPECT_EQ(value("9", "SoftID"), "SOFT-1234");
-    EXPECT_EQ(value("2", "MailUser"), mailBefore);  // the mail account has its own action
-    EXPECT_EQ(count("SELECT count(*) FROM t01a11"), rowsBefore + 1);
+    EXPECT_EQ(setting("0", "money"), "4");
+    EXPECT_EQ(setting("0", "NewKey"), "x");
+    EXPECT_EQ(setting("9", "SoftID"), "SOFT-1234");
+    EXPECT_EQ(setting("2", "MailUser"), mailBefore);  // the mail account has its own action
+    EXPECT_EQ(count("t01a11"), rowsBefore + 1);
     ASSERT_TRUE(SysConfig);
     EXPECT_EQ(SysConfig->MoneyFormatStr(), "4");
 
     reply = call("Edit", R"({"Records":[{"a2":"money","a3":"3"},{"a2":"NoSuchKey","a3":"1"},{"a2":"SoftID","a3":"gone"}]})");
     EXPECT_EQ(reply.I("ReturnCode"), 0);
-    EXPECT_EQ(value("0", "money"), "3");
-    EXPECT_FALSE(value("0", "NoSuchKey"));
-    EXPECT_EQ(value("9", "SoftID"), "SOFT-1234");
+    EXPECT_EQ(setting("0", "money"), "3");
+    EXPECT_FALSE(setting("0", "NoSuchKey"));
+    EXPECT_EQ(setting("9", "SoftID"), "SOFT-1234");
     EXPECT_EQ(SysConfig->MoneyFormatStr(), "3");
 
     // Nothing to save, or a request that does not parse.
     EXPECT_EQ(call("Add", R"({"Records":[]})").I("ReturnCode"), 0);
     EXPECT_EQ(call("Edit", R"({})").I("ReturnCode"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM t01a11"), rowsBefore + 1);
-    EXPECT_EQ(Req(callText("Add", "{not json")).S("MSG"), "传入数据格式错误");
-    EXPECT_EQ(Req(callText("Edit", "{not json")).I("ReturnCode"), 2);
+    EXPECT_EQ(count("t01a11"), rowsBefore + 1);
+    EXPECT_EQ(call("Add", "{not json").S("MSG"), "传入数据格式错误");
+    EXPECT_EQ(call("Edit", "{not json").I("ReturnCode"), 2);
 }
 
 TEST_F(SettingsTest, ListShowsGroupZeroWithoutThePasswordHash) {
     put("0", "InitDBPassWord", crypt::MD5str("init-secret"));
     put("0", "money", "2");
-    auto reply = call("GetList", R"({"page":"3"})");
-    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+    const auto reply = list(R"({"page":"3"})");
     EXPECT_EQ(reply.I("page"), 3);
-    const Json* records = reply.find("Records");
-    ASSERT_TRUE(records && records->isArray());
-    EXPECT_EQ(reply.I("Total"), static_cast<std::int64_t>(records->items().size()));
-    bool sawMoney = false;
-    for (const auto& r : records->items()) {
-        EXPECT_NE(r.S("a2"), "InitDBPassWord");
-        if (r.S("a2") == "money") sawMoney = true;
-    }
-    EXPECT_TRUE(sawMoney);
+    const auto names = column(reply, "a2");
+    EXPECT_EQ(reply.I("Total"), static_cast<std::int64_t>(names.size()));
+    EXPECT_EQ(std::find(names.begin(), names.end(), "InitDBPassWord"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "money"), names.end());
     EXPECT_EQ(reply.dump().find(crypt::MD5str("init-secret")), std::string::npos);
-    EXPECT_EQ(Req(callText("GetList", "[oops")).I("ReturnCode"), 2);
+    EXPECT_EQ(call("GetList", "[oops").I("ReturnCode"), 2);
 
     put("1", "DefaultKey", "dv");
-    reply = call("DoOthers", R"({"option":"2"})");
-    ASSERT_EQ(reply.I("ReturnCode"), 0);
-    EXPECT_NE(reply.dump().find("DefaultKey"), std::string::npos);
+    const auto defaults = call("DoOthers", R"({"option":"2"})");
+    ASSERT_EQ(defaults.I("ReturnCode"), 0);
+    EXPECT_NE(defaults.dump().find("DefaultKey"), std::string::npos);
 }
 
 TEST_F(SettingsTest, SimpleOptionsAndBadRequests) {
@@ -184,7 +153,7 @@ TEST_F(SettingsTest, SimpleOptionsAndBadRequests) {
     EXPECT_EQ(callText("DoOthers", R"({"option":"14"})"), "");
     EXPECT_EQ(callText("DoOthers", R"({"option":"15"})"), "");
     EXPECT_EQ(call("DoOthers", R"({"option":""})").S("MSG"), "传入数据格式错误");
-    EXPECT_EQ(Req(callText("DoOthers", "nope")).I("ReturnCode"), 2);
+    EXPECT_EQ(call("DoOthers", "nope").I("ReturnCode"), 2);
     EXPECT_EQ(callText("Delete", "{}"), "");
 }
 
@@ -206,11 +175,8 @@ TEST_F(SettingsTest, BackupRestoredIntoAFreshProgramFolderGivesBackTheData) {
     EXPECT_EQ(ui->confirmations, 1);
 
     // A new program folder with the delivered book.
-    book.reset();
-    book = std::make_unique<FreshBook>();
-    book->loadPlugins({"Plug_Xtsz"});
-    login();
-    EXPECT_FALSE(value("9", "Marker"));
+    startFreshBook();
+    EXPECT_FALSE(setting("9", "Marker"));
 
     // The cost thread's connection is let go for the swap and taken up
     // again only when the restore failed.
@@ -247,58 +213,58 @@ TEST_F(SettingsTest, BackupRestoredIntoAFreshProgramFolderGivesBackTheData) {
     EXPECT_EQ(resumes, 1);
     EXPECT_FALSE(other->Connected());
     SetDatabaseSwapHandlers({}, {});
-    EXPECT_EQ(value("9", "Marker"), "kept-by-backup");
-    EXPECT_EQ(value("0", "money"), "5");
+    EXPECT_EQ(setting("9", "Marker"), "kept-by-backup");
+    EXPECT_EQ(setting("0", "money"), "5");
 }
 
 TEST_F(SettingsTest, InitialisationChecksThePasswordAndTheModes) {
-    const auto before = count("SELECT count(*) FROM t01a11");
+    const auto before = count("t01a11");
     EXPECT_EQ(call("DoOthers", R"({"option":"5","pwd":"wrong","param":"0"})").S("MSG"), "登录密码输入错误");
-    auto reply = call("DoOthers", R"({"option":"5","pwd":"login-pw-1","param":"9"})");
+    auto reply = call("DoOthers", R"({"option":"5","pwd":"<LOGIN-PW>","param":"9"})");
     EXPECT_EQ(reply.I("ReturnCode"), 2);
     EXPECT_EQ(reply.S("MSG"), "初始化失败");
     EXPECT_EQ(restarts, 0);
-    EXPECT_EQ(count("SELECT count(*) FROM t01a11"), before);
+    EXPECT_EQ(count("t01a11"), before);
 
-    reply = call("DoOthers", R"({"option":"5","pwd":"login-pw-1"})");
+    reply = call("DoOthers", R"({"option":"5","pwd":"<LOGIN-PW>"})");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
     EXPECT_EQ(reply.S("MSG"), "初始化完毕,请重新启动本程序");
     EXPECT_EQ(restarts, 1);
 }
 
 TEST_F(SettingsTest, MailAccountIsStoredEncryptedAndCleared) {
-    if (!value("2", "MailUser")) GTEST_SKIP() << "the delivered book has no mail account rows";
+    if (!setting("2", "MailUser")) GTEST_SKIP() << "the delivered book has no mail account rows";
     auto reply = call("DoOthers", R"({"option":"7","MailUser":"u@qq.com","MailPassWord":"","MailAddress":"u@qq.com"})");
     EXPECT_EQ(reply.I("ReturnCode"), 1);
     EXPECT_EQ(reply.S("MSG"), "保存失败！");
 
     reply = call("DoOthers", R"({"option":"7","MailUser":"u@qq.com","MailPassWord":"pw-9","MailAddress":"u@qq.com"})");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-    const auto stored = value("2", "MailPassWord");
+    const auto stored = setting("2", "MailPassWord");
     ASSERT_TRUE(stored);
     EXPECT_NE(*stored, "pw-9");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(*stored), "pw-9");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(ORVO_BaseDB->GetConfigValue("MailUser")), "u@qq.com");
-    EXPECT_EQ(value("0", "IsBindMail"), "true");
+    EXPECT_EQ(dec(*stored), "pw-9");
+    EXPECT_EQ(dec(ORVO_BaseDB->GetConfigValue("MailUser")), "u@qq.com");
+    EXPECT_EQ(setting("0", "IsBindMail"), "true");
     // Never shown to a page.
     EXPECT_EQ(callText("GetList", R"({"page":1})").find(*stored), std::string::npos);
 
     EXPECT_EQ(call("DoOthers", R"({"option":"8"})").I("ReturnCode"), 0);
-    EXPECT_EQ(value("2", "MailPassWord"), "");
-    EXPECT_EQ(value("2", "MailUser"), "");
-    EXPECT_EQ(value("0", "IsBindMail"), "false");
+    EXPECT_EQ(setting("2", "MailPassWord"), "");
+    EXPECT_EQ(setting("2", "MailUser"), "");
+    EXPECT_EQ(setting("0", "IsBindMail"), "false");
 }
 
 TEST_F(SettingsTest, InitialisationPasswordAndSafetySwitches) {
     put("0", "InitDBPassWord", "");
     EXPECT_EQ(call("DoOthers", R"({"option":"9","LoginPasswd":"bad","InitDBPassWord":"bad"})").S("MSG"),
               "登录密码不正确！");
-    EXPECT_EQ(call("DoOthers", R"({"option":"9","LoginPasswd":"login-pw-1","InitDBPassWord":"login-pw-1"})").S("MSG"),
+    EXPECT_EQ(call("DoOthers", R"({"option":"9","LoginPasswd":"<LOGIN-PW>","InitDBPassWord":"<LOGIN-PW>"})").S("MSG"),
               "数据初始化密码不能与登录密码相同！");
-    EXPECT_EQ(value("0", "InitDBPassWord"), "");
-    auto reply = call("DoOthers", R"({"option":"9","LoginPasswd":"login-pw-1","InitDBPassWord":"init-7"})");
+    EXPECT_EQ(setting("0", "InitDBPassWord"), "");
+    auto reply = call("DoOthers", R"({"option":"9","LoginPasswd":"<LOGIN-PW>","InitDBPassWord":"init-7"})");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-    EXPECT_EQ(value("0", "InitDBPassWord"), crypt::MD5str("init-7"));
+    EXPECT_EQ(setting("0", "InitDBPassWord"), crypt::MD5str("init-7"));
     EXPECT_TRUE(ORVO_BaseDB->CheckInitDBPwd("init-7"));
 
     put("0", "IsUsedErrorTimeToDestoryDB", "false");
@@ -307,34 +273,34 @@ TEST_F(SettingsTest, InitialisationPasswordAndSafetySwitches) {
     reply = call("DoOthers",
                  R"({"option":"10","IsUsedErrorTimeToDestoryDB":"TRUE","ErrorTimeToDestoryDB":"5","IsUsedInitDBPassWord":"True"})");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-    EXPECT_EQ(value("0", "IsUsedErrorTimeToDestoryDB"), "true");
-    EXPECT_EQ(value("0", "ErrorTimeToDestoryDB"), "5");
-    EXPECT_EQ(value("0", "IsUsedInitDBPassWord"), "true");
+    EXPECT_EQ(setting("0", "IsUsedErrorTimeToDestoryDB"), "true");
+    EXPECT_EQ(setting("0", "ErrorTimeToDestoryDB"), "5");
+    EXPECT_EQ(setting("0", "IsUsedInitDBPassWord"), "true");
 
     // An empty count leaves both rows as they are.
     call("DoOthers", R"({"option":"10","IsUsedErrorTimeToDestoryDB":"no","ErrorTimeToDestoryDB":""})");
-    EXPECT_EQ(value("0", "IsUsedErrorTimeToDestoryDB"), "true");
-    EXPECT_EQ(value("0", "ErrorTimeToDestoryDB"), "5");
+    EXPECT_EQ(setting("0", "IsUsedErrorTimeToDestoryDB"), "true");
+    EXPECT_EQ(setting("0", "ErrorTimeToDestoryDB"), "5");
     // A count that is no number is refused.
     reply = call("DoOthers", R"({"option":"10","IsUsedErrorTimeToDestoryDB":"true","ErrorTimeToDestoryDB":"5 OR 1"})");
     EXPECT_EQ(reply.I("ReturnCode"), 1);
-    EXPECT_EQ(value("0", "ErrorTimeToDestoryDB"), "5");
+    EXPECT_EQ(setting("0", "ErrorTimeToDestoryDB"), "5");
 
     call("DoOthers", R"({"option":"10","IsUsedErrorTimeToDestoryDB":"no","ErrorTimeToDestoryDB":"3","IsUsedInitDBPassWord":"x"})");
-    EXPECT_EQ(value("0", "IsUsedErrorTimeToDestoryDB"), "false");
-    EXPECT_EQ(value("0", "ErrorTimeToDestoryDB"), "");
-    EXPECT_EQ(value("0", "IsUsedInitDBPassWord"), "false");
+    EXPECT_EQ(setting("0", "IsUsedErrorTimeToDestoryDB"), "false");
+    EXPECT_EQ(setting("0", "ErrorTimeToDestoryDB"), "");
+    EXPECT_EQ(setting("0", "IsUsedInitDBPassWord"), "false");
 }
 
 TEST_F(SettingsTest, MailBackupReachesTheLocalTlsServer) {
-    if (!value("2", "MailUser")) GTEST_SKIP() << "the delivered book has no mail account rows";
+    if (!setting("2", "MailUser")) GTEST_SKIP() << "the delivered book has no mail account rows";
     // Without an account: the backup file is written, no mail goes out.
     call("DoOthers", R"({"option":"8"})");
     auto reply = call("DoOthers", R"({"option":"6"})");
     EXPECT_EQ(reply.I("ReturnCode"), 2);
     EXPECT_EQ(reply.S("MSG"), "请设置完整的备份邮箱信息");
-    ASSERT_TRUE(fs::exists(book->dir() / "BackUP"));
-    EXPECT_FALSE(fs::is_empty(book->dir() / "BackUP"));
+    ASSERT_TRUE(fs::exists(book().dir() / "BackUP"));
+    EXPECT_FALSE(fs::is_empty(book().dir() / "BackUP"));
 
     nettest::TestCertificate cert("IP:127.0.0.1,DNS:localhost", outside / "server.pem");
     nettest::TinySmtpServer server(nettest::SmtpMode::Implicit, cert, "backup@qq.com", "mail-pw", 1);
@@ -364,7 +330,7 @@ TEST_F(SettingsTest, MailBackupReachesTheLocalTlsServer) {
     EXPECT_TRUE(sessions[0].delivered);
     EXPECT_NE(sessions[0].data.find("ORVODB_"), std::string::npos);
     // The password never reaches the log.
-    for (const auto& line : book->logLines()) EXPECT_EQ(line.find("mail-pw"), std::string::npos);
+    for (const auto& line : book().logLines()) EXPECT_EQ(line.find("mail-pw"), std::string::npos);
 }
 
 }  // namespace

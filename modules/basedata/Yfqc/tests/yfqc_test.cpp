@@ -9,76 +9,43 @@
 #include "base/book/sort_index.h"
 #include "base/module/orvo_const.h"
 #include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
 #include "testkit/chart_balances.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
 using orvo::testkit::ChartBalances;
-using orvo::testkit::FreshBook;
 using orvo::testkit::OpeningBalances;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
 constexpr char kPayables[] = "660B4AD2-1866-4885-A885-C14888BA111B";  // 2001
 constexpr char kEquity[] = "3ca171e9-a34a-4344-ad55-002dd9e9303e";    // 5
 
 using Balances = std::map<std::string, double>;
 
-class PayableOpeningsTest : public ::testing::Test {
+class PayableOpeningsTest : public testkit::ModuleTest {
 protected:
-    void SetUp() override {
-        book.loadPlugins({"Plug_Yfqc"});
-        book.actAs(kAdmin);
-        DjChangeRequest.clear();
-        exec("INSERT INTO t01a01 (gysdm, a3, a4, a5, zt) VALUES ('GYS-1', ?, ?, ?, 1)",
-             {enc("国药集团"), enc("国药"), enc("GYJT")});
-        exec("INSERT INTO t01a01 (gysdm, a3, zt) VALUES ('GYS-2', ?, 1)", {enc("华润医药")});
-        exec("INSERT INTO t01a03 (spdm, a3, a4, a6, zt) VALUES ('SP-1', ?, ?, ?, 1)",
-             {enc("阿莫西林"), enc("阿莫"), enc("AMXL")});
-        exec("INSERT INTO t01a03 (spdm, a3, zt) VALUES ('SP-2', ?, 1)", {enc("布洛芬")});
-        exec("INSERT INTO t01a07 (kpdwdm, a3, zt) VALUES ('KP-1', ?, 1)", {enc("本公司")});
-        ASSERT_TRUE(UpdataIndexTable("t01a01", "gysdm", GysIndexColArray));
-    }
-
-    static std::string enc(const std::string& plain) { return TORVO_Encoder::AesEncrypt(plain); }
-    static void exec(const std::string& sql, const SqlParams& params = {}) {
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL(sql, params)) << sql;
-    }
-    static DataSet rows(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds;
-    }
-    static std::int64_t entries() { return rows("SELECT COUNT(*) AS n FROM t01a19").field("n").asInteger(); }
+    PayableOpeningsTest() : ModuleTest("TYfqc", {"Plug_Yfqc"}) {}
 
     // "<KM>" stands for the payables account, "<name>" for the key of an
     // entry added under that name.
-    std::string fill(std::string text) const {
-        std::map<std::string, std::string> values = keys;
-        values["KM"] = kPayables;
-        values["EQUITY"] = kEquity;
-        for (const auto& [name, value] : values)
-            for (auto at = text.find("<" + name + ">"); at != std::string::npos; at = text.find("<" + name + ">"))
-                text.replace(at, name.size() + 2, value);
-        return text;
-    }
-    Json call(const std::string& action, const std::string& request) {
-        const auto reply = book.callText("TYfqc", action, fill(request));
-        auto parsed = Json::parse(reply);
-        if (!parsed) ADD_FAILURE() << action << " answered no JSON: " << reply;
-        return parsed ? *parsed : Json();
-    }
-    void add(const std::string& name, const std::string& request) {
-        auto reply = call("Add", request);
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
-        keys[name] = reply.S("jldm");
+    void SetUp() override {
+        ModuleTest::SetUp();
+        keys["KM"] = kPayables;
+        keys["EQUITY"] = kEquity;
+        DjChangeRequest.clear();
+        ASSERT_TRUE(insert("t01a01",
+                           {{"gysdm", "GYS-1"}, {"a3", enc("国药集团")}, {"a4", enc("国药")}, {"a5", enc("GYJT")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a01", {{"gysdm", "GYS-2"}, {"a3", enc("华润医药")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a03",
+                           {{"spdm", "SP-1"}, {"a3", enc("阿莫西林")}, {"a4", enc("阿莫")}, {"a6", enc("AMXL")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a03", {{"spdm", "SP-2"}, {"a3", enc("布洛芬")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a07", {{"kpdwdm", "KP-1"}, {"a3", enc("本公司")}, {"zt", 1}}));
+        ASSERT_TRUE(UpdataIndexTable("t01a01", "gysdm", GysIndexColArray));
     }
 
-    FreshBook book;
-    std::map<std::string, std::string> keys;
+    std::int64_t entries() { return count("t01a19"); }
+    void add(const std::string& name, const std::string& request) { keys[name] = addRow(request, "jldm"); }
 };
 
 constexpr char kEntryA[] =
@@ -140,13 +107,7 @@ TEST_F(PayableOpeningsTest, AddNumbersTheEntryAsAPayableOpening) {
 TEST_F(PayableOpeningsTest, BadInputIsRefusedAndNothingIsStored) {
     add("A", kEntryA);
     const auto before = OpeningBalances();
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"a customer instead of a supplier", "Add",
               R"({"kmdm":"<KM>","khdm":"GYS-2","spdm":"SP-2","a4":5,"a5":4})", 2, "传入数据格式错误"},
              {"no quantity", "Add", R"({"kmdm":"<KM>","gysdm":"GYS-2","spdm":"SP-2","a4":5})", 2, "传入数据格式错误"},
@@ -160,19 +121,17 @@ TEST_F(PayableOpeningsTest, BadInputIsRefusedAndNothingIsStored) {
               "传入数据格式错误"},
              {"delete without key", "Delete", R"({"kmdm":"<KM>"})", 2, "传入数据格式错误"},
          }) {
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        expectAnswer(c);
         EXPECT_EQ(entries(), 1) << c.what;
-        EXPECT_EQ(rows("SELECT gysdm FROM t01a19").field("gysdm").asString(), "GYS-1") << c.what;
+        EXPECT_EQ(value("SELECT gysdm FROM t01a19"), "GYS-1") << c.what;
         EXPECT_EQ(OpeningBalances(), before) << c.what;
     }
 }
 
 TEST_F(PayableOpeningsTest, AnEntryPaidBySupplierPaymentsIsKept) {
-    exec("CREATE TABLE IF NOT EXISTS t02a03 (id INTEGER PRIMARY KEY, djbh TEXT)");
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t02a03 (id INTEGER PRIMARY KEY, djbh TEXT)"));
     add("A", kEntryA);
-    exec("INSERT INTO t02a03 (djbh) VALUES ('YFQC-20240201-001')");
+    ASSERT_TRUE(insert("t02a03", {{"djbh", "YFQC-20240201-001"}}));
     const auto before = OpeningBalances();
     auto refused = call("Delete", R"({"kmdm":"<KM>","jldm":"<A>"})");
     EXPECT_EQ(refused.I("ReturnCode"), 4);
@@ -200,22 +159,19 @@ TEST_F(PayableOpeningsTest, ListFiltersBySupplierAndProduct) {
               {"华润医药", "国药集团"}, 50},
              {"supplier names ascending", R"({"page":1,"Rows":10,"sortfield":"b1"})", {"国药集团", "华润医药"}, 50},
          }) {
-        auto reply = call("GetList", c.request);
-        ASSERT_EQ(reply.I("ReturnCode"), 0) << c.what << ": " << reply.S("MSG");
-        std::vector<std::string> suppliers;
-        for (const auto& row : reply.find("Records")->items()) suppliers.push_back(row.S("b1"));
-        EXPECT_EQ(suppliers, c.suppliers) << c.what;
+        const auto reply = list(c.request);
+        EXPECT_EQ(column(reply, "b1"), c.suppliers) << c.what;
         EXPECT_DOUBLE_EQ(reply.D("je"), c.je) << c.what;
     }
     auto all = call("GetList", R"({"page":1,"Rows":10})");
     EXPECT_EQ(all.I("sl"), 7);
     EXPECT_EQ(all.I("wksl"), 5);
     EXPECT_DOUBLE_EQ(all.D("wkje"), 20);
-    const Json& b = all.find("Records")->at(1);
+    const Json b = records(all).at(1);
     EXPECT_EQ(b.S("c1"), "布洛芬");
     EXPECT_EQ(b.S("a11"), "0");  // no price for the quantity not invoiced
     EXPECT_FALSE(b.has("d1"));
-    EXPECT_EQ(all.find("Records")->at(0).S("kpdwmc"), "本公司");
+    EXPECT_EQ(records(all).at(0).S("kpdwmc"), "本公司");
 
     // The list has no salesman to order by.
     auto refused = call("GetList", R"({"page":1,"Rows":10,"sortfield":"d1"})");
@@ -227,18 +183,16 @@ TEST_F(PayableOpeningsTest, SingleEntryAndThePayablesBalance) {
     add("A", kEntryA);
     auto reply = call("GetSingle", R"({"jldm":"<A>"})");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-    const Json& r = reply.find("Records")->at(0);
-    const std::map<std::string, std::string> expected = {{"b1", "国药集团"}, {"b2", "GYJT"},   {"b3", "国药"},
-                                                         {"c1", "阿莫西林"}, {"c2", "阿莫"},   {"c4", "AMXL"},
-                                                         {"kpdwmc", "本公司"}, {"kpsl", "0.17"}, {"a10", "30"}};
-    for (const auto& [field, value] : expected) EXPECT_EQ(r.S(field), value) << field;
+    const Json r = records(reply).at(0);
+    EXPECT_TRUE(hasMembers(r, {{"b1", "国药集团"}, {"b2", "GYJT"}, {"b3", "国药"}, {"c1", "阿莫西林"}, {"c2", "阿莫"},
+        {"c4", "AMXL"}, {"kpdwmc", "本公司"}, {"kpsl", "0.17"}, {"a10", "30"}}));
     EXPECT_EQ(call("GetSingle", R"({"jldm":"NO-SUCH"})").I("ReturnCode"), 1);
 
     auto balance = call("DoOthers", "");
     EXPECT_EQ(balance.I("ReturnCode"), 0);
     EXPECT_DOUBLE_EQ(balance.D("je"), 30);
     for (const char* action : {"GetTreeList", "MakeBH", "CheckBH"})
-        EXPECT_EQ(book.callText("TYfqc", action, "{}"), "") << action;
+        EXPECT_EQ(callText(action, "{}"), "") << action;
 }
 
 }  // namespace

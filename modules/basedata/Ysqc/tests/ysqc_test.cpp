@@ -11,62 +11,52 @@
 #include "base/module/dbaccess.h"
 #include "base/module/orvo_const.h"
 #include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
 #include "testkit/chart_balances.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
 using orvo::testkit::ChartBalances;
-using orvo::testkit::FreshBook;
 using orvo::testkit::OpeningBalances;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
 constexpr char kReceivables[] = "23414A6C-9D35-46B9-90D6-70C921878928";  // 1004
 constexpr char kAssets[] = "d6e409e7-f30c-447e-98b4-225cedf610b3";       // 1
 constexpr char kTaxes[] = "2bb72cfa-b47e-4491-bc31-27ce48ddfae6";        // 2002
 
 using Balances = std::map<std::string, double>;
 
-class ReceivableOpeningsTest : public ::testing::Test {
+class ReceivableOpeningsTest : public testkit::ModuleTest {
 protected:
+    ReceivableOpeningsTest() : ModuleTest("TYsqc", {"Plug_Ysqc"}) {}
+
+    // "<KM>" stands for the receivables account, "<name>" for the key of an
+    // entry added under that name.
     void SetUp() override {
-        book.loadPlugins({"Plug_Ysqc"});
-        book.actAs(kAdmin);
+        ModuleTest::SetUp();
+        keys["KM"] = kReceivables;
         DjChangeRequest.clear();
         // A customer group (001) with two customers, one customer outside
         // it, two products, a salesman and an invoicing unit.
-        exec("INSERT INTO t01a02 (khdm, bh, parent, level, isLeaf, a3, zt) VALUES ('KH-G', '001', '0', 0, 2, ?, 1)",
-             {enc("华北客户")});
-        exec("INSERT INTO t01a02 (khdm, bh, parent, level, a3, a6, a7, zt) "
-             "VALUES ('KH-A', '001001', '001', 1, ?, ?, ?, 1)",
-             {enc("北京医药"), enc("北医"), enc("BJYY")});
-        exec("INSERT INTO t01a02 (khdm, bh, parent, level, a3, zt) VALUES ('KH-B', '001002', '001', 1, ?, 1)",
-             {enc("天津医药")});
-        exec("INSERT INTO t01a02 (khdm, bh, parent, level, a3, zt) VALUES ('KH-C', '002', '0', 0, ?, 1)",
-             {enc("上海医药")});
-        exec("INSERT INTO t01a03 (spdm, a3, a4, a6, zt) VALUES ('SP-1', ?, ?, ?, 1)",
-             {enc("阿莫西林"), enc("阿莫"), enc("AMXL")});
-        exec("INSERT INTO t01a03 (spdm, a3, zt) VALUES ('SP-2', ?, 1)", {enc("布洛芬")});
-        exec("INSERT INTO t01a06 (zydm, a3, zt) VALUES ('ZY-1', ?, 1)", {enc("张三")});
-        exec("INSERT INTO t01a07 (kpdwdm, a3, zt) VALUES ('KP-1', ?, 1)", {enc("本公司")});
+        ASSERT_TRUE(insert("t01a02", {{"khdm", "KH-G"}, {"bh", "001"}, {"parent", "0"}, {"level", 0}, {"isLeaf", 2},
+                                      {"a3", enc("华北客户")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a02", {{"khdm", "KH-A"}, {"bh", "001001"}, {"parent", "001"}, {"level", 1},
+                                      {"a3", enc("北京医药")}, {"a6", enc("北医")}, {"a7", enc("BJYY")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a02", {{"khdm", "KH-B"}, {"bh", "001002"}, {"parent", "001"}, {"level", 1},
+                                      {"a3", enc("天津医药")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a02", {{"khdm", "KH-C"}, {"bh", "002"}, {"parent", "0"}, {"level", 0},
+                                      {"a3", enc("上海医药")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a03",
+                           {{"spdm", "SP-1"}, {"a3", enc("阿莫西林")}, {"a4", enc("阿莫")}, {"a6", enc("AMXL")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a03", {{"spdm", "SP-2"}, {"a3", enc("布洛芬")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a06", {{"zydm", "ZY-1"}, {"a3", enc("张三")}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t01a07", {{"kpdwdm", "KP-1"}, {"a3", enc("本公司")}, {"zt", 1}}));
         ASSERT_TRUE(UpdataIndexTable("t01a02", "khdm", KhIndexColArray));
     }
 
-    static std::string enc(const std::string& plain) { return TORVO_Encoder::AesEncrypt(plain); }
-    static void exec(const std::string& sql, const SqlParams& params = {}) {
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL(sql, params)) << sql;
-    }
-    static DataSet rows(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds;
-    }
-    static std::int64_t entries() { return rows("SELECT COUNT(*) AS n FROM t01a18").field("n").asInteger(); }
+    std::int64_t entries() { return count("t01a18"); }
     // Every stored entry as text, to see that a refused save changed nothing.
-    static std::string stored() {
+    std::string stored() {
         auto ds = rows("SELECT * FROM t01a18 ORDER BY id");
         std::string out;
         for (ds.first(); !ds.eof(); ds.next()) {
@@ -75,28 +65,8 @@ protected:
         }
         return out;
     }
-
-    // "<KM>" stands for the receivables account, "<name>" for the key of an
-    // entry added under that name.
-    std::string fill(std::string text) const {
-        std::map<std::string, std::string> values = keys;
-        values["KM"] = kReceivables;
-        for (const auto& [name, value] : values)
-            for (auto at = text.find("<" + name + ">"); at != std::string::npos; at = text.find("<" + name + ">"))
-                text.replace(at, name.size() + 2, value);
-        return text;
-    }
-    Json call(const std::string& action, const std::string& request) {
-        const auto reply = book.callText("TYsqc", action, fill(request));
-        auto parsed = Json::parse(reply);
-        if (!parsed) ADD_FAILURE() << action << " answered no JSON: " << reply;
-        return parsed ? *parsed : Json();
-    }
     std::string add(const std::string& name, const std::string& request) {
-        auto reply = call("Add", request);
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
-        keys[name] = reply.S("jldm");
-        return keys[name];
+        return keys[name] = addRow(request, "jldm");
     }
 
     static void expectBalances(const Balances& expected, const std::string& what) {
@@ -104,9 +74,6 @@ protected:
         for (const auto& [bh, value] : expected) EXPECT_NEAR(actual.at(bh), value, 1e-9) << what << ": account " << bh;
         EXPECT_TRUE(ChartBalances()) << what;
     }
-
-    FreshBook book;
-    std::map<std::string, std::string> keys;
 };
 
 constexpr char kEntryA[] =
@@ -191,8 +158,7 @@ TEST_F(ReceivableOpeningsTest, AddNumbersTheEntryAndEditKeepsNumberAndKey) {
     ASSERT_EQ(undated.I("ReturnCode"), 0) << undated.S("MSG");
     const auto today = LocalNowText().substr(0, 10);
     const std::string day = today.substr(0, 4) + today.substr(5, 2) + today.substr(8, 2);
-    EXPECT_EQ(rows("SELECT djbh FROM t01a18 WHERE jldm = ?", {undated.S("jldm")}).field("djbh").asString(),
-              "YSQC-" + day + "-001");
+    EXPECT_EQ(value("SELECT djbh FROM t01a18 WHERE jldm = ?", {undated.S("jldm")}), "YSQC-" + day + "-001");
 }
 
 TEST_F(ReceivableOpeningsTest, BadInputIsRefusedAndNothingIsStored) {
@@ -201,14 +167,8 @@ TEST_F(ReceivableOpeningsTest, BadInputIsRefusedAndNothingIsStored) {
     const auto balancesBefore = OpeningBalances();
     keys["ASSETS"] = kAssets;
     keys["TAXES"] = kTaxes;
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
     const std::string entry = R"("khdm":"KH-B","spdm":"SP-2","a4":5,"a5":4,"a6":"2024-01-05")";
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"text that is no JSON", "Add", "{", 2, "传入数据格式错误"},
              {"no account", "Add", "{" + entry + "}", 2, "传入数据格式错误"},
              {"no customer", "Add", R"({"kmdm":"<KM>","spdm":"SP-2","a4":5,"a5":4})", 2, "传入数据格式错误"},
@@ -236,21 +196,18 @@ TEST_F(ReceivableOpeningsTest, BadInputIsRefusedAndNothingIsStored) {
              {"delete naming an account not in the chart", "Delete", R"({"kmdm":"NO-SUCH","jldm":"<A>"})", 2,
               "删除失败！"},
          }) {
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        expectAnswer(c);
         EXPECT_EQ(stored(), entriesBefore) << c.what;
         EXPECT_EQ(OpeningBalances(), balancesBefore) << c.what;
     }
     // Numbers drawn by the refused saves went back with them.
     auto next = call("Add", kEntryA);
     ASSERT_EQ(next.I("ReturnCode"), 0) << next.S("MSG");
-    EXPECT_EQ(rows("SELECT djbh FROM t01a18 WHERE jldm = ?", {next.S("jldm")}).field("djbh").asString(),
-              "YSQC-20240105-002");
+    EXPECT_EQ(value("SELECT djbh FROM t01a18 WHERE jldm = ?", {next.S("jldm")}), "YSQC-20240105-002");
 }
 
 TEST_F(ReceivableOpeningsTest, AChartWithoutAFixedAccountRefusesTheSaveWhole) {
-    exec("DELETE FROM t01a08 WHERE bh = '5001'");
+    ASSERT_TRUE(exec("DELETE FROM t01a08 WHERE bh = '5001'"));
     const auto before = OpeningBalances();
     auto reply = call("Add", kEntryA);
     EXPECT_EQ(reply.I("ReturnCode"), 2);
@@ -261,10 +218,9 @@ TEST_F(ReceivableOpeningsTest, AChartWithoutAFixedAccountRefusesTheSaveWhole) {
 }
 
 TEST_F(ReceivableOpeningsTest, AnEntrySettledByAReceiptIsKept) {
-    exec("CREATE TABLE IF NOT EXISTS t03a05 (id INTEGER PRIMARY KEY, xsdjbh TEXT)");
+    ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS t03a05 (id INTEGER PRIMARY KEY, xsdjbh TEXT)"));
     add("A", kEntryA);
-    const auto djbh = rows("SELECT djbh FROM t01a18").field("djbh").asString();
-    exec("INSERT INTO t03a05 (xsdjbh) VALUES (?)", {djbh});
+    ASSERT_TRUE(insert("t03a05", {{"xsdjbh", value("SELECT djbh FROM t01a18")}}));
     const auto before = OpeningBalances();
     auto refused = call("Delete", R"({"kmdm":"<KM>","jldm":"<A>"})");
     EXPECT_EQ(refused.I("ReturnCode"), 4);
@@ -272,7 +228,7 @@ TEST_F(ReceivableOpeningsTest, AnEntrySettledByAReceiptIsKept) {
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(OpeningBalances(), before);
 
-    exec("DELETE FROM t03a05");
+    ASSERT_TRUE(exec("DELETE FROM t03a05"));
     EXPECT_EQ(call("Delete", R"({"kmdm":"<KM>","jldm":"<A>"})").I("ReturnCode"), 0);
     EXPECT_EQ(entries(), 0);
 }
@@ -305,12 +261,9 @@ TEST_F(ReceivableOpeningsTest, ListPagesFiltersAndTotalsTheEntries) {
              {"amounts descending", R"({"page":1,"Rows":10,"sortfield":"a10","orderby":"desc"})",
               {"北京医药", "天津医药", "上海医药"}, 1, 3, 7, 3, 43.5, 21},
          }) {
-        auto reply = call("GetList", c.request);
-        ASSERT_EQ(reply.I("ReturnCode"), 0) << c.what << ": " << reply.S("MSG");
+        const auto reply = list(c.request);
         EXPECT_EQ(reply.S("MSG"), "取得成功！") << c.what;
-        std::vector<std::string> customers;
-        for (const auto& row : reply.find("Records")->items()) customers.push_back(row.S("b1"));
-        EXPECT_EQ(customers, c.customers) << c.what;
+        EXPECT_EQ(column(reply, "b1"), c.customers) << c.what;
         EXPECT_EQ(reply.I("page"), c.page) << c.what;
         EXPECT_EQ(reply.I("total"), c.total) << c.what;
         EXPECT_EQ(reply.I("sl"), c.sl) << c.what;
@@ -322,36 +275,20 @@ TEST_F(ReceivableOpeningsTest, ListPagesFiltersAndTotalsTheEntries) {
 
     // The rows carry the names, the rate and the amounts.
     auto all = call("GetList", R"({"page":1,"Rows":10})");
-    const Json& a = all.find("Records")->at(0);
-    EXPECT_EQ(a.S("c1"), "阿莫西林");
-    EXPECT_EQ(a.S("d1"), "张三");
-    EXPECT_EQ(a.S("kpdwmc"), "本公司");
-    EXPECT_EQ(a.S("kpsl"), "0.17");
-    EXPECT_EQ(a.S("a10"), "30");
-    EXPECT_EQ(a.S("a11"), "20");
-    EXPECT_EQ(a.S("a7"), "True");
-    const Json& b = all.find("Records")->at(1);
-    EXPECT_EQ(b.S("d1"), "");
-    EXPECT_EQ(b.S("a11"), "0");
+    EXPECT_TRUE(hasMembers(records(all).at(0), {{"c1", "阿莫西林"}, {"d1", "张三"}, {"kpdwmc", "本公司"}, {"kpsl", "0.17"}, {"a10", "30"},
+        {"a11", "20"}, {"a7", "True"}}));
+    EXPECT_TRUE(hasMembers(records(all).at(1), {{"d1", ""}, {"a11", "0"}}));
 
-    struct Refusal {
-        const char* what;
-        std::string request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Refusal>{
-             {"text that is no JSON", "{", 2, "传入数据格式错误"},
-             {"no page size", R"({"page":1})", 2, "传入数据格式错误"},
-             {"a page that is no number", R"({"page":"x","Rows":10})", 2, "传入数据格式错误"},
-             {"a sort field that is no column", R"({"page":1,"Rows":10,"sortfield":"a4;DELETE FROM t01a18"})", 2,
-              "传入数据格式错误"},
-             {"a page past the end", R"({"page":5,"Rows":2})", 0, "没有信息返回"},
-             {"an unknown customer", R"({"page":1,"Rows":10,"kh":"NO-SUCH"})", 0, "没有信息返回"},
+    for (const auto& c : std::vector<testkit::Answer>{
+             {"text that is no JSON", "GetList", "{", 2, "传入数据格式错误"},
+             {"no page size", "GetList", R"({"page":1})", 2, "传入数据格式错误"},
+             {"a page that is no number", "GetList", R"({"page":"x","Rows":10})", 2, "传入数据格式错误"},
+             {"a sort field that is no column", "GetList",
+              R"({"page":1,"Rows":10,"sortfield":"a4;DELETE FROM t01a18"})", 2, "传入数据格式错误"},
+             {"a page past the end", "GetList", R"({"page":5,"Rows":2})", 0, "没有信息返回"},
+             {"an unknown customer", "GetList", R"({"page":1,"Rows":10,"kh":"NO-SUCH"})", 0, "没有信息返回"},
          }) {
-        auto reply = call("GetList", c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
+        auto reply = expectAnswer(c);
         EXPECT_EQ(reply.S("Records"), "{}") << c.what;
         for (const char* zero : {"page", "total", "sl", "wksl", "je", "wkje"})
             EXPECT_EQ(reply.find(zero) ? reply.D(zero) : -1, 0) << c.what << ": " << zero;
@@ -365,17 +302,16 @@ TEST_F(ReceivableOpeningsTest, SingleEntryWithItsNamesAndTheAccountBalance) {
     auto a = call("GetSingle", R"({"jldm":"<A>"})");
     ASSERT_EQ(a.I("ReturnCode"), 0) << a.S("MSG");
     EXPECT_EQ(a.S("MSG"), "取得成功！");
-    const Json& r = a.find("Records")->at(0);
-    const std::map<std::string, std::string> expected = {
-        {"b1", "北京医药"}, {"b2", "BJYY"}, {"b3", "北医"}, {"c1", "阿莫西林"}, {"c2", "阿莫"}, {"c4", "AMXL"},
-        {"d1", "张三"},     {"d2", "ZY-1"}, {"kpdwmc", "本公司"}, {"kpsl", "0.17"}, {"a10", "30"}, {"a11", "20"}};
-    for (const auto& [field, value] : expected) EXPECT_EQ(r.S(field), value) << field;
+    const Json r = records(a).at(0);
+    EXPECT_TRUE(hasMembers(r, {{"b1", "北京医药"}, {"b2", "BJYY"}, {"b3", "北医"}, {"c1", "阿莫西林"}, {"c2", "阿莫"},
+        {"c4", "AMXL"}, {"d1", "张三"}, {"d2", "ZY-1"}, {"kpdwmc", "本公司"}, {"kpsl", "0.17"}, {"a10", "30"},
+        {"a11", "20"}}));
 
     // An entry without a salesman is found too.
     auto b = call("GetSingle", R"({"jldm":"<B>"})");
     ASSERT_EQ(b.I("ReturnCode"), 0) << b.S("MSG");
-    EXPECT_EQ(b.find("Records")->at(0).S("b1"), "天津医药");
-    EXPECT_EQ(b.find("Records")->at(0).S("d1"), "");
+    EXPECT_EQ(column(b, "b1"), std::vector<std::string>{"天津医药"});
+    EXPECT_EQ(column(b, "d1"), std::vector<std::string>{""});
 
     auto missing = call("GetSingle", R"({"jldm":"NO-SUCH"})");
     EXPECT_EQ(missing.I("ReturnCode"), 1);
@@ -385,7 +321,7 @@ TEST_F(ReceivableOpeningsTest, SingleEntryWithItsNamesAndTheAccountBalance) {
     EXPECT_EQ(bad.S("MSG"), "传入数据格式错误");
 
     // The receivables account's opening balance, whatever the request.
-    auto balance = Json::parse(book.callText("TYsqc", "DoOthers", "")).value();
+    auto balance = call("DoOthers", "");
     EXPECT_EQ(balance.I("ReturnCode"), 0);
     EXPECT_EQ(balance.S("MSG"), "取得成功！");
     EXPECT_DOUBLE_EQ(balance.D("je"), 40);
@@ -396,7 +332,7 @@ TEST_F(ReceivableOpeningsTest, GridConfigurationAndActionsNotServed) {
     ASSERT_TRUE(config.find("colModel") && config.find("colModel")->isArray());
     EXPECT_FALSE(config.find("colModel")->items().empty());
     for (const char* action : {"GetTreeList", "MakeBH", "CheckBH", "ChangeStat", "GetComboBoxData"})
-        EXPECT_EQ(book.callText("TYsqc", action, "{}"), "") << action;
+        EXPECT_EQ(callText(action, "{}"), "") << action;
 }
 
 // The saves end the same way for every opening table: a total that cannot

@@ -8,54 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "base/book/baseinfo.h"
-#include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
-using orvo::testkit::FreshBook;
+using testkit::Reference;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
-
-class EmployeesTest : public ::testing::Test {
+class EmployeesTest : public testkit::ModuleTest {
 protected:
-    void SetUp() override {
-        book.loadPlugins({"Plug_Zyxx"});
-        book.actAs(kAdmin);
-    }
-
-    std::string callText(const std::string& action, const std::string& request) {
-        return book.callText("Tzyxx", action, request);
-    }
-    Json call(const std::string& action, const std::string& request) {
-        auto text = callText(action, request);
-        auto reply = Json::parse(text);
-        if (!reply) ADD_FAILURE() << action << " answered no JSON: " << text;
-        return reply ? *reply : Json();
-    }
+    EmployeesTest() : ModuleTest("Tzyxx", {"Plug_Zyxx"}) {}
 
     std::string add(const std::string& number, const std::string& name, const std::string& extra = "") {
-        auto reply = call("Add", R"({"a2":")" + number + R"(","a3":")" + name + "\"" +
-                                     (extra.empty() ? "" : "," + extra) + "}");
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
-        return reply.S("zydm");
-    }
-
-    std::int64_t count(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds.isEmpty() ? -1 : ds.field(0).asInteger();
-    }
-
-    static std::vector<std::string> column(const Json& reply, const char* name) {
-        std::vector<std::string> out;
-        if (const Json* records = reply.find("Records"); records && records->isArray())
-            for (const auto& r : records->items()) out.push_back(r.S(name));
-        return out;
+        return addRow(R"({"a2":")" + number + R"(","a3":")" + name + "\"" + (extra.empty() ? "" : "," + extra) + "}",
+                      "zydm");
     }
 
     static int thisYear() {
@@ -64,8 +30,6 @@ protected:
         localtime_r(&now, &local);
         return local.tm_year + 1900;
     }
-
-    FreshBook book;
 };
 
 TEST_F(EmployeesTest, ListShowsDepartmentYearsOfServiceAndLeavesOutMarkedRows) {
@@ -74,8 +38,7 @@ TEST_F(EmployeesTest, ListShowsDepartmentYearsOfServiceAndLeavesOutMarkedRows) {
     EXPECT_EQ(empty.S("MSG"), "没有信息返回");
     EXPECT_EQ(empty.S("Records"), "{}");
 
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t01a05 (bmdm, bh, parent, a3) VALUES ('BM-SALES', '0001', '0', ?)",
-                                    SqlParams{TORVO_Encoder::AesEncrypt("销售部")}));
+    ASSERT_TRUE(insert("t01a05", {{"bmdm", "BM-SALES"}, {"bh", "0001"}, {"parent", "0"}, {"a3", enc("销售部")}}));
     const std::string lastYear = std::to_string(thisYear() - 1);
     add("9", "王五", R"("bmdm":"BM-SALES","a7":")" + lastYear + R"(-12-31","a9":"010-1234")");
     add("10", "李四", R"("a7":")" + std::to_string(thisYear() - 5) + R"(-01-01")");
@@ -83,35 +46,31 @@ TEST_F(EmployeesTest, ListShowsDepartmentYearsOfServiceAndLeavesOutMarkedRows) {
     const auto marked = add("12", "赵六");
     ASSERT_EQ(call("Edit", R"({"zydm":")" + marked + R"(","a21":true})").I("ReturnCode"), 0);
 
-    auto list = call("GetList", "{}");
-    ASSERT_EQ(list.I("ReturnCode"), 0);
-    EXPECT_EQ(list.S("MSG"), "没有信息返回");
+    const auto listed = list("{}");
+    EXPECT_EQ(listed.S("MSG"), "没有信息返回");
     // Numbers in text order: 10 before 9.
-    EXPECT_EQ(column(list, "a2"), (std::vector<std::string>{"10", "11", "9"}));
-    EXPECT_EQ(column(list, "a3"), (std::vector<std::string>{"李四", "张三", "王五"}));
-    EXPECT_EQ(column(list, "gl"), (std::vector<std::string>{"5", "0", "1"}));
-    EXPECT_EQ(column(list, "bmmc"), (std::vector<std::string>{"", "", "销售部"}));
-    EXPECT_EQ(column(list, "a5"), (std::vector<std::string>{"LS", "ZS", "WW"}));
-    EXPECT_EQ(column(list, "a9"), (std::vector<std::string>{"", "", "010-1234"}));
+    EXPECT_EQ(column(listed, "a2"), (std::vector<std::string>{"10", "11", "9"}));
+    EXPECT_EQ(column(listed, "a3"), (std::vector<std::string>{"李四", "张三", "王五"}));
+    EXPECT_EQ(column(listed, "gl"), (std::vector<std::string>{"5", "0", "1"}));
+    EXPECT_EQ(column(listed, "bmmc"), (std::vector<std::string>{"", "", "销售部"}));
+    EXPECT_EQ(column(listed, "a5"), (std::vector<std::string>{"LS", "ZS", "WW"}));
+    EXPECT_EQ(column(listed, "a9"), (std::vector<std::string>{"", "", "010-1234"}));
 
     // The marked employee is still offered while enabled.
-    auto staff = Json::parse(callText("GetComboBoxData", ""));
-    ASSERT_TRUE(staff);
-    ASSERT_TRUE(staff->find("Records") && staff->find("Records")->isArray());
-    EXPECT_EQ(staff->find("Records")->size(), 4u);
+    EXPECT_EQ(records(call("GetComboBoxData", "")).size(), 4u);
 }
 
 TEST_F(EmployeesTest, SingleRowIsAnsweredAsStored) {
     const auto zydm = add("1", "张三", R"("a9":"010-1234")");
     auto text = callText("GetSingle", R"({"zydm":")" + zydm + "\"}");
-    auto rows = Json::parse(text);
-    ASSERT_TRUE(rows && rows->isArray()) << text;
-    ASSERT_EQ(rows->size(), 1u);
-    const Json& row = rows->at(0);
+    auto single = Json::parse(text);
+    ASSERT_TRUE(single && single->isArray()) << text;
+    ASSERT_EQ(single->size(), 1u);
+    const Json& row = single->at(0);
     EXPECT_EQ(row.S("zydm"), zydm);
     EXPECT_NE(row.S("a3"), "张三");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(row.S("a3")), "张三");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(row.S("a9")), "010-1234");
+    EXPECT_EQ(dec(row.S("a3")), "张三");
+    EXPECT_EQ(dec(row.S("a9")), "010-1234");
     EXPECT_TRUE(row.has("bmmc"));
 
     for (const std::string request : {R"({"zydm":"NO-SUCH"})", "{}", "{"})
@@ -128,15 +87,12 @@ TEST_F(EmployeesTest, AnswersOfAnUnknownEmployeeAndOfABadDelete) {
     auto bad = call("Add", R"({"a2":"1","a3":"甲","a7":"someday"})");
     EXPECT_EQ(bad.I("ReturnCode"), 2);
     EXPECT_EQ(bad.S("MSG"), "添加失败！");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM t01a06"), 0);
+    EXPECT_EQ(count("t01a06"), 0);
 }
 
 // Documents name the employee by zydm, accrual and commission rules and
 // their documents by jsrdm, salary openings by zydm.
 TEST_F(EmployeesTest, DeleteIsRefusedWhileAnyTableNamesTheEmployee) {
-    struct Reference {
-        std::string table, column;
-    };
     std::vector<Reference> references;
     for (const char* table : {"t01a18", "t02a01", "t02a03", "t03a01", "t03a02", "t03a04", "t03a06", "t03a07",
                               "t03a09", "t03a10", "t03a12", "t03a13", "t04a01", "t04a11", "t05a02", "t05a07",
@@ -146,19 +102,8 @@ TEST_F(EmployeesTest, DeleteIsRefusedWhileAnyTableNamesTheEmployee) {
     references.push_back({"t01a34", "zydm"});
 
     for (const auto& r : references) {
-        const std::string what = r.table + "." + r.column;
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("CREATE TABLE IF NOT EXISTS " + r.table +
-                                        " (id INTEGER PRIMARY KEY, zydm TEXT, jsrdm TEXT)"));
-        const auto zydm = add("1", "张三");
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO " + r.table + " (" + r.column + ") VALUES (?)", SqlParams{zydm}));
-        auto refused = call("Delete", R"({"zydm":")" + zydm + "\"}");
-        EXPECT_EQ(refused.I("ReturnCode"), 4) << what;
-        EXPECT_EQ(refused.S("MSG"), "该记录已经被引用!") << what;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a06 WHERE zydm = ?", {zydm}), 1) << what;
-
-        ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM " + r.table));
-        EXPECT_EQ(call("Delete", R"({"zydm":")" + zydm + "\"}").I("ReturnCode"), 0) << what;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a06 WHERE zydm = ?", {zydm}), 0) << what;
+        ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS " + r.table + " (id INTEGER PRIMARY KEY, zydm TEXT, jsrdm TEXT)"));
+        expectDeleteRefusedWhileNamed("t01a06", "zydm", add("1", "张三"), r);
     }
 }
 

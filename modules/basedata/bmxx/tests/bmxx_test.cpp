@@ -7,50 +7,24 @@
 
 #include "base/book/baseinfo.h"
 #include "base/module/orvo_global.h"
-#include "common/encoder.h"
-#include "data/datamodule.h"
-#include "testkit/fresh_book.h"
+#include "testkit/module_fixture.h"
 
 using namespace orvo;
-using orvo::testkit::FreshBook;
 
 namespace {
 
-constexpr char kAdmin[] = "2F472676-61F3-4B17-A139-87A55D9829FB";
-
-class DepartmentsTest : public ::testing::Test {
+class DepartmentsTest : public testkit::ModuleTest {
 protected:
-    void SetUp() override {
-        book.loadPlugins({"Plug_bmxx"});
-        book.actAs(kAdmin);
-    }
-
-    Json call(const std::string& action, const std::string& request) {
-        auto text = book.callText("Tbmxx", action, request);
-        auto reply = Json::parse(text);
-        if (!reply) ADD_FAILURE() << action << " answered no JSON: " << text;
-        return reply ? *reply : Json();
-    }
+    DepartmentsTest() : ModuleTest("Tbmxx", {"Plug_bmxx"}) {}
 
     // Adds a department and answers its bmdm.
     std::string add(const std::string& parent, const std::string& bh, const std::string& name) {
-        auto reply = call("Add", R"({"parent":")" + parent + R"(","bh":")" + bh + R"(","a1":"1","a3":")" + name + "\"}");
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << name << ": " << reply.S("MSG");
-        return reply.S("bmdm");
+        return addRow(R"({"parent":")" + parent + R"(","bh":")" + bh + R"(","a1":"1","a3":")" + name + "\"}", "bmdm");
     }
-
-    DataSet rows(const std::string& sql, const SqlParams& params = {}) {
-        DataSet ds;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(ds, sql, params), 0) << sql;
-        return ds;
-    }
-    std::int64_t count(const std::string& sql, const SqlParams& params = {}) {
-        auto ds = rows(sql, params);
+    std::int64_t childCount(const std::string& bh) {
+        auto ds = rows("SELECT isLeaf FROM t01a05 WHERE bh = ?", {bh});
         return ds.isEmpty() ? -1 : ds.field(0).asInteger();
     }
-    std::int64_t childCount(const std::string& bh) { return count("SELECT isLeaf FROM t01a05 WHERE bh = ?", {bh}); }
-
-    FreshBook book;
 };
 
 TEST_F(DepartmentsTest, AddEncryptsTheNameAndItsInitialsAndCountsTheChild) {
@@ -66,20 +40,14 @@ TEST_F(DepartmentsTest, AddEncryptsTheNameAndItsInitialsAndCountsTheChild) {
     auto stored = rows("SELECT * FROM t01a05 WHERE bmdm = ?", {reply.S("bmdm")});
     ASSERT_EQ(stored.recordCount(), 1u);
     EXPECT_EQ(reply.S("id"), stored.field("id").asString());
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a3").asString()), "销售一部");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a5").asString()), "XSYB");
+    EXPECT_EQ(dec(stored.field("a3").asString()), "销售一部");
+    EXPECT_EQ(dec(stored.field("a5").asString()), "XSYB");
     EXPECT_FALSE(stored.field("a6").asBoolean());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM t01a22 WHERE tname = 't01a05'"), 2);
+    EXPECT_EQ(count("t01a22", "tname = 't01a05'"), 2);
 }
 
 TEST_F(DepartmentsTest, BadInputIsAnsweredAndNothingIsStored) {
-    struct Case {
-        const char* what;
-        std::string action, request;
-        int code;
-        std::string message;
-    };
-    for (const auto& c : std::vector<Case>{
+    for (const auto& c : std::vector<testkit::Answer>{
              {"text that is no JSON", "Add", "{", 2, "传入数据格式错误"},
              {"no parent", "Add", R"({"bh":"0001","a3":"甲"})", 1, "更新上级部门失败"},
              {"a parent that does not exist", "Add", R"({"parent":"0009","bh":"0009001","a3":"甲"})", 1,
@@ -90,11 +58,9 @@ TEST_F(DepartmentsTest, BadInputIsAnsweredAndNothingIsStored) {
              {"delete of text that is no JSON", "Delete", "{", 2, "传入数据格式错误"},
              {"delete of an unknown department", "Delete", R"({"bmdm":"NO-SUCH"})", 1, "删除失败！"},
          }) {
-        auto reply = call(c.action, c.request);
-        EXPECT_EQ(reply.I("ReturnCode"), c.code) << c.what;
-        EXPECT_EQ(reply.S("MSG"), c.message) << c.what;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a05"), 0) << c.what;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM t01a22"), 0) << c.what;
+        expectAnswer(c);
+        EXPECT_EQ(count("t01a05"), 0) << c.what;
+        EXPECT_EQ(count("t01a22"), 0) << c.what;
     }
 }
 
@@ -108,8 +74,8 @@ TEST_F(DepartmentsTest, EditRenamesButKeepsTheCodeAndPlace) {
     auto stored = rows("SELECT * FROM t01a05 WHERE bmdm = ?", {bmdm});
     EXPECT_EQ(stored.field("bh").asString(), "0001001");
     EXPECT_EQ(stored.field("parent").asString(), "0001");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a3").asString()), "市场部");
-    EXPECT_EQ(TORVO_Encoder::AesDecrypt(stored.field("a5").asString()), "SCB");
+    EXPECT_EQ(dec(stored.field("a3").asString()), "市场部");
+    EXPECT_EQ(dec(stored.field("a5").asString()), "SCB");
     EXPECT_EQ(childCount("0001"), 1);
 }
 
@@ -122,28 +88,17 @@ TEST_F(DepartmentsTest, ListShowsTheTreeWithNamesAndInitialsDecrypted) {
     add("0", "0002", "财务部");
     add("0", "0001", "销售部");
     add("0001", "0001001", "销售一部");
-    auto list = call("GetList", "{}");
-    ASSERT_EQ(list.I("ReturnCode"), 0);
-    const Json* records = list.find("Records");
-    ASSERT_TRUE(records && records->isArray());
-    ASSERT_EQ(records->size(), 3u);
-    struct Row {
-        std::string bh, name, initials, isLeaf;
-    };
-    const std::vector<Row> expected = {
-        {"0001", "销售部", "XSB", "false"}, {"0001001", "销售一部", "XSYB", "true"}, {"0002", "财务部", "CWB", "true"}};
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(records->at(i).S("bh"), expected[i].bh);
-        EXPECT_EQ(records->at(i).S("a3"), expected[i].name);
-        EXPECT_EQ(records->at(i).S("a5"), expected[i].initials);
-        EXPECT_EQ(records->at(i).S("isLeaf"), expected[i].isLeaf);
-    }
+    const auto listed = list("{}");
+    EXPECT_EQ(column(listed, "bh"), (std::vector<std::string>{"0001", "0001001", "0002"}));
+    EXPECT_EQ(column(listed, "a3"), (std::vector<std::string>{"销售部", "销售一部", "财务部"}));
+    EXPECT_EQ(column(listed, "a5"), (std::vector<std::string>{"XSB", "XSYB", "CWB"}));
+    EXPECT_EQ(column(listed, "isLeaf"), (std::vector<std::string>{"false", "true", "true"}));
 }
 
 TEST_F(DepartmentsTest, DeleteRefusedWhileAnEmployeeOrASubDepartmentNamesIt) {
     const auto top = add("0", "0001", "销售部");
     const auto sub = add("0001", "0001001", "销售一部");
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t01a06 (zydm, bmdm) VALUES ('ZY-1', ?)", SqlParams{sub}));
+    ASSERT_TRUE(insert("t01a06", {{"zydm", "ZY-1"}, {"bmdm", sub}}));
 
     auto referenced = call("Delete", R"({"bmdm":")" + sub + "\"}");
     EXPECT_EQ(referenced.I("ReturnCode"), 4);
@@ -151,13 +106,13 @@ TEST_F(DepartmentsTest, DeleteRefusedWhileAnEmployeeOrASubDepartmentNamesIt) {
     auto parent = call("Delete", R"({"bmdm":")" + top + "\"}");
     EXPECT_EQ(parent.I("ReturnCode"), 1);
     EXPECT_EQ(parent.S("MSG"), "该记录下还有下级记录，不能删除！");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM t01a05"), 2);
+    EXPECT_EQ(count("t01a05"), 2);
 
-    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("DELETE FROM t01a06"));
+    ASSERT_TRUE(exec("DELETE FROM t01a06"));
     EXPECT_EQ(call("Delete", R"({"bmdm":")" + sub + "\"}").S("MSG"), "删除成功！");
     EXPECT_EQ(childCount("0001"), 0);
     EXPECT_EQ(call("Delete", R"({"bmdm":")" + top + "\"}").I("ReturnCode"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM t01a05"), 0);
+    EXPECT_EQ(count("t01a05"), 0);
 }
 
 TEST_F(DepartmentsTest, MakeBHGivesTopCodesWithTheZeroPrefix) {
@@ -176,12 +131,11 @@ TEST_F(DepartmentsTest, MakeBHGivesTopCodesWithTheZeroPrefix) {
 
 TEST_F(DepartmentsTest, SelectionListComesFromTheCache) {
     add("0", "0001", "销售部");
-    auto list = call("GetComboBoxData", "{}");
-    ASSERT_EQ(list.I("ReturnCode"), 0);
-    ASSERT_EQ(list.find("Records")->size(), 1u);
-    EXPECT_EQ(list.find("Records")->at(0).S("mc"), "销售部");
+    const auto listed = call("GetComboBoxData", "{}");
+    ASSERT_EQ(listed.I("ReturnCode"), 0);
+    EXPECT_EQ(column(listed, "mc"), std::vector<std::string>{"销售部"});
     for (const char* action : {"ChangeStat", "CheckBH", "GetSingle", "GetTreeList"})
-        EXPECT_EQ(book.callText("Tbmxx", action, "{}"), "") << action;
+        EXPECT_EQ(callText(action, "{}"), "") << action;
 }
 
 }  // namespace

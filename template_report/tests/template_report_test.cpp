@@ -1,4 +1,4 @@
-#include "common/template_report.h"
+#include "template_report/template_report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "common/appdir.h"
 #include "common/dataset.h"
-#include "common/tests/template/template_files.h"
+#include "template_report/tests/template_files.h"
 
 namespace {
 

@@ -1,10 +1,7 @@
-#include "common/template_report.h"
+#include "template_report/template_report.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -16,11 +13,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
+#include <system_error>
 
+#include "common/ascii_case.h"
+#include "common/exact_sum.h"
 #include "common/json.h"
 #include "common/log.h"
+#include "common/util.h"
 
 namespace orvo {
 
@@ -186,17 +186,6 @@ std::string DumpXml(xmlDoc* doc) {
 }
 
 // ---------------------------------------------------------------- texts
-
-bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -495,7 +484,7 @@ std::string RewriteFormula(std::string_view f, const RefChange& ch, int* maxRow 
     std::size_t i = 0;
     auto isOurs = [&](Ctx c) { return c == Ctx::Ours || (c == Ctx::None && ch.unqualifiedIsOurs); };
     auto sheetPrefix = [&](const std::string& name, bool quoted, std::string_view raw) {
-        const bool ours = EqualNoCaseAscii(name, ch.sheet);
+        const bool ours = SameText(name, ch.sheet);
         if (ch.kind == RefChange::Kind::RenameSheet && ours) {
             out += QuotedSheet(ch.newSheet);
         } else {
@@ -783,62 +772,6 @@ bool EndsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// Replaces target with data in one step (a fresh file beside it, synced,
-// renamed over it); a failure leaves the target as it was.
-void WriteAtomically(fs::path target, const std::string& data) {
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) throw TemplateReportError(kSaveFailed);
-    std::random_device random;
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", random(), random());
-        temp = target;
-        temp += suffix;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw TemplateReportError(kSaveFailed);
-    auto fail = [&] {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw TemplateReportError(kSaveFailed);
-    };
-    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) fail();
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail();
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail();
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        throw TemplateReportError(kSaveFailed);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        throw TemplateReportError(kSaveFailed);
-    }
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
-
 }  // namespace
 
 // ==================================================================== public helpers
@@ -859,8 +792,7 @@ int ColumnNumber(std::string_view letters) {
     int value = 0;
     for (const char ch : letters) {
         if (!IsAsciiLetter(ch)) return 0;
-        const char c = ch >= 'a' ? static_cast<char>(ch - 'a' + 'A') : ch;
-        value = value * 26 + (c - 'A' + 1);
+        value = value * 26 + (UpperAscii(ch) - 'A' + 1);
     }
     return value <= kSheetMaxColumns ? value : 0;
 }
@@ -1410,7 +1342,7 @@ ExcelSheet::ExcelSheet(std::unique_ptr<Book> book) : book_(std::move(book)) {
         RangeRect rect;
         std::string sheet;
         if (text.find('$') != std::string::npos && GetRangeRect1(text, rect, &sheet) && !sheet.empty() &&
-            EqualNoCaseAscii(sheet, ours) && (!scope || *scope == std::to_string(book_->sheetIndex))) {
+            SameText(sheet, ours) && (!scope || *scope == std::to_string(book_->sheetIndex))) {
             range = newRange(Attr(dn, "name"), rect);
             names_.push_back(range);
         }
@@ -2057,14 +1989,14 @@ void ReportContent::fillData(DataSet& ds, const std::string& totalPrefix) {
     PositionKeeper keep(ds);
     const int fields = ds.fieldCount();
     const bool totals = !totalPrefix.empty();
-    std::vector<double> sums(static_cast<std::size_t>(fields), 0.0);
+    std::vector<ExactSum> sums(static_cast<std::size_t>(fields));
     for (ds.first(); !ds.eof(); ds.next()) {
         if (onFillData && !onFillData(ds)) continue;
         append();
         for (int i = 0; i < fields; ++i) {
             const auto& def = ds.fieldDefs()[static_cast<std::size_t>(i)];
             if (totals && IsNumericField(def.type) && !ds.field(i).isNull())
-                sums[static_cast<std::size_t>(i)] += ds.field(i).asFloat();
+                sums[static_cast<std::size_t>(i)].add(ds.field(i).asFloat());
             if (onFillField && !onFillField(ds, i)) continue;
             if (ExcelRange* r = findRange(def.name)) WriteValue(*r, FieldValue(ds, i));
         }
@@ -2072,7 +2004,7 @@ void ReportContent::fillData(DataSet& ds, const std::string& totalPrefix) {
     if (!totals) return;
     for (int i = 0; i < fields; ++i) {
         const auto& def = ds.fieldDefs()[static_cast<std::size_t>(i)];
-        if (IsNumericField(def.type)) sheet_.foot().setRangeNumber(totalPrefix + def.name, sums[static_cast<std::size_t>(i)]);
+        if (IsNumericField(def.type)) sheet_.foot().setRangeNumber(totalPrefix + def.name, sums[static_cast<std::size_t>(i)].value());
     }
 }
 
@@ -2139,7 +2071,11 @@ void ExcelReporter::saveToFile(const fs::path& file, bool keepMarks) {
                                  static_cast<ReportPart*>(&sheet.foot())})
             if (part->autoFit && part->range()) sheet.fitColumns(part->range()->rect());
     }
-    WriteAtomically(file, sheet.saveToBytes(keepMarks));
+    try {
+        WriteFileAtomically(file, sheet.saveToBytes(keepMarks));
+    } catch (const std::system_error&) {
+        throw TemplateReportError(kSaveFailed);
+    }
 }
 
 void ExcelReporter::closeWorkBook(bool saveChanges) {
