@@ -1,0 +1,176 @@
+// Documents: a head row and its lines, joined by the document number.
+//
+// A document module states how its documents are stored (DocumentLayout)
+// and writes them through DocumentSave, which holds the save's transaction:
+//
+//   DocumentSave save(db(), Layout());
+//   const std::string number = save.NewNumber("101", request.S("djdate"));
+//   for (const Json& line : LinesOf(request)) save.InsertLine(number, line);
+//   save.InsertHead(number, request, extra);
+//   save.KeepTotals(number);
+//   save.Commit(date);   // raises the cost request for `date` once committed
+//
+// What the kit keeps for every module:
+//  - request values reach the tables only through the layout's fixed column
+//    lists, converted to each column's type (a value the column does not
+//    take, or a line member that names no column, is bad input);
+//  - every new line gets a fresh key; changes and deletes of lines are
+//    scoped to their document, and an empty key is never a key;
+//  - the head's totals and its list of line codes are computed from the
+//    lines as stored, never taken from the request;
+//  - the number is drawn inside the save, so a save that fails gives it back;
+//  - the cost request is raised only after a successful commit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/kit/basedata.h"
+#include "base/kit/kit.h"
+#include "common/dataset.h"
+#include "common/json.h"
+#include "data/datamodule.h"
+
+namespace orvo {
+
+struct DocumentLayout {
+    std::string headTable;             // "t02a01"
+    std::string lineTable;             // "t02a02"
+    std::string number = "djbh";       // the number, in the head and in each line
+    std::string lineKey = "mxguid";    // a line's own key (a GUID)
+    // The document types this module keeps in the head table; a number of
+    // another type is not this module's document.
+    std::vector<std::string> types{};
+
+    // Head columns a save writes, each with the request key it is read from
+    // ({"a9", "a9"}). A key the request does not carry leaves its column as
+    // it is (NULL on a new head).
+    std::vector<ColumnKey> headColumns{};
+    // Head columns stored encrypted (a remark).
+    std::vector<std::string> encrypted{};
+
+    // The columns a line writes, by their own names.
+    std::vector<std::string> lineColumns{};
+    // Members a page sends with a line that are not line columns (the
+    // display columns of the module's own line list, sent back as loaded):
+    // passed over. Any other member that names no column is bad input.
+    std::vector<std::string> lineIgnored{};
+    // The member of an edited line that says what to do with it:
+    // "1" a new line, "2" a changed line, "3" a deleted line.
+    std::string lineFlag = "flag";
+    // A flag other than those three fails the save; when false the line is
+    // left alone.
+    bool unknownFlagFails = true;
+
+    // Head columns kept from the stored lines: {column, aggregate over the
+    // line table} ({"a2", "total(a1)"}).
+    std::vector<std::pair<std::string, std::string>> totals{};
+    // A head column listing the distinct codes of a line column in line
+    // order, each followed by "\" ({"a1", "spdm"}); empty for none.
+    std::pair<std::string, std::string> codeList{};
+
+    // Tables whose rows name a line by its key, or the document by its
+    // number: what they name is not deleted.
+    std::vector<std::string> lineReferences{};
+    std::vector<std::string> documentReferences{};
+
+    // Further head columns listing the codes of a line column, each kept as
+    // codeList is ({"a2", "khdm"}, {"a3", "zydm"}).
+    std::vector<std::pair<std::string, std::string>> codeLists{};
+    // A head column holding the code of the document's first line that has
+    // one, "" when no line has ({"spdm", "spdm"}); empty for none.
+    std::pair<std::string, std::string> firstCode{};
+};
+
+// The lines of a request: its "Records" array. Nothing when it has none or
+// the member is no array.
+const std::vector<Json>* LinesOf(const Json& request);
+
+// The stored head of a document: what the kit reads before an edit or a
+// delete.
+struct StoredHead {
+    std::int64_t id = 0;
+    std::string number;
+    std::string type;
+    std::string date;  // 'yyyy-mm-dd'
+};
+
+// The stored head of a number of one of the layout's types; nothing when
+// there is none. Throws when the table cannot be read.
+std::optional<StoredHead> FindDocument(TORVO_BaseDataModule& db, const DocumentLayout& layout,
+                                       const std::string& number);
+
+// One save of a document, in one transaction begun on construction and
+// rolled back unless Commit succeeds. Every step throws when it fails, so a
+// module's body simply stops there: BadRequest for a value the tables do not
+// take, Refusal for an answer of its own, anything else a failure.
+class DocumentSave {
+public:
+    DocumentSave(TORVO_BaseDataModule& db, const DocumentLayout& layout);
+
+    // A new document number of the type for the date ('yyyy-mm-dd'); throws
+    // when none can be made.
+    std::string NewNumber(const std::string& type, const std::string& date);
+
+    // The head of a new document: the layout's head columns from the
+    // request, then `values` (number, type, operator, anything the module
+    // sets itself), which win over the request.
+    std::int64_t InsertHead(const std::string& number, const Json& request, const RowValues& values = {});
+    // The head columns the request carries, then `values`, on the stored
+    // head of the number.
+    void UpdateHead(const std::string& number, const Json& request, const RowValues& values = {});
+
+    // A new line of the document with a fresh key; answers the key.
+    std::string InsertLine(const std::string& number, const Json& line);
+    // The line of the document with the line's key, changed to the line's
+    // columns; throws when the document has no such line.
+    void UpdateLine(const std::string& number, const Json& line);
+    // Deletes the line of the document with the key; false (and nothing
+    // deleted) when a reference table names the line. An empty key or a key
+    // of another document deletes nothing.
+    bool DeleteLine(const std::string& number, const std::string& key);
+
+    // Runs the flagged lines of an edit in order. `written` is called with
+    // each line inserted or changed (the module's own follow-ups, such as
+    // last prices).
+    void ApplyLineEdits(const std::string& number, const std::vector<Json>& lines,
+                        const std::function<void(const Json& line)>& written = {});
+
+    // Sets the head's totals and code list from its stored lines.
+    void KeepTotals(const std::string& number);
+
+    // True when a reference table names the document's number.
+    bool IsReferenced(const std::string& number);
+    // Deletes the head and every line of the document.
+    void DeleteDocument(const std::string& number);
+
+    // Commits the save; throws when the commit fails (everything is rolled
+    // back). With a date, the cost recomputation is asked for from that
+    // date once the commit succeeded.
+    void Commit(const std::optional<std::string>& costDate = std::nullopt);
+
+    TORVO_BaseDataModule& db() const { return db_; }
+
+private:
+    RowValues lineValues(const Json& line) const;
+
+    TORVO_BaseDataModule& db_;
+    const DocumentLayout& layout_;
+    SaveTransaction tx_;
+};
+
+// A document date as the tables keep it: 'yyyy-mm-dd' (a time that follows
+// is dropped); nothing when the text is no date.
+std::optional<std::string> DocumentDate(const std::string& text);
+
+// Money that moves with a document (an amount paid or received with it, a
+// payment against it) names the account it leaves or enters: true when
+// `kmdm` is an account of the chart (t01a08). Throws when the chart cannot
+// be read.
+bool IsChartAccount(TORVO_BaseDataModule& db, const std::string& kmdm);
+
+}  // namespace orvo

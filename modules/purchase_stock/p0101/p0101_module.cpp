@@ -1,0 +1,111 @@
+// The purchase list: one row per purchase receipt, purchase return and
+// payable opening entry (the view CGGL), filtered by a date range and
+// optionally by supplier, type and product, paged and sorted, with totals
+// over every document the filters select (returns counted negative). From
+// here the user deletes whole purchase documents.
+#include "base/kit/action.h"
+#include "base/kit/document.h"
+#include "base/kit/kit.h"
+#include "base/kit/names.h"
+#include "base/module/module.h"
+#include "core/package_exports.h"
+#include "data/datamodule.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+
+// The totals of the list, each signed by the document's type.
+const std::vector<std::string> kSums = {"nopay", "yifukuan", "a8", "youhui", "a2", "a4"};
+
+// The documents this list deletes: receipts and returns, head and lines.
+const DocumentLayout& Layout() {
+    static const DocumentLayout layout{
+        .headTable = "t02a01",
+        .lineTable = "t02a02",
+        .types = {"101", "102"},
+        .documentReferences = {"t02a03", "t01a25"},
+    };
+    return layout;
+}
+
+// The reply of a list that selected nothing: every total 0.
+Json EmptyPurchaseList(bool withPage) {
+    Json reply = EmptyListReply();
+    if (withPage) {
+        reply["page"] = 0;
+        reply["rows"] = 0;
+    }
+    reply["total"] = 0;
+    for (const auto& key : kSums) reply[key] = 0;
+    return reply;
+}
+
+class Tp0101_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        Json badInput = Reply(2, msg::kBadInput);
+        return RunAction(json, {.badInput = badInput, .failure = EmptyPurchaseList(true)}, [&](const Json& request) {
+            PageRequest page = PageRequest::Read(request, "Rows");
+            const std::string sdate = request.S("sdate"), edate = request.S("edate");
+            if (sdate.empty() || edate.empty()) return EmptyPurchaseList(false);
+            if (page.sortField == "id") page.sortField = "djbh";
+
+            Filters filters;
+            filters.dateRange("a.djdate", sdate, edate).equals("a.gysdm", request.S("gysdm"));
+            if (const std::string type = request.S("djtypebh"); !type.empty()) {
+                filters.equals("a.djtypebh", type);
+            } else {
+                filters.add("a.djtypebh IN ('101', '102', '003')");
+            }
+            filters.contains("a.a1", request.S("spdm"));
+
+            ListQuery query;
+            // spmc carries the product list until the names replace it.
+            query.inner = "SELECT a.*, '' AS gysmc, a.a1 AS spmc FROM CGGL a" + filters.where();
+            query.params = filters.params();
+            query.sortable = {"djbh", "djtypebh", "djdate", "gysdm", "spdm", "a1", "a2", "a4", "a7", "a8",
+                              "yifukuan", "youhui", "nopay"};
+            query.nameSort = {{"gysmc", "gysdm"}, {"spmc", "spdm"}};
+            query.defaultSort = "djbh";
+            query.tieBreaker = "id";
+            for (const auto& key : kSums)
+                query.sums.emplace_back(key, "total(CASE WHEN info.djtypebh = '102' THEN -info." + key +
+                                                 " ELSE info." + key + " END)");
+
+            PagedResult result = RunPagedList(db(), query, page);
+            NameFiller().codeList("spmc", NameSource::Products).decrypted("a9").fill(result.rows);
+            if (result.total == 0) return EmptyPurchaseList(true);
+            return PagedReply(*this, result, page, "rows", "total");
+        });
+    }
+
+    // Deletes a whole receipt or return unless a payment or a box/lot link
+    // names it.
+    std::string Delete(const std::string& json) override {
+        return RunAction(json, {.required = {"djbh"}, .failure = Reply(2, msg::kDeleteFailed)},
+                         [&](const Json& request) {
+            const std::string number = request.S("djbh");
+            const auto stored = FindDocument(db(), Layout(), number);
+            if (!stored) throw Refusal(1, msg::kDeleteFailed);
+            DocumentSave save(db(), Layout());
+            if (save.IsReferenced(number)) throw Refusal(4, msg::kReferenced);
+            save.DeleteDocument(number);
+            save.Commit(stored->date);
+            return Reply(0, msg::kDeleted);
+        });
+    }
+};
+
+const ModuleFacadeSpec kSpec{
+    .className = "Tp0101",
+    .title = "采购管理",
+    .modelName = "Tp0101",
+    .serves = {"GetList", "Delete"},
+    .makeDataAccess = [] { return std::make_unique<Tp0101_db>(); },
+};
+const ModuleClassRegistration kRegistration(kSpec);
+
+}  // namespace

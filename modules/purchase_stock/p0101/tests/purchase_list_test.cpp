@@ -1,0 +1,168 @@
+// The purchase list driven through the dispatch as the list page calls it:
+// receipts entered through the receipt module, a return and a payable
+// opening entry stored as their modules store them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testkit/module_fixture.h"
+
+using namespace orvo;
+
+namespace {
+
+class PurchaseListTest : public testkit::ModuleTest {
+protected:
+    PurchaseListTest() : ModuleTest("Tp0101", {"Plug_p010101", "Plug_p0101"}) {}
+
+    void SetUp() override {
+        ModuleTest::SetUp();
+        // Suppliers A and B in the sort index; C has no sort-index row.
+        int position = 0;
+        for (const auto& [code, name] : std::vector<std::pair<std::string, std::string>>{
+                 {"GYS-A", "安康医药"}, {"GYS-B", "博济药业"}, {"GYS-C", "长城制药"}}) {
+            ASSERT_TRUE(insert("t01a01", {{"gysdm", code}, {"a3", enc(name)}, {"zt", 1}}));
+            if (code != "GYS-C") {
+                ASSERT_TRUE(insert("t01a22", {{"tname", "t01a01"}, {"cname", "a3"}, {"dm", code},
+                                              {"sortindex", ++position}}));
+            }
+        }
+        for (const auto& [code, name] : std::vector<std::pair<std::string, std::string>>{
+                 {"SP-1", "阿莫西林"}, {"SP-2", "布洛芬"}, {"SP-3", "头孢"}})
+            ASSERT_TRUE(insert("t01a03", {{"spdm", code}, {"a3", enc(name)}, {"zt", 1}}));
+
+        // 24 receipts, two a month from January to December 2024, suppliers
+        // B and A in turn, the last six from C; every third one also buys SP-3.
+        for (int i = 0; i < 24; ++i) {
+            const std::string date = "2024-" + two(i / 2 + 1) + "-" + two(i % 2 ? 20 : 5);
+            const std::string supplier = i >= 18 ? "GYS-C" : (i % 2 ? "GYS-A" : "GYS-B");
+            std::string lines = R"({"spdm":"SP-1","a1":")" + std::to_string(i + 1) + R"(","a2":"2"},)"
+                                R"({"spdm":"SP-2","a1":"1","a2":"10","a3":"1","kpdwdm":"KP","a4":"1","a5":"12"})";
+            if (i % 3 == 0) lines += R"(,{"spdm":"SP-3","a1":"1","a2":"5"})";
+            const Json reply = call("Tp010101", "Add",
+                                    R"({"djbh":")" + date + R"(","djdate":")" + date + R"(","gysdm":")" + supplier +
+                                        R"(","a9":"备注)" + std::to_string(i) + R"(","Records":[)" + lines + "]}");
+            ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        }
+        // A return of 3 x 2.5 to supplier A, and a payable opening entry.
+        ASSERT_TRUE(insert("t02a01", {{"djbh", "CGTH-20240610-001"}, {"djtypebh", "102"}, {"djdate", "2024-06-10"},
+                                      {"gysdm", "GYS-A"}, {"a1", "SP-1\\"}, {"a2", 3.0}, {"a4", 7.5}, {"a8", 0.0}}));
+        ASSERT_TRUE(insert("t02a02", {{"mxguid", "TH-LINE"}, {"djbh", "CGTH-20240610-001"}, {"spdm", "SP-1"},
+                                      {"a1", 3.0}, {"a2", 2.5}}));
+        ASSERT_TRUE(insert("t01a19", {{"jldm", "QC-1"}, {"djbh", "YFQC-20240101-001"}, {"djtypebh", "003"},
+                                      {"gysdm", "GYS-B"}, {"spdm", "SP-2"}, {"a4", 8.0}, {"a5", 10.0},
+                                      {"a6", "2024-01-01"}}));
+    }
+
+    static std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+    Json page(const std::string& filters, int number = 1, int size = 100) {
+        return call("GetList", R"({"page":)" + std::to_string(number) + R"(,"Rows":)" + std::to_string(size) +
+                                   filters + "}");
+    }
+    static constexpr char kYear[] = R"(,"sdate":"2024-01-01","edate":"2024-12-31")";
+
+    // A total of the list as the stored documents give it, returns negative.
+    double expected(const std::string& column, const std::string& where) {
+        return std::stod(value("SELECT total(CASE WHEN djtypebh = '102' THEN -" + column + " ELSE " + column +
+                               " END) FROM CGGL WHERE " + where));
+    }
+};
+
+TEST_F(PurchaseListTest, FiltersSelectTheDocumentsAndTotalsFollowThem) {
+    struct Case {
+        const char* what;
+        std::string filters;
+        std::string where;  // the same selection over the view
+    };
+    const std::vector<Case> cases = {
+        {"the year", kYear, "djdate BETWEEN '2024-01-01' AND '2024-12-31'"},
+        {"the first quarter", R"(,"sdate":"2024-01-01","edate":"2024-03-31")",
+         "djdate BETWEEN '2024-01-01' AND '2024-03-31'"},
+        {"one supplier", std::string(kYear) + R"(,"gysdm":"GYS-A")", "gysdm = 'GYS-A'"},
+        {"a product in the list", std::string(kYear) + R"(,"spdm":"SP-3")", "instr(a1, 'SP-3') > 0"},
+        {"returns only", std::string(kYear) + R"(,"djtypebh":"102")", "djtypebh = '102'"},
+        {"openings only", std::string(kYear) + R"(,"djtypebh":"003")", "djtypebh = '003'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = page(c.filters);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        const auto n = count("CGGL", c.where);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(reply.I("total"), n);
+        EXPECT_EQ(static_cast<std::int64_t>(records(reply).size()), n);
+        for (const char* sum : {"a2", "a4", "a8", "nopay", "yifukuan", "youhui"})
+            EXPECT_NEAR(reply.D(sum), expected(sum, c.where), 1e-9) << sum;
+    }
+    EXPECT_LT(page(std::string(kYear) + R"(,"djtypebh":"102")").D("a4"), 0) << "returns count negative";
+}
+
+TEST_F(PurchaseListTest, PagesCutOneOrderAndNamesFillTheRows) {
+    // Ordered by supplier name: A's documents, then B's, then C's (no
+    // sort-index row, still listed); descending the other way round.
+    Json reply = page(std::string(kYear) + R"(,"sortfield":"gysmc","orderby":"asc")");
+    auto names = column(reply, "gysmc");
+    ASSERT_EQ(names.size(), 26u);
+    EXPECT_EQ(names.front(), "长城制药");  // no sort index: first when ascending
+    EXPECT_EQ(names[6], "安康医药");
+    EXPECT_EQ(names.back(), "博济药业");
+    reply = page(std::string(kYear) + R"(,"sortfield":"gysmc","orderby":"desc")");
+    EXPECT_EQ(column(reply, "gysmc").front(), "博济药业");
+
+    // Pages of 10 by date: 26 documents make pages of 10, 10 and 6, and the
+    // pages together are the whole list once.
+    std::vector<std::string> seen;
+    for (int n = 1; n <= 4; ++n) {
+        reply = page(std::string(kYear) + R"(,"sortfield":"djdate","orderby":"asc")", n, 10);
+        EXPECT_EQ(reply.I("total"), 26);
+        for (const auto& number : column(reply, "djbh")) seen.push_back(number);
+        const std::size_t expectedRows = n <= 2 ? 10 : (n == 3 ? 6 : 0);
+        EXPECT_EQ(records(reply).size(), expectedRows) << "page " << n;
+    }
+    ASSERT_EQ(seen.size(), 26u);
+    EXPECT_EQ(seen.front(), "YFQC-20240101-001");
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 26u);
+
+    // Names from the product list, remarks decrypted.
+    reply = page(std::string(kYear) + R"(,"gysdm":"GYS-B","sortfield":"djdate","orderby":"asc")");
+    const auto rows = records(reply);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1].S("spmc"), "阿莫西林\\布洛芬\\头孢");
+    EXPECT_EQ(rows[1].S("a9"), "备注0");
+}
+
+TEST_F(PurchaseListTest, EmptyAndBadRequests) {
+    Json reply = page(R"(,"sdate":"","edate":"2024-12-31")");
+    EXPECT_EQ(reply.S("MSG"), "没有信息返回");
+    EXPECT_EQ(reply.I("total"), 0);
+    EXPECT_FALSE(reply.has("page"));
+    reply = page(R"(,"sdate":"2030-01-01","edate":"2030-12-31")");
+    EXPECT_EQ(reply.S("Records"), "{}");
+    EXPECT_EQ(reply.I("page"), 0);
+    EXPECT_EQ(reply.D("a4"), 0);
+    for (const auto& bad : {std::string("no json"), std::string(R"({"page":1,"Rows":10,"sdate":"2024-01-01","edate":"2024-12-31","sortfield":"a4;drop"})"),
+                            std::string(R"({"page":"x","Rows":10})")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(call("GetList", bad).I("ReturnCode"), 2);
+    }
+}
+
+TEST_F(PurchaseListTest, DeletesOnlyWholePurchaseDocumentsNothingRefersTo) {
+    const std::string paid = value("SELECT djbh FROM t02a01 WHERE djtypebh = '101' ORDER BY id");
+    ASSERT_TRUE(insert("t02a03", {{"mxguid", "FK-1"}, {"djbh", paid}, {"a2", 1.0}}));
+    const std::vector<testkit::Answer> answers = {
+        {"a paid receipt", "Delete", R"({"djbh":")" + paid + R"("})", 4, "该记录已经被引用!"},
+        {"an opening entry shown in the list", "Delete", R"({"djbh":"YFQC-20240101-001"})", 1, "删除失败！"},
+        {"no number", "Delete", R"({"djbh":""})", 2, "传入数据格式错误"},
+        {"the return", "Delete", R"({"djbh":"CGTH-20240610-001"})", 0, "删除成功！"},
+    };
+    for (const auto& row : answers) expectAnswer(row);
+    EXPECT_EQ(count("t02a01", "djbh = ?", {paid}), 1);
+    EXPECT_EQ(count("t01a19"), 1);
+    EXPECT_EQ(count("t02a02", "djbh = 'CGTH-20240610-001'"), 0);
+}
+
+}  // namespace
