@@ -71,6 +71,7 @@ public:
             query.nameSort = {{"gysmc", "gysdm"}, {"spmc", "spdm"}};
             query.defaultSort = "djbh";
             query.tieBreaker = "id";
+            query.rowKey = "id";  // order the keys alone, then read the page's rows
             for (const auto& key : kSums)
                 query.sums.emplace_back(key, "total(CASE WHEN info.djtypebh = '102' THEN -info." + key +
                                                  " ELSE info." + key + " END)");
