@@ -54,6 +54,15 @@ void CheckSpec(const BookSpec& spec) {
     require(spec.bankAccounts <= 999, "bank accounts: at most 999");
     require(spec.disabledEvery == 0 || spec.disabledEvery >= 2, "disabled-every: 0 (none) or at least 2");
     // The first product and supplier are never disabled (disabledEvery >= 2).
+    require(spec.returnLines >= 0 && spec.rebates >= 0, "returns and rebates cannot be negative");
+    require(spec.transferLines >= 0 && spec.stockAdjustmentLines >= 0, "stock documents cannot be negative");
+    if (spec.transferLines > 0 || spec.stockAdjustmentLines > 0)
+        require(spec.products >= 1 && spec.employees >= 1 && spec.warehouses >= 1,
+                "stock documents need products, employees and warehouses");
+    require(spec.paidLaterShare >= 0 && spec.paidLaterShare <= 1, "paid-later share: 0 to 1");
+    if (spec.returnLines > 0 || spec.rebates > 0)
+        require(spec.suppliers >= 1 && spec.products >= 1 && spec.employees >= 1 && spec.warehouses >= 1,
+                "returns and rebates need suppliers, products, employees and warehouses");
     if (spec.purchaseLines > 0)
         require(spec.suppliers >= 1 && spec.products >= 1 && spec.employees >= 1 && spec.warehouses >= 1,
                 "purchase receipts need suppliers, products, employees and warehouses");
@@ -62,6 +71,10 @@ void CheckSpec(const BookSpec& spec) {
 const std::vector<DocumentKind>& DocumentKinds() {
     static const std::vector<DocumentKind> kinds = {
         {"purchase receipts", WritePurchaseReceipts},
+        {"purchase returns", WritePurchaseReturns},
+        {"supplier payments", WriteSupplierPayments},
+        {"supplier rebates", WriteSupplierRebates},
+        {"stock documents", WriteStockDocuments},
     };
     return kinds;
 }

@@ -45,6 +45,18 @@ struct BookSpec {
 
     // Purchase receipts: lines in all (about ten per receipt).
     std::int64_t purchaseLines = 200000;
+    // What follows the purchases, none unless asked for: purchase returns
+    // (lines in all, about two per return), later supplier payments (the
+    // share of the receipts not settled at entry that get them, 0 to 1) and
+    // goods and cash rebates (documents in all).
+    std::int64_t returnLines = 0;
+    double paidLaterShare = 0;
+    std::int64_t rebates = 0;
+    // Stock documents, none unless asked for: transfers between warehouses
+    // and into customers' stock, and losses and overflows (lines in all,
+    // one to five per document).
+    std::int64_t transferLines = 0;
+    std::int64_t stockAdjustmentLines = 0;
 
     std::uint64_t seed = 20240601;
 };

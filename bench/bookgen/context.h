@@ -170,5 +170,11 @@ std::int64_t WriteSortIndex(BookContext& book);
 
 // Document kinds.
 std::int64_t WritePurchaseReceipts(BookContext& book);
+// Returns, later payments against the receipts written before, rebates.
+std::int64_t WritePurchaseReturns(BookContext& book);
+std::int64_t WriteSupplierPayments(BookContext& book);
+std::int64_t WriteSupplierRebates(BookContext& book);
+// Transfers, losses and overflows.
+std::int64_t WriteStockDocuments(BookContext& book);
 
 }  // namespace orvo::bookgen

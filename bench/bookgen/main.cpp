@@ -1,6 +1,8 @@
 // orvo-bookgen --out <file> [--years 5] [--products 5000] [--suppliers 2000]
 //              [--customers 2000] [--purchase-lines 200000] [--seed N]
 //              [--end yyyy-mm-dd] [--delivered <erpdb.mdb>] [--force]
+//              [--return-lines N] [--paid-later PERCENT] [--rebates N]
+//              [--transfer-lines N] [--adjustment-lines N]
 //
 // Writes a large account book for benchmarks: a copy of the delivered
 // database, set up with the administrator "admin" (password "admin") and
@@ -23,7 +25,9 @@ namespace fs = std::filesystem;
 int usage() {
     std::cerr << "usage: orvo-bookgen --out <file> [--years 5] [--products 5000] [--suppliers 2000]\n"
                  "                    [--customers 2000] [--purchase-lines 200000] [--seed N]\n"
-                 "                    [--end yyyy-mm-dd] [--delivered <erpdb.mdb>] [--force]\n";
+                 "                    [--end yyyy-mm-dd] [--delivered <erpdb.mdb>] [--force]\n"
+                 "                    [--return-lines N] [--paid-later PERCENT] [--rebates N]\n"
+                 "                    [--transfer-lines N] [--adjustment-lines N]\n";
     return 2;
 }
 
@@ -60,6 +64,11 @@ int main(int argc, char** argv) {
         else if (arg == "--customers") spec.customers = static_cast<int>(n);
         else if (arg == "--purchase-lines") spec.purchaseLines = n;
         else if (arg == "--seed") spec.seed = static_cast<std::uint64_t>(n);
+        else if (arg == "--return-lines") spec.returnLines = n;
+        else if (arg == "--paid-later") spec.paidLaterShare = static_cast<double>(n) / 100.0;
+        else if (arg == "--rebates") spec.rebates = n;
+        else if (arg == "--transfer-lines") spec.transferLines = n;
+        else if (arg == "--adjustment-lines") spec.stockAdjustmentLines = n;
         else return usage();
     }
     if (options.out.empty()) return usage();
