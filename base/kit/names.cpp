@@ -27,11 +27,21 @@ NameDicPtr dictionaryOf(TBaseInfoGet& cache, NameSource source, TORVO_BaseDataMo
     return std::make_shared<NameDic>();
 }
 
+// Only the cache of this process; another thread never creates it.
+TBaseInfoGet* cacheFor(TORVO_BaseDataModule* db) {
+    return BaseInfoGet ? BaseInfoGet.get() : (db ? nullptr : &EnsureBaseInfoGet());
+}
+
 }  // namespace
 
 std::string NameOf(const NameDic& dic, const std::string& code) {
     auto it = dic.find(code);
     return it == dic.end() ? std::string() : it->second;
+}
+
+NameDicPtr NameDictionary(NameSource source, TORVO_BaseDataModule* db) {
+    TBaseInfoGet* cache = cacheFor(db);
+    return cache ? dictionaryOf(*cache, source, db) : std::make_shared<NameDic>();
 }
 
 std::string NamesOfCodeList(const std::string& codes, const NameDic& dic) {
@@ -94,8 +104,7 @@ void NameFiller::fill(DataSet& rows, TORVO_BaseDataModule* db) const {
         bool list;
         std::vector<NameDicPtr> dics;
     };
-    // Only the cache of this process; another thread never creates it.
-    TBaseInfoGet* cache = BaseInfoGet ? BaseInfoGet.get() : (db ? nullptr : &EnsureBaseInfoGet());
+    TBaseInfoGet* cache = cacheFor(db);
     std::map<NameSource, NameDicPtr> read;
     auto dictionary = [&](NameSource s) {
         auto it = read.find(s);

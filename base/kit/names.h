@@ -84,4 +84,9 @@ std::string NamesOfCodeList(const std::string& codes, const NameDic& dic);
 // A name from one dictionary snapshot, "" when the code is missing.
 std::string NameOf(const NameDic& dic, const std::string& code);
 
+// A snapshot of one of the cache's dictionaries, for rows that are not a
+// dataset (rows a module shapes itself); `db` as for NameFiller::fill.
+// Never null; empty when the names cannot be read.
+NameDicPtr NameDictionary(NameSource source, TORVO_BaseDataModule* db = nullptr);
+
 }  // namespace orvo

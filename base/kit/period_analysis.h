@@ -1,0 +1,133 @@
+// Sums per entity and period: the one aggregation behind the trend analyses
+// (each period against the one before it) and the same-period comparisons
+// (each month or quarter against the same one a year before).
+//
+// A module states where its rows come from and which of their columns give
+// the entity (supplier, product, customer, salesman), the date, the quantity
+// and the amount; the kit groups them by entity and by year and month or
+// quarter in one statement and hands back, per entity, the quantity and
+// amount sums of every period of the list:
+//
+//   const PeriodRange range = ReadPeriodRange(PeriodKind::Quarter, "2015~1", "2015~4");
+//   PeriodSource source{
+//       .from = "t02a01 a JOIN t02a02 b ON b.djbh = a.djbh "
+//               "WHERE a.djtypebh = '101' AND a.djdate >= ? AND a.djdate <= ?",
+//       .params = {range.firstDay, range.lastDay},
+//       .entity = "a.gysdm", .date = "a.djdate",
+//       .quantity = "ifnull(b.a1, 0)", .amount = "ifnull(b.a1, 0) * ifnull(b.a2, 0)"};
+//   for (const EntityPeriods& e : SumByPeriod(db(), source, range.kind, range.periods)) ...
+//
+// The module then shapes its rows (names, ratio rows, numbering) from the
+// sums; no row of the source is read into the program.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/datamodule.h"
+
+namespace orvo {
+
+enum class PeriodKind { Month, Quarter, Year };
+
+// One period: its year and its month (1-12), its quarter (1-4), or 0 for a
+// whole year.
+struct Period {
+    int year = 0;
+    int part = 0;
+    friend bool operator==(const Period&, const Period&) = default;
+};
+
+// The column name of a period: 'yyyy-mm' for a month (2015-03), 'yyyy~q' for
+// a quarter (2015~3), 'yyyy' for a year.
+std::string PeriodName(PeriodKind kind, Period period);
+
+// 'yyyy-mm-dd' of a day (the year written with four digits).
+std::string DayText(int year, int month, int day);
+// The last day of a month: 28 to 31.
+int DaysInMonth(int year, int month);
+
+// The periods of an analysis from its first to its last period, and the
+// days they cover.
+struct PeriodRange {
+    PeriodKind kind = PeriodKind::Month;
+    std::vector<Period> periods;  // in order, each once
+    std::string firstDay;         // 'yyyy-mm-dd': the first day of the first period
+    std::string lastDay;          // the last day of the last period
+};
+
+// Reads the first and last period of a trend request:
+//   - months 'yyyy-mm' and quarters 'yyyy~q' are split at "-" or "~" as a
+//     delimited text (a blank or control character separates as well, a
+//     part in double quotes is taken whole, parts after the second are not
+//     read). A bound of fewer than two parts is logged and refused with
+//     {"ReturnCode":2,"MSG":"开始日期格式错误"} or "结束日期格式错误" (the
+//     first bound is read whole before the last). A quarter other than "2",
+//     "3" or "4" is the first quarter.
+//   - years 'yyyy' are whole numbers, with no format message.
+// A year that is no whole number from 1 to 9999, or a month that is no
+// whole number from 1 to 12, throws MalformedRequest (the action's bad-input
+// reply). A last period before the first lists the periods from the first
+// on, as the month list does, while the days cover nothing: the sums of such
+// a range are empty.
+PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std::string& last);
+
+// The years of a same-period comparison, first to last (none when the last
+// comes first), and the days from 1 January of the first to 31 December of
+// the last.
+struct YearRange {
+    std::vector<int> years;
+    std::string firstDay, lastDay;
+};
+
+// Reads the first and last year of a comparison. A year that is no whole
+// number is logged with its text and refused: "开始日期格式错误" and then
+// "开始日期：<text>" in the log, {"ReturnCode":2,"MSG":"开始日期格式错误"}
+// (the last year likewise with "结束日期"). A whole number outside 1 to
+// 9999 throws MalformedRequest.
+YearRange ReadYearRange(const std::string& first, const std::string& last);
+
+// The months (12) or quarters (4) of every year of the list, in order; for
+// PeriodKind::Year the years themselves.
+std::vector<Period> PeriodsOfYears(PeriodKind kind, const std::vector<int>& years);
+
+// The rows a module sums. Every value the module puts into `from` is a '?'
+// placeholder bound from `params`; the other members are expressions over
+// the rows of `from`, fixed by the module.
+struct PeriodSource {
+    std::string from;      // tables, joins and conditions: "t a JOIN u b ON ... WHERE ..."
+    SqlParams params;
+    std::string entity;    // the entity's code; a null code counts as ''
+    std::string date;      // the row's date, 'yyyy-mm-dd'
+    std::string quantity;  // the quantity of a row (a null adds nothing)
+    std::string amount;    // the amount of a row
+};
+
+// The sums of one entity in one period.
+struct PeriodSums {
+    double quantity = 0;
+    double amount = 0;
+};
+
+// One entity and its sums, one slot per period of the list asked for;
+// nothing in a period without rows.
+struct EntityPeriods {
+    std::string code;
+    std::vector<std::optional<PeriodSums>> sums;
+};
+
+// The grouped statement of a source: one row per entity, year and month or
+// quarter (or year), in ascending order of the code (letter case ignored,
+// as the book compares codes).
+std::string PeriodSumsSql(const PeriodSource& source, PeriodKind kind);
+
+// Runs that statement and answers every entity that has rows, in ascending
+// code order, with the sums of each period of `periods` (rows of a period
+// outside the list are not counted). Throws std::runtime_error when the
+// statement fails.
+std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSource& source, PeriodKind kind,
+                                       const std::vector<Period>& periods);
+
+}  // namespace orvo

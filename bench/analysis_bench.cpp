@@ -1,0 +1,274 @@
+// Timings of the purchase analyses on a large generated book, each through
+// the dispatch and beside the bare grouped query that sums the same receipt
+// lines per entity and month on the same file:
+//   - the purchase trend (Tp0115 GetList) by month over every year of the
+//     book, per supplier and per product, and by quarter per product;
+//   - the same-period comparison (Tp0116 GetList) by month over the same
+//     years with the ratio rows, per supplier and per product.
+// The bare query is the one grouped statement over the receipts, prepared
+// once and stepped through its rows; it builds no reply. A summary of the
+// times and their ratio follows the benchmarks' output.
+//
+//   build/bench/analysis_bench [<book file>] [--benchmark_filter=...]
+//   ORVO_BENCH_BOOK=<book file> build/bench/analysis_bench
+//
+// The book is a file made by orvo-bookgen (administrator admin / admin); it
+// is copied. Without one, a book of the generator's default size (five
+// years) is made in a temporary folder first. The run is skipped when the
+// packages Plug_p0115 and Plug_p0116 are not built.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+
+#include <unistd.h>
+
+#include "base/module/dispatch.h"
+#include "base/module/orvo_global.h"
+#include "base/program/login.h"
+#include "bench/bookgen/bookgen.h"
+#include "common/appdir.h"
+#include "common/dataset.h"
+#include "common/json.h"
+#include "core/installer.h"
+#include "core/module_mgr.h"
+#include "core/registry.h"
+#include "data/datamodule.h"
+
+using namespace orvo;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPackages[] = {"Plug_p0115", "Plug_p0116"};
+
+// The years of the book's receipts.
+struct Fixture {
+    std::string firstYear, lastYear;
+    std::int64_t lines = 0;
+} fx;
+
+std::string firstValue(const std::string& sql) {
+    DataSet q;
+    if (ORVO_BaseDB->ExeSQL(q, sql) <= 0) throw std::runtime_error("the book has nothing for: " + sql);
+    return q.field(0).asString();
+}
+
+void readFixture() {
+    fx.firstYear = firstValue("SELECT substr(min(djdate), 1, 4) FROM t02a01 WHERE djtypebh = '101'");
+    fx.lastYear = firstValue("SELECT substr(max(djdate), 1, 4) FROM t02a01 WHERE djtypebh = '101'");
+    fx.lines = std::stoll(firstValue("SELECT count(*) FROM t02a02 b JOIN t02a01 a ON a.djbh = b.djbh "
+                                     "WHERE a.djtypebh = '101'"));
+}
+
+std::string call(const std::string& model, const std::string& action, const std::string& param) {
+    try {
+        return DoOptions(model, action, param);
+    } catch (const std::exception& e) {
+        return std::string("dispatch error: ") + e.what();
+    }
+}
+
+// What a run asks: the module, per product or per supplier, by month or
+// by quarter.
+struct Analysis {
+    std::string model;
+    bool byProduct = false;
+    bool quarters = false;
+};
+
+std::string request(const Analysis& a) {
+    Json r = Json::object();
+    r["lxtype"] = a.byProduct ? "2" : "1";
+    r["sjtype"] = a.quarters ? "2" : "1";
+    if (a.model == "Tp0115") {
+        r["sdate"] = fx.firstYear + (a.quarters ? "~1" : "-01");
+        r["edate"] = fx.lastYear + (a.quarters ? "~4" : "-12");
+    } else {
+        r["sdate"] = fx.firstYear;
+        r["edate"] = fx.lastYear;
+        r["compare"] = "true";
+    }
+    return r.dump();
+}
+
+void BM_Dispatch(benchmark::State& state, Analysis analysis) {
+    const std::string text = request(analysis);
+    std::size_t bytes = 0, rows = 0;
+    for (auto _ : state) {
+        const std::string reply = call(analysis.model, "GetList", text);
+        bytes = reply.size();
+        // The reply of a list with rows begins with its message, "取得成功！".
+        if (reply.rfind(R"({"MSG":"\u53d6\u5f97\u6210\u529f\uff01")", 0) != 0) {
+            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
+            break;
+        }
+    }
+    if (auto parsed = Json::parse(call(analysis.model, "GetList", text)))
+        if (const Json* records = parsed->find("Records")) rows = records->size();
+    state.SetLabel(std::to_string(rows) + " rows, " + std::to_string(bytes / 1024) + " KiB");
+}
+
+// The grouped statement alone: every receipt line of the years summed per
+// entity, year and month (or quarter), each result row read.
+void BM_Bare(benchmark::State& state, Analysis analysis) {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    const std::string entity = analysis.byProduct ? "b.spdm" : "a.gysdm";
+    const std::string part =
+        analysis.quarters ? "(CAST(substr(a.djdate, 6, 2) AS INTEGER) + 2) / 3" : "substr(a.djdate, 6, 2)";
+    const std::string sql = "SELECT " + entity + ", substr(a.djdate, 1, 4), " + part +
+                            ", total(ifnull(b.a1, 0)), "
+                            "total(ifnull(b.a1, 0) * ifnull(b.a2, 0)) "
+                            "FROM t02a01 a JOIN t02a02 b ON b.djbh = a.djbh "
+                            "WHERE a.djtypebh = '101' AND a.djdate >= ?1 AND a.djdate <= ?2 GROUP BY 1, 2, 3";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        return;
+    }
+    const std::string from = fx.firstYear + "-01-01", to = fx.lastYear + "-12-31";
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(st, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, to.c_str(), -1, SQLITE_TRANSIENT);
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+            benchmark::DoNotOptimize(sqlite3_column_double(st, 4));
+            ++rows;
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    state.SetLabel(std::to_string(rows) + " groups of " + std::to_string(fx.lines) + " lines");
+}
+
+// Keeps each benchmark's time per iteration for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    // "<what>/dispatch" beside "<what>/bare".
+    void PrintSummary() const {
+        std::printf("\n%-34s %14s %14s %8s\n", "", "dispatch", "bare query", "ratio");
+        for (const auto& [name, seconds] : times_) {
+            const auto slash = name.rfind("/dispatch");
+            if (slash == std::string::npos) continue;
+            const std::string what = name.substr(0, slash);
+            auto bare = times_.find(what + "/bare");
+            if (bare == times_.end()) continue;
+            std::printf("%-34s %11.1f ms %11.1f ms %8.2f\n", what.c_str(), seconds * 1e3, bare->second * 1e3,
+                        bare->second > 0 ? seconds / bare->second : 0.0);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+fs::path TempDir() {
+    std::random_device rd;
+    return fs::temp_directory_path() / ("orvo-analysis-bench-" + std::to_string(rd()) + std::to_string(rd()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    fs::path book;
+    if (argc > 2) {
+        std::cerr << "usage: analysis_bench [<book file>] [benchmark options]\n";
+        return 2;
+    }
+    if (argc == 2) book = argv[1];
+    else if (const char* env = std::getenv("ORVO_BENCH_BOOK"); env && *env) book = env;
+
+    for (const char* package : kPackages) {
+        if (!fs::exists(fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"))) {
+            std::cout << "analysis_bench skipped: " << package << ".so is not built in " << ORVO_PROGRAM_DIR << "\n";
+            return 0;
+        }
+    }
+
+    const fs::path dir = TempDir();
+    std::unique_ptr<core::TModuleMgr> modules;
+    int status = 0;
+    try {
+        const fs::path file = dir / "data" / "erpdb.mdb";
+        if (book.empty()) {
+            std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating one of the default size...\n";
+            bookgen::GenerateOptions options;
+            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+            options.out = file;
+            options.programDir = dir;
+            const auto summary = bookgen::GenerateBook(options);
+            std::printf("generated in %.1f s\n", summary.seconds);
+        } else {
+            if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
+            fs::create_directories(dir / "data");
+            fs::copy_file(book, file);
+        }
+
+        SetProgramDir(dir);
+        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+        LoginRequest login;
+        login.loginName = "admin";
+        login.password = "admin";
+        if (const auto result = Login(login); !result.ok())
+            throw std::runtime_error("login as admin/admin failed: " + result.message);
+
+        auto registry = core::OpenProgramRegistry(dir);
+        for (const char* package : kPackages) {
+            std::string error;
+            if (!core::InstallPackage(*registry, fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"), &error))
+                throw std::runtime_error(std::string("cannot register ") + package + ": " + error);
+        }
+        modules = std::make_unique<core::TModuleMgr>(dir, registry);
+        modules->LoadModules();
+        modules->Init();
+
+        readFixture();
+        std::printf("receipts %s to %s, %lld lines\n", fx.firstYear.c_str(), fx.lastYear.c_str(),
+                    static_cast<long long>(fx.lines));
+        const std::vector<std::pair<std::string, Analysis>> runs = {
+            {"Trend/suppliers/months", {"Tp0115", false}},
+            {"Trend/products/months", {"Tp0115", true}},
+            {"Trend/products/quarters", {"Tp0115", true, true}},
+            {"Comparison/suppliers/months", {"Tp0116", false}},
+            {"Comparison/products/months", {"Tp0116", true}},
+        };
+        for (const auto& [name, analysis] : runs) {
+            benchmark::RegisterBenchmark((name + "/dispatch").c_str(),
+                                         [a = analysis](benchmark::State& s) { BM_Dispatch(s, a); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/bare").c_str(),
+                                         [a = analysis](benchmark::State& s) { BM_Bare(s, a); })
+                ->Unit(benchmark::kMillisecond);
+        }
+
+        SummaryReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintSummary();
+        benchmark::Shutdown();
+    } catch (const std::exception& e) {
+        std::cerr << "analysis_bench: " << e.what() << "\n";
+        status = 1;
+    }
+    FreeGlobals();
+    if (modules) modules->final();
+    modules.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return status;
+}

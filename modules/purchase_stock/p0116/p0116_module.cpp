@@ -1,0 +1,154 @@
+// The purchase same-period comparison: purchase receipts (type "101") of a
+// range of years summed per month or quarter, per supplier (amounts) or per
+// product (quantity and amount), one row per entity and year, every year of
+// the range listed also where nothing was bought. Asked for the comparison,
+// each year after the first is followed by a row of ratios that give, for
+// every month or quarter, the change against the same one of the year
+// before. It only reads.
+//
+// Every row of the answer carries every column as text: the code ("gysdm"
+// or "spdm") and the name ("gysmc" or "spmc"), the periods ('1' to '12' or
+// '1' to '4'; by product '<n>_sl' and '<n>_je'), "years", "xh" (the
+// entity's number, on its first row only) and "pxxh" (every row numbered in
+// order, ratio rows too). A ratio row has "years" "同比→" and nothing but
+// its ratios and "pxxh".
+#include <string>
+#include <vector>
+
+#include "base/kit/action.h"
+#include "base/kit/kit.h"
+#include "base/kit/names.h"
+#include "base/kit/period_analysis.h"
+#include "base/module/module.h"
+#include "common/json.h"
+#include "common/ascii_case.h"
+#include "core/package_exports.h"
+#include "data/datamodule.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+
+constexpr char kListFailed[] = "取得失败";
+constexpr char kRatioName[] = "同比→";
+
+// The receipt lines of the years: a supplier filter applies to the heads, a
+// product filter to the lines; a missing quantity or price counts as 0.
+PeriodSource Receipts(const YearRange& range, const std::string& gysdm, const std::string& spdm, bool byProduct) {
+    Filters filters;
+    filters.add("a.djtypebh = '101'")
+        .dateRange("a.djdate", range.firstDay, range.lastDay)
+        .equals("a.gysdm", gysdm)
+        .equals("b.spdm", spdm);
+    return {.from = "t02a01 a JOIN t02a02 b ON b.djbh = a.djbh" + filters.where(),
+            .params = filters.params(),
+            .entity = byProduct ? "b.spdm" : "a.gysdm",
+            .date = "a.djdate",
+            .quantity = "ifnull(b.a1, 0)",
+            .amount = "ifnull(b.a1, 0) * ifnull(b.a2, 0)"};
+}
+
+// The change of a cell against the same cell a year before, as text: empty
+// unless both years hold a value and the earlier one is not 0.
+std::string RatioText(const std::string& prev, const std::string& cur) {
+    if (prev.empty() || prev == "0" || cur.empty()) return {};
+    double p = 0, c = 0;
+    if (!parseDoubleText(prev, p) || !parseDoubleText(cur, c)) return {};
+    return formatNumber15((c - p) / p);
+}
+
+class Tp0116_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        const ActionFrame frame{.required = {"lxtype", "sjtype"}, .failure = NoRecordsReply(1, kListFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string sdate = request.S("sdate"), edate = request.S("edate");
+            if (sdate.empty() || edate.empty()) return EmptyListReply();
+            const PeriodKind kind = request.S("sjtype") == "2" ? PeriodKind::Quarter : PeriodKind::Month;
+            const bool byProduct = request.S("lxtype") == "2";
+            const bool compare = SameText(request.S("compare"), "true");
+            const YearRange range = ReadYearRange(sdate, edate);
+            const auto entities =
+                SumByPeriod(db(), Receipts(range, request.S("gysdm"), request.S("spdm"), byProduct), kind,
+                            PeriodsOfYears(kind, range.years));
+            if (entities.empty()) return EmptyListReply();
+
+            Json reply = Reply(0, msg::kGot);
+            reply["Records"] = Rows(kind, range.years, entities, byProduct, compare);
+            return reply;
+        });
+    }
+
+private:
+    static Json Rows(PeriodKind kind, const std::vector<int>& years, const std::vector<EntityPeriods>& entities,
+                     bool byProduct, bool compare) {
+        const std::string codeColumn = byProduct ? "spdm" : "gysdm";
+        const std::string nameColumn = byProduct ? "spmc" : "gysmc";
+        const NameDicPtr names = NameDictionary(byProduct ? NameSource::Products : NameSource::Suppliers);
+        const int parts = kind == PeriodKind::Quarter ? 4 : 12;
+        std::vector<std::string> columns;
+        for (int i = 1; i <= parts; ++i) {
+            if (byProduct) {
+                columns.push_back(std::to_string(i) + "_sl");
+                columns.push_back(std::to_string(i) + "_je");
+            } else {
+                columns.push_back(std::to_string(i));
+            }
+        }
+        Json records = Json::array();
+        // An entity starts where the code changes, counted from the empty
+        // code: rows without a code take no number and no name.
+        std::string previousCode;
+        std::vector<std::string> previous(columns.size());  // the entity's cells of the year before
+        std::int64_t entityNumber = 0, rowNumber = 0;
+        for (const EntityPeriods& entity : entities) {
+            for (std::size_t y = 0; y < years.size(); ++y) {
+                Json data = Json::object(), ratios = Json::object();
+                data[codeColumn] = entity.code;
+                data[nameColumn] = "";
+                data["xh"] = "";
+                if (entity.code != previousCode) {
+                    previousCode = entity.code;
+                    previous.assign(columns.size(), std::string());
+                    data["xh"] = std::to_string(++entityNumber);
+                    data[nameColumn] = NameOf(*names, entity.code);
+                }
+                data["pxxh"] = std::to_string(++rowNumber);
+                data["years"] = std::to_string(years[y]);
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    const std::size_t part = byProduct ? c / 2 : c;
+                    const auto& sums = entity.sums[y * static_cast<std::size_t>(parts) + part];
+                    std::string text;
+                    if (sums) text = formatNumber15(byProduct && c % 2 == 0 ? sums->quantity : sums->amount);
+                    if (compare) ratios[columns[c]] = RatioText(previous[c], text);
+                    data[columns[c]] = text;
+                    previous[c] = std::move(text);
+                }
+                records.push_back(std::move(data));
+
+                // The first year has nothing to compare with, unless it is
+                // the only one: then its ratio row stands, empty.
+                if (!compare || (years.size() > 1 && y == 0)) continue;
+                ratios[codeColumn] = "";
+                ratios[nameColumn] = "";
+                ratios["xh"] = "";
+                ratios["pxxh"] = std::to_string(++rowNumber);
+                ratios["years"] = kRatioName;
+                records.push_back(std::move(ratios));
+            }
+        }
+        return records;
+    }
+};
+
+const ModuleFacadeSpec kSpec{
+    .className = "Tp0116",
+    .title = "采购同期比较",
+    .serves = {"GetList"},
+    .makeDataAccess = [] { return std::make_unique<Tp0116_db>(); },
+};
+const ModuleClassRegistration kRegistration(kSpec);
+
+}  // namespace
