@@ -1,7 +1,6 @@
 #include "common/encoder.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -74,167 +73,30 @@ int Base64Value(char c) {
 
 // ---------------------------------------------------------------- hashes
 
-const char* DigestName(THashType kind) {
-    switch (kind) {
-        case THashType::MD5: return "MD5";
-        case THashType::RipeMD160: return "RIPEMD160";
-        case THashType::SHA1: return "SHA1";
-        case THashType::SHA256: return "SHA256";
-        case THashType::SHA384: return "SHA384";
-        case THashType::SHA512: return "SHA512";
-        // Haval, Tiger and RipeMD-128 are not in OpenSSL; MD4 needs its
-        // legacy provider.
-        default: return nullptr;
-    }
-}
-
-struct MdDeleter {
-    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
-};
-struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-struct CipherDeleter {
-    void operator()(EVP_CIPHER* c) const { EVP_CIPHER_free(c); }
-};
-struct CipherCtxDeleter {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-using MdPtr = std::unique_ptr<EVP_MD, MdDeleter>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
-using CipherPtr = std::unique_ptr<EVP_CIPHER, CipherDeleter>;
-using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
-
-MdPtr FetchDigest(THashType kind) {
-    const char* name = DigestName(kind);
-    if (!name) return nullptr;
-    return MdPtr(EVP_MD_fetch(nullptr, name, nullptr));
-}
-
 // Runs a digest over data fed by `feed`, which calls the given update function
-// as often as it likes. Empty optional when the digest cannot be run.
+// as often as it likes. Empty optional for a value outside the hash kinds.
 template <class Feed>
 std::optional<std::string> RunDigest(THashType kind, Feed&& feed) {
-    MdPtr md = FetchDigest(kind);
-    if (!md) return std::nullopt;
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex2(ctx.get(), md.get(), nullptr) != 1) return std::nullopt;
-    bool ok = true;
-    feed([&](const void* p, std::size_t n) {
-        if (ok && n > 0) ok = EVP_DigestUpdate(ctx.get(), p, n) == 1;
-    });
-    if (!ok) return std::nullopt;
-    std::string out(static_cast<std::size_t>(EVP_MAX_MD_SIZE), '\0');
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len) != 1)
-        return std::nullopt;
-    out.resize(len);
-    return out;
+    std::unique_ptr<HashObject> hash = CreateHashObj(kind);
+    if (!hash) return std::nullopt;
+    feed([&](const void* p, std::size_t n) { hash->Update(p, n); });
+    return hash->Final();
 }
 
 std::optional<std::string> DigestBytes(THashType kind, std::string_view bytes) {
     return RunDigest(kind, [&](auto&& update) { update(bytes.data(), bytes.size()); });
 }
 
-// ---------------------------------------------------------------- ciphers
+// ---------------------------------------------------------------- text cipher
 
-// What a cipher kind needs: its largest key, its block, and the OpenSSL
-// ciphers for a derived key of a given length.
-struct CipherFamily {
-    std::size_t maxKeyBytes;
-    std::size_t blockBytes;
-};
-
-std::optional<CipherFamily> FamilyOf(TEncodeType kind) {
-    switch (kind) {
-        case TEncodeType::Rijndael: return CipherFamily{32, 16};
-        case TEncodeType::DES: return CipherFamily{8, 8};
-        case TEncodeType::TDES: return CipherFamily{24, 8};
-        // The others are absent from OpenSSL or live only in its legacy
-        // provider, which is not loaded.
-        default: return std::nullopt;
-    }
-}
-
-struct CipherNames {
-    const char* ecb;
-    const char* cfb8;
-};
-
-// The OpenSSL ciphers for a derived key of keyBytes, or none when that length
-// is no key size of the kind. Single DES runs as three-key DES with the key
-// repeated three times (encrypt, decrypt, encrypt under one key is one DES
-// encryption); single DES itself is only in the legacy provider.
-std::optional<CipherNames> NamesFor(TEncodeType kind, std::size_t keyBytes) {
-    switch (kind) {
-        case TEncodeType::Rijndael:
-            if (keyBytes == 16) return CipherNames{"AES-128-ECB", "AES-128-CFB8"};
-            if (keyBytes == 24) return CipherNames{"AES-192-ECB", "AES-192-CFB8"};
-            if (keyBytes == 32) return CipherNames{"AES-256-ECB", "AES-256-CFB8"};
-            return std::nullopt;
-        case TEncodeType::DES:
-            if (keyBytes == 8) return CipherNames{"DES-EDE3-ECB", "DES-EDE3-CFB8"};
-            return std::nullopt;
-        case TEncodeType::TDES:
-            if (keyBytes == 24) return CipherNames{"DES-EDE3-ECB", "DES-EDE3-CFB8"};
-            return std::nullopt;
-        default: return std::nullopt;
-    }
-}
-
-// Runs an OpenSSL cipher over the input in one pass (no padding).
-std::optional<std::string> RunCipher(const char* name, const std::string& key,
-                                     const unsigned char* iv, bool encrypt,
-                                     std::string_view in) {
-    CipherPtr cipher(EVP_CIPHER_fetch(nullptr, name, nullptr));
-    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-    if (!cipher || !ctx) return std::nullopt;
-    if (static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher.get())) != key.size())
-        return std::nullopt;
-    if (EVP_CipherInit_ex2(ctx.get(), cipher.get(),
-                           reinterpret_cast<const unsigned char*>(key.data()), iv,
-                           encrypt ? 1 : 0, nullptr) != 1)
-        return std::nullopt;
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    std::string out(in.size() + EVP_MAX_BLOCK_LENGTH, '\0');
-    std::size_t done = 0;
-    std::size_t pos = 0;
-    constexpr std::size_t kChunk = 1 << 20;
-    while (pos < in.size()) {
-        const std::size_t n = std::min(kChunk, in.size() - pos);
-        int outl = 0;
-        if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + done),
-                             &outl, reinterpret_cast<const unsigned char*>(in.data() + pos),
-                             static_cast<int>(n)) != 1)
-            return std::nullopt;
-        done += static_cast<std::size_t>(outl);
-        pos += n;
-    }
-    int outl = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + done),
-                           &outl) != 1)
-        return std::nullopt;
-    done += static_cast<std::size_t>(outl);
-    out.resize(done);
-    return out;
-}
-
-// A cipher keyed from a key text, with its initialisation vector; the key
-// material is wiped when it goes out of scope.
+// A cipher keyed from a key text; the key material is wiped when it goes out
+// of scope.
 class TextCipher {
 public:
-    TextCipher() = default;
-    TextCipher(const TextCipher&) = delete;
-    TextCipher& operator=(const TextCipher&) = delete;
-    ~TextCipher() {
-        Wipe(key_);
-        Wipe(iv_);
-    }
-
     // Keys the cipher; logs and answers false when the kinds cannot be used.
     bool Init(TEncodeType cipher, THashType hash, std::string_view keyText, const char* caller) {
-        const auto family = FamilyOf(cipher);
-        if (!family) {
+        cipher_ = CreateCipherObj(cipher);
+        if (!cipher_) {
             TLog::Error(std::string(caller) + ": cipher kind " +
                         std::to_string(KindNumber(cipher)) + " is not available");
             return false;
@@ -247,64 +109,41 @@ public:
                         " is not available");
             return false;
         }
-        const std::size_t keyLen = std::min(family->maxKeyBytes, digest->size());
-        const auto names = NamesFor(cipher, keyLen);
-        if (!names) {
+        // The key is the leading part of the digest, as long as the cipher's
+        // largest key or the whole digest, whichever is shorter.
+        const std::size_t keyLen = std::min(cipher_->MaxKeySize() / 8, digest->size());
+        const bool keyed = cipher_->Init(std::string_view(digest->data(), keyLen));
+        Wipe(*digest);
+        if (!keyed) {
             TLog::Error(std::string(caller) + ": a " + std::to_string(keyLen * 8) +
                         "-bit key from hash kind " + std::to_string(KindNumber(hash)) +
                         " does not fit cipher kind " + std::to_string(KindNumber(cipher)));
-            Wipe(*digest);
             return false;
         }
-        key_.assign(digest->data(), keyLen);
-        Wipe(*digest);
-        if (cipher == TEncodeType::DES) key_ = key_ + key_ + key_;
-        names_ = *names;
-
-        // The vector is one all-zero block encrypted under the key.
-        const std::string zero(family->blockBytes, '\0');
-        std::optional<std::string> iv = RunCipher(names_.ecb, key_, nullptr, true, zero);
-        if (!iv || iv->size() != family->blockBytes) {
-            TLog::Error(std::string(caller) + ": cipher " + names_.ecb + " failed");
-            return false;
-        }
-        iv_ = std::move(*iv);
         return true;
     }
 
-    // 8-bit cipher feedback over the bytes; the output has the input's length.
-    std::optional<std::string> Run(bool encrypt, std::string_view bytes) const {
-        if (bytes.empty()) return std::string();
-        return RunCipher(names_.cfb8, key_, reinterpret_cast<const unsigned char*>(iv_.data()),
-                         encrypt, bytes);
+    // The cipher over the bytes; the output has the input's length.
+    std::string Run(bool encrypt, std::string_view bytes) const {
+        return encrypt ? cipher_->Encrypt(bytes) : cipher_->Decrypt(bytes);
     }
 
 private:
-    std::string key_;
-    std::string iv_;
-    CipherNames names_{};
+    std::unique_ptr<CipherObject> cipher_;
 };
 
 std::string EncryptWith(const TextCipher& c, std::string_view text) {
     std::string plain = Utf8ToUtf16LE(text);
-    std::optional<std::string> out = c.Run(true, plain);
+    const std::string out = c.Run(true, plain);
     Wipe(plain);
-    if (!out) {
-        TLog::Error("EncryptText: the cipher failed");
-        return {};
-    }
-    return StrToBase64A(*out);
+    return StrToBase64A(out);
 }
 
 std::string DecryptWith(const TextCipher& c, std::string_view text) {
     const std::string data = Base64ToStrA(text);
-    std::optional<std::string> plain = c.Run(false, data);
-    if (!plain) {
-        TLog::Error("DecryptText: the cipher failed");
-        return {};
-    }
-    std::string result = Utf16LEToUtf8(*plain);
-    Wipe(*plain);
+    std::string plain = c.Run(false, data);
+    std::string result = Utf16LEToUtf8(plain);
+    Wipe(plain);
     return result;
 }
 
@@ -312,9 +151,9 @@ std::string DecryptWith(const TextCipher& c, std::string_view text) {
 
 // ---------------------------------------------------------------- public
 
-bool IsCipherSupported(TEncodeType kind) { return FamilyOf(kind).has_value(); }
+bool IsCipherSupported(TEncodeType kind) { return CreateCipherObj(kind) != nullptr; }
 
-bool IsHashSupported(THashType kind) { return FetchDigest(kind) != nullptr; }
+bool IsHashSupported(THashType kind) { return GetHashClass(kind) != nullptr; }
 
 std::string Utf8ToUtf16LE(std::string_view s) {
     std::string out;
@@ -415,6 +254,12 @@ std::string AesEncrypt(std::string_view key, std::string_view text) {
 std::string AesDecrypt(std::string_view key, std::string_view text) {
     return DecryptText(TEncodeType::Rijndael, THashType::SHA512, key, text);
 }
+std::string TeaEncrypt(std::string_view key, std::string_view text) {
+    return EncryptText(TEncodeType::Tea, THashType::SHA512, key, text);
+}
+std::string TeaDecrypt(std::string_view key, std::string_view text) {
+    return DecryptText(TEncodeType::Tea, THashType::SHA512, key, text);
+}
 std::string DesEncrypt(std::string_view key, std::string_view text) {
     return EncryptText(TEncodeType::DES, THashType::SHA512, key, text);
 }
@@ -424,7 +269,13 @@ std::string DesDecrypt(std::string_view key, std::string_view text) {
 
 std::string GetStringHash(std::string_view text, THashType hash) {
     if (text.empty()) return {};
-    const std::optional<std::string> d = DigestBytes(hash, Utf8ToUtf16LE(text));
+    std::optional<std::string> d;
+    try {
+        d = DigestBytes(hash, Utf8ToUtf16LE(text));
+    } catch (const std::exception& e) {
+        TLog::Error(std::string("GetStringHash: ") + e.what());
+        return {};
+    }
     if (!d) {
         TLog::Error("GetStringHash: hash kind " + std::to_string(KindNumber(hash)) +
                     " is not available");
@@ -442,14 +293,20 @@ std::string AdvGetStreamHash(std::istream* stream, THashType hash) {
 
 std::string AdvGetStreamHash(std::istream& stream, THashType hash) {
     bool readFailed = false;
-    const std::optional<std::string> d = RunDigest(hash, [&](auto&& update) {
-        char buf[64 * 1024];
-        while (stream) {
-            stream.read(buf, sizeof buf);
-            update(buf, static_cast<std::size_t>(stream.gcount()));
-        }
-        readFailed = stream.bad();
-    });
+    std::optional<std::string> d;
+    try {
+        d = RunDigest(hash, [&](auto&& update) {
+            char buf[64 * 1024];
+            while (stream) {
+                stream.read(buf, sizeof buf);
+                update(buf, static_cast<std::size_t>(stream.gcount()));
+            }
+            readFailed = stream.bad();
+        });
+    } catch (const std::exception& e) {
+        TLog::Error(std::string("AdvGetStreamHash: ") + e.what());
+        return {};
+    }
     if (!d) {
         TLog::Error("AdvGetStreamHash: hash kind " + std::to_string(KindNumber(hash)) +
                     " is not available");
@@ -545,6 +402,14 @@ std::string TORVO_Encoder::AesDecryptEX(std::string_view key, std::string_view v
 std::string TORVO_Encoder::SQLEncrypt(std::string_view value) { return AesEncrypt(value); }
 
 std::string TORVO_Encoder::SQLDecrypt(std::string_view value) { return AesDecrypt(value); }
+
+std::string TORVO_Encoder::TeaEncrypt(std::string_view key, std::string_view value) {
+    return crypt::TeaEncrypt(key, value);
+}
+
+std::string TORVO_Encoder::TeaDecrypt(std::string_view key, std::string_view value) {
+    return crypt::TeaDecrypt(key, value);
+}
 
 std::string TORVO_Encoder::DesEncrypt(std::string_view key, std::string_view value) {
     return crypt::DesEncrypt(key, value);

@@ -10,11 +10,14 @@
 //
 // Texts are UTF-8 in memory. A blank key (empty or only blanks and control
 // characters) gives the empty text. Decrypting with a wrong key or damaged
-// input gives meaningless text, never an error. Cipher or hash kinds this
-// build does not provide give the empty text and an error in the log.
+// input gives meaningless text, never an error. A key derived from a digest
+// whose length is no key length of the cipher gives the empty text and an
+// error in the log.
 #pragma once
 
+#include <cstddef>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,23 +65,103 @@ enum class THashType {
     Tiger,
 };
 
-// Whether this build can use the kind (Rijndael, DES, TDES; MD5, RipeMD160,
-// SHA1, SHA256, SHA384, SHA512).
+// Whether the value names a kind of this build (every listed kind does).
 bool IsCipherSupported(TEncodeType kind);
 bool IsHashSupported(THashType kind);
 
-// Encrypts the UTF-8 text under the key; Base64 result. The key derived from
-// the digest must be a key size of the cipher (Rijndael: 128, 192 or 256
-// bits; DES: 64; TDES: 192), otherwise the result is "" with a log line.
+// One cipher kind, keyed once and then used for whole texts. Every Encrypt
+// and Decrypt starts afresh from the initialisation vector: block ciphers run
+// 8-bit cipher feedback from the keyed cipher's encryption of an all-zero
+// block; RC4, a stream cipher with no block, runs its key stream from the
+// start. The output has the input's length.
+class CipherObject {
+public:
+    virtual ~CipherObject() = default;
+    CipherObject(const CipherObject&) = delete;
+    CipherObject& operator=(const CipherObject&) = delete;
+
+    TEncodeType Kind() const { return kind_; }
+    // The largest key the cipher takes, in bits: Tea, Cast128, IceT, IDEA,
+    // Misty1 128; Blowfish, MARS 448; Cast256, Rijndael, Serpent, Twofish
+    // 256; DES, Ice, ThinIce 64; TDES 192; RC2 1024; RC4 2048; RC5, RC6 2040.
+    std::size_t MaxKeySize() const;
+    // The block in bits; 0 for RC4.
+    std::size_t BlockSize() const;
+    // Whether a key of that many bytes keys the cipher.
+    bool AcceptsKeyBytes(std::size_t bytes) const;
+
+    // Keys the cipher and makes the vector. False, leaving it unkeyed, when
+    // the key's length is not accepted.
+    bool Init(std::string_view key);
+    bool IsKeyed() const { return keyed_; }
+    // Raw bytes in and out; nothing while unkeyed.
+    std::string Encrypt(std::string_view plain) const;
+    std::string Decrypt(std::string_view cipher) const;
+    // Encrypts one block on its own (no vector, no feedback). False while
+    // unkeyed and for RC4, which has no block.
+    bool EncryptECB(const unsigned char* in, unsigned char* out) const;
+    // Wipes and drops the key material; Init keys it again.
+    void Burn();
+
+protected:
+    explicit CipherObject(TEncodeType kind) : kind_(kind) {}
+    virtual bool DoInit(std::string_view key) = 0;
+    virtual std::string Run(bool encrypt, std::string_view data) const = 0;
+    virtual bool DoEncryptBlock(const unsigned char* in, unsigned char* out) const = 0;
+    virtual void DoBurn() = 0;
+
+private:
+    TEncodeType kind_;
+    bool keyed_ = false;
+};
+
+// A new, unkeyed cipher of the kind; none for a value outside the kinds.
+std::unique_ptr<CipherObject> CreateCipherObj(TEncodeType kind);
+
+// What a hash kind is: its name and digest size.
+struct HashAlgorithm {
+    THashType kind;
+    const char* name;
+    std::size_t digestBits;
+};
+// None for a value outside the kinds.
+const HashAlgorithm* GetHashClass(THashType kind);
+
+// A running digest of one hash kind.
+class HashObject {
+public:
+    virtual ~HashObject() = default;
+    const HashAlgorithm& Algorithm() const { return algorithm_; }
+    virtual void Update(const void* data, std::size_t size) = 0;
+    // The raw digest; the object starts over after it.
+    virtual std::string Final() = 0;
+
+protected:
+    explicit HashObject(const HashAlgorithm& algorithm) : algorithm_(algorithm) {}
+
+private:
+    const HashAlgorithm& algorithm_;
+};
+
+// A new digest of the kind; none for a value outside the kinds.
+std::unique_ptr<HashObject> CreateHashObj(THashType kind);
+
+// Encrypts the UTF-8 text under the key; Base64 result. The cipher key is the
+// first m bytes of the digest of the UTF-16LE key, m the smaller of the
+// cipher's largest key and the digest; when the cipher does not take a key of
+// m bytes (Rijndael: 16, 24 or 32; DES: 8; TDES: 24; MARS: 16 to 56 in steps
+// of 8) the result is "" with a log line.
 std::string EncryptText(TEncodeType cipher, THashType hash, std::string_view key,
                         std::string_view text);
 // Reverses EncryptText. Undecodable UTF-16 becomes U+FFFD.
 std::string DecryptText(TEncodeType cipher, THashType hash, std::string_view key,
                         std::string_view text);
 
-// Fixed pairs: Rijndael and DES, each keyed by SHA-512.
+// Fixed pairs: Rijndael, Tea and DES, each keyed by SHA-512.
 std::string AesEncrypt(std::string_view key, std::string_view text);
 std::string AesDecrypt(std::string_view key, std::string_view text);
+std::string TeaEncrypt(std::string_view key, std::string_view text);
+std::string TeaDecrypt(std::string_view key, std::string_view text);
 std::string DesEncrypt(std::string_view key, std::string_view text);
 std::string DesDecrypt(std::string_view key, std::string_view text);
 
@@ -86,7 +169,7 @@ std::string DesDecrypt(std::string_view key, std::string_view text);
 std::string GetStringHash(std::string_view text, THashType hash);
 std::string MD5str(std::string_view text);
 // Upper-case hexadecimal digest of the stream from its current position to its
-// end; "" for no stream or an unsupported kind.
+// end; "" for no stream or a value outside the kinds.
 std::string AdvGetStreamHash(std::istream* stream, THashType hash);
 std::string AdvGetStreamHash(std::istream& stream, THashType hash);
 
@@ -141,6 +224,9 @@ public:
     static std::string AesDecryptEX(std::string_view key, std::string_view value);
     static std::string SQLEncrypt(std::string_view value);
     static std::string SQLDecrypt(std::string_view value);
+    // Tea/SHA-512 with an explicit key.
+    static std::string TeaEncrypt(std::string_view key, std::string_view value);
+    static std::string TeaDecrypt(std::string_view key, std::string_view value);
     // DES/SHA-512 with an explicit key.
     static std::string DesEncrypt(std::string_view key, std::string_view value);
     static std::string DesDecrypt(std::string_view key, std::string_view value);

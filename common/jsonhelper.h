@@ -11,9 +11,12 @@
 // becomes a dataset of text fields.
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "common/dataset.h"
@@ -51,5 +54,88 @@ std::optional<Json> DecodeJsonToObj(std::string_view text);
 
 // A new empty JSON object.
 Json GetEmptyJobj();
+
+// ---------------------------------------------------------------- objects
+
+// One field of a class as EncodeObjToJson writes it: its member name and
+// the data member.
+template <class T, class V>
+struct JsonField {
+    const char* name;
+    V T::*member;
+};
+
+// A class whose fields EncodeObjToJson can write lists them, in order, in a
+// static member function:
+//   static constexpr auto JsonFields() {
+//       return std::tuple{orvo::JsonField{"Name", &Person::Name}, ...};
+//   }
+template <class T>
+concept JsonDescribed = requires { T::JsonFields(); };
+
+namespace json_detail {
+
+template <class V>
+Json FieldValue(const V& value);
+
+template <class V>
+struct IsVector : std::false_type {};
+template <class V, class A>
+struct IsVector<std::vector<V, A>> : std::true_type {};
+
+template <class V>
+struct IsOptional : std::false_type {};
+template <class V>
+struct IsOptional<std::optional<V>> : std::true_type {};
+
+template <class T>
+Json ObjectValue(const T& object) {
+    Json out = Json::object();
+    std::apply(
+        [&](const auto&... field) { ((out[field.name] = FieldValue(object.*(field.member))), ...); },
+        T::JsonFields());
+    return out;
+}
+
+template <class V>
+Json FieldValue(const V& value) {
+    if constexpr (std::is_same_v<V, Json>) {
+        return value;
+    } else if constexpr (std::is_same_v<V, bool>) {
+        return Json(value);
+    } else if constexpr (std::is_enum_v<V>) {
+        return Json(static_cast<long long>(value));
+    } else if constexpr (std::is_integral_v<V>) {
+        if constexpr (std::is_signed_v<V>)
+            return Json(static_cast<long long>(value));
+        else
+            return Json(static_cast<unsigned long long>(value));
+    } else if constexpr (std::is_floating_point_v<V>) {
+        return Json(static_cast<double>(value));
+    } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
+        return Json(std::string_view(value));
+    } else if constexpr (IsOptional<V>::value) {
+        return value ? FieldValue(*value) : Json();
+    } else if constexpr (IsVector<V>::value) {
+        Json out = Json::array();
+        for (const auto& item : value) out.push_back(FieldValue(item));
+        return out;
+    } else {
+        static_assert(JsonDescribed<V>, "EncodeObjToJson: a field of a type it cannot write");
+        return ObjectValue(value);
+    }
+}
+
+}  // namespace json_detail
+
+// The JSON text of an object's fields, written as every reply is (compact,
+// ASCII-only, members in name-hash order): texts as strings, whole numbers
+// and enumerations as numbers, floating point as numbers, Yes/No as
+// true/false, an empty optional as null, vectors as arrays, nested described
+// classes as objects.
+template <JsonDescribed T>
+std::string EncodeObjToJson(const T& object) {
+    return json_detail::ObjectValue(object).dump();
+}
 
 }  // namespace orvo

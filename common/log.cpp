@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,26 @@ void WriteToFile(std::string_view text) {
 }
 
 void WriteLog(std::string_view text) { WriteToFile(text); }
+
+void WriteLogFmt(const char* format, ...) {
+    if (!format) return;
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (n < 0) {
+        text = format;
+    } else {
+        text.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(n));
+    }
+    va_end(again);
+    WriteToFile(text);
+}
 
 }  // namespace logfile
 

@@ -31,6 +31,9 @@ std::string GetLogFileName();
 // Appends one stamped record ("[HH:MM:SS]  " + text + CR LF).
 void WriteToFile(std::string_view text);
 void WriteLog(std::string_view text);
+// WriteToFile of the text formatted from a printf-style pattern and its
+// arguments; a pattern the arguments do not fit writes the pattern itself.
+void WriteLogFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 }  // namespace logfile
 
 }  // namespace orvo

@@ -504,6 +504,19 @@ std::string formatNumber(double v, std::string_view pattern) {
     return formatNumberSection(std::fabs(v), sections[0], v < 0);
 }
 
+// Month and day names as Jet writes them under the Chinese (PRC) locale the
+// book's users work in: "mmm" 1月, "mmmm" 一月, "ddd" 周日, "dddd" 星期日.
+constexpr const char* kMonthAbbrev[12] = {"1月", "2月", "3月", "4月",  "5月",  "6月",
+                                          "7月", "8月", "9月", "10月", "11月", "12月"};
+constexpr const char* kMonthNames[12] = {"一月", "二月", "三月", "四月",   "五月",   "六月",
+                                         "七月", "八月", "九月", "十月", "十一月", "十二月"};
+constexpr const char* kDayAbbrev[7] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+constexpr const char* kDayNames[7] = {"星期日", "星期一", "星期二", "星期三",
+                                      "星期四", "星期五", "星期六"};
+
+constexpr char kShortDatePattern[] = "yyyy-mm-dd";
+constexpr char kLongDatePattern[] = "yyyy\"年\"m\"月\"d\"日\"";
+
 std::string formatDate(const JDate& t, std::string_view pattern) {
     struct Token {
         char letter;  // 0 for a literal
@@ -561,8 +574,20 @@ std::string formatDate(const JDate& t, std::string_view pattern) {
                 else if (tk.count == 2) out += num(t.y % 100, 2);
                 else out += num(dayOfYear(t), 1);
                 break;
-            case 'm': out += num(t.m, two); break;
-            case 'd': out += num(t.d, two); break;
+            case 'm':
+                if (tk.count >= 4) out += kMonthNames[t.m - 1];
+                else if (tk.count == 3) out += kMonthAbbrev[t.m - 1];
+                else out += num(t.m, two);
+                break;
+            case 'd':
+                // d, dd: the day; ddd, dddd: the weekday's name; ddddd: the
+                // short date; dddddd: the long date.
+                if (tk.count >= 6) out += formatDate(t, kLongDatePattern);
+                else if (tk.count == 5) out += formatDate(t, kShortDatePattern);
+                else if (tk.count == 4) out += kDayNames[weekdayOf(t) - 1];
+                else if (tk.count == 3) out += kDayAbbrev[weekdayOf(t) - 1];
+                else out += num(t.d, two);
+                break;
             case 'h': out += num(t.hh, two); break;
             case 'n': out += num(t.mi, two); break;
             case 's': out += num(t.ss, two); break;
@@ -895,8 +920,8 @@ void fnDate(sqlite3_context* ctx, int, sqlite3_value**) {
 
 std::string namedFormat(std::string_view name) {
     std::string n = LowerAscii(trimBlanks(name));
-    if (n == "short date") return "yyyy-mm-dd";
-    if (n == "long date") return "yyyy\"年\"m\"月\"d\"日\"";
+    if (n == "short date") return kShortDatePattern;
+    if (n == "long date") return kLongDatePattern;
     if (n == "long time") return "hh:nn:ss";
     if (n == "short time") return "hh:nn";
     if (n == "fixed") return "0.00";

@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libxlsxwriter-dev libzip-dev libxml2-dev
   qt6-base-dev qt6-webengine-dev libgl-dev
   libicu-dev openssl sqlite3 xauth
+  libcrypto++-dev libbotan-2-dev
   fonts-wqy-microhei
 )
 

@@ -44,6 +44,36 @@ bool TAuthority::InitPermissionsJson() {
     return true;
 }
 
+bool TAuthority::ParsFieldPermissions(std::string_view text) {
+    const auto parsed = Json::parse(text);
+    if (!parsed || !parsed->isObject()) {
+        TLog::Error("权限信息获取失败");
+        return false;
+    }
+    std::map<std::string, std::optional<FieldRights>> permissions;
+    for (const auto& [moduleName, rights] : parsed->members()) {
+        std::optional<FieldRights> fields;
+        if (rights.isObject()) {
+            fields.emplace();
+            for (const auto& [name, value] : rights.members()) fields->emplace_back(name, static_cast<int>(value.asInt()));
+        }
+        permissions[LowerAscii(moduleName)] = std::move(fields);
+    }
+    FPermissions = std::move(permissions);
+    loaded_ = true;
+    return true;
+}
+
+bool TAuthority::ParsModulePermissions(std::string_view text) {
+    const auto parsed = Json::parse(text);
+    if (!parsed || !parsed->isObject()) return false;
+    std::map<std::string, int> modules;
+    for (const auto& [moduleName, value] : parsed->members())
+        modules[LowerAscii(moduleName)] = static_cast<int>(value.asInt());
+    FModuleAuthority = std::move(modules);
+    return true;
+}
+
 const std::optional<TAuthority::FieldRights>* TAuthority::Entry(std::string_view moduleName) const {
     if (!loaded_) return nullptr;
     auto it = FPermissions.find(LowerAscii(moduleName));

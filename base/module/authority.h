@@ -28,6 +28,12 @@ public:
     int GetAModuleAuthority(std::string_view moduleName) const;
     int GetModulesByAuthority(std::vector<std::string>& modules, int authorityValue) const;
     static std::optional<FieldRights> ParsJson(std::string_view text);
+    // Replace the field rights, from {module: {field: right}} (a module
+    // whose value is no object gets an entry holding nothing), or the module
+    // rights, from {module: right}. False, changing nothing, for a text that
+    // is no JSON object; the field rights log "权限信息获取失败" then.
+    bool ParsFieldPermissions(std::string_view text);
+    bool ParsModulePermissions(std::string_view text);
 
     bool Loaded() const { return loaded_; }
     // The entry of a module (lower-cased lookup): nothing when there is no

@@ -92,4 +92,32 @@ TEST_F(DispatchTest, SettingsModuleClosedToOperatorsDeniedIt) {
     EXPECT_TRUE(USER_PERMISSIONS->ActionAllowed("TFrameTest", "GetList"));
 }
 
+// The rights can also be filled from texts instead of the operator's rows.
+TEST_F(DispatchTest, RightsFilledFromTexts) {
+    ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO t01a13 (czydm, a2, a3, a4) VALUES ('OP3', 1, '{}', 'TFrameTest')"));
+    book.actAs("OP3");
+    TAuthority rights;
+    ASSERT_TRUE(rights.ParsFieldPermissions(R"({"TFrameTest":{"Add":0,"a3":1,"a4":0},"Tkhxx":"none"})"));
+    EXPECT_FALSE(rights.ActionAllowed("tframetest", "Add"));
+    EXPECT_TRUE(rights.ActionAllowed("TFrameTest", "GetList"));
+    std::vector<std::string> fields;
+    EXPECT_EQ(rights.GetFieldListByAuthority("TFRAMETEST", 0, fields), 2);
+    EXPECT_EQ(fields, (std::vector<std::string>{"Add", "a4"}));
+    ASSERT_NE(rights.Entry("tkhxx"), nullptr);
+    EXPECT_FALSE(rights.Entry("tkhxx")->has_value()) << "rights that are no object";
+    EXPECT_EQ(rights.Entry("Tbmxx"), nullptr) << "the text replaces the loaded rights";
+
+    ASSERT_TRUE(rights.ParsModulePermissions(R"({"TXtsz":0,"Tkhxx":2,"Tbmxx":"2"})"));
+    EXPECT_EQ(rights.GetAModuleAuthority("txtsz"), 0);
+    EXPECT_EQ(rights.GetAModuleAuthority("TFrameTest"), -1);
+    std::vector<std::string> modules;
+    EXPECT_EQ(rights.GetModulesByAuthority(modules, 2), 2);
+
+    EXPECT_FALSE(rights.ParsFieldPermissions("not json"));
+    EXPECT_FALSE(rights.ParsModulePermissions("[1,2]"));
+    EXPECT_FALSE(rights.ActionAllowed("TFrameTest", "Add")) << "a refused text changes nothing";
+    EXPECT_EQ(rights.GetAModuleAuthority("Tkhxx"), 2);
+    EXPECT_EQ(logCount("权限信息获取失败"), 1);
+}
+
 }  // namespace

@@ -326,32 +326,7 @@ TEST_F(EncoderTest, DecryptedLoneSurrogatesAndOddBytesAreMended) {
     }
 }
 
-TEST_F(EncoderTest, MissingKindsGiveEmptyTextAndALogLine) {
-    const TEncodeType available[] = {TEncodeType::Rijndael, TEncodeType::DES, TEncodeType::TDES};
-    for (int k = 0; k <= static_cast<int>(TEncodeType::Twofish); ++k) {
-        const auto kind = static_cast<TEncodeType>(k);
-        const bool expected = std::find(std::begin(available), std::end(available), kind) !=
-                              std::end(available);
-        SCOPED_TRACE(k);
-        EXPECT_EQ(IsCipherSupported(kind), expected);
-        if (!expected) {
-            EXPECT_EQ(EncryptText(kind, THashType::SHA512, "key", "abc"), "");
-            EXPECT_EQ(DecryptText(kind, THashType::SHA512, "key", "FlImCucD"), "");
-            EXPECT_NE(ReadLogs().find("cipher kind " + std::to_string(k) + " is not available"),
-                      std::string::npos);
-        }
-    }
-    const THashType missingHashes[] = {THashType::Haval, THashType::MD4, THashType::RipeMD128,
-                                       THashType::Tiger};
-    for (THashType h : missingHashes) {
-        const int k = static_cast<int>(h);
-        SCOPED_TRACE(k);
-        EXPECT_FALSE(IsHashSupported(h));
-        EXPECT_EQ(GetStringHash("abc", h), "");
-        EXPECT_EQ(EncryptText(TEncodeType::Rijndael, h, "key", "abc"), "");
-        EXPECT_NE(ReadLogs().find("hash kind " + std::to_string(k) + " is not available"),
-                  std::string::npos);
-    }
+TEST_F(EncoderTest, DigestsThatFitNoKeySizeGiveEmptyTextAndALogLine) {
     // Digests whose length is no key size of the cipher.
     struct Unfit {
         TEncodeType cipher;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "common/jsonhelper.h"
 
@@ -188,6 +191,81 @@ TEST(GetEmptyJobj, IsAnEmptyObject) {
     const Json j = GetEmptyJobj();
     EXPECT_TRUE(j.isObject());
     EXPECT_EQ(j.dump(), "{}");
+}
+
+// Classes that list their fields for EncodeObjToJson.
+struct Address {
+    std::string City;
+    int Floor = 0;
+    static constexpr auto JsonFields() {
+        return std::tuple{JsonField{"City", &Address::City}, JsonField{"Floor", &Address::Floor}};
+    }
+};
+
+enum class Level { Low = 1, High = 3 };
+
+struct Operator {
+    std::string Name;
+    long long Id = 0;
+    unsigned Count = 0;
+    double Rate = 0;
+    bool Enabled = false;
+    Level Grade = Level::Low;
+    std::optional<std::string> Remark;
+    std::vector<std::string> Tags;
+    std::vector<Address> Addresses;
+    Json Extra;
+    std::string Hidden;  // not listed, never written
+    static constexpr auto JsonFields() {
+        return std::tuple{JsonField{"Name", &Operator::Name},       JsonField{"Id", &Operator::Id},
+                          JsonField{"Count", &Operator::Count},     JsonField{"Rate", &Operator::Rate},
+                          JsonField{"Enabled", &Operator::Enabled}, JsonField{"Grade", &Operator::Grade},
+                          JsonField{"Remark", &Operator::Remark},   JsonField{"Tags", &Operator::Tags},
+                          JsonField{"Addresses", &Operator::Addresses},
+                          JsonField{"Extra", &Operator::Extra}};
+    }
+};
+
+TEST(EncodeObjToJson, WritesTheListedFieldsByTheirKinds) {
+    Operator op;
+    op.Name = "张三 \"admin\"";
+    op.Id = -7;
+    op.Count = 4000000000u;
+    op.Rate = 0.125;
+    op.Enabled = true;
+    op.Grade = Level::High;
+    op.Tags = {"a", "b/c"};
+    op.Addresses = {{"北京", 3}, {"", 0}};
+    op.Extra = Json::object();
+    op.Extra.set("k", Json(1));
+    op.Hidden = "secret";
+
+    const std::string text = EncodeObjToJson(op);
+    // The reply conventions: pure ASCII, escaped solidus and quotes.
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_NE(text.find("\\u5f20\\u4e09 \\\"admin\\\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"b\\/c\""), std::string::npos) << text;
+
+    const Json back = *Json::parse(text);
+    EXPECT_EQ(back.S("Name"), "张三 \"admin\"");
+    EXPECT_EQ(back.find("Id")->type(), Json::Type::Integer);
+    EXPECT_EQ(back.I("Id"), -7);
+    EXPECT_EQ(back.I("Count"), 4000000000LL);
+    EXPECT_EQ(back.D("Rate"), 0.125);
+    EXPECT_EQ(back.find("Enabled")->type(), Json::Type::Boolean);
+    EXPECT_EQ(back.I("Grade"), 3);
+    EXPECT_TRUE(back.find("Remark")->isNull());
+    EXPECT_EQ(back.find("Tags")->size(), 2u);
+    EXPECT_EQ(back.find("Addresses")->at(0).S("City"), "北京");
+    EXPECT_EQ(back.find("Addresses")->at(0).I("Floor"), 3);
+    EXPECT_EQ(back.I("Extra.k"), 1);
+    EXPECT_EQ(back.size(), 10u);
+    // Members in the writer's name-hash order, as every reply.
+    EXPECT_EQ(text, back.dump());
+
+    op.Remark = "备注";
+    EXPECT_EQ(Json::parse(EncodeObjToJson(op))->S("Remark"), "备注");
+    EXPECT_EQ(EncodeObjToJson(Address{}), R"({"Floor":0,"City":""})");
 }
 
 }  // namespace

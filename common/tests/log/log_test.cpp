@@ -223,6 +223,18 @@ TEST_F(LogTest, WriterAppendsPlainStampedRecords) {
     EXPECT_EQ(AfterStamp(lines[1]), "through WriteLog");
 }
 
+TEST_F(LogTest, FormattedRecordsFillThePattern) {
+    orvo::logfile::WriteLogFmt("%s: %d rows, %.2f, %05d", "客户", 12, 3.14159, 42);
+    const std::string long_(5000, 'x');
+    orvo::logfile::WriteLogFmt("long %s end", long_.c_str());
+    orvo::logfile::WriteLogFmt("100%% done");
+    const auto lines = Lines(ReadLog());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(AfterStamp(lines[0]), "客户: 12 rows, 3.14, 00042");
+    EXPECT_EQ(AfterStamp(lines[1]), "long " + long_ + " end");
+    EXPECT_EQ(AfterStamp(lines[2]), "100% done");
+}
+
 TEST_F(LogTest, LogFileNameIsTodayUnderLogsAndCreatesOnlyTheFolder) {
     const std::string name = orvo::logfile::GetLogFileName();
     after_ = std::time(nullptr);

@@ -8,6 +8,7 @@
 #include "base/module/module.h"
 #include "base/module/orvo_const.h"
 #include "core/package_exports.h"
+#include "modules/basedata/Ckxx/ckxx_checks.h"
 
 ORVO_USER_MODULE_PACKAGE()
 
@@ -47,6 +48,10 @@ const FlatTableRules& Rules() {
 class Tckxx_db : public FlatBaseData_db {
 public:
     Tckxx_db() : FlatBaseData_db(Rules()) {}
+
+    // True when no sales head or transfer names the warehouse; no page
+    // action calls it.
+    bool JudgeUserInfo(const std::string& strCkdm) { return ckxx::NotOnSalesOrTransfers(db(), strCkdm); }
 
 protected:
     // An edit of an unknown warehouse answers nothing.

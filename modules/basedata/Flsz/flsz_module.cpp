@@ -16,6 +16,7 @@
 #include "common/encoder.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
+#include "modules/basedata/Flsz/flsz_numbers.h"
 
 ORVO_USER_MODULE_PACKAGE()
 
@@ -178,6 +179,15 @@ public:
             reply["a2"] = std::to_string(largest ? *largest + 1 : 1);
             return reply;
         });
+    }
+
+    // The next number of a kind in the three-digit style ("001" for an
+    // empty kind or one without categories); no page action calls it.
+    std::string MkBH(const std::string& strBZW) { return flsz::NextThreeDigitNumber(db(), strBZW); }
+    // Whether the number is still free within the kind; no page action
+    // calls it.
+    bool ChBH(const std::string& strBH, const std::string& strBZW) {
+        return flsz::NumberIsFree(db(), strBH, strBZW);
     }
 
 private:

@@ -5,7 +5,8 @@
 // whole subtree below it.
 //
 // Names and descriptive columns are stored encrypted, so a name-ordered list
-// goes through the sort index (t01a22), rebuilt after every Add and Edit.
+// goes through the sort index (t01a22), which every Add, Edit and Delete
+// keeps up to date for its row.
 #include "base/book/catalogue.h"
 #include "base/book/combo_tree.h"
 #include "base/book/numbering.h"
@@ -21,6 +22,7 @@
 #include "common/log.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
+#include "modules/basedata/Khxx/khxx_checks.h"
 
 ORVO_USER_MODULE_PACKAGE()
 
@@ -77,7 +79,7 @@ public:
             const std::int64_t id = InsertRow(db(), kTable, row);
             if (!UpdateParent(request.S("parent"), +1))
                 throw std::runtime_error("the parent of the new customer was not counted");
-            RebuildSortIndex();
+            UpdateSortIndex(khdm);
             if (!tx.Commit()) throw std::runtime_error("the new customer was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
             Json reply = Reply(0, msg::kAdded);
@@ -97,7 +99,7 @@ public:
             RowValues row = CopyMembers(db(), request, Layout(), kEditSkips);
             row.set("xgrdm", USERINFO.Code).set("a21", LocalNowText());
             UpdateRow(db(), kTable, "khdm", khdm, row);
-            RebuildSortIndex();
+            UpdateSortIndex(khdm);
             if (!tx.Commit()) throw std::runtime_error("the change of " + khdm + " was not saved");
             FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
             DataSet stored;
@@ -111,7 +113,8 @@ public:
     }
 
     // A customer is deleted only when no document names it and no row is
-    // filed under it; the parent's child count goes down with it.
+    // filed under it; the parent's child count goes down with it, and its
+    // sort index entry goes.
     std::string Delete(const std::string& json) override {
         const ActionFrame frame{.badInput = Reply(1, msg::kBadInput), .failure = Reply(1, msg::kDeleteFailed)};
         return RunAction(json, frame, [&](const Json& request) {
@@ -121,7 +124,9 @@ public:
                        BaseInfoIsUsed("ckkhdm", khdm, KhxxInfoDelSearchTableXS, &db()) ||
                        BaseInfoIsUsed("dwdm", khdm, KhxxInfoDelSearchTableSR, &db());
             };
-            const auto lowerParent = [&](const std::string& parent) { return UpdateParent(parent, -1); };
+            const auto lowerParent = [&](const std::string& parent) {
+                return UpdateParent(parent, -1) && UpdateIndexRows(kTable, "khdm", KhIndexColArray, {khdm}, &db());
+            };
             const TreeDelete outcome = DeleteTreeNode(db(), kTable, "khdm", khdm, referenced, lowerParent);
             if (outcome == TreeDelete::Deleted) FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
             return TreeDeleteReply(outcome);
@@ -218,6 +223,10 @@ public:
 
     bool HasChild(const std::string& bh) { return TreeTable(db(), kTable).HasChildren(bh); }
 
+    // True when no sales head names the customer in ckkhdm; no page action
+    // calls it.
+    bool JudgeUserInfo(const std::string& strKhdm) { return khxx::NotOnSalesHeads(db(), strKhdm); }
+
 private:
     // False for an empty code. Throws when the table cannot be read.
     bool Exists(const std::string& khdm) {
@@ -229,9 +238,9 @@ private:
     }
 
     // A name-ordered list goes through the sort index, so a save that
-    // cannot rebuild it is refused.
-    void RebuildSortIndex() {
-        if (!UpdataIndexTable(kTable, "khdm", KhIndexColArray, &db())) throw Refusal(3, msg::kOperationFailed);
+    // cannot bring the row's entry up to date is refused.
+    void UpdateSortIndex(const std::string& khdm) {
+        if (!UpdateIndexRows(kTable, "khdm", KhIndexColArray, {khdm}, &db())) throw Refusal(3, msg::kOperationFailed);
     }
 
     Json Page(const Json& request) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/module/orvo_global.h"
+#include "modules/basedata/Ckxx/ckxx_checks.h"
 #include "testkit/module_fixture.h"
 
 using namespace orvo;
@@ -64,6 +66,29 @@ TEST_F(WarehousesTest, DeleteIsRefusedWhileAnyDocumentNamesTheWarehouse) {
                          " (id INTEGER PRIMARY KEY, ckdm TEXT, ckkhdm TEXT, inckkhdm TEXT, outckdm TEXT)"));
         expectDeleteRefusedWhileNamed("t01a09", "ckdm", add("1", "北库"), r);
     }
+}
+
+// The data class's JudgeUserInfo, which no page action calls: sales heads
+// (ckkhdm) and transfers (outckdm, inckkhdm) count; other documents do not.
+TEST_F(WarehousesTest, SalesAndTransferCheckLooksAtThreeColumns) {
+    auto& db = *ORVO_BaseDB;
+    const std::string ckdm = add("1", "北库");
+    EXPECT_TRUE(ckxx::NotOnSalesOrTransfers(db, ckdm));
+    struct Naming {
+        std::string table, column;
+        bool counts;
+    };
+    for (const Naming& n : std::vector<Naming>{{"t03a01", "ckkhdm", true},
+                                               {"t03a10", "outckdm", true},
+                                               {"t03a10", "inckkhdm", true},
+                                               {"t02a01", "ckdm", false}}) {
+        SCOPED_TRACE(n.table + "." + n.column);
+        ASSERT_TRUE(insert(n.table, {{"djbh", "D-1"}, {n.column, ckdm}}));
+        EXPECT_EQ(ckxx::NotOnSalesOrTransfers(db, ckdm), !n.counts);
+        EXPECT_TRUE(ckxx::NotOnSalesOrTransfers(db, ckdm + "' OR '1'='1"));
+        ASSERT_TRUE(exec("DELETE FROM " + n.table + " WHERE djbh = 'D-1'"));
+    }
+    EXPECT_TRUE(ckxx::NotOnSalesOrTransfers(db, ckdm));
 }
 
 }  // namespace

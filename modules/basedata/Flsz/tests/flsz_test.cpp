@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/module/orvo_global.h"
+#include "modules/basedata/Flsz/flsz_numbers.h"
 #include "testkit/module_fixture.h"
 
 using namespace orvo;
@@ -135,6 +137,35 @@ TEST_F(CategoriesTest, MakeBHCountsOnWithinTheKind) {
     EXPECT_EQ(call("MakeBH", R"({"a5":1})").S("a2"), "11");
     EXPECT_EQ(call("MakeBH", R"({"a5":"2"})").S("a2"), "51");
     EXPECT_EQ(call("MakeBH", R"({"a5":3})").S("a2"), "1");
+}
+
+// The data class's three-digit numbering (MkBH) and free-number check
+// (ChBH), which no page action calls.
+TEST_F(CategoriesTest, ThreeDigitNumbersCountOnWithinTheKind) {
+    auto& db = *ORVO_BaseDB;
+    EXPECT_EQ(flsz::NextThreeDigitNumber(db, ""), "001");
+    EXPECT_EQ(flsz::NextThreeDigitNumber(db, "7"), "001") << "a kind without categories";
+    add(7, "001", "甲");
+    add(7, "009", "乙");
+    add(7, "005", "丙");
+    add(8, "050", "丁");
+    EXPECT_EQ(flsz::NextThreeDigitNumber(db, "7"), "010");
+    EXPECT_EQ(flsz::NextThreeDigitNumber(db, " 8 "), "051");
+    add(7, "999", "戊");
+    EXPECT_EQ(flsz::NextThreeDigitNumber(db, "7"), "1000");
+    EXPECT_THROW(flsz::NextThreeDigitNumber(db, "7' OR '1'='1"), std::invalid_argument);
+
+    struct Case {
+        const char* number;
+        const char* kind;
+        bool free;
+    };
+    for (const Case& c : {Case{"001", "7", false}, Case{"002", "7", true}, Case{"050", "7", true},
+                          Case{"050", "8", false}, Case{"", "7", false}, Case{"002", "", false},
+                          Case{"001", "x", false}, Case{"001' OR '1'='1", "7", true}}) {
+        SCOPED_TRACE(std::string(c.number) + " / " + c.kind);
+        EXPECT_EQ(flsz::NumberIsFree(db, c.number, c.kind), c.free);
+    }
 }
 
 TEST_F(CategoriesTest, DeleteIsRefusedForCategoriesInUseOrFixed) {

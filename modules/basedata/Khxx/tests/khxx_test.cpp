@@ -7,6 +7,7 @@
 
 #include "base/book/baseinfo.h"
 #include "base/module/orvo_global.h"
+#include "modules/basedata/Khxx/khxx_checks.h"
 #include "testkit/module_fixture.h"
 
 using namespace orvo;
@@ -215,6 +216,22 @@ TEST_F(CustomersTest, GroupWithMembersIsNotDeleted) {
     EXPECT_EQ(count("t01a02"), 0);
     // A code that names nothing deletes nothing.
     EXPECT_EQ(call("Delete", R"({"khdm":")" + group + "\"}").S("MSG"), "删除失败！");
+}
+
+// The data class's JudgeUserInfo, which no page action calls: a customer a
+// sales head names in ckkhdm is in use, one named only as the buyer khdm is
+// not (that column is not part of the check).
+TEST_F(CustomersTest, SalesHeadCheckLooksAtTheDestinationColumn) {
+    auto& db = *ORVO_BaseDB;
+    const std::string khdm = add("0", "001", "客户甲");
+    EXPECT_TRUE(khxx::NotOnSalesHeads(db, khdm));
+    ASSERT_TRUE(insert("t03a01", {{"djbh", "XS-1"}, {"djtypebh", "202"}, {"khdm", khdm}, {"ckkhdm", "CK-1"}}));
+    EXPECT_TRUE(khxx::NotOnSalesHeads(db, khdm));
+    ASSERT_TRUE(insert("t03a01", {{"djbh", "XS-2"}, {"djtypebh", "202"}, {"khdm", "OTHER"}, {"ckkhdm", khdm}}));
+    EXPECT_FALSE(khxx::NotOnSalesHeads(db, khdm));
+    EXPECT_TRUE(khxx::NotOnSalesHeads(db, khdm + "' OR '1'='1"));
+    ASSERT_TRUE(exec("DELETE FROM t03a01 WHERE djbh = 'XS-2'"));
+    EXPECT_TRUE(khxx::NotOnSalesHeads(db, khdm));
 }
 
 TEST_F(CustomersTest, MakeBHDrawsTheNextCodeAndNumber) {
