@@ -1,0 +1,126 @@
+// Box and lot numbers: the lines of every document that moves stock (the
+// view BoxAndlotNO), with the stock openings, each with the quantity it
+// received or issued and the quantity still to be linked to box and lot
+// numbers; paged and sorted, with the number of lines and the quantities
+// received and issued in all. Openings are listed whatever the date range;
+// the lines of the range only where they move the stock of a warehouse.
+// The package writes nothing.
+#include <string>
+
+#include "base/kit/action.h"
+#include "base/kit/document.h"
+#include "base/kit/kit.h"
+#include "base/kit/names.h"
+#include "base/module/module.h"
+#include "common/ascii_case.h"
+#include "common/json.h"
+#include "core/package_exports.h"
+#include "data/datamodule.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+
+constexpr char kListFailed[] = "删除失败！";
+
+// A list reply without rows, its totals as texts.
+Json Unlisted(int code, std::string_view message) {
+    Json reply = NoRecordsReply(code, message);
+    reply["total"] = "0";
+    reply["zrksl"] = "";
+    reply["zcksl"] = "";
+    return reply;
+}
+
+// One line of BoxAndlotNO as the list shows it: rksl the quantity received
+// (-1 when the line issues), cksl the quantity issued (-1 when it
+// receives), glsl what is still to link; openings without a date. mxkey
+// names each line once and keeps the order total.
+constexpr char kLines[] =
+    "SELECT a.djbh, a.djtypebh AS djlx, b.djname AS lxmc, a.mxguid AS zbmxguid, "
+    "CASE WHEN a.djdate = '1900-01-01' THEN '' ELSE a.djdate END AS djdate, a.wldwdm, '' AS wldwmc, a.spdm, "
+    "'' AS spmc, CASE WHEN a.sl > 0 THEN a.sl ELSE -1 END AS rksl, "
+    "CASE WHEN a.sl < 0 THEN 0 - a.sl ELSE -1 END AS cksl, abs(a.sl) - a.glxl AS glsl, a.ckkhdm AS ckdm, "
+    "'' AS ckmc, a.djtypebh || '-' || a.mxid AS mxkey "
+    "FROM BoxAndlotNO a JOIN t01a24 b ON b.djtypebh = a.djtypebh";
+
+class Tp0301_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        const Json badInput = Unlisted(0, msg::kBadInput);
+        return RunAction(json,
+                         {.required = {"sdate", "edate", "page", "Rows"},
+                          .badInput = badInput,
+                          .failure = Unlisted(2, kListFailed)},
+                         [&](const Json& request) {
+            const std::string sdate = request.S("sdate"), edate = request.S("edate");
+            if (!DocumentDate(sdate) || !DocumentDate(edate)) throw MalformedRequest("no date range");
+            PageRequest page = PageRequest::Read(request, "Rows");
+            // Without a direction the list runs from the last line back.
+            page.descending = request.S("orderby") != "asc";
+
+            Filters filters;
+            filters.equals("a.spdm", request.S("spdm"))
+                .customer("a.wldwdm", request.S("wldwdm"))
+                .equals("a.djtypebh", request.S("djlx"))
+                .equals("a.ckkhdm", request.S("ckdm"));
+            if (SameText(request.S("isShowAll"), "true")) filters.add("abs(a.sl) - a.glxl > 0");
+
+            ListQuery query;
+            query.inner = std::string(kLines) + " WHERE a.djdate = '1900-01-01'" + filters.andClause() +
+                          " UNION ALL " + kLines +
+                          " WHERE a.djdate >= ? AND a.djdate <= ? AND a.ckkhdm IN (SELECT ckdm FROM t01a09)" +
+                          filters.andClause();
+            query.params = filters.params();
+            query.params.emplace_back(sdate);
+            query.params.emplace_back(edate);
+            for (const auto& value : filters.params()) query.params.push_back(value);
+            query.sortable = {"djbh", "djlx", "lxmc", "zbmxguid", "djdate", "wldwdm", "spdm",
+                              "rksl", "cksl", "glsl", "ckdm"};
+            query.nameSort = {{"spmc", "spdm"}, {"ckmc", "ckdm"}, {"wldwmc", "wldwdm"}};
+            query.defaultSort = "djdate";
+            query.tieBreaker = "mxkey";
+            query.sums = {{"zrksl", "total(CASE WHEN info.rksl > 0 THEN info.rksl ELSE 0 END)"},
+                          {"zcksl", "total(CASE WHEN info.cksl > 0 THEN info.cksl ELSE 0 END)"}};
+
+            PagedResult result = RunPagedList(db(), query, page);
+            if (result.total == 0) return Unlisted(0, msg::kNoInfo);
+            NameFiller()
+                .column("wldwmc", "wldwdm", {NameSource::Customers, NameSource::Suppliers})
+                .fill(result.rows);
+
+            Json reply = Reply(0, msg::kGot);
+            reply["Records"] = DataSetToJsonForGrid(result.rows);
+            reply["total"] = std::to_string(result.total);
+            reply["zrksl"] = formatNumber15(result.sums["zrksl"]);
+            reply["zcksl"] = formatNumber15(result.sums["zcksl"]);
+            return reply;
+        });
+    }
+
+    // The document types that move stock, for the page's type filter.
+    std::string DoOthers(const std::string& json) override {
+        (void)json;  // whatever the page sends
+        return RunAction({.failure = NoRecordsReply(2, msg::kBadInput)}, [&] {
+            DataSet types;
+            const int found =
+                db().ExeSQL(types, "SELECT djtypebh AS dm, djname AS mc FROM t01a24 WHERE lx = '0' ORDER BY id");
+            if (found < 0) throw std::runtime_error("cannot read the document types");
+            Json reply = NoRecordsReply(0, msg::kNoInfo);
+            if (found > 0) reply["Records"] = DataSetToJsonForGrid(types);
+            return reply;
+        });
+    }
+};
+
+const ModuleFacadeSpec kSpec{
+    .className = "Tp0301",
+    .title = "箱号批号管理",
+    .serves = {"GetList", "DoOthers"},
+    .makeDataAccess = [] { return std::make_unique<Tp0301_db>(); },
+};
+const ModuleClassRegistration kRegistration(kSpec);
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The box and lot list driven through the dispatch as its page calls it,
+// over a stock opening, purchase receipts, transfers and a loss entered
+// through their modules; and the view BoxAndlotNO it reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "modules/purchase_stock/stock_testing/stock_book.h"
+
+using namespace orvo;
+
+namespace {
+
+class BoxLotTest : public stocktest::StockBook {
+protected:
+    BoxLotTest()
+        : StockBook("Tp0301", {"Plug_p0301", "Plug_p010101", "Plug_p030201", "Plug_p030301"}) {}
+
+    void SetUp() override {
+        StockBook::SetUp();
+        seedOpening("QC-1", "CK-B", "SP-1", 10, 2);
+        seedOpening("QC-2", "CK-D", "SP-2", 4, 5);
+        // Receipts of March into CK-B: SP-1 20, SP-2 6, and in April SP-1 5.
+        addReceipt("2024-03-02", R"({"spdm":"SP-1","a1":"20","a2":"3"},{"spdm":"SP-2","a1":"6","a2":"9"})");
+        addReceipt("2024-04-02", R"({"spdm":"SP-1","a1":"5","a2":"3"})");
+        // A transfer of 7 SP-1 from CK-B to CK-D and one of 2 SP-2 into a
+        // customer's stock; a loss of 8 SP-1 in CK-B.
+        ASSERT_EQ(call("Tp030201", "Add", transfer("601", "2024-03-10", "CK-B", "CK-D", R"({"spdm":"SP-1","a1":"7"})"))
+                      .I("ReturnCode"),
+                  0);
+        ASSERT_EQ(call("Tp030201", "Add", transfer("602", "2024-03-12", "CK-B", "KH-A", R"({"spdm":"SP-2","a1":"2"})"))
+                      .I("ReturnCode"),
+                  0);
+        ASSERT_EQ(call("Tp030301", "Add",
+                       adjustment("2024-03-15", R"({"spdm":"SP-1","a1":"8","a2":"3","khdm":"KH-C"})"))
+                      .I("ReturnCode"),
+                  0);
+        // 3 of the loss and the whole April receipt are linked already.
+        keys["loss"] = value("SELECT mxguid FROM t03a13");
+        keys["april"] = value("SELECT l.mxguid FROM t02a02 l JOIN t02a01 h USING (djbh) WHERE h.djdate = '2024-04-02'");
+        ASSERT_TRUE(insert("t01a25", {{"djbh", "BSD-20240315-001"}, {"mxguid", keys["loss"]}, {"a1", 2.0}}));
+        ASSERT_TRUE(insert("t01a25", {{"djbh", "BSD-20240315-001"}, {"mxguid", keys["loss"]}, {"a1", 1.0}}));
+        ASSERT_TRUE(insert("t01a25", {{"djbh", "CGD-20240402-001"}, {"mxguid", keys["april"]}, {"a1", 5.0}}));
+    }
+
+    void addReceipt(const std::string& date, const std::string& lines) {
+        const Json reply = call("Tp010101", "Add",
+                                R"({"djbh":")" + date + R"(","djdate":")" + date +
+                                    R"(","gysdm":"GYS-1","zydm":"ZY-1","ckdm":"CK-B","Records":[)" + lines + "]}");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    }
+
+    Json page(const std::string& filters, int number = 1, int size = 100) {
+        return call("GetList", R"({"page":")" + std::to_string(number) + R"(","Rows":")" + std::to_string(size) +
+                                   R"(","orderby":"asc")" + filters + "}");
+    }
+
+    // "djlx rksl cksl glsl ckdm" of every row of a reply.
+    static std::vector<std::string> shown(const Json& reply) {
+        std::vector<std::string> out;
+        for (const auto& row : records(reply))
+            out.push_back(row.S("djlx") + " " + row.S("spdm") + " " + row.S("rksl") + " " + row.S("cksl") + " " +
+                          row.S("glsl") + " " + row.S("ckdm"));
+        return out;
+    }
+};
+
+TEST_F(BoxLotTest, TheViewHoldsEachStockLineOnceWithItsLinkedQuantity) {
+    DataSet view = rows("SELECT djtypebh, spdm, sl, ckkhdm, glxl FROM BoxAndlotNO ORDER BY djdate, djtypebh, spdm");
+    std::vector<std::string> lines;
+    for (view.first(); !view.eof(); view.next())
+        lines.push_back(view.field("djtypebh").asString() + " " + view.field("spdm").asString() + " " +
+                        view.field("sl").asString() + " " + view.field("ckkhdm").asString() + " " +
+                        view.field("glxl").asString());
+    EXPECT_EQ(lines, (std::vector<std::string>{"001 SP-1 10 CK-B 0", "001 SP-2 4 CK-D 0", "101 SP-1 20 CK-B 0",
+                                               "101 SP-2 6 CK-B 0", "601 SP-1 -7 CK-B 0", "602 SP-2 -2 CK-B 0",
+                                               "701 SP-1 -8 CK-B 3", "101 SP-1 5 CK-B 5"}));
+}
+
+TEST_F(BoxLotTest, LinesShowWhatIsStillToLink) {
+    // March, ordered by date: the openings first whatever the range, then
+    // the lines that move a warehouse's stock.
+    Json reply = page(R"(,"sdate":"2024-03-01","edate":"2024-03-31","sortfield":"djdate")");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    EXPECT_EQ(reply.S("MSG"), "取得成功！");
+    const std::vector<std::string> march = {"001 SP-1 10 -1 10 CK-B", "001 SP-2 4 -1 4 CK-D",
+                                            "101 SP-1 20 -1 20 CK-B", "101 SP-2 6 -1 6 CK-B",
+                                            "601 SP-1 -1 7 7 CK-B",   "602 SP-2 -1 2 2 CK-B",
+                                            "701 SP-1 -1 8 5 CK-B"};
+    auto got = shown(reply);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, march);
+    EXPECT_EQ(column(reply, "djdate").front(), "") << "openings show no date";
+    EXPECT_EQ(reply.S("total"), "7");
+    EXPECT_EQ(reply.S("zrksl"), "40");
+    EXPECT_EQ(reply.S("zcksl"), "17");
+    const Json loss = records(reply).back();
+    EXPECT_EQ(loss.S("djbh"), "BSD-20240315-001");
+    EXPECT_EQ(loss.S("lxmc"), "报损单");
+    EXPECT_EQ(loss.S("wldwmc"), "上海医药");
+    EXPECT_EQ(loss.S("spmc"), "阿莫西林");
+    EXPECT_EQ(loss.S("ckmc"), "北仓");
+    EXPECT_EQ(loss.S("zbmxguid"), keys["loss"]);
+    EXPECT_EQ(records(reply).at(2).S("wldwmc"), "华东医药");
+
+    struct Case {
+        const char* what;
+        std::string filters;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"one product", R"(,"spdm":"SP-2")", {"001 SP-2 4 -1 4 CK-D", "101 SP-2 6 -1 6 CK-B", "602 SP-2 -1 2 2 CK-B"}},
+        {"one type", R"(,"djlx":"701")", {"701 SP-1 -1 8 5 CK-B"}},
+        {"one warehouse", R"(,"ckdm":"CK-D")", {"001 SP-2 4 -1 4 CK-D"}},
+        {"one partner", R"(,"wldwdm":"KH-C")", {"701 SP-1 -1 8 5 CK-B"}},
+        {"a customer group", R"(,"wldwdm":"_KH-G")", {"602 SP-2 -1 2 2 CK-B"}},
+        {"only what is left to link", R"(,"isShowAll":"TRUE","spdm":"SP-1","edate":"2024-04-30")",
+         {"001 SP-1 10 -1 10 CK-B", "101 SP-1 20 -1 20 CK-B", "601 SP-1 -1 7 7 CK-B", "701 SP-1 -1 8 5 CK-B"}},
+        {"every line", R"(,"isShowAll":"false","spdm":"SP-1","edate":"2024-04-30")",
+         {"001 SP-1 10 -1 10 CK-B", "101 SP-1 20 -1 20 CK-B", "101 SP-1 5 -1 0 CK-B", "601 SP-1 -1 7 7 CK-B",
+          "701 SP-1 -1 8 5 CK-B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string filters = c.filters;
+        if (filters.find("edate") == std::string::npos) filters += R"(,"edate":"2024-03-31")";
+        reply = page(R"(,"sdate":"2024-03-01","sortfield":"djdate")" + filters);
+        got = shown(reply);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.rows);
+        EXPECT_EQ(reply.S("total"), std::to_string(c.rows.size()));
+    }
+}
+
+TEST_F(BoxLotTest, PagesCutOneOrder) {
+    // Every line and opening, pages of 3 in date order and back: the pages
+    // together are the list once, and without a direction it runs backwards.
+    std::vector<std::string> forward;
+    for (int n = 1; n <= 3; ++n) {
+        const Json reply = page(R"(,"sdate":"2024-01-01","edate":"2024-12-31","sortfield":"djdate")", n, 3);
+        EXPECT_EQ(reply.S("total"), "8");
+        for (const auto& key : column(reply, "zbmxguid")) forward.push_back(key);
+    }
+    ASSERT_EQ(forward.size(), 8u);
+    EXPECT_EQ(std::set<std::string>(forward.begin(), forward.end()).size(), 8u);
+    Json reply = call("GetList", R"({"page":1,"Rows":8,"sdate":"2024-01-01","edate":"2024-12-31","sortfield":"djdate"})");
+    std::vector<std::string> backward = column(reply, "zbmxguid");
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
+    // Without a sort field: the default order; by product name, a line whose
+    // product has no sort-index row still shows, first ascending.
+    reply = call("GetList", R"({"page":1,"Rows":100,"sdate":"2024-01-01","edate":"2024-12-31"})");
+    EXPECT_EQ(records(reply).size(), 8u);
+    seedOpening("QC-3", "CK-N", "SP-3", 1, 1);
+    reply = page(R"(,"sdate":"2024-01-01","edate":"2024-12-31","sortfield":"spmc")");
+    EXPECT_EQ(column(reply, "spmc").front(), "头孢");
+    EXPECT_EQ(column(reply, "spmc").back(), "布洛芬");
+    EXPECT_EQ(records(reply).size(), 9u);
+}
+
+TEST_F(BoxLotTest, BadRequestsAndTheTypeList) {
+    const std::vector<testkit::Answer> answers = {
+        {"no page", "GetList", R"({"Rows":"10","sdate":"2024-01-01","edate":"2024-12-31"})", 0, "传入数据格式错误"},
+        {"no dates", "GetList", R"({"page":"1","Rows":"10","sdate":""})", 0, "传入数据格式错误"},
+        {"a page that is no number", "GetList", R"({"page":"x","Rows":"10","sdate":"2024-01-01","edate":"2024-12-31"})",
+         0, "传入数据格式错误"},
+        {"a sort field that is no column", "GetList",
+         R"({"page":"1","Rows":"10","sdate":"2024-01-01","edate":"2024-12-31","sortfield":"sl) --"})", 0,
+         "传入数据格式错误"},
+        {"no JSON", "GetList", "no json", 0, "传入数据格式错误"},
+        {"nothing in the range but openings of another product", "GetList",
+         R"({"page":"1","Rows":"10","sdate":"2030-01-01","edate":"2030-12-31","spdm":"SP-3"})", 0, "没有信息返回"},
+    };
+    for (const auto& row : answers) {
+        const Json reply = expectAnswer(row);
+        EXPECT_EQ(reply.S("total"), "0") << row.what;
+        EXPECT_EQ(reply.S("Records"), "{}") << row.what;
+    }
+
+    const Json reply = call("DoOthers", "");
+    EXPECT_EQ(reply.I("ReturnCode"), 0);
+    const auto types = column(reply, "dm");
+    EXPECT_EQ(types, (std::vector<std::string>{"001", "101", "102", "103", "201", "202", "203", "601", "602", "701",
+                                               "702", "703"}));
+    EXPECT_EQ(records(reply).at(0).S("mc"), "库存期初");
+}
+
+}  // namespace
