@@ -4,7 +4,8 @@
 // A page call names a class and one of its published actions. Module
 // classes are reached by DoOptions, document-business classes by
 // DoBusiness; both kinds derive from TORVO_Module_Base, which carries the
-// descriptive fields, the data-access object and the actions both publish.
+// descriptive fields, the data-access object, the actions both publish and
+// the operations of IBasicInfo.
 // Every module class publishes the same action names (the shared ones plus
 // those of TORVO_Module_Custom); a module serves a selection of them by
 // forwarding to its data-access object, the others answer "".
@@ -31,10 +32,34 @@ public:
     explicit EActionNotFound(const std::string& what) : std::runtime_error(what) {}
 };
 
+// The operations every module object answers, each with a JSON text as its
+// reply: GetcolModel and GetcolNames take nothing, GetTableConfig a model
+// name, the others a JSON request. Module objects implement it with their
+// own virtual actions, so a call through the interface and a page's call of
+// the same action by name (CallAction, DoOptions) run the same code. Pages
+// reach actions by name only; the interface is for code that holds a module
+// object. The object's owner frees it, never through the interface.
+class IBasicInfo {
+public:
+    virtual std::string Add(const std::string& json) = 0;
+    virtual std::string Delete(const std::string& json) = 0;
+    virtual std::string Edit(const std::string& json) = 0;
+    virtual std::string GetcolModel() = 0;
+    virtual std::string GetcolNames() = 0;
+    virtual std::string GetList(const std::string& json) = 0;
+    virtual std::string GetSingle(const std::string& json) = 0;
+    virtual std::string GetTableConfig(const std::string& aModelName) = 0;
+    virtual std::string GetTreeList(const std::string& json) = 0;
+
+protected:
+    ~IBasicInfo() = default;
+};
+
 // What every page-callable object carries, whether a module class or a
-// document-business class: its descriptive fields, its data-access object
-// and the actions both kinds publish.
-class TORVO_Module_Base {
+// document-business class: its descriptive fields, its data-access object,
+// the actions both kinds publish and the operations of IBasicInfo (a
+// business class publishes only some of them, see its CallAction).
+class TORVO_Module_Base : public IBasicInfo {
 public:
     // Loads the operator's rights when no object has loaded them yet.
     TORVO_Module_Base();
@@ -56,6 +81,9 @@ public:
     virtual std::string Edit(const std::string&) { return {}; }
     virtual std::string GetList(const std::string&) { return {}; }
     virtual std::string GetSingle(const std::string&) { return {}; }
+    virtual std::string GetcolModel() { return {}; }
+    virtual std::string GetcolNames() { return {}; }
+    virtual std::string GetTreeList(const std::string&) { return {}; }
     virtual std::string MakeBH(const std::string&) { return {}; }
     // The data-access object's table configuration of the named model; of
     // this class when the name is blank.
@@ -69,11 +97,8 @@ protected:
 class TORVO_Module_Custom : public TORVO_Module_Base {
 public:
     virtual std::string CheckBH(const std::string&) { return {}; }
-    virtual std::string GetcolModel() { return {}; }
-    virtual std::string GetcolNames() { return {}; }
     virtual std::string GetComboTreeData(const std::string&) { return {}; }
     virtual std::string GetComboBoxData(const std::string&) { return {}; }
-    virtual std::string GetTreeList(const std::string&) { return {}; }
     virtual std::string GetMainMenu(const std::string&) { return {}; }
     virtual std::string GetUserInfo(const std::string&) { return {}; }
     virtual std::string DoOthers(const std::string&) { return {}; }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/module/authority.h"
 #include "base/module/dispatch.h"
+#include "base/module/module.h"
 #include "base/module/orvo_global.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"
@@ -118,6 +120,47 @@ TEST_F(DispatchTest, RightsFilledFromTexts) {
     EXPECT_FALSE(rights.ActionAllowed("TFrameTest", "Add")) << "a refused text changes nothing";
     EXPECT_EQ(rights.GetAModuleAuthority("Tkhxx"), 2);
     EXPECT_EQ(logCount("权限信息获取失败"), 1);
+}
+
+// Code that holds a module object may use it through IBasicInfo: each of
+// the nine operations answers what the page's call of the same action by
+// name answers, served actions included (the facade's forwarding, not the
+// empty defaults).
+TEST_F(DispatchTest, ModuleObjectAnswersThroughItsInterfaceAsByName) {
+    auto module = TORVO_Module_Custom::CreateInstance("TFRAMETEST");
+    ASSERT_TRUE(module);
+    IBasicInfo& info = *module;
+    const std::string save = R"({"Records":[{"a2":"k","a3":"12.5"}]})";
+    const std::string list = R"({"a1":"9","page":1,"Rows":10})";
+    struct Case {
+        const char* action;
+        std::string param;
+        std::function<std::string()> viaInterface;
+        bool served;
+    };
+    const std::vector<Case> cases = {
+        {"Add", save, [&] { return info.Add(save); }, true},
+        {"GetList", list, [&] { return info.GetList(list); }, true},
+        {"Delete", "{}", [&] { return info.Delete("{}"); }, false},
+        {"Edit", save, [&] { return info.Edit(save); }, false},
+        {"GetSingle", "{}", [&] { return info.GetSingle("{}"); }, false},
+        {"GetTreeList", "{}", [&] { return info.GetTreeList("{}"); }, false},
+        {"GetcolModel", "", [&] { return info.GetcolModel(); }, false},
+        {"GetcolNames", "", [&] { return info.GetcolNames(); }, false},
+        {"GetTableConfig", "", [&] { return info.GetTableConfig(""); }, true},
+        {"GetTableConfig", "TOther", [&] { return info.GetTableConfig("TOther"); }, true},
+    };
+    for (const auto& c : cases) {
+        const std::string viaInterface = c.viaInterface();
+        EXPECT_EQ(viaInterface, DoOptions("TFrameTest", c.action, c.param)) << c.action << " " << c.param;
+        if (c.served) {
+            EXPECT_FALSE(viaInterface.empty()) << c.action;
+        }
+    }
+    // Both saves went in, and the list read after them shows both.
+    auto reply = Json::parse(info.GetList(list));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->I("total"), 2);
 }
 
 }  // namespace
