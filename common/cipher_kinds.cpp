@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -170,6 +171,7 @@ public:
 
 protected:
     bool DoInit(std::string_view key) override {
+        dropContexts();
         const char*& ecb = ecb_;
         switch (Kind()) {
             case TEncodeType::Rijndael:
@@ -193,11 +195,36 @@ protected:
         return true;
     }
 
+    // Each direction keeps one context keyed at its first use; a text
+    // only sets the vector again. (Fetching the cipher and keying a context
+    // for every text takes OpenSSL's global locks, which threads decrypting
+    // a long list at once would queue on.)
     std::string Run(bool encrypt, std::string_view data) const override {
-        std::optional<std::string> out =
-            RunEvp(cfb8_, key_, reinterpret_cast<const unsigned char*>(iv_.data()), encrypt, data);
-        if (!out) throw std::runtime_error(std::string("cipher ") + cfb8_ + " failed");
-        return std::move(*out);
+        if (data.empty()) return {};
+        std::lock_guard lock(contextMutex_);
+        EvpCipherCtxPtr& ctx = contexts_[encrypt ? 1 : 0];
+        if (!ctx) {
+            EvpCipherPtr cipher(EVP_CIPHER_fetch(nullptr, cfb8_, nullptr));
+            EvpCipherCtxPtr fresh(EVP_CIPHER_CTX_new());
+            if (!cipher || !fresh ||
+                static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher.get())) != key_.size() ||
+                EVP_CipherInit_ex2(fresh.get(), cipher.get(), reinterpret_cast<const unsigned char*>(key_.data()),
+                                   nullptr, encrypt ? 1 : 0, nullptr) != 1)
+                throw std::runtime_error(std::string("cipher ") + cfb8_ + " failed");
+            EVP_CIPHER_CTX_set_padding(fresh.get(), 0);
+            ctx = std::move(fresh);
+        }
+        std::string out(data.size() + EVP_MAX_BLOCK_LENGTH, '\0');
+        int n = 0, last = 0;
+        if (EVP_CipherInit_ex2(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(iv_.data()),
+                               encrypt ? 1 : 0, nullptr) != 1 ||
+            data.size() > static_cast<std::size_t>(INT32_MAX / 2) ||
+            EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
+                             reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) != 1 ||
+            EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + n), &last) != 1)
+            throw std::runtime_error(std::string("cipher ") + cfb8_ + " failed");
+        out.resize(static_cast<std::size_t>(n + last));
+        return out;
     }
 
     bool DoEncryptBlock(const unsigned char* in, unsigned char* out) const override {
@@ -211,6 +238,7 @@ protected:
     }
 
     void DoBurn() override {
+        dropContexts();
         Wipe(key_);
         Wipe(iv_);
     }
@@ -220,6 +248,15 @@ private:
     const char* cfb8_ = nullptr;
     std::string key_;
     std::string iv_;
+    mutable std::mutex contextMutex_;
+    mutable EvpCipherCtxPtr contexts_[2];  // decrypt, encrypt
+
+    // A freed context cleanses its key schedule.
+    void dropContexts() {
+        std::lock_guard lock(contextMutex_);
+        contexts_[0].reset();
+        contexts_[1].reset();
+    }
 };
 
 // ---------------------------------------------------------------- block engines

@@ -331,6 +331,34 @@ int comparePinyin(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+std::string pinyinSortKey(std::string_view text) {
+    // The collator's own sort key (its bytes compare as the collator does
+    // and end in the one zero byte it holds), then the text's bytes for the
+    // texts the collator finds equal. Without a collator the zero byte alone
+    // leads, and the bytes decide, as comparePinyin then does.
+    std::vector<std::uint8_t> bytes;
+    if (icu::Collator* coll = threadCollator()) {
+        const auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+        bytes.resize(64);
+        int32_t n = coll->getSortKey(u, bytes.data(), static_cast<int32_t>(bytes.size()));
+        if (n > static_cast<int32_t>(bytes.size())) {
+            bytes.resize(static_cast<std::size_t>(n));
+            n = coll->getSortKey(u, bytes.data(), n);
+        }
+        bytes.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    }
+    if (bytes.empty() || bytes.back() != 0) bytes.push_back(0);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string key;
+    key.reserve(bytes.size() * 2);
+    for (const std::uint8_t b : bytes) {
+        key += kHex[b >> 4];
+        key += kHex[b & 0xF];
+    }
+    return key;
+}
+
 bool sameFieldName(std::string_view a, std::string_view b) {
     if (isAscii(a) && isAscii(b)) {
         return SameText(a, b);

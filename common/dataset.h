@@ -176,4 +176,11 @@ bool sameFieldName(std::string_view a, std::string_view b);
 // falling back to code point order for ties. Returns <0, 0 or >0.
 int comparePinyin(std::string_view a, std::string_view b);
 
+// A key of the text in upper-case hexadecimal whose byte order is the order
+// of comparePinyin: a before b exactly when comparePinyin(a, b) < 0, equal
+// keys for equal texts. Kept beside a name, it orders rows by name in SQL
+// (with or without regard to case alike) without decrypting or collating
+// the other names.
+std::string pinyinSortKey(std::string_view text);
+
 }  // namespace orvo

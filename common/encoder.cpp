@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "common/ascii_case.h"
 #include "common/log.h"
@@ -470,46 +471,94 @@ bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::st
             columns.push_back({idColumn, StrInArray(defs[idColumn].name, names)});
         }
 
-        // One keyed cipher for the whole copy: the key is read once, so every
-        // row is decrypted under the same key.
+        // Every row is decrypted under the same key, read once.
         WipedString key{GetMasterKey()};
-        std::optional<crypt::TextCipher> cipher;
-        if (std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.decrypt; }) &&
-            !crypt::IsBlankKey(key.s)) {
-            cipher.emplace();
-            if (!cipher->Init(crypt::TEncodeType::Rijndael, crypt::THashType::SHA512, key.s,
-                              "DecryptDataSet"))
-                throw std::runtime_error("the cipher could not be keyed");
-        }
-
+        const bool keyed = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.decrypt; }) &&
+                           !crypt::IsBlankKey(key.s);
         const std::vector<FieldDef>& destDefs = dest.fieldDefs();
-        for (std::size_t r = 0; r < src.recordCount(); ++r) {
-            std::vector<Cell> row;
-            row.reserve(columns.size());
-            for (std::size_t j = 0; j < columns.size(); ++j) {
-                const Column& col = columns[j];
-                const std::string text =
-                    DataSet::textForm(src.cell(static_cast<int>(r), col.source), defs[col.source].type);
-                const FieldType type = destDefs[j].type;
-                if (col.decrypt && text.empty()) {
-                    row.emplace_back();  // null
-                    continue;
-                }
-                // A blank key decrypts everything to the empty text.
-                const std::string value =
-                    !col.decrypt ? text : cipher ? crypt::DecryptWith(*cipher, text) : "";
-                // A value the destination column cannot hold (a text id that
-                // is no number) fails the copy instead of becoming null. A
-                // decrypted value is not repeated in the message.
-                Cell cell;
-                if (!DataSet::tryFromText(value, type, cell))
-                    throw DataSetError((col.decrypt ? std::string("the decrypted value")
-                                                    : "'" + value + "'") +
-                                       " is not a valid value for field '" + destDefs[j].name +
-                                       "'");
-                row.push_back(std::move(cell));
+
+        // The rows [first, last) copied, each worker with a cipher of its own
+        // (a cipher object serves one thread at a time).
+        using Rows = std::vector<std::vector<Cell>>;
+        auto copyRows = [&](std::size_t first, std::size_t last, Rows& out) {
+            std::optional<crypt::TextCipher> cipher;
+            if (keyed) {
+                cipher.emplace();
+                if (!cipher->Init(crypt::TEncodeType::Rijndael, crypt::THashType::SHA512, key.s, "DecryptDataSet"))
+                    throw std::runtime_error("the cipher could not be keyed");
             }
-            dest.appendRow(std::move(row));
+            out.reserve(last - first);
+            for (std::size_t r = first; r < last; ++r) {
+                std::vector<Cell> row;
+                row.reserve(columns.size());
+                for (std::size_t j = 0; j < columns.size(); ++j) {
+                    const Column& col = columns[j];
+                    const Cell& stored = src.cell(static_cast<int>(r), col.source);
+                    const FieldType type = destDefs[j].type;
+                    // A copied text, whole number or Yes/No is already what
+                    // its text would convert back to.
+                    if (!col.decrypt && type == defs[col.source].type) {
+                        if (type == FieldType::String && std::holds_alternative<std::string>(stored)) {
+                            row.push_back(stored);
+                            continue;
+                        }
+                        if ((type == FieldType::Integer && std::holds_alternative<std::int64_t>(stored)) ||
+                            (type == FieldType::Boolean && std::holds_alternative<bool>(stored))) {
+                            row.push_back(stored);
+                            continue;
+                        }
+                    }
+                    const std::string text = DataSet::textForm(stored, defs[col.source].type);
+                    if (col.decrypt && text.empty()) {
+                        row.emplace_back();  // null
+                        continue;
+                    }
+                    // A blank key decrypts everything to the empty text.
+                    const std::string value =
+                        !col.decrypt ? text : cipher ? crypt::DecryptWith(*cipher, text) : "";
+                    // A value the destination column cannot hold (a text id
+                    // that is no number) fails the copy instead of becoming
+                    // null. A decrypted value is not repeated in the message.
+                    Cell cell;
+                    if (!DataSet::tryFromText(value, type, cell))
+                        throw DataSetError((col.decrypt ? std::string("the decrypted value")
+                                                        : "'" + value + "'") +
+                                           " is not a valid value for field '" + destDefs[j].name + "'");
+                    row.push_back(std::move(cell));
+                }
+                out.push_back(std::move(row));
+            }
+        };
+
+        // A long list is decrypted on every core, in blocks of rows that are
+        // put back in their order.
+        const std::size_t count = src.recordCount();
+        constexpr std::size_t kRowsPerWorker = 1000;
+        std::size_t workers = 1;
+        if (keyed && count >= 2 * kRowsPerWorker) {
+            const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+            workers = std::min({cores, count / kRowsPerWorker, std::size_t{16}});
+        }
+        std::vector<Rows> parts(workers);
+        std::vector<std::exception_ptr> failures(workers);
+        {
+            std::vector<std::thread> threads;
+            auto run = [&](std::size_t w) {
+                try {
+                    copyRows(count * w / workers, count * (w + 1) / workers, parts[w]);
+                } catch (...) {
+                    failures[w] = std::current_exception();
+                }
+            };
+            for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(run, w);
+            run(0);
+            for (auto& t : threads) t.join();
+        }
+        // As a copy row by row would: the rows before the first failing one
+        // stay copied.
+        for (std::size_t w = 0; w < workers; ++w) {
+            for (auto& row : parts[w]) dest.appendRow(std::move(row));
+            if (failures[w]) std::rethrow_exception(failures[w]);
         }
         dest.first();
         return true;

@@ -28,6 +28,10 @@ void appendUnitEscape(std::string& out, unsigned unit) {
 // used when a non-text member is read as text.
 enum class Form { Reply, Reading };
 
+// Characters the reply form writes as they are: printable ASCII but for
+// the quote, the backslash and the slash.
+constexpr bool plainInReply(unsigned char c) { return c >= 0x20 && c <= 0x7F && c != '"' && c != '\\' && c != '/'; }
+
 void writeString(std::string& out, std::string_view s, Form form) {
     out += '"';
     if (form == Form::Reading) {
@@ -44,6 +48,14 @@ void writeString(std::string& out, std::string_view s, Form form) {
         return;
     }
     for (std::size_t i = 0; i < s.size();) {
+        // A run of characters written as they are goes out in one piece.
+        std::size_t run = i;
+        while (run < s.size() && plainInReply(static_cast<unsigned char>(s[run]))) ++run;
+        if (run > i) {
+            out.append(s.data() + i, run - i);
+            i = run;
+            if (i == s.size()) break;
+        }
         const char32_t cp = DecodeUtf8(s, i);
         switch (cp) {
             case '"': out += "\\\""; continue;
@@ -87,7 +99,7 @@ class JsonWriter {
 public:
     explicit JsonWriter(Form form) : form_(form) {}
 
-    void write(std::string& out, const Json& v) const {
+    void write(std::string& out, const Json& v) {
         switch (v.type_) {
             case Json::Type::Null: out += "null"; break;
             case Json::Type::Boolean: out += v.int_ ? "true" : "false"; break;
@@ -107,13 +119,17 @@ public:
             }
             case Json::Type::Object: {
                 out += '{';
+                // The order is looked up before the members are written: a
+                // nested object may replace the shapes' entries.
+                const std::vector<std::uint32_t> order = orderOf(v.members_);
                 bool firstMember = true;
-                for (const Json::Member* m : ordered(v.members_)) {
+                for (const std::uint32_t k : order) {
+                    const Json::Member& m = v.members_[k];
                     if (!firstMember) out += ',';
                     firstMember = false;
-                    writeString(out, m->first, form_);
+                    writeString(out, m.first, form_);
                     out += ':';
-                    write(out, m->second);
+                    write(out, m.second);
                 }
                 out += '}';
                 break;
@@ -122,28 +138,65 @@ public:
     }
 
 private:
+    // The written order of one set of member names, kept for the objects of
+    // the same names that follow: the rows of a list share their names, so
+    // the names are hashed and sorted once per list, not once per row.
+    struct Shape {
+        std::vector<std::string> names;  // in the members' order
+        std::vector<std::uint32_t> order;
+    };
+    static constexpr std::size_t kShapes = 8;
+
     Form form_;
+    std::vector<Shape> shapes_;
+    std::size_t nextShape_ = 0;  // the entry replaced next once all are used
+
+    static bool sameNames(const Shape& shape, const std::vector<Json::Member>& members) {
+        if (shape.names.size() != members.size()) return false;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (shape.names[i] != members[i].first) return false;
+        return true;
+    }
+
+    std::vector<std::uint32_t> orderOf(const std::vector<Json::Member>& members) {
+        if (members.size() < 2) return std::vector<std::uint32_t>(members.size(), 0);
+        for (const Shape& shape : shapes_)
+            if (sameNames(shape, members)) return shape.order;
+        Shape shape;
+        shape.names.reserve(members.size());
+        for (const auto& m : members) shape.names.push_back(m.first);
+        shape.order = ordered(members);
+        if (shapes_.size() < kShapes) {
+            shapes_.push_back(std::move(shape));
+            return shapes_.back().order;
+        }
+        Shape& slot = shapes_[nextShape_];
+        nextShape_ = (nextShape_ + 1) % kShapes;
+        slot = std::move(shape);
+        return slot.order;
+    }
 
     // Members by descending name hash; equal hashes by ascending UTF-16 code
     // units of the names.
-    static std::vector<const Json::Member*> ordered(const std::vector<Json::Member>& members) {
+    static std::vector<std::uint32_t> ordered(const std::vector<Json::Member>& members) {
         struct Key {
             std::uint32_t hash;
             std::u16string units;
-            const Json::Member* member;
+            std::uint32_t index;
         };
         std::vector<Key> keys;
         keys.reserve(members.size());
-        for (const auto& m : members) {
-            keys.push_back({Json::nameHash(m.first), Utf8ToUtf16(m.first), &m});
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            keys.push_back({Json::nameHash(members[i].first), Utf8ToUtf16(members[i].first),
+                            static_cast<std::uint32_t>(i)});
         }
         std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
             if (a.hash != b.hash) return a.hash > b.hash;
             return a.units < b.units;
         });
-        std::vector<const Json::Member*> out;
+        std::vector<std::uint32_t> out;
         out.reserve(keys.size());
-        for (const auto& k : keys) out.push_back(k.member);
+        for (const auto& k : keys) out.push_back(k.index);
         return out;
     }
 };
@@ -620,6 +673,17 @@ Json& Json::operator[](std::string_view name) {
     if (Json* m = member(name)) return *m;
     members_.emplace_back(std::string(name), Json());
     return members_.back().second;
+}
+
+Json& Json::appendMember(std::string name, Json value) {
+    if (!isObject()) *this = Json::object();
+    members_.emplace_back(std::move(name), std::move(value));
+    return members_.back().second;
+}
+
+void Json::reserve(std::size_t n) {
+    if (type_ == Type::Array) items_.reserve(n);
+    if (type_ == Type::Object) members_.reserve(n);
 }
 
 std::size_t Json::size() const {

@@ -84,6 +84,13 @@ public:
     // non-object) into an object.
     Json& operator[](std::string_view name);
     const std::vector<Member>& members() const { return members_; }
+    // Appends a member without looking for one of the same name (an object
+    // keeps only the first of two equal names for reading): for a writer
+    // that knows its names are distinct, such as a row of a dataset. Turns
+    // a null (or any other non-object) into an object.
+    Json& appendMember(std::string name, Json value);
+    // Room for that many array items or object members.
+    void reserve(std::size_t n);
 
     // ---- arrays ----
     std::size_t size() const;  // array items, object members, else 0

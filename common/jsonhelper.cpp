@@ -8,6 +8,32 @@ namespace orvo {
 
 namespace {
 
+// What each row object holds: a member per distinct field name, in the
+// order the names first appear, with the value of the last field of that
+// name (as setting the fields one after another would leave it).
+struct RowPlan {
+    std::vector<std::string> names;
+    std::vector<int> sources;
+    bool nested = false;  // a name with a full stop: rows are built by path
+};
+
+RowPlan planRows(const DataSet& ds, const std::vector<bool>& keep) {
+    RowPlan plan;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        if (!keep[static_cast<std::size_t>(i)]) continue;
+        const std::string& name = ds.fieldDefs()[static_cast<std::size_t>(i)].name;
+        if (name.find('.') != std::string::npos) plan.nested = true;
+        auto it = std::find(plan.names.begin(), plan.names.end(), name);
+        if (it == plan.names.end()) {
+            plan.names.push_back(name);
+            plan.sources.push_back(i);
+        } else {
+            plan.sources[static_cast<std::size_t>(it - plan.names.begin())] = i;
+        }
+    }
+    return plan;
+}
+
 Json encodeRows(DataSet& ds, const std::vector<std::string>* leaveOut) {
     std::vector<bool> keep(static_cast<std::size_t>(ds.fieldCount()), true);
     if (leaveOut) {
@@ -21,14 +47,32 @@ Json encodeRows(DataSet& ds, const std::vector<std::string>* leaveOut) {
     ds.first();
     Json rows = Json::array();
     const std::size_t count = ds.recordCount();
+    rows.reserve(count);
+    const RowPlan plan = planRows(ds, keep);
+    const auto& defs = ds.fieldDefs();
     for (std::size_t r = 0; r < count; ++r) {
-        Json row = Json::object();
-        for (int i = 0; i < ds.fieldCount(); ++i) {
-            if (!keep[static_cast<std::size_t>(i)]) continue;
-            Field f = ds.field(i);
-            row.set(f.name(), Json(f.asString()));
+        const int row = static_cast<int>(r);
+        Json object = Json::object();
+        if (plan.nested) {
+            // Names with a full stop become nested objects.
+            for (int i = 0; i < ds.fieldCount(); ++i) {
+                if (!keep[static_cast<std::size_t>(i)]) continue;
+                const FieldDef& def = defs[static_cast<std::size_t>(i)];
+                object.set(def.name, Json(DataSet::textForm(ds.cell(row, i), def.type)));
+            }
+        } else {
+            object.reserve(plan.names.size());
+            for (std::size_t k = 0; k < plan.names.size(); ++k) {
+                const int i = plan.sources[k];
+                object.appendMember(plan.names[k],
+                                    Json(DataSet::textForm(ds.cell(row, i), defs[static_cast<std::size_t>(i)].type)));
+            }
         }
-        rows.push_back(std::move(row));
+        rows.push_back(std::move(object));
+    }
+    // Left after the last row, as walking the rows leaves it.
+    if (count > 0) {
+        ds.last();
         ds.next();
     }
     return rows;

@@ -14,6 +14,8 @@
 #include "common/appdir.h"
 #include "common/log.h"
 #include "common/util.h"
+#include "data/booklayout.h"
+#include "data/booklock.h"
 #include "data/datamodule.h"
 #include "data/headershim.h"
 
@@ -65,8 +67,43 @@ bool moveNoReplace(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
-// Checks a decompressed backup: our header block, an intact database holding
-// the settings table.
+// A refusal of a restore file, with the reason the user is told.
+class NotABook : public FileCompressionError {
+public:
+    explicit NotABook(const std::string& reason) : FileCompressionError(reason) {}
+};
+
+std::uint32_t bigEndian32(std::string_view b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+// The first bytes of a book, as the decompression of a restore file meets
+// them, before it writes anything: our header block over SQLite's header,
+// a page size SQLite knows, and a length that is a whole number of pages
+// (the number of pages the header records, when it records one).
+constexpr std::size_t kBookHeadBytes = 100;
+void checkBookHead(std::string_view head, std::uint64_t declared) {
+    if (head.size() < kBookHeadBytes || std::memcmp(head.data(), titlestr2.data(), titlestr2.size()) != 0)
+        throw NotABook("不是本系统的数据库文件");
+    std::uint32_t pageSize = static_cast<std::uint32_t>(static_cast<unsigned char>(head[16])) << 8 |
+                             static_cast<unsigned char>(head[17]);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) throw NotABook("不是本系统的数据库文件");
+    if (declared % pageSize != 0) throw NotABook("备份文件的长度与其内容不符");
+    const std::uint32_t changeCounter = bigEndian32(head, 24), pages = bigEndian32(head, 28),
+                        validFor = bigEndian32(head, 92);
+    if (pages != 0 && validFor == changeCounter && std::uint64_t{pages} * pageSize != declared)
+        throw NotABook("备份文件的长度与其内容不符");
+}
+
+// Checks a decompressed backup: our header block, the layout of the
+// delivered book, and an intact database. The file is opened in defensive
+// mode, without trusting its schema and without our SQL functions, and its
+// layout is compared before anything else reads it, so the integrity check
+// meets only our own definitions and nothing of the file's own runs.
 bool checkDatabaseFile(const fs::path& file, std::string& error) {
     HeaderBlock head{};
     if (!ReadHeaderBlock(file, head) || head != titlestr2) {
@@ -76,9 +113,18 @@ bool checkDatabaseFile(const fs::path& file, std::string& error) {
     sqlite3* db = nullptr;
     int rc = OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &db);
     bool ok = rc == SQLITE_OK;
-    if (!ok) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (!ok) error = "不是本系统的数据库文件（" + std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + "）";
     if (ok) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_busy_timeout(db, 5000);
+        const std::string differences = CompareBookLayout(db);
+        if (!differences.empty()) {
+            ok = false;
+            error = "备份文件的数据结构与本程序不符（" + differences + "），不能恢复";
+        }
+    }
+    if (ok) {
         sqlite3_stmt* st = nullptr;
         ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
              sqlite3_step(st) == SQLITE_ROW &&
@@ -86,16 +132,6 @@ bool checkDatabaseFile(const fs::path& file, std::string& error) {
              sqlite3_step(st) == SQLITE_DONE;
         if (!ok) error = "数据库文件已损坏";
         sqlite3_finalize(st);
-        st = nullptr;
-        if (ok) {
-            ok = sqlite3_prepare_v2(db,
-                                    "select count(*) from sqlite_master where type='table' and "
-                                    "name='t01a11' collate nocase",
-                                    -1, &st, nullptr) == SQLITE_OK &&
-                 sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
-            if (!ok) error = "数据库文件中没有系统表";
-            sqlite3_finalize(st);
-        }
     }
     sqlite3_close_v2(db);
     return ok;
@@ -182,12 +218,13 @@ bool TORVO_BaseDataModule::copyDatabaseTo(const fs::path& target, std::string& e
     return true;
 }
 
-std::string TORVO_BaseDataModule::BackUPDB() {
+// A compressed copy of the book into `folder` under the first free backup
+// name of this moment; its path, or "" with the reason in `error`.
+fs::path TORVO_BaseDataModule::backupInto(const fs::path& folder, std::string& error) {
     std::error_code ec;
-    const fs::path folder = ProgramDir() / "BackUP";
     fs::create_directories(folder, ec);
     if (ec) {
-        TLog::Error("数据备份失败：无法创建目录 " + folder.string() + " " + ec.message());
+        error = "无法创建目录 " + folder.string() + " " + ec.message();
         return {};
     }
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -196,8 +233,7 @@ std::string TORVO_BaseDataModule::BackUPDB() {
     const std::string name = BackupFileName(now);
     const fs::path copy = scratchPath(folder / name, ".db");
     const fs::path packed = scratchPath(folder / name, ".z");
-    std::string error;
-    std::string result;
+    fs::path result;
     try {
         if (copyDatabaseTo(copy, error)) {
             CompressFile(copy, packed);
@@ -206,7 +242,7 @@ std::string TORVO_BaseDataModule::BackUPDB() {
             for (int k = 0; k < 10000 && result.empty(); ++k) {
                 fs::path candidate = folder / (k == 0 ? name : stem + "_" + std::to_string(k) + ".bak");
                 if (moveNoReplace(packed, candidate)) {
-                    result = candidate.string();
+                    result = candidate;
                 } else if (errno != EEXIST) {
                     error = std::strerror(errno);
                     break;
@@ -220,9 +256,15 @@ std::string TORVO_BaseDataModule::BackUPDB() {
     removeQuietly(copy);
     removeSideFiles(copy);
     removeQuietly(packed);
-    if (result.empty()) TLog::Error("数据备份失败：" + error);
-    else SyncFolder(folder);
+    if (!result.empty()) SyncFolder(folder);
     return result;
+}
+
+std::string TORVO_BaseDataModule::BackUPDB() {
+    std::string error;
+    const fs::path result = backupInto(ProgramDir() / "BackUP", error);
+    if (result.empty()) TLog::Error("数据备份失败：" + error);
+    return result.string();
 }
 
 bool TORVO_BaseDataModule::BackUp(const fs::path& targetPath) {
@@ -257,16 +299,18 @@ bool TORVO_BaseDataModule::BackUp(const fs::path& targetPath) {
     return ok;
 }
 
-bool TORVO_BaseDataModule::Restore(const fs::path& src) {
+bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
+    RestoreReport own;
+    RestoreReport& r = report ? *report : own;
+    r = {};
+    auto refuse = [&](const std::string& why) {
+        r.reason = why;
+        TLog::Error("数据恢复失败：" + why);
+        return false;
+    };
     std::error_code ec;
-    if (src.empty() || !fs::is_regular_file(src, ec)) {
-        TLog::Error("数据恢复失败：找不到备份文件 " + src.string());
-        return false;
-    }
-    if (InTransaction()) {
-        TLog::Error("数据恢复失败：事务未结束");
-        return false;
-    }
+    if (src.empty() || !fs::is_regular_file(src, ec)) return refuse("找不到备份文件 " + src.string());
+    if (InTransaction()) return refuse("事务未结束");
     fs::path work = file_.parent_path() / "tmp.db";
     if (fs::equivalent(src, work, ec)) work = scratchPath(work, ".db");  // restoring the work file itself
     auto cleanWork = [&] {
@@ -274,28 +318,45 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src) {
         removeSideFiles(work);
     };
     cleanWork();
-    std::string error;
+    // Streamed to the work file: the head is looked at before anything is
+    // written, and the output never passes the declared length (nor what
+    // the disk can hold).
     try {
-        DecompressFile(src, work);
+        DecompressFile(src, work, DecompressChecks{kBookHeadBytes, checkBookHead});
+    } catch (const NotABook& e) {
+        cleanWork();
+        return refuse(e.what());
     } catch (const std::exception& e) {
         cleanWork();
-        TLog::Error(std::string("数据恢复失败：备份文件无法解压 ") + e.what());
-        return false;
+        TLog::Error(std::string("数据恢复：备份文件无法解压 ") + e.what());
+        return refuse("备份文件已损坏或无法解压");
     }
+    std::string error;
     if (!checkDatabaseFile(work, error)) {
         cleanWork();
-        TLog::Error("数据恢复失败：" + error);
-        return false;
+        return refuse(error);
     }
     removeSideFiles(work);
 
-    // Nobody else may hold the file: the cost thread's module and any other
-    // connection must be closed by the caller first.
-    const int own = db_ ? 1 : 0;
-    if (ShimOpenCount(file_) > own) {
+    // No other process may have the book open (its saves would go to the
+    // replaced file), nor open it until the new one is in place.
+    ExclusiveBook exclusive(file_);
+    if (!exclusive.ok()) {
         cleanWork();
-        TLog::Error("数据恢复失败：数据库仍被其他连接打开");
-        return false;
+        return refuse(exclusive.error());
+    }
+    // Nor may another connection of this process: the caller closes the
+    // cost thread's module and any other first.
+    const int ownConnection = db_ ? 1 : 0;
+    if (ShimOpenCount(file_) > ownConnection) {
+        cleanWork();
+        return refuse("数据库仍被其他连接打开");
+    }
+    // The book being replaced is kept as a backup under BackUP/.
+    const fs::path kept = backupInto(ProgramDir() / "BackUP", error);
+    if (kept.empty()) {
+        cleanWork();
+        return refuse("无法保存原有数据：" + error);
     }
     const bool wasOpen = db_ != nullptr;
     if (db_) {
@@ -304,9 +365,8 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src) {
     }
     auto abort = [&](const std::string& why) {
         cleanWork();
-        TLog::Error("数据恢复失败：" + why);
         if (wasOpen) Open();
-        return false;
+        return refuse(why);
     };
     if (ShimOpenCount(file_) > 0) return abort("数据库仍被其他连接打开");
     // A write-ahead log that survived the close holds changes not yet in the
@@ -317,10 +377,8 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src) {
     fs::rename(work, file_, ec);
     if (ec) return abort("替换数据库文件失败 " + ec.message());
     SyncFolder(file_.parent_path());
-    if (!Open()) {
-        TLog::Error("数据恢复后无法打开数据库");
-        return false;
-    }
+    r.keptBook = kept;
+    if (!Open()) return refuse("数据恢复后无法打开数据库，原有数据保存在 " + kept.string());
     return true;
 }
 
@@ -340,6 +398,12 @@ bool TORVO_BaseDataModule::InitDB(const TInitModes& modes) {
     if (modes.empty()) return true;
     if (InTransaction()) {
         TLog::Error("数据初始化失败：事务未结束");
+        return false;
+    }
+    // Not while another process has the book open.
+    ExclusiveBook exclusive(file_);
+    if (!exclusive.ok()) {
+        TLog::Error("数据初始化失败：" + exclusive.error());
         return false;
     }
     try {

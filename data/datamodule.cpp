@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "common/ascii_case.h"
 #include "common/encoder.h"
 #include "common/log.h"
+#include "data/booklock.h"
 #include "data/headershim.h"
 #include "data/jet_functions.h"
 #include "data/statement.h"
@@ -200,11 +202,17 @@ bool TORVO_BaseDataModule::Open() {
         TLog::Error("数据库连接失败：找不到数据库文件 " + file_.string());
         return false;
     }
+    std::string lockError;
+    if (!HoldBookShared(file_, std::chrono::milliseconds(kBusyTimeoutMs), lockError)) {
+        TLog::Error("数据库连接失败：" + file_.string() + " " + lockError);
+        return false;
+    }
     sqlite3* db = nullptr;
     int rc = OpenShimDatabase(file_, SQLITE_OPEN_READWRITE, &db);
     auto fail = [&](const std::string& what) {
         TLog::Error("数据库连接失败：" + file_.string() + " " + what);
         if (db) sqlite3_close_v2(db);
+        ReleaseBookShared(file_);
         return false;
     };
     if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -236,6 +244,7 @@ void TORVO_BaseDataModule::Close() {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    ReleaseBookShared(file_);
     level_ = 0;
     failed_.clear();
     lost_ = false;
@@ -273,6 +282,10 @@ void TORVO_BaseDataModule::markFailed() {
     // Some failures (I/O, full disk, OR ROLLBACK conflicts) make the engine
     // roll the whole transaction back; what follows must not autocommit.
     if (db_ && sqlite3_get_autocommit(db_)) lost_ = true;
+}
+
+void TORVO_BaseDataModule::FailTransaction() {
+    if (level_ > 0) failed_.back() = true;
 }
 
 bool TORVO_BaseDataModule::TransactionFailed() const {

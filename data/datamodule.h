@@ -10,7 +10,10 @@
 //
 // The file is opened through the header-block VFS (data/headershim.h): on
 // disk its first 16 bytes are titlestr2, so it does not open as a plain
-// SQLite database.
+// SQLite database. While a module is connected, its process holds its share
+// of the book (data/booklock.h): a restore or an initialisation in another
+// process is refused meanwhile, and a module does not connect while one is
+// under way (it waits up to the busy timeout).
 //
 // Failures: the execute form of ExeSQL logs "SQL语句执行失败：" plus the
 // statement and the error, and answers false; the query form logs
@@ -134,6 +137,12 @@ public:
     bool InTransaction() const { return level_ > 0; }
     int TransactionLevel() const { return level_; }
     bool TransactionFailed() const;  // committing the outermost level would fail
+    // Marks the innermost open level failed, as a failed statement does:
+    // committing the outermost level then rolls everything back and answers
+    // false. For a routine that runs inside its caller's transaction and
+    // must fail the caller's save when its own work fails. Nothing open:
+    // nothing happens.
+    void FailTransaction();
 
     // ---- settings and the failed-login counter (t01a11) ----
     std::string GetConfigValue(std::string_view key);  // "" when missing
@@ -173,17 +182,28 @@ public:
     // overwriting); written aside and renamed into place.
     bool BackUp(const std::filesystem::path& targetPath);
     // Replaces the database with a backup. The backup is decompressed to
-    // data/tmp.db and must carry our header block, pass an integrity check
-    // and hold t01a11; only then is this module's connection closed, the
-    // file swapped in by rename and the connection reopened. Any failure
-    // leaves the database as it was and answers false. The caller stops the
-    // cost thread and closes every other data module on the file first: the
-    // restore is refused while another connection of this process has it open.
-    bool Restore(const std::filesystem::path& src);
+    // data/tmp.db as a stream (its head is checked before anything is
+    // written; the output stops at the declared length and must fit the
+    // disk) and must carry our header block, pass an integrity check and
+    // have exactly the layout of the delivered book (data/booklayout.h).
+    // Then the book is held exclusively (refused while another process has
+    // it open, or another connection of this process: the caller stops the
+    // cost thread and closes every other data module first), the book being
+    // replaced is kept as a backup in BackUP/, this module's connection is
+    // closed, the file swapped in by rename and the connection reopened. Any
+    // failure before the swap leaves the database as it was and answers
+    // false. The report, when given, tells where the replaced book was kept
+    // or why the restore was refused.
+    struct RestoreReport {
+        std::filesystem::path keptBook;
+        std::string reason;
+    };
+    bool Restore(const std::filesystem::path& src, RestoreReport* report = nullptr);
     // Empties the table groups of the modes in one transaction (business
     // data, then base data, then the system period); true when committed.
     // With imFactory the set-up marker initinfo.lock is removed after the
-    // commit. Refused inside an open transaction.
+    // commit. Refused inside an open transaction and while another process
+    // has the book open.
     bool InitDB(const TInitModes& modes);
     // Resets the accrual sub-accounts of the chart of accounts.
     bool InitKjkm();
@@ -207,6 +227,7 @@ private:
     bool execForm(std::string_view sql, const Binder& bind);
     int queryForm(DataSet& qry, std::string_view sql, const Binder& bind);
     bool copyDatabaseTo(const std::filesystem::path& target, std::string& error);
+    std::filesystem::path backupInto(const std::filesystem::path& folder, std::string& error);
 };
 
 }  // namespace orvo

@@ -16,7 +16,10 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include <memory>
+
 #include "base/module/orvo_global.h"
+#include "base/program/cost_thread.h"
 #include "base/program/maintenance_hooks.h"
 #include "common/log.h"
 #include "common/util.h"
@@ -245,8 +248,34 @@ QWidget* MainWindow::makeTitleBar(const fs::path& programDir) {
 }
 
 void MainWindow::openStartPage() {
-    if (!fs::is_regular_file(startPage_)) TLog::Error("找不到首页：" + startPage_.string());
+    if (!fs::is_regular_file(startPage_)) {
+        TLog::Error("找不到首页：" + startPage_.string());
+        showMissingStartPage();
+        return;
+    }
+    if (missingPage_) {
+        missingPage_->hide();
+        view_->show();
+    }
     view_->load(StartPageUrl());
+}
+
+// In place of a blank page: which file the window looked for.
+void MainWindow::showMissingStartPage() {
+    if (!missingPage_) {
+        QWidget* client = view_->parentWidget();
+        missingPage_ = new QLabel(client);
+        missingPage_->setObjectName(QStringLiteral("lbl_MissingStartPage"));
+        missingPage_->setAlignment(Qt::AlignCenter);
+        missingPage_->setWordWrap(true);
+        missingPage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        missingPage_->setStyleSheet(QStringLiteral("QLabel { background: white; font-size: 14px; padding: 24px; }"));
+        client->layout()->addWidget(missingPage_);
+    }
+    missingPage_->setText(QStringLiteral("找不到首页文件：\n%1\n\n请确认程序文件夹中有这个文件，然后重新启动本程序。")
+                              .arg(QString::fromStdString(startPage_.string())));
+    view_->hide();
+    missingPage_->show();
 }
 
 void MainWindow::switchOperator() {
@@ -254,12 +283,20 @@ void MainWindow::switchOperator() {
     RestartApp([] { ReleaseInstanceLock(); }, [this] { close(); });
 }
 
+namespace {
+// The monthly cost thread of the running program (one main window at a time).
+std::unique_ptr<CostThread> costThread;
+}  // namespace
+
 void MainWindow::startCostThread() {
-    // The monthly cost thread is not part of this build yet; it starts here.
+    if (!costThread) costThread = std::make_unique<CostThread>();
+    costThread->start();
 }
 
 void MainWindow::stopCostThread() {
-    // ... and is asked to end and awaited here.
+    // A run under way, and a request still pending, are finished first; the
+    // thread's connection is closed with it.
+    if (costThread) costThread->stop();
 }
 
 }  // namespace orvo::shell

@@ -57,12 +57,15 @@ public:
     PageSchemeHandler* schemeHandler() const { return handler_; }
 
     // Opens html/views/p00.html; the constructor queues it for the message
-    // loop, so no page runs before the module packages are loaded.
+    // loop, so no page runs before the module packages are loaded. When the
+    // file is missing, the window says which file it looked for (label
+    // lbl_MissingStartPage) instead of showing a blank page.
     void openStartPage();
 
 private:
     QWidget* makeTitleBar(const std::filesystem::path& programDir);
     void switchOperator();
+    void showMissingStartPage();
     // The monthly cost thread is started with the window and stopped (and
     // awaited) when it is destroyed, before the shut-down frees the globals
     // the thread uses.
@@ -74,6 +77,7 @@ private:
     QWebEngineView* view_ = nullptr;
     BridgePage* page_ = nullptr;
     ReloadKeyFilter* keyFilter_ = nullptr;
+    QLabel* missingPage_ = nullptr;
     std::filesystem::path startPage_;
 };
 

@@ -1,17 +1,22 @@
 // orvo-call --root <program folder> [--login <login name> <password>] <ModelName> <Action> [<Param>]
+// orvo-call --root <program folder> [--login <login name> <password>] --param-file <file> <ModelName> <Action>
 // orvo-call --root <program folder> --login <login name> <password>
 // orvo-call --root <program folder> --setup <administrator name> <login name> <password> <start date>
 //           [<current administrator password>]
 //
 // A page call: loads the plug-ins registered in the program folder, runs one
-// DoOptions and prints the reply text. With --login the call runs as the
-// operator logged in through the login check the login form uses; --login
-// alone only logs in. --setup sets a new account book up as the set-up
-// wizard does (a book already set up needs the current administrator
-// password). Failures print their message on standard error and exit
-// non-zero.
+// DoOptions and prints the reply text. With --param-file the call's Param is
+// the content of the file ("-" reads standard input), for requests longer
+// than a command line takes. With --login the call runs as the operator
+// logged in through the login check the login form uses; --login alone only
+// logs in. --setup sets a new account book up as the set-up wizard does (a
+// book already set up needs the current administrator password). Failures
+// print their message on standard error and exit non-zero.
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +34,27 @@ namespace {
 int usage() {
     std::cerr << "usage: orvo-call --root <program folder> [--login <login name> <password>] <ModelName> <Action> "
                  "[<Param>]\n"
+                 "       orvo-call --root <program folder> [--login <login name> <password>] --param-file <file> "
+                 "<ModelName> <Action>\n"
                  "       orvo-call --root <program folder> --login <login name> <password>\n"
                  "       orvo-call --root <program folder> --setup <administrator name> <login name> <password> "
                  "<start date> [<current administrator password>]\n";
     return 2;
+}
+
+// The content of a file, or of standard input for "-"; nothing when it
+// cannot be read.
+std::optional<std::string> readParam(const std::string& file) {
+    if (file == "-") {
+        std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        if (std::cin.bad()) return std::nullopt;
+        return text;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return text;
 }
 
 int setUp(const std::vector<std::string>& values, const std::vector<std::string>& rest) {
@@ -56,10 +78,13 @@ int setUp(const std::vector<std::string>& values, const std::vector<std::string>
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string root;
+    std::optional<std::string> paramFile;
     std::vector<std::string> login, setup, positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--root" && i + 1 < args.size()) {
             root = args[++i];
+        } else if (args[i] == "--param-file" && i + 1 < args.size() && !paramFile) {
+            paramFile = args[++i];
         } else if (args[i] == "--login" && i + 2 < args.size() && login.empty()) {
             login = {args[i + 1], args[i + 2]};
             i += 2;
@@ -73,11 +98,22 @@ int main(int argc, char** argv) {
         }
     }
     if (root.empty()) return usage();
+    // A Param from a file takes the place of the one on the command line.
+    if (paramFile && (!setup.empty() || positional.size() != 2)) return usage();
     if (!setup.empty()) {
         if (!login.empty() || positional.size() > 1) return usage();
     } else if (login.empty() ? (positional.size() < 2 || positional.size() > 3)
                              : (positional.size() == 1 || positional.size() > 3)) {
         return usage();
+    }
+
+    if (paramFile) {
+        auto text = readParam(*paramFile);
+        if (!text) {
+            std::cerr << "cannot read the Param from " << *paramFile << std::endl;
+            return 1;
+        }
+        positional.push_back(std::move(*text));
     }
 
     orvo::SetProgramDir(root);

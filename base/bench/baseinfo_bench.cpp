@@ -19,6 +19,7 @@
 #include "base/program/login.h"
 #include "bench/bookgen/bookgen.h"
 #include "common/appdir.h"
+#include "common/encoder.h"
 #include "data/datamodule.h"
 
 using namespace orvo;
@@ -61,7 +62,8 @@ private:
     fs::path dir_;
 };
 
-// A base-data save sets the flag; the next dictionary request rebuilds.
+// A change told without its rows (the flag alone): the next dictionary
+// request reads every row.
 void BM_FlagThenDictionary(benchmark::State& state) {
     auto& cache = *BaseInfoGet;
     const bool customers = state.range(0) == 0;
@@ -99,6 +101,57 @@ void BM_FlagThenEveryList(benchmark::State& state) {
 }
 BENCHMARK(BM_FlagThenEveryList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A save that noted its row (a rename, as the product and customer modules
+// note theirs); the next dictionary request reads that row alone.
+void BM_NotedChangeThenDictionary(benchmark::State& state) {
+    auto& cache = *BaseInfoGet;
+    const bool customers = state.range(0) == 0;
+    DataSet codes;
+    ORVO_BaseDB->ExeSQL(codes, customers ? "SELECT khdm FROM t01a02 ORDER BY id" : "SELECT spdm FROM t01a03 ORDER BY id");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        codes.moveTo((i * 7919) % codes.recordCount());
+        const std::string code = codes.field(0).asString();
+        ORVO_BaseDB->ExeSQL(customers ? "UPDATE t01a02 SET a3 = ? WHERE khdm = ?" : "UPDATE t01a03 SET a3 = ? WHERE spdm = ?",
+                            SqlParams{TORVO_Encoder::AesEncrypt("改名" + std::to_string(i++)), code});
+        state.ResumeTiming();
+        cache.NoteRowsChanged(customers ? &TBaseInfoGet::bKhChange : &TBaseInfoGet::bSpChange, {code});
+        benchmark::DoNotOptimize(customers ? cache.GetKhInfoDic() : cache.GetSpInfoDic());
+    }
+    state.SetLabel(customers ? "customers" : "products");
+}
+BENCHMARK(BM_NotedChangeThenDictionary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same, then every list of the entity as the pages ask for them.
+void BM_NotedChangeThenEveryList(benchmark::State& state) {
+    auto& cache = *BaseInfoGet;
+    const bool customers = state.range(0) == 0;
+    DataSet codes;
+    ORVO_BaseDB->ExeSQL(codes, customers ? "SELECT khdm FROM t01a02 ORDER BY id" : "SELECT spdm FROM t01a03 ORDER BY id");
+    std::size_t i = 0, bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        codes.moveTo((i * 7919) % codes.recordCount());
+        const std::string code = codes.field(0).asString();
+        ORVO_BaseDB->ExeSQL(customers ? "UPDATE t01a02 SET a3 = ? WHERE khdm = ?" : "UPDATE t01a03 SET a3 = ? WHERE spdm = ?",
+                            SqlParams{TORVO_Encoder::AesEncrypt("改名" + std::to_string(i++)), code});
+        state.ResumeTiming();
+        if (customers) {
+            cache.NoteRowsChanged(&TBaseInfoGet::bKhChange, {code});
+            benchmark::DoNotOptimize(cache.GetKhInfoDic());
+            bytes = cache.GetKhInfoList().size() + cache.GetAllKhInfoList().size() + cache.GetKhInfoListLevels().size();
+        } else {
+            cache.NoteRowsChanged(&TBaseInfoGet::bSpChange, {code});
+            benchmark::DoNotOptimize(cache.GetSpInfoDic());
+            bytes = cache.GetSpInfoList().size() + cache.GetAllSpInfoList().size();
+        }
+    }
+    state.SetLabel(std::string(customers ? "customers: 3 lists" : "products: 2 lists") + ", " +
+                   std::to_string(bytes / 1024) + " KiB of reply text");
+}
+BENCHMARK(BM_NotedChangeThenEveryList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_DictionaryHit(benchmark::State& state) {
     auto& cache = *BaseInfoGet;
     cache.GetSpInfoDic();
@@ -113,6 +166,8 @@ void BM_NameSortedCustomerPage(benchmark::State& state) {
     q.inner = "SELECT a.id, a.khdm, a.bh, a.a1, '' AS khmc FROM t01a02 a WHERE a.zt = 1";
     q.sortable = {"bh", "a1"};
     q.nameSort = {{"khmc", "khdm"}};
+    q.rowKey = "id";
+    q.ownTable = "t01a02";  // the page walks the customers' sort index
     PageRequest page;
     page.page = state.range(0);
     page.rows = 20;

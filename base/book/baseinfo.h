@@ -4,13 +4,17 @@
 //
 // One instance lives in the process (the global BaseInfoGet), created after
 // the login. A base-data module that saved a change sets the entity's change
-// flag (bSpChange = true, ...); the next request for any of that entity's
-// lists or dictionaries clears the flag, drops everything cached for the
-// entity and reads what it asks for; the entity's other lists and
-// dictionaries are read again when they are next asked for, so a product
-// save costs the dictionary rebuild alone until a page asks for a list. A
-// list whose cached text is "{}" (not loaded, or nothing found) and an
-// empty dictionary are read again on every request.
+// flag (bSpChange = true, ...), noting the rows it changed where it knows
+// them (NoteRowsChanged); the next request for any of that entity's lists or
+// dictionaries clears the flag and drops everything cached for the entity.
+// Warehouses, products, suppliers, employees, invoicing units, departments
+// and customers keep their rows decrypted: after a noted change only the
+// noted rows are read again, after any other change every row once; each
+// list and the dictionary is then built from the kept rows when it is next
+// asked for, at most once per change. The other entities read what is asked
+// for from their own statements. A list whose cached text is "{}" (not
+// loaded, or nothing found) and an empty dictionary are read again from the
+// database on every request.
 //
 // Threads: the window thread and the cost thread both read the cache. A
 // rebuild is built aside and swapped in whole, so a dictionary a caller holds
@@ -119,9 +123,21 @@ public:
     // a caller see whether a request touched the database.
     std::uint64_t LoadCount() const { return loads_.load(); }
 
+    // ---- changes ----
+    // A save tells the cache which rows of an entity it added, changed or
+    // deleted (by their codes) and sets the entity's flag: the next request
+    // reads only those rows again where the entity keeps its rows (the
+    // customer tree also the parents of those rows), and builds each list
+    // and the dictionary from the kept rows. NoteAllChanged (or a flag set
+    // without a note) means any row may have changed: every row is read
+    // again. Any thread may call them.
+    void NoteRowsChanged(std::atomic<bool> TBaseInfoGet::*flag, const std::vector<std::string>& codes);
+    void NoteAllChanged(std::atomic<bool> TBaseInfoGet::*flag);
+
     struct Entity;  // one kind of base data: its statements and cached state
 
 private:
+    Entity* entityOf(std::atomic<bool> TBaseInfoGet::*flag);
     enum class Item { Active, All, Levels };
     std::string listGetter(Entity& e, Item item, TORVO_BaseDataModule* db);
     NameDicPtr dicGetter(Entity& e, bool fullNames, TORVO_BaseDataModule* db);

@@ -134,26 +134,35 @@ std::string MakeCustomBH(std::string_view table, std::string_view column, TORVO_
             TLog::Error("编号字段无效：" + std::string(table) + "." + std::string(column));
             return {};
         }
-        DataSet q;
-        if (db.ExeSQL(q, "SELECT " + c + " AS v FROM " + t) < 0) return {};
-        bool any = false;
-        double largest = 0;
-        for (std::size_t r = 0; r < q.recordCount(); ++r) {
-            const Cell& cell = q.cell(static_cast<int>(r), 0);
-            double v = 0;
-            if (auto* i = std::get_if<std::int64_t>(&cell)) {
-                v = static_cast<double>(*i);
-            } else if (auto* d = std::get_if<double>(&cell)) {
-                v = *d;
-            } else if (!parseDoubleText(DataSet::textForm(cell, FieldType::String), v)) {
-                continue;
+        // The values from the numerically largest down, as the expression
+        // index on CAST(column AS REAL) keeps them: the first that is a
+        // number is the largest number (a text that only starts like one,
+        // "12a", reads as 12 there and is passed over). The walk reads a few
+        // rows when the column holds numbers, every row only when none is.
+        // (The cast keeps the column's NOCASE; the index is in BINARY order,
+        // which numbers follow alike.)
+        const std::string walk = "SELECT " + c + " AS v FROM " + t + " ORDER BY CAST(" + c +
+                                 " AS REAL) COLLATE BINARY DESC LIMIT ? OFFSET ?";
+        std::int64_t offset = 0;
+        for (std::int64_t batch = 16;; offset += batch, batch *= 4) {
+            DataSet q;
+            const int n = db.ExeSQL(q, walk, SqlParams{batch, offset});
+            if (n < 0) return {};
+            for (std::size_t r = 0; r < q.recordCount(); ++r) {
+                const Cell& cell = q.cell(static_cast<int>(r), 0);
+                double v = 0;
+                if (auto* i = std::get_if<std::int64_t>(&cell)) {
+                    v = static_cast<double>(*i);
+                } else if (auto* d = std::get_if<double>(&cell)) {
+                    v = *d;
+                } else if (!parseDoubleText(DataSet::textForm(cell, FieldType::String), v)) {
+                    continue;
+                }
+                if (!std::isfinite(v)) continue;
+                return StrInc(formatNumber15(v));
             }
-            if (!std::isfinite(v)) continue;
-            if (!any || v > largest) largest = v;
-            any = true;
+            if (n < batch) return "1";
         }
-        if (!any) return "1";
-        return StrInc(formatNumber15(largest));
     } catch (const std::exception& e) {
         TLog::Error(e.what());
         return {};

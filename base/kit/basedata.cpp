@@ -45,9 +45,9 @@ void SetColumn(RowValues& values, const RecordLayout& layout, const FieldDef& co
     if (!layout.nameColumn.empty() && !layout.initialsColumn.empty() && SameText(column.name, layout.nameColumn)) {
         const std::string initials = GetJP(text);
         values.set(layout.initialsColumn,
-                   listed(layout.encrypted, layout.initialsColumn) ? TORVO_Encoder::AesEncrypt(initials) : initials);
+                   listed(layout.encrypted, layout.initialsColumn) ? EncryptColumn(initials) : initials);
     }
-    values.set(column.name, listed(layout.encrypted, column.name) ? SqlValue(TORVO_Encoder::AesEncrypt(text))
+    values.set(column.name, listed(layout.encrypted, column.name) ? SqlValue(EncryptColumn(text))
                                                                   : ColumnValue(column, text));
 }
 
@@ -70,6 +70,21 @@ bool RowValues::has(std::string_view column) const { return find(column) != null
 const SqlValue* RowValues::find(std::string_view column) const {
     auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& kv) { return SameText(kv.first, column); });
     return it == items_.end() ? nullptr : &it->second;
+}
+
+void RequireMasterKey() {
+    // A blank key (nothing but blanks and control characters) encrypts
+    // nothing.
+    const std::string key = GetMasterKey();
+    if (std::all_of(key.begin(), key.end(), [](unsigned char c) { return c <= 0x20; }))
+        throw EncryptionFailed("加密失败：没有载入主密钥");
+}
+
+std::string EncryptColumn(std::string_view text) {
+    RequireMasterKey();
+    std::string stored = TORVO_Encoder::AesEncrypt(text);
+    if (stored.empty() && !text.empty()) throw EncryptionFailed("加密失败");
+    return stored;
 }
 
 SqlValue ColumnValue(const FieldDef& column, std::string_view text) {
@@ -210,7 +225,11 @@ bool NamesTreeChildren(std::string_view parent) {
 // ------------------------------------------------------------ cache
 
 void FlagBaseInfoChange(std::atomic<bool> TBaseInfoGet::*flag) {
-    if (BaseInfoGet) (BaseInfoGet.get()->*flag) = true;
+    if (BaseInfoGet) BaseInfoGet->NoteAllChanged(flag);
+}
+
+void FlagBaseInfoChange(std::atomic<bool> TBaseInfoGet::*flag, const std::vector<std::string>& codes) {
+    if (BaseInfoGet) BaseInfoGet->NoteRowsChanged(flag, codes);
 }
 
 TreeDelete DeleteTreeNode(TORVO_BaseDataModule& db, std::string_view table, std::string_view codeColumn,

@@ -66,6 +66,20 @@ private:
 // Save requests, opening entries and document lines all convert here.
 SqlValue ColumnValue(const FieldDef& column, std::string_view text);
 
+// The stored text of a protected column: AesEncrypt of the text under the
+// process's master key. Throws EncryptionFailed when it cannot be made (no
+// key loaded, or no cipher text for a text that is not empty), so a save
+// fails rather than storing an empty text in place of the value. Every
+// encrypted column of a save goes through it.
+class EncryptionFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+std::string EncryptColumn(std::string_view text);
+// Throws EncryptionFailed unless a master key is loaded; for a save that
+// encrypts with the key in another way (an operator's wrapped copy of it).
+void RequireMasterKey();
+
 // The copy of a save request into column values, with two ways to say
 // which members are read. Either way a value is converted by ColumnValue,
 // or stored encrypted (AesEncrypt of the text) when its column is listed
@@ -184,5 +198,8 @@ bool NamesTreeChildren(std::string_view parent);
 // so its next list or dictionary is read again. Nothing to tell before the
 // cache exists: it reads everything when it is made.
 void FlagBaseInfoChange(std::atomic<bool> TBaseInfoGet::*flag);
+// The same for the rows of these codes only (added, changed or deleted by a
+// save): the cache reads those rows again, not every row.
+void FlagBaseInfoChange(std::atomic<bool> TBaseInfoGet::*flag, const std::vector<std::string>& codes);
 
 }  // namespace orvo

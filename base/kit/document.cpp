@@ -160,9 +160,27 @@ void DocumentSave::UpdateLine(const std::string& number, const Json& line) {
     if (db_.RowsAffected() == 0) throw std::runtime_error("no line " + key + " on document " + number);
 }
 
+namespace {
+
+// True when one of the referencing columns holds the value.
+bool NamedBy(TORVO_BaseDataModule& db, const std::vector<ReferencingColumn>& columns, const std::string& value) {
+    for (const auto& [table, column] : columns) {
+        DataSet found;
+        const int n = db.ExeSQL(found,
+                                "SELECT 1 FROM " + Identifier(table) + " WHERE " + Identifier(column) + " = ? LIMIT 1",
+                                SqlParams{value});
+        if (n < 0) throw std::runtime_error("cannot read the references in " + table);
+        if (n > 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool DocumentSave::DeleteLine(const std::string& number, const std::string& key) {
     if (key.empty()) return true;
     if (BaseInfoIsUsed(layout_.lineKey, key, layout_.lineReferences, &db_)) return false;
+    if (NamedBy(db_, layout_.lineReferencedBy, key)) return false;
     if (!db_.ExeSQL("DELETE FROM " + Identifier(layout_.lineTable) + " WHERE " + Identifier(layout_.lineKey) +
                         " = ? AND " + Identifier(layout_.number) + " = ?",
                     SqlParams{key, number}))
@@ -179,7 +197,9 @@ void DocumentSave::ApplyLineEdits(const std::string& number, const std::vector<J
         } else if (flag == "2") {
             UpdateLine(number, line);
         } else if (flag == "3") {
-            DeleteLine(number, line.S(layout_.lineKey));  // a referenced line stays
+            // A referenced line stays, or fails the edit when the layout says so.
+            if (!DeleteLine(number, line.S(layout_.lineKey)) && layout_.referencedLineFails)
+                throw Refusal(4, msg::kReferenced);
             continue;
         } else {
             if (layout_.unknownFlagFails) throw std::runtime_error("unknown line flag " + flag);
@@ -218,7 +238,20 @@ void DocumentSave::KeepTotals(const std::string& number) {
 }
 
 bool DocumentSave::IsReferenced(const std::string& number) {
-    return BaseInfoIsUsed(layout_.number, number, layout_.documentReferences, &db_);
+    if (BaseInfoIsUsed(layout_.number, number, layout_.documentReferences, &db_)) return true;
+    if (NamedBy(db_, layout_.documentReferencedBy, number)) return true;
+    for (const auto& [table, column] : layout_.lineReferencedBy) {
+        DataSet found;
+        const int n = db_.ExeSQL(found,
+                                 "SELECT 1 FROM " + Identifier(layout_.lineTable) + " l WHERE l." +
+                                     Identifier(layout_.number) + " = ? AND EXISTS (SELECT 1 FROM " +
+                                     Identifier(table) + " r WHERE r." + Identifier(column) + " = l." +
+                                     Identifier(layout_.lineKey) + ") LIMIT 1",
+                                 SqlParams{number});
+        if (n < 0) throw std::runtime_error("cannot read the references in " + table);
+        if (n > 0) return true;
+    }
+    return false;
 }
 
 void DocumentSave::DeleteDocument(const std::string& number) {

@@ -37,6 +37,12 @@
 
 namespace orvo {
 
+// A column of another table that names a document or one of its lines.
+struct ReferencingColumn {
+    std::string table;
+    std::string column;
+};
+
 struct DocumentLayout {
     std::string headTable;             // "t02a01"
     std::string lineTable;             // "t02a02"
@@ -84,6 +90,18 @@ struct DocumentLayout {
     // A head column holding the code of the document's first line that has
     // one, "" when no line has ({"spdm", "spdm"}); empty for none.
     std::pair<std::string, std::string> firstCode{};
+
+    // References held under a column name of their own: a receipt's
+    // allocation names the sales line it settles in {"t03a05", "xsmxguid"}
+    // and the sales document in {"t03a05", "xsdjbh"}. A line named here is
+    // not deleted; a document named here, or one of whose lines is named
+    // here, is referenced (IsReferenced).
+    std::vector<ReferencingColumn> lineReferencedBy{};
+    std::vector<ReferencingColumn> documentReferencedBy{};
+    // Whether a deleted line ("3") that a reference names fails the whole
+    // edit (Refusal 4 "该记录已经被引用!") rather than staying while the rest
+    // of the edit is saved.
+    bool referencedLineFails = false;
 };
 
 // The lines of a request: its "Records" array. Nothing when it has none or
@@ -130,8 +148,8 @@ public:
     // columns; throws when the document has no such line.
     void UpdateLine(const std::string& number, const Json& line);
     // Deletes the line of the document with the key; false (and nothing
-    // deleted) when a reference table names the line. An empty key or a key
-    // of another document deletes nothing.
+    // deleted) when a reference table or referencing column names the line.
+    // An empty key or a key of another document deletes nothing.
     bool DeleteLine(const std::string& number, const std::string& key);
 
     // Runs the flagged lines of an edit in order. `written` is called with
@@ -143,7 +161,8 @@ public:
     // Sets the head's totals and code list from its stored lines.
     void KeepTotals(const std::string& number);
 
-    // True when a reference table names the document's number.
+    // True when a reference table names the document's number, or a
+    // referencing column names the number or one of its lines.
     bool IsReferenced(const std::string& number);
     // Deletes the head and every line of the document.
     void DeleteDocument(const std::string& number);

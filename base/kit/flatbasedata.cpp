@@ -55,7 +55,7 @@ std::string FlatBaseData_db::ChangeStat(const std::string& json) {
                          tx.exec("UPDATE " + rules_.layout.table + " SET zt = ? WHERE " + rules_.codeColumn + " = ?",
                                  SqlParams{std::int64_t{*zt}, code});
                          if (!tx.Commit()) throw std::runtime_error("the state of " + code + " was not saved");
-                         FlagBaseInfoChange(rules_.changeFlag);
+                         FlagBaseInfoChange(rules_.changeFlag, {code});
                          return Reply(0, msg::kEdited);
                      });
 }
@@ -89,8 +89,8 @@ bool FlatBaseData_db::CodeExists(const std::string& code) {
     return n > 0;
 }
 
-void FlatBaseData_db::RebuildSortIndex(Save save) {
-    if (!UpdataIndexTable(rules_.layout.table, rules_.codeColumn, *rules_.sortColumns, &db()))
+void FlatBaseData_db::UpdateSortIndex(Save save, const std::string& code) {
+    if (!UpdateIndexRows(rules_.layout.table, rules_.codeColumn, *rules_.sortColumns, {code}, &db()))
         throw Refusal(SortIndexFailed(save));
 }
 
@@ -105,9 +105,9 @@ std::string FlatBaseData_db::AddRow(const Json& request) {
         .set(r.createdColumn, LocalNowText())
         .set(r.clearedOnAdd, std::int64_t{0});
     InsertRow(db(), r.layout.table, row);
-    RebuildSortIndex(Save::Add);
+    UpdateSortIndex(Save::Add, code);
     if (!tx.Commit()) throw std::runtime_error("the new row of " + r.layout.table + " was not saved");
-    FlagBaseInfoChange(r.changeFlag);
+    FlagBaseInfoChange(r.changeFlag, {code});
     return code;
 }
 
@@ -119,9 +119,9 @@ void FlatBaseData_db::EditRow(const Json& request) {
     RowValues row = CopyMembers(db(), request, r.layout, {"id", r.codeColumn});
     if (!r.editedColumn.empty()) row.set("xgrdm", USERINFO.Code).set(r.editedColumn, LocalNowText());
     UpdateRow(db(), r.layout.table, r.codeColumn, code, row);
-    RebuildSortIndex(Save::Edit);
+    UpdateSortIndex(Save::Edit, code);
     if (!tx.Commit()) throw std::runtime_error("the change of " + code + " was not saved");
-    FlagBaseInfoChange(r.changeFlag);
+    FlagBaseInfoChange(r.changeFlag, {code});
 }
 
 void FlatBaseData_db::DeleteRow(const std::string& code) {
@@ -131,8 +131,10 @@ void FlatBaseData_db::DeleteRow(const std::string& code) {
         if (BaseInfoIsUsed(check.column, code, check.tables, &db())) throw Refusal(4, msg::kReferenced);
     SaveTransaction tx(db());
     tx.exec("DELETE FROM " + r.layout.table + " WHERE " + r.codeColumn + " = ?", SqlParams{code});
+    if (!UpdateIndexRows(r.layout.table, r.codeColumn, *r.sortColumns, {code}, &db()))
+        throw std::runtime_error("the sort index of " + r.layout.table + " was not updated");
     if (!tx.Commit()) throw std::runtime_error("the delete of " + code + " was not saved");
-    FlagBaseInfoChange(r.changeFlag);
+    FlagBaseInfoChange(r.changeFlag, {code});
 }
 
 Json FlatBaseData_db::WithRowKey(Json reply, const std::string& code) {

@@ -92,20 +92,21 @@ protected:
     // the table cannot be read.
     bool CodeExists(const std::string& code);
     // The page's columns as a new row with a new code, enabled, made by the
-    // logged-in operator now; the sort index is rebuilt in the same
-    // transaction and the cache told. Answers the new code. Refusal with
-    // SortIndexFailed(Save::Add) when the index cannot be rebuilt; throws
-    // for anything else that fails (nothing is stored).
+    // logged-in operator now; the row's sort index entry is added in the
+    // same transaction and the cache told. Answers the new code. Refusal
+    // with SortIndexFailed(Save::Add) when the index cannot be updated;
+    // throws for anything else that fails (nothing is stored).
     std::string AddRow(const Json& request);
     // The page's columns of the row the request's code names (its code and
     // place stay), with the modifier and time where the table records them;
-    // the sort index is rebuilt and the cache told. Refusal with
-    // UnknownRow() for a code that names no row, with SortIndexFailed(
-    // Save::Edit) when the index cannot be rebuilt; throws for the rest.
+    // the row's sort index entry follows its name and the cache is told.
+    // Refusal with UnknownRow() for a code that names no row, with
+    // SortIndexFailed(Save::Edit) when the index cannot be updated; throws
+    // for the rest.
     void EditRow(const Json& request);
-    // Deletes the row of a code nothing refers to and tells the cache.
-    // Refusal {1, "删除失败！"} for a code that names no row, {4,
-    // "该记录已经被引用!"} while a reference check hits.
+    // Deletes the row of a code nothing refers to, with its sort index
+    // entry, and tells the cache. Refusal {1, "删除失败！"} for a code that
+    // names no row, {4, "该记录已经被引用!"} while a reference check hits.
     void DeleteRow(const std::string& code);
     // The reply carrying the row's "id" and its code, as Add answers.
     Json WithRowKey(Json reply, const std::string& code);
@@ -120,7 +121,7 @@ protected:
 
     // ---- hooks: where a module answers differently ----
 
-    // The sort index could not be rebuilt after a save: {3, "操作失败！"}.
+    // The sort index could not be updated after a save: {3, "操作失败！"}.
     virtual Json SortIndexFailed(Save save) const;
     // An Edit names a code no row has: {1, "指定的记录不存在！"}.
     virtual Json UnknownRow() const;
@@ -135,9 +136,10 @@ protected:
 private:
     const FlatTableRules& rules_;
 
-    // Rebuilds the sort index inside the save's open transaction, which a
-    // failure (a Refusal) rolls back as it unwinds.
-    void RebuildSortIndex(Save save);
+    // Brings the sort index up to date for the saved row inside the save's
+    // open transaction, which a failure (a Refusal) rolls back as it
+    // unwinds.
+    void UpdateSortIndex(Save save, const std::string& code);
 };
 
 }  // namespace orvo

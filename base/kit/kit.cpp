@@ -1,11 +1,15 @@
 #include "base/kit/kit.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 
 #include "base/book/code_lists.h"
 #include "base/module/classregistry.h"
 #include "base/module/dbaccess.h"
+#include "base/module/orvo_const.h"
 #include "common/encoder.h"
 #include "common/log.h"
 
@@ -30,6 +34,18 @@ Json EmptyListReply() { return NoRecordsReply(0, msg::kNoInfo); }
 
 bool HasAll(const Json& request, std::initializer_list<std::string_view> keys) {
     return std::all_of(keys.begin(), keys.end(), [&](std::string_view k) { return !request.S(k).empty(); });
+}
+
+bool IsFlagSet(const Json* value) {
+    if (!value) return false;
+    switch (value->type()) {
+        case Json::Type::Null: return false;
+        case Json::Type::Boolean: return value->asBool();
+        case Json::Type::Integer:
+        case Json::Type::Double: return value->asDouble() != 0;
+        case Json::Type::String: return !value->asText().empty();
+        default: return true;
+    }
 }
 
 // ---- filters ----
@@ -121,15 +137,9 @@ bool isColumnName(std::string_view s) {
     });
 }
 
-// The keys of the page in list order, then the page's rows by their keys,
-// put back in that order.
-void readPageByKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& fromAndOrder,
-                    const SqlParams& pageParams, DataSet& rows) {
-    if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
-    DataSet keys;
-    if (db.ExeSQL(keys, "SELECT info." + query.rowKey + " AS page_key" + fromAndOrder + " LIMIT ? OFFSET ?",
-                  pageParams) < 0)
-        throw std::runtime_error("list page keys failed");
+// The page's rows by their keys (one column, in list order), put back in
+// that order.
+void readRowsByKeys(TORVO_BaseDataModule& db, const ListQuery& query, DataSet& keys, DataSet& rows) {
     rows.clear();
     if (keys.isEmpty()) return;
     std::map<std::string, std::size_t> position;
@@ -167,6 +177,153 @@ void readPageByKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std:
         rows.appendRow(std::move(cells));
     }
     rows.first();
+}
+
+// The keys of the page in list order, then the page's rows by their keys,
+// put back in that order.
+void readPageByKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& fromAndOrder,
+                    const SqlParams& pageParams, DataSet& rows) {
+    if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
+    DataSet keys;
+    if (db.ExeSQL(keys, "SELECT info." + query.rowKey + " AS page_key" + fromAndOrder + " LIMIT ? OFFSET ?",
+                  pageParams) < 0)
+        throw std::runtime_error("list page keys failed");
+    readRowsByKeys(db, query, keys, rows);
+}
+
+// What a connection last found about the sort indexes (whether each holds
+// every row of its table), kept while nothing was written: no row changed
+// on the connection (its count of changed rows) and no other connection
+// committed (the database's data version). It lives as long as the
+// connection: SQLite frees it with the function it is the data of.
+struct IndexMemo {
+    sqlite3_int64 changes = -1;
+    std::int64_t version = -1;
+    std::map<std::string, bool> whole;
+};
+std::mutex memosMutex;
+std::map<sqlite3*, IndexMemo*> memos;
+
+// Called by SQLite when the connection closes (or at once when the memo
+// could not be attached to it).
+void forgetMemo(void* memo) {
+    std::lock_guard lock(memosMutex);
+    std::erase_if(memos, [&](const auto& kv) { return kv.second == memo; });
+    delete static_cast<IndexMemo*>(memo);
+}
+
+IndexMemo* memoOf(sqlite3* connection) {
+    {
+        std::lock_guard lock(memosMutex);
+        if (auto it = memos.find(connection); it != memos.end()) return it->second;
+    }
+    auto* memo = new IndexMemo;
+    {
+        std::lock_guard lock(memosMutex);
+        memos[connection] = memo;
+    }
+    const auto none = [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); };
+    if (sqlite3_create_function_v2(connection, "orvo_index_memo", 0, SQLITE_UTF8, memo, none, nullptr, nullptr,
+                                   forgetMemo) != SQLITE_OK)
+        return nullptr;  // forgotten already
+    return memo;
+}
+
+// Whether every row of a table has its sort index entry, counted once for
+// as long as nothing is written.
+bool indexHoldsEveryRow(TORVO_BaseDataModule& db, const std::string& table, const std::string& column) {
+    IndexMemo* memo = db.Connection() ? memoOf(db.Connection()) : nullptr;
+    if (memo) {
+        DataSet version;
+        if (db.ExeSQL(version, "PRAGMA data_version") <= 0) throw std::runtime_error("data version cannot be read");
+        const std::int64_t v = version.field(0).asInteger();
+        const sqlite3_int64 changes = sqlite3_total_changes64(db.Connection());
+        if (memo->changes != changes || memo->version != v) {
+            memo->whole.clear();
+            memo->changes = changes;
+            memo->version = v;
+        }
+        if (auto it = memo->whole.find(table + "." + column); it != memo->whole.end()) return it->second;
+    }
+    DataSet whole;
+    if (db.ExeSQL(whole,
+                  "SELECT (SELECT count(*) FROM t01a22 WHERE tname = ? AND cname = ?) = (SELECT count(*) FROM " +
+                      table + ") AS whole",
+                  SqlParams{table, column}) <= 0)
+        throw std::runtime_error("list sort index cannot be read");
+    const bool holds = whole.field("whole").asInteger() == 1;
+    if (memo) memo->whole[table + "." + column] = holds;
+    return holds;
+}
+
+// The sort index of the list's own table, when a name sort over its code
+// can walk it: every row of the table has its entry.
+struct OwnIndex {
+    std::string table, column;
+};
+std::optional<OwnIndex> ownIndexFor(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& codeColumn) {
+    if (query.ownTable.empty()) return std::nullopt;
+    if (!isColumnName(codeColumn)) throw std::invalid_argument("code column is no column: " + codeColumn);
+    for (const auto& s : SortIndexTables) {
+        if (!SameText(s.table, query.ownTable) || !SameText(s.keyColumn, codeColumn) || s.columns->empty()) continue;
+        OwnIndex index{std::string(s.table), s.columns->front()};
+        if (!indexHoldsEveryRow(db, index.table, index.column)) return std::nullopt;
+        return index;
+    }
+    return std::nullopt;
+}
+
+// A name-ordered page of a list over a table's own rows, read along the
+// table's sort index from the nearer end of the list: the first pages walk
+// it forward, the last ones backward, and no page sorts the list.
+void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageRequest& page, const OwnIndex& index,
+                 const std::string& codeColumn, std::int64_t total, DataSet& rows) {
+    const std::int64_t offset = (page.page - 1) * page.rows;
+    if (offset >= total) {
+        DataSet none;
+        if (db.ExeSQL(none, "SELECT info.* FROM (" + query.inner + ") info LIMIT 0", query.params) < 0)
+            throw std::runtime_error("list page failed");
+        rows = std::move(none);
+        return;
+    }
+    const std::int64_t limit = std::min(page.rows, total - offset);
+    const std::int64_t fromEnd = total - offset - limit;  // rows after the page
+    const bool backward = fromEnd < offset;
+    const std::string dir = page.descending != backward ? " DESC" : " ASC";
+    // One row per entry, and no two entries of a table share a value: the
+    // index's order is total, no further key is needed (and none makes
+    // SQLite sort the rows of each entry).
+    const std::string order = " ORDER BY px.sortindex" + dir;
+    // CROSS JOIN: the index is the outer loop, each entry finds its row.
+    const std::string from = " FROM t01a22 px CROSS JOIN (" + query.inner + ") info ON info." + codeColumn +
+                             " = px.dm WHERE px.tname = ? AND px.cname = ?";
+    SqlParams params = query.params;
+    params.emplace_back(index.table);
+    params.emplace_back(index.column);
+    params.emplace_back(limit);
+    params.emplace_back(backward ? fromEnd : offset);
+    const std::string select = query.rowKey.empty() ? "SELECT info.*" : "SELECT info." + query.rowKey + " AS page_key";
+    DataSet found;
+    if (db.ExeSQL(found, select + from + order + " LIMIT ? OFFSET ?", params) < 0)
+        throw std::runtime_error("list page failed");
+    if (backward) {
+        // Read from the end: the rows come last first.
+        DataSet turned;
+        for (const auto& def : found.fieldDefs()) turned.addField(def.name, def.type, def.size);
+        for (std::size_t r = found.recordCount(); r-- > 0;) {
+            std::vector<Cell> cells;
+            for (int c = 0; c < found.fieldCount(); ++c) cells.push_back(found.cell(static_cast<int>(r), c));
+            turned.appendRow(std::move(cells));
+        }
+        turned.first();
+        found = std::move(turned);
+    }
+    if (query.rowKey.empty()) {
+        rows = std::move(found);
+        rows.first();
+    } else {
+        readRowsByKeys(db, query, found, rows);
+    }
 }
 
 }  // namespace
@@ -227,7 +384,9 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const
 
     auto nameIt = std::find_if(query.nameSort.begin(), query.nameSort.end(),
                                [&](const auto& kv) { return SameText(kv.first, sortField); });
+    std::optional<OwnIndex> ownIndex;
     if (nameIt != query.nameSort.end()) {
+        ownIndex = ownIndexFor(db, query, nameIt->second);
         from += " LEFT JOIN t01a22 px ON info." + nameIt->second + " = px.dm";
         order = " ORDER BY px.sortindex" + dir;
     } else {
@@ -256,6 +415,16 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const
     result.total = counts.field("total").asInteger();
     for (const auto& [key, expr] : query.sums) result.sums[key] = counts.field(key).asFloat();
 
+    if (ownIndex) {
+        readOwnPage(db, query, page, *ownIndex, nameIt->second, result.total, result.rows);
+        if (!query.decrypt.empty()) {
+            DataSet plain;
+            if (!TORVO_Encoder::DecryptDataSet(result.rows, query.decrypt, plain))
+                throw DecryptFailed("list page not decrypted");
+            result.rows = std::move(plain);
+        }
+        return result;
+    }
     SqlParams params = query.params;
     params.emplace_back(page.rows);
     params.emplace_back((page.page - 1) * page.rows);

@@ -76,6 +76,11 @@ public:
 // True when every key is present with a non-empty text.
 bool HasAll(const Json& request, std::initializer_list<std::string_view> keys);
 
+// A flag a page sends as set: a JSON true, a number other than 0, any text
+// but the empty one ("false" and "0" included), an object or an array;
+// a missing member or null is not set.
+bool IsFlagSet(const Json* value);
+
 // Filters of the lists: each applies only when its value is not empty and
 // every value is bound, never pasted into the SQL.
 class Filters {
@@ -150,6 +155,14 @@ struct ListQuery {
     // the tie breaker ends the order: a line list ordered by date, then by
     // document number, then by line.
     std::vector<std::string> thenBy{};
+    // The base-data table whose rows the list shows, one list row per table
+    // row (t01a02 for the customer list), when a name sort is over that
+    // table's own code column. Such a page is read in the order of the sort
+    // index, from the nearer end of the list, without sorting every row,
+    // while the index holds every row of the table (the saves keep it so);
+    // otherwise, and for other sorts, as any list. The inner select must
+    // then be one that joins row by row (no grouping, DISTINCT or LIMIT).
+    std::string ownTable{};
 };
 
 struct PagedResult {

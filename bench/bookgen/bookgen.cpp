@@ -60,6 +60,18 @@ void CheckSpec(const BookSpec& spec) {
         require(spec.products >= 1 && spec.employees >= 1 && spec.warehouses >= 1,
                 "stock documents need products, employees and warehouses");
     require(spec.paidLaterShare >= 0 && spec.paidLaterShare <= 1, "paid-later share: 0 to 1");
+    require(spec.salesLines >= 0 && spec.salesReturnLines >= 0, "sales cannot be negative");
+    require(spec.salesReturnLines == 0 || spec.salesLines > 0, "sales returns need sales");
+    if (spec.salesLines > 0)
+        require(spec.customers >= 2 && spec.products >= 1 && spec.employees >= 1 && spec.warehouses >= 1,
+                "sales need customers, products, employees and warehouses");
+    require(spec.inputInvoiceLines >= 0 && spec.outputInvoiceLines >= 0, "invoices cannot be negative");
+    if (spec.inputInvoiceLines > 0)
+        require(spec.suppliers >= 1 && spec.products >= 1 && spec.invoicingUnits >= 1,
+                "input invoices need suppliers, products and invoicing units");
+    if (spec.outputInvoiceLines > 0)
+        require(spec.customers >= 2 && spec.products >= 1 && spec.invoicingUnits >= 1,
+                "output invoices need customers, products and invoicing units");
     if (spec.returnLines > 0 || spec.rebates > 0)
         require(spec.suppliers >= 1 && spec.products >= 1 && spec.employees >= 1 && spec.warehouses >= 1,
                 "returns and rebates need suppliers, products, employees and warehouses");
@@ -75,6 +87,8 @@ const std::vector<DocumentKind>& DocumentKinds() {
         {"supplier payments", WriteSupplierPayments},
         {"supplier rebates", WriteSupplierRebates},
         {"stock documents", WriteStockDocuments},
+        {"invoices", WriteInvoices},
+        {"sales", WriteSales},
     };
     return kinds;
 }

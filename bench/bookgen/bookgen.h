@@ -57,6 +57,17 @@ struct BookSpec {
     // one to five per document).
     std::int64_t transferLines = 0;
     std::int64_t stockAdjustmentLines = 0;
+    // Invoices, none unless asked for: input invoices (lines in all, one to
+    // six per invoice; most of those older than three weeks deducted) and
+    // output invoices (lines in all).
+    std::int64_t inputInvoiceLines = 0;
+    std::int64_t outputInvoiceLines = 0;
+
+    // Sales, none unless asked for: terminal and distribution sales (lines
+    // in all, about eight per document), and returns of them (lines in
+    // all, one to three per return).
+    std::int64_t salesLines = 0;
+    std::int64_t salesReturnLines = 0;
 
     std::uint64_t seed = 20240601;
 };

@@ -176,5 +176,10 @@ std::int64_t WriteSupplierPayments(BookContext& book);
 std::int64_t WriteSupplierRebates(BookContext& book);
 // Transfers, losses and overflows.
 std::int64_t WriteStockDocuments(BookContext& book);
+// Input invoices with their deductions, output invoices.
+std::int64_t WriteInvoices(BookContext& book);
+
+// Terminal and distribution sales, and returns of them.
+std::int64_t WriteSales(BookContext& book);
 
 }  // namespace orvo::bookgen

@@ -3,6 +3,8 @@
 //              [--end yyyy-mm-dd] [--delivered <erpdb.mdb>] [--force]
 //              [--return-lines N] [--paid-later PERCENT] [--rebates N]
 //              [--transfer-lines N] [--adjustment-lines N]
+//              [--input-invoice-lines N] [--output-invoice-lines N]
+//              [--sales-lines N] [--sales-return-lines N]
 //
 // Writes a large account book for benchmarks: a copy of the delivered
 // database, set up with the administrator "admin" (password "admin") and
@@ -27,7 +29,9 @@ int usage() {
                  "                    [--customers 2000] [--purchase-lines 200000] [--seed N]\n"
                  "                    [--end yyyy-mm-dd] [--delivered <erpdb.mdb>] [--force]\n"
                  "                    [--return-lines N] [--paid-later PERCENT] [--rebates N]\n"
-                 "                    [--transfer-lines N] [--adjustment-lines N]\n";
+                 "                    [--transfer-lines N] [--adjustment-lines N]\n"
+                 "                    [--input-invoice-lines N] [--output-invoice-lines N]\n"
+                 "                    [--sales-lines N] [--sales-return-lines N]\n";
     return 2;
 }
 
@@ -69,6 +73,10 @@ int main(int argc, char** argv) {
         else if (arg == "--rebates") spec.rebates = n;
         else if (arg == "--transfer-lines") spec.transferLines = n;
         else if (arg == "--adjustment-lines") spec.stockAdjustmentLines = n;
+        else if (arg == "--input-invoice-lines") spec.inputInvoiceLines = n;
+        else if (arg == "--output-invoice-lines") spec.outputInvoiceLines = n;
+        else if (arg == "--sales-lines") spec.salesLines = n;
+        else if (arg == "--sales-return-lines") spec.salesReturnLines = n;
         else return usage();
     }
     if (options.out.empty()) return usage();

@@ -45,6 +45,8 @@ CREATE TABLE t01a01 (
 );
 CREATE UNIQUE INDEX t01a01_gysdm ON t01a01 (gysdm);
 CREATE INDEX t01a01_a2 ON t01a01 (a2);
+-- The next number of the list (MakeCustomBH) is the largest numeric value.
+CREATE INDEX t01a01_a2_number ON t01a01 (CAST(a2 AS REAL));
 
 ------------------------------------------------------------------ customers
 -- One tree: bh is the path code (three digits per level), parent the
@@ -88,6 +90,7 @@ CREATE INDEX t01a02_bh ON t01a02 (bh);
 CREATE INDEX t01a02_parent ON t01a02 (parent);
 CREATE INDEX t01a02_lxdm ON t01a02 (lxdm);
 CREATE INDEX t01a02_a1 ON t01a02 (a1);
+CREATE INDEX t01a02_a1_number ON t01a02 (CAST(a1 AS REAL));
 
 ------------------------------------------------------------------ products
 CREATE TABLE t01a03 (
@@ -124,6 +127,7 @@ CREATE TABLE t01a03 (
 );
 CREATE UNIQUE INDEX t01a03_spdm ON t01a03 (spdm);
 CREATE INDEX t01a03_a2 ON t01a03 (a2);
+CREATE INDEX t01a03_a2_number ON t01a03 (CAST(a2 AS REAL));
 CREATE INDEX t01a03_lxdm ON t01a03 (lxdm);
 CREATE INDEX t01a03_dwdm ON t01a03 (dwdm);
 
@@ -155,6 +159,7 @@ CREATE TABLE t01a05 (
 CREATE UNIQUE INDEX t01a05_bmdm ON t01a05 (bmdm);
 CREATE INDEX t01a05_bh ON t01a05 (bh);
 CREATE INDEX t01a05_parent ON t01a05 (parent);
+CREATE INDEX t01a05_a1_number ON t01a05 (CAST(a1 AS REAL));
 
 ------------------------------------------------------------------ employees
 CREATE TABLE t01a06 (
@@ -189,6 +194,7 @@ CREATE TABLE t01a06 (
 CREATE UNIQUE INDEX t01a06_zydm ON t01a06 (zydm);
 CREATE INDEX t01a06_bmdm ON t01a06 (bmdm);
 CREATE INDEX t01a06_a2 ON t01a06 (a2);
+CREATE INDEX t01a06_a2_number ON t01a06 (CAST(a2 AS REAL));
 
 ------------------------------------------------------------------ invoicing units
 CREATE TABLE t01a07 (
@@ -223,6 +229,7 @@ CREATE TABLE t01a07 (
 );
 CREATE UNIQUE INDEX t01a07_kpdwdm ON t01a07 (kpdwdm);
 CREATE INDEX t01a07_a2 ON t01a07 (a2);
+CREATE INDEX t01a07_a2_number ON t01a07 (CAST(a2 AS REAL));
 
 ------------------------------------------------------------------ chart of accounts
 -- bh: one digit for the five classes (level 0), four digits below them
@@ -282,6 +289,7 @@ CREATE TABLE t01a09 (
 );
 CREATE UNIQUE INDEX t01a09_ckdm ON t01a09 (ckdm);
 CREATE INDEX t01a09_a2 ON t01a09 (a2);
+CREATE INDEX t01a09_a2_number ON t01a09 (CAST(a2 AS REAL));
 
 ------------------------------------------------------------------ company information
 CREATE TABLE t01a10 (
@@ -459,15 +467,24 @@ CREATE UNIQUE INDEX t01a21_lxdm ON t01a21 (lxdm);
 CREATE INDEX t01a21_a5 ON t01a21 (a5, a2);
 
 ------------------------------------------------------------------ sort index
--- Position of each record's decrypted name within its table.
+-- Position of each record's decrypted name within its table: sortindex
+-- orders the records by name (0, 1, 2, ... after a rebuild; a save may
+-- place a record between two others with a fraction). sortkey is the
+-- name's collation key (upper-case hexadecimal, whose order is the pinyin
+-- order, with or without regard to case), so a save finds a record's place
+-- without reading the other names.
 CREATE TABLE t01a22 (
     id          INTEGER PRIMARY KEY AUTOINCREMENT,
     tname       TEXT COLLATE NOCASE,
     cname       TEXT COLLATE NOCASE,
     dm          TEXT COLLATE NOCASE,
-    sortindex   INTEGER DEFAULT 0
+    sortindex   INTEGER DEFAULT 0,
+    sortkey     TEXT COLLATE NOCASE
 );
-CREATE INDEX t01a22_tname ON t01a22 (tname, cname);
+-- A table's records in name order: name-ordered pages walk it.
+CREATE INDEX t01a22_order ON t01a22 (tname, cname, sortindex);
+-- A record's place by its key, when a save adds or renames it.
+CREATE INDEX t01a22_key ON t01a22 (tname, cname, sortkey);
 -- Name-ordered lists join on dm and read sortindex from the index alone.
 CREATE INDEX t01a22_dm ON t01a22 (dm, sortindex);
 

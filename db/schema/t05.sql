@@ -191,6 +191,8 @@ CREATE UNIQUE INDEX t05a12_djbh ON t05a12 (djbh);
 CREATE INDEX t05a12_djdate ON t05a12 (djdate);
 CREATE INDEX t05a12_gzguid ON t05a12 (gzguid);
 CREATE INDEX t05a12_kmdm ON t05a12 (kmdm);
+-- The documents generated from one source document, found after it changed.
+CREATE INDEX t05a12_ywdjbh ON t05a12 (ywdjbh);
 
 ------------------------------------------------------------------ accrual document lines
 -- One line per customer, product and salesman; the commission lines
@@ -334,6 +336,7 @@ CREATE UNIQUE INDEX t05a21_djbh ON t05a21 (djbh);
 CREATE INDEX t05a21_djdate ON t05a21 (djdate);
 CREATE INDEX t05a21_gzguid ON t05a21 (gzguid);
 CREATE INDEX t05a21_jsrdm ON t05a21 (jsrdm);
+CREATE INDEX t05a21_ywdjbh ON t05a21 (ywdjbh);
 
 ------------------------------------------------------------------ commission document lines
 CREATE TABLE t05a22 (

@@ -14,14 +14,16 @@
 --   mxguid    the line's key (the opening entry's jldm)
 --   mxid      the line's id in its own table
 --   wldwdm    trading partner: the supplier of a purchase document, the
---             customer of a distribution transfer or of a loss line, else ''
+--             customer of a sale or return, of a distribution transfer or
+--             of a loss line, else ''
 --   ckkhdm    the warehouse the stock enters or leaves; the customer whose
---             stock a distribution transfer fills
+--             stock a distribution transfer fills, or a sale takes from
 --   spdm      product
 --   sl        signed quantity
 --   dj        unit price of the movement: the line's price on purchase
---             documents and on losses, overflows and gifts (their valuation
---             price), the opening's unit price, and on transfers the
+--             documents, on sales and returns (the selling price) and on
+--             losses, overflows and gifts (their valuation price), the
+--             opening's unit price, and on transfers the
 --             product's monthly unit cost of the document's month (the
 --             latest stored month up to it, as the cost look-up answers)
 --   ykyr      1 on the receiving row of a transfer, 0 on every other row
@@ -32,9 +34,15 @@
 --   102 purchase returns                                   -  from ckdm
 --   601 transfers, 602 distribution transfers (t03a10/11)  -  from outckdm,
 --                                                          +  into inckkhdm
+--   201 terminal sales, 202 distribution sales (t03a01/02) -  from ckkhdm
+--                                                          (a warehouse, or a
+--                                                          customer whose
+--                                                          stock it sells)
+--   203 sales returns                                      +  into ckkhdm
 --   702 overflows (t03a12/13)                              +  into ckdm
 --   701 losses, 703 gifts                                  -  from ckdm
--- Cash rebates (104) move no stock. A missing quantity counts as 0.
+-- Cash rebates (104) move no stock, nor do the customer rebates kept in
+-- the sales tables (103, 104 in t03a01). A missing quantity counts as 0.
 --
 -- Every arm reaches its lines by product (the lines' spdm index) or its
 -- heads by date, so a ledger of one product reads only that product's rows.
@@ -63,6 +71,11 @@ SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, l.id,
         ORDER BY c.months DESC LIMIT 1),
        1
 FROM t03a11 l JOIN t03a10 h ON h.djbh = l.djbh
+UNION ALL
+SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, l.id, ifnull(h.khdm, ''), h.ckkhdm, l.spdm,
+       CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0 - ifnull(l.a1, 0) END, l.a2, 0
+FROM t03a02 l JOIN t03a01 h ON h.djbh = l.djbh
+WHERE h.djtypebh IN ('201', '202', '203')
 UNION ALL
 SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, l.id, ifnull(l.khdm, ''), h.ckdm, l.spdm,
        CASE WHEN h.djtypebh = '702' THEN ifnull(l.a1, 0) ELSE 0 - ifnull(l.a1, 0) END, l.a2, 0

@@ -10,6 +10,11 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <tuple>
+
+#include "common/json.h"
+#include "core/installer.h"
+#include "core/registry.h"
 
 extern char** environ;
 
@@ -42,7 +47,8 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    CallResult call(std::vector<std::string> args) {
+    // `input`, when given, is the file standard input reads.
+    CallResult call(std::vector<std::string> args, const fs::path& input = {}) {
         args.insert(args.begin(), {ORVO_CALL_EXE, "--root", dir.string()});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -52,6 +58,7 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
         pid_t pid = 0;
         CallResult run;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -104,6 +111,33 @@ TEST_F(OrvoCallTest, SetUpBookNeedsTheAdministratorPassword) {
     EXPECT_EQ(call({"--login", "admin", "Secret#1"}).status, 1);
 }
 
+TEST_F(OrvoCallTest, TheParamComesFromAFileOrStandardInputWhenTooLongForTheCommandLine) {
+    std::string error;
+    ASSERT_TRUE(orvo::core::InstallPackage(*orvo::core::OpenProgramRegistry(dir), FRAME_TEST_PACKAGE, &error))
+        << error;
+    // Four megabytes: more than one argument, or a whole command line, may hold.
+    std::string text;
+    while (text.size() < (4u << 20)) text += "长请求-" + std::to_string(text.size()) + ";";
+    orvo::Json request = orvo::Json::object();
+    request["text"] = text;
+    const fs::path file = dir / "request.json";
+    std::ofstream(file, std::ios::binary) << request.dump();
+
+    for (const auto& [how, args, input] : std::vector<std::tuple<std::string, std::vector<std::string>, fs::path>>{
+             {"file", {"--param-file", file.string(), "TFrameTest", "DoOthers"}, {}},
+             {"standard input", {"TFrameTest", "--param-file", "-", "DoOthers"}, file}}) {
+        const auto run = call(args, input);
+        ASSERT_EQ(run.status, 0) << how << ": " << run.err;
+        const auto reply = orvo::Json::parse(run.out);
+        ASSERT_TRUE(reply) << how << ": " << run.out.substr(0, 200);
+        EXPECT_EQ(reply->I("ReturnCode"), 0) << how;
+        EXPECT_TRUE(reply->S("echo") == text) << how << ": the request did not arrive whole";
+    }
+    const auto run = call({"--param-file", (dir / "missing.json").string(), "TFrameTest", "DoOthers"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("missing.json"), std::string::npos) << run.err;
+}
+
 TEST_F(OrvoCallTest, MalformedCommandLines) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--setup", "a", "admin", "pw"},
@@ -111,6 +145,10 @@ TEST_F(OrvoCallTest, MalformedCommandLines) {
              {"--setup", "a", "admin", "pw", "2024-01-01", "x", "y"},
              {"--login", "admin", "pw", "OnlyModel"},
              {"--setup", "a", "admin", "pw", "2024-01-01", "--login", "admin", "pw"},
+             {"--param-file", "x.json", "Model", "Action", "{}"},
+             {"--param-file", "x.json", "Model"},
+             {"--param-file", "x.json", "--setup", "a", "admin", "pw", "2024-01-01"},
+             {"--param-file", "a.json", "--param-file", "b.json", "Model", "Action"},
              {"--unknown"}}) {
         EXPECT_EQ(call(args).status, 2) << ::testing::PrintToString(args);
     }

@@ -183,6 +183,29 @@ TEST_F(NumberingTest, NextUserVisibleNumber) {
     }
 }
 
+TEST_F(NumberingTest, NextNumberPassesOverTextsThatOnlyBeginLikeNumbers) {
+    // The largest number is found from the numerically largest texts down;
+    // texts that read as larger numbers in SQL but are none are passed over,
+    // however many of them there are.
+    std::vector<std::string> many;
+    for (int i = 0; i < 100; ++i) many.push_back("900-" + std::to_string(i));
+    many.push_back("17");
+    struct Case {
+        std::vector<std::string> stored;
+        std::string expected;
+    };
+    for (const auto& c : std::vector<Case>{{{"12a", "99x", "5"}, "6"},
+                                           {{"1e3", "999"}, "1001"},
+                                           {{"+8", "1e999", "7"}, "9"},
+                                           {many, "18"},
+                                           {{"12a", "x"}, "1"}}) {
+        ASSERT_TRUE(db().ExeSQL("DELETE FROM t01a03"));
+        for (const auto& v : c.stored)
+            ASSERT_TRUE(db().ExeSQL("INSERT INTO t01a03 (spdm, a2) VALUES (?, ?)", SqlParams{MakeGuid(), v}));
+        EXPECT_EQ(MakeCustomBH("t01a03", "a2"), c.expected) << c.expected;
+    }
+}
+
 TEST_F(NumberingTest, UserVisibleNumbersOnlyFromKnownTablesAndColumns) {
     for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
              {"sqlite_master", "name"},

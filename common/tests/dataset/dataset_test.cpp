@@ -383,6 +383,24 @@ TEST(Sorting, TextsInPinyinOrder) {
     EXPECT_NE(comparePinyin("a", "A"), 0);  // ties fall back to code points
 }
 
+TEST(Sorting, SortKeysOrderAsTheCollation) {
+    // Pairs the collation orders in every way: pinyin, case and width,
+    // equal under the collation but different in their bytes, a prefix,
+    // the empty text, digits and punctuation.
+    const std::vector<std::string> texts = {kAmoxilin, kBuluofen, kXiguashuang, "", "a", "A", "ab", "Ab", "abc",
+                                            "\xEF\xBD\x81" /* fullwidth a */, "1", "10", "9", "-", "\u00e9",
+                                            "e\u0301", "\u963f", "\u963f\u963f", "\u5f20\u4e09", "\u5f20",
+                                            std::string("x\0y", 3), "x"};
+    auto sign = [](auto v) { return (v > 0) - (v < 0); };
+    for (const auto& a : texts)
+        for (const auto& b : texts) {
+            const std::string ka = pinyinSortKey(a), kb = pinyinSortKey(b);
+            EXPECT_EQ(sign(ka.compare(kb)), sign(comparePinyin(a, b))) << a << " / " << b;
+        }
+    EXPECT_EQ(pinyinSortKey(kBuluofen), pinyinSortKey(kBuluofen));
+    EXPECT_EQ(pinyinSortKey("abc").find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
 TEST(Sorting, NumbersAndDatesByValue) {
     DataSet ds;
     ds.addField("n", FieldType::Integer);

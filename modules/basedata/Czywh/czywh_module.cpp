@@ -233,7 +233,11 @@ private:
         return n > 0;
     }
 
+    // The operator's copy of the master key is wrapped with the password;
+    // without a key loaded it would be stored empty and lock the operator
+    // out of the protected columns, so the save fails instead.
     static void SetPassword(RowValues& row, const std::string& password) {
+        RequireMasterKey();
         row.set("a4", TORVO_Encoder::MD5(password))
             .set("a11", TORVO_Encoder::AesEncryptEX(password, GetMasterKey()));
     }

@@ -81,7 +81,7 @@ public:
                 throw std::runtime_error("the parent of the new customer was not counted");
             UpdateSortIndex(khdm);
             if (!tx.Commit()) throw std::runtime_error("the new customer was not saved");
-            FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            FlagBaseInfoChange(&TBaseInfoGet::bKhChange, {khdm});
             Json reply = Reply(0, msg::kAdded);
             reply["id"] = std::to_string(id);
             reply["khdm"] = khdm;
@@ -101,7 +101,7 @@ public:
             UpdateRow(db(), kTable, "khdm", khdm, row);
             UpdateSortIndex(khdm);
             if (!tx.Commit()) throw std::runtime_error("the change of " + khdm + " was not saved");
-            FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            FlagBaseInfoChange(&TBaseInfoGet::bKhChange, {khdm});
             DataSet stored;
             db().ExeSQL(stored, "SELECT id, khdm, bh FROM t01a02 WHERE khdm = ?", SqlParams{khdm});
             Json reply = Reply(0, msg::kEdited);
@@ -128,7 +128,7 @@ public:
                 return UpdateParent(parent, -1) && UpdateIndexRows(kTable, "khdm", KhIndexColArray, {khdm}, &db());
             };
             const TreeDelete outcome = DeleteTreeNode(db(), kTable, "khdm", khdm, referenced, lowerParent);
-            if (outcome == TreeDelete::Deleted) FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            if (outcome == TreeDelete::Deleted) FlagBaseInfoChange(&TBaseInfoGet::bKhChange, {khdm});
             return TreeDeleteReply(outcome);
         });
     }
@@ -143,7 +143,7 @@ public:
             SaveTransaction tx(db());
             tx.exec("UPDATE t01a02 SET zt = ? WHERE khdm = ?", SqlParams{std::int64_t{*zt}, khdm});
             if (!tx.Commit()) throw std::runtime_error("the state of " + khdm + " was not saved");
-            FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
+            FlagBaseInfoChange(&TBaseInfoGet::bKhChange, {khdm});
             return Reply(0, msg::kEdited);
         });
     }
@@ -261,6 +261,7 @@ private:
         query.params = filters.params();
         query.sortable = {"bh", "a1", "id", "level", "parent", "lxdm", "zt"};
         query.nameSort = {{"a3", "khdm"}};
+        query.ownTable = kTable;  // a name-ordered page walks the customers' sort index
         query.defaultSort = "bh";
         query.decrypt = CkhxxArray;
         query.rowKey = "id";

@@ -240,19 +240,25 @@ private:
         // restore that does not go through gives it back.
         ReleaseDatabaseForSwap();
         bool restored = false;
+        TORVO_BaseDataModule::RestoreReport report;
         try {
-            restored = db().Restore(file);
+            restored = db().Restore(file, &report);
         } catch (...) {
             ResumeAfterFailedSwap();
             throw;
         }
         if (!restored) {
             ResumeAfterFailedSwap();
-            return Reply(2, kRestoreFailed);
+            // The user is told why the file was refused.
+            return Reply(2, report.reason.empty() ? std::string(kRestoreFailed)
+                                                  : std::string(kRestoreFailed) + "：" + report.reason);
         }
         RefreshSettings();
         RequestRestart();
-        return Reply(0, kRestoreOk);
+        // ... and where the book that was replaced is kept.
+        Json reply = Reply(0, std::string(kRestoreOk) + "，原有数据已备份到 " + report.keptBook.string());
+        reply["BackupFile"] = report.keptBook.string();
+        return reply;
     }
 
     Json Initialise(const Json& r) {
@@ -263,7 +269,21 @@ private:
         else if (param == "1") modes = {TInitMode::imProf};
         else if (param == "2") modes = {TInitMode::imBasic, TInitMode::imProf};
         else if (param == "3") modes = {TInitMode::imBasic, TInitMode::imProf, TInitMode::imFactory};
-        if (modes.empty() || !db().InitDB(modes)) return Reply(2, kInitFailed);
+        if (modes.empty()) return Reply(2, kInitFailed);
+        // The cost thread stops first: a run of it must not write the costs
+        // of the emptied documents back after the initialisation.
+        ReleaseDatabaseForSwap();
+        bool emptied = false;
+        try {
+            emptied = db().InitDB(modes);
+        } catch (...) {
+            ResumeAfterFailedSwap();
+            throw;
+        }
+        if (!emptied) {
+            ResumeAfterFailedSwap();
+            return Reply(2, kInitFailed);
+        }
         RequestRestart();
         return Reply(0, kInitDone);
     }
@@ -292,11 +312,8 @@ private:
         for (const auto& k : kMailKeys)
             if (r.S(k).empty()) return Reply(1, msg::kSaveFailed);
         SaveTransaction tx(db());
-        for (const auto& k : kMailKeys) {
-            const std::string stored = TORVO_Encoder::AesEncrypt(r.S(k));
-            if (stored.empty()) throw std::runtime_error("加密邮箱信息失败");
-            tx.exec("UPDATE t01a11 SET a3 = ? WHERE a2 = ? AND a1 = '2'", SqlParams{stored, k});
-        }
+        for (const auto& k : kMailKeys)
+            tx.exec("UPDATE t01a11 SET a3 = ? WHERE a2 = ? AND a1 = '2'", SqlParams{EncryptColumn(r.S(k)), k});
         SetZero(tx, "IsBindMail", "true");
         if (!tx.Commit()) throw std::runtime_error("the mail account was not saved");
         return Reply(0, msg::kSaved);

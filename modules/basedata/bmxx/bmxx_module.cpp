@@ -1,7 +1,7 @@
 // The departments package: the departments of the business as a tree in
 // t01a05. Employees name their department by its code bmdm. Department
-// names and their pinyin initials are stored encrypted; the sort index
-// (t01a22) is rebuilt after every Add and Edit.
+// names and their pinyin initials are stored encrypted; every Add, Edit and
+// Delete keeps the sort index (t01a22) up to date for its row.
 #include "base/book/catalogue.h"
 #include "base/book/numbering.h"
 #include "base/book/sort_index.h"
@@ -61,9 +61,9 @@ public:
             const std::int64_t id = InsertRow(db(), kTable, row);
             if (request.S("parent") != "0" && !UpdateParent(request.S("parent"), +1))
                 throw Refusal(1, kParentNotUpdated);
-            RebuildSortIndex();
+            UpdateSortIndex(bmdm);
             if (!tx.Commit()) throw std::runtime_error("the new department was not saved");
-            FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
+            FlagBaseInfoChange(&TBaseInfoGet::bBmChange, {bmdm});
             Json reply = Reply(0, msg::kAdded);
             reply["id"] = std::to_string(id);
             reply["bmdm"] = bmdm;
@@ -81,9 +81,9 @@ public:
             RowValues row = CopyMembers(db(), request, Layout(), kEditSkips);
             row.set("a6", std::int64_t{0});
             UpdateRow(db(), kTable, "bmdm", bmdm, row);
-            RebuildSortIndex();
+            UpdateSortIndex(bmdm);
             if (!tx.Commit()) throw std::runtime_error("the change of " + bmdm + " was not saved");
-            FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
+            FlagBaseInfoChange(&TBaseInfoGet::bBmChange, {bmdm});
             Json reply = Reply(0, msg::kEdited);
             reply["id"] = id;
             reply["bmdm"] = bmdm;
@@ -97,9 +97,11 @@ public:
         return RunAction(json, {.failure = Reply(1, msg::kDeleteFailed)}, [&](const Json& request) {
             const std::string bmdm = request.S("bmdm");
             const auto referenced = [&] { return BaseInfoIsUsed("bmdm", bmdm, BmInfoDelSearchTable, &db()); };
-            const auto lowerParent = [&](const std::string& parent) { return UpdateParent(parent, -1); };
+            const auto lowerParent = [&](const std::string& parent) {
+                return UpdateParent(parent, -1) && UpdateIndexRows(kTable, "bmdm", BmIndexColArray, {bmdm}, &db());
+            };
             const TreeDelete outcome = DeleteTreeNode(db(), kTable, "bmdm", bmdm, referenced, lowerParent);
-            if (outcome == TreeDelete::Deleted) FlagBaseInfoChange(&TBaseInfoGet::bBmChange);
+            if (outcome == TreeDelete::Deleted) FlagBaseInfoChange(&TBaseInfoGet::bBmChange, {bmdm});
             return TreeDeleteReply(outcome);
         });
     }
@@ -176,9 +178,9 @@ private:
     }
 
     // The department names are ordered through the sort index, so a save
-    // that cannot rebuild it is refused.
-    void RebuildSortIndex() {
-        if (!UpdataIndexTable(kTable, "bmdm", BmIndexColArray, &db())) throw Refusal(3, msg::kOperationFailed);
+    // that cannot bring the row's entry up to date is refused.
+    void UpdateSortIndex(const std::string& bmdm) {
+        if (!UpdateIndexRows(kTable, "bmdm", BmIndexColArray, {bmdm}, &db())) throw Refusal(3, msg::kOperationFailed);
     }
 };
 

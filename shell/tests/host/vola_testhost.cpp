@@ -6,6 +6,7 @@
 //   FORM wizard | FORM login | FORM upgrade <file>
 //   WINDOW <text of the operator label>
 //   LOADED <ok>
+//   NOTICE <text shown in place of a missing start page>
 //   CONSOLE <level> <message>
 //   RESULT <JSON of window.testResult>   once the page's title reads "DONE"
 //   LARGEST <largest encoded request the bridge carried>
@@ -40,6 +41,12 @@ void Say(const std::string& line) { std::cout << line << std::endl; }
 void WatchWindow(MainWindow& window) {
     if (auto* label = window.findChild<QLabel*>(QStringLiteral("lbl_CurrentUser")))
         Say("WINDOW " + label->text().toStdString());
+    // Queued after the window's own opening of the start page.
+    QTimer::singleShot(0, &window, [&window] {
+        auto* notice = window.findChild<QLabel*>(QStringLiteral("lbl_MissingStartPage"));
+        if (notice && notice->isVisibleTo(&window))
+            Say("NOTICE " + notice->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString());
+    });
     BridgePage* page = window.page();
     QObject::connect(page, &QWebEnginePage::loadFinished, &window, [](bool ok) { Say(std::string("LOADED ") + (ok ? "1" : "0")); });
     QObject::connect(page, &BridgePage::consoleMessage, &window, [](int level, const QString& message, int line, const QString&) {

@@ -292,6 +292,24 @@ TEST(VolaProgram, TheWizardRunsWhenTheBookIsNotSetUp) {
     }
 }
 
+TEST(VolaProgram, AMissingStartPageIsNamedInTheWindow) {
+    ProgramFolder folder(true);
+    const fs::path page = folder.dir() / "html" / "views" / "p00.html";
+    fs::remove(page);
+    Program program(folder.dir() / "vola_testhost", {});
+    ASSERT_TRUE(program.started());
+    const auto notice = program.waitFor("NOTICE ");
+    ASSERT_TRUE(notice) << program.output() << program.errors();
+    EXPECT_NE(notice->find("找不到首页文件"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find(page.string()), std::string::npos) << *notice;
+    program.send("quit\n");
+    EXPECT_EQ(program.finish(std::chrono::seconds(20)), 0) << program.output();
+    const auto log = folder.logLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+        return l.find("找不到首页：" + page.string()) != std::string::npos;
+    }));
+}
+
 TEST(VolaProgram, UpdateRunsTheDataUpgradeAndEnds) {
     ProgramFolder folder(true);
     Program program(folder.dir() / "vola_testhost", {"UPDATE", "patch-1.sql"});

@@ -226,6 +226,23 @@ TEST_F(OperatorsTest, RefusalsChangeNothing) {
     EXPECT_EQ(count("t01a12", "id > 0"), 2);
 }
 
+// Without the master key loaded an operator's wrapped key would be stored
+// empty: the save fails and the operator keeps the password and key it had.
+TEST_F(OperatorsTest, WithoutTheMasterKeyNoPasswordIsSaved) {
+    const std::string code = add("周十", "zhou", "pw-10");
+    const std::string stored = value("SELECT a4 || '/' || a11 FROM t01a12 WHERE czydm = ?", {code});
+    const std::string key = GetMasterKey();
+    SetMasterKey("");
+    const auto added = call("Add", R"({"a2":"吴一","a3":"wu","a4":"pw-11","zt":1})");
+    const auto edited = call("Edit", R"({"czydm":")" + code + R"(","a4":"pw-12"})");
+    SetMasterKey(key);
+    EXPECT_EQ(added.S("MSG"), "添加失败！");
+    EXPECT_EQ(edited.S("MSG"), "修改失败！");
+    EXPECT_EQ(count("t01a12", "a3 = 'wu'"), 0);
+    EXPECT_EQ(value("SELECT a4 || '/' || a11 FROM t01a12 WHERE czydm = ?", {code}), stored);
+    EXPECT_TRUE(logIn("zhou", "pw-10"));
+}
+
 TEST_F(OperatorsTest, OperatorNamedOnADocumentIsNotDeleted) {
     const std::string code = add("周十", "zhou", "pw-10");
     ASSERT_EQ(call("DoOthers", R"({"option":"2","czydm":")" + code +

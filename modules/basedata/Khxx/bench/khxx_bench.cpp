@@ -11,6 +11,7 @@
 #include "base/module/dispatch.h"
 #include "base/module/orvo_global.h"
 #include "bench/bookgen/bookgen.h"
+#include "common/dataset.h"
 #include "common/encoder.h"
 #include "common/json.h"
 #include "data/datamodule.h"
@@ -82,7 +83,9 @@ void BM_WholeTree(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One Add: the new row and the rebuild of the customers' sort index.
+// One Add: the new row, its parent's child count and its sort index entry.
+// The same name every time: each new row goes after the last one, between
+// the same two neighbours of the list.
 void BM_AddCustomer(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
@@ -91,7 +94,23 @@ void BM_AddCustomer(benchmark::State& state) {
         if (reply.find("\"ReturnCode\":0") == std::string::npos) state.SkipWithError("add failed");
     }
 }
-BENCHMARK(BM_AddCustomer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddCustomer)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One Edit giving a customer a new name: its sort index entry moves.
+void BM_RenameCustomer(benchmark::State& state) {
+    DataSet codes;
+    ORVO_BaseDB->ExeSQL(codes, "SELECT khdm FROM t01a02 WHERE level = 1 ORDER BY id");
+    const std::size_t count = codes.recordCount();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        codes.moveTo((i * 7919) % count);
+        const std::string khdm = codes.field(0).asString();
+        const std::string name = "改名客户" + std::to_string(i++);
+        const auto reply = call("Edit", R"({"khdm":")" + khdm + R"(","a3":")" + name + R"("})");
+        if (reply.find("\"ReturnCode\":0") == std::string::npos) state.SkipWithError("edit failed");
+    }
+}
+BENCHMARK(BM_RenameCustomer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The system-settings module driven through the dispatch, as the settings
 // page calls it, on a fresh book.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,11 @@
 #include "common/mail.h"
 #include "common/tests/net/test_servers.h"
 #include "common/ui_services.h"
+#include "common/util.h"
+#include "data/booklock.h"
+#include "data/headershim.h"
+#include "data/tests/testsupport/book_holder.h"
+#include "data/tests/testsupport/zero_bomb.h"
 #include "testkit/module_fixture.h"
 
 using namespace orvo;
@@ -196,7 +202,8 @@ TEST_F(SettingsTest, BackupRestoredIntoAFreshProgramFolderGivesBackTheData) {
     // Files that are no backup leave the book as it was.
     const fs::path junk = outside / "junk.bak";
     std::ofstream(junk) << "not a backup";
-    EXPECT_EQ(call("DoOthers", R"({"option":"4","filename":")" + junk.string() + "\"}").S("MSG"), "数据恢复失败");
+    EXPECT_EQ(call("DoOthers", R"({"option":"4","filename":")" + junk.string() + "\"}").S("MSG"),
+              "数据恢复失败：备份文件已损坏或无法解压");
     EXPECT_EQ(call("DoOthers", R"({"option":"4","filename":""})").I("ReturnCode"), 2);
     EXPECT_EQ(call("DoOthers", R"({"option":"4","filename":")" + (outside / "missing.bak").string() + "\"}")
                   .I("ReturnCode"),
@@ -205,9 +212,15 @@ TEST_F(SettingsTest, BackupRestoredIntoAFreshProgramFolderGivesBackTheData) {
     EXPECT_EQ(releases, 1);
     EXPECT_EQ(resumes, 1);
 
+    put("9", "Marker", "in-the-replaced-book");
     reply = call("DoOthers", R"({"option":"4","filename":")" + file.string() + "\"}");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-    EXPECT_EQ(reply.S("MSG"), "数据恢复成功");
+    // The reply says where the replaced book is kept: a backup in BackUP/.
+    const fs::path kept = reply.S("BackupFile");
+    EXPECT_EQ(reply.S("MSG"), "数据恢复成功，原有数据已备份到 " + kept.string());
+    EXPECT_EQ(kept.parent_path(), book().dir() / "BackUP");
+    EXPECT_EQ(kept.filename().string().rfind("ORVODB_", 0), 0u);
+    EXPECT_TRUE(fs::is_regular_file(kept));
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(releases, 2);
     EXPECT_EQ(resumes, 1);
@@ -215,6 +228,113 @@ TEST_F(SettingsTest, BackupRestoredIntoAFreshProgramFolderGivesBackTheData) {
     SetDatabaseSwapHandlers({}, {});
     EXPECT_EQ(setting("9", "Marker"), "kept-by-backup");
     EXPECT_EQ(setting("0", "money"), "5");
+
+    // Restoring the kept book brings back the book it replaced.
+    reply = call("DoOthers", R"({"option":"4","filename":")" + kept.string() + "\"}");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+    EXPECT_EQ(setting("9", "Marker"), "in-the-replaced-book");
+}
+
+// The book's schema as stored, to show a refused restore left it alone.
+std::string SchemaOf(TORVO_BaseDataModule& db) {
+    DataSet q;
+    db.ExeSQL(q, "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master ORDER BY name");
+    std::string out;
+    for (q.first(); !q.eof(); q.next()) out += q.field(0).asString() + "\n";
+    return out;
+}
+
+// Restore files that are no usable book of ours. Each is refused with the
+// reason; the book keeps its rows and its schema, the program does not
+// restart and the next login still works.
+TEST_F(SettingsTest, RestoreRefusesFilesThatAreNoBookOfOurs) {
+    ASSERT_TRUE(insert("t01a02", {{"khdm", "KH-1"}, {"bh", "001"}, {"a3", enc("华东医药")}}));
+    put("9", "Marker", "kept");
+    const std::string schema = SchemaOf(*ORVO_BaseDB);
+    const auto customers = count("t01a02");
+    const auto settings = count("t01a11");
+    const fs::path bookFile = book().dir() / "data" / "erpdb.mdb";
+
+    // A copy of the book, changed by `sql`, compressed as a backup.
+    auto changedCopy = [&](const std::string& name, const std::string& sql) {
+        const fs::path packed = outside / (name + ".bak"), plain = outside / (name + ".mdb");
+        EXPECT_TRUE(ORVO_BaseDB->BackUp(packed));
+        EXPECT_TRUE(DecompressFile(packed, plain));
+        TORVO_BaseDataModule copy(plain);
+        EXPECT_TRUE(copy.ExeSQL(sql)) << sql;
+        copy.Close();
+        EXPECT_TRUE(CompressFile(plain, packed));
+        return packed;
+    };
+    // Our header and an intact database holding only an empty settings
+    // table, as the book defines it.
+    const fs::path onlySettings = [&] {
+        const fs::path plain = outside / "settings-only.mdb", packed = outside / "settings-only.bak";
+        const std::string definition = value("SELECT sql FROM sqlite_master WHERE name = 't01a11'");
+        sqlite3* p = nullptr;
+        EXPECT_EQ(OpenShimDatabase(plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &p), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(p, definition.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(p);
+        EXPECT_TRUE(CompressFile(plain, packed));
+        return packed;
+    }();
+    const fs::path trigger = changedCopy(
+        "trigger", "CREATE TRIGGER wipe AFTER UPDATE ON t01a11 BEGIN DELETE FROM t01a02; END");
+    const fs::path bomb = outside / "bomb.bak";
+    std::ofstream(bomb, std::ios::binary) << orvo::testing::ZeroBomb();
+
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string reason;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"only an empty settings table", onlySettings, "缺少数据表 t01a01"},
+             {"a trigger that deletes every customer", trigger, "多出触发器 wipe"},
+             {"2^31-1 declared bytes of zeros", bomb, "不是本系统的数据库文件"}}) {
+        SCOPED_TRACE(c.what);
+        const long memory = orvo::testing::PeakMemoryKb();
+        const auto start = std::chrono::steady_clock::now();
+        const auto reply = call("DoOthers", R"({"option":"4","filename":")" + c.file.string() + "\"}");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(orvo::testing::PeakMemoryKb() - memory, 64 * 1024) << "kilobytes taken";
+        EXPECT_EQ(reply.I("ReturnCode"), 2);
+        EXPECT_EQ(reply.S("MSG").rfind("数据恢复失败：", 0), 0u) << reply.S("MSG");
+        EXPECT_NE(reply.S("MSG").find(c.reason), std::string::npos) << reply.S("MSG");
+        EXPECT_EQ(restarts, 0);
+        EXPECT_EQ(SchemaOf(*ORVO_BaseDB), schema);
+        EXPECT_EQ(count("t01a02"), customers);
+        EXPECT_EQ(count("t01a11"), settings);
+        EXPECT_EQ(setting("9", "Marker"), "kept");
+        EXPECT_TRUE(fs::is_regular_file(bookFile));
+        EXPECT_FALSE(fs::exists(book().dir() / "data" / "tmp.db"));
+        // A setting saved after it (the update the trigger waited for).
+        ASSERT_EQ(call("Edit", R"({"Records":[{"a2":"money","a3":"2"}]})").I("ReturnCode"), 0);
+        EXPECT_EQ(count("t01a02"), customers);
+    }
+    // The next login finds the book as it was.
+    EXPECT_TRUE(logIn(testkit::kAdminLogin, testkit::kAdminPassword));
+}
+
+// A restore while another program has the book open would lose that
+// program's saves: it is refused, and the other program's save stays.
+TEST_F(SettingsTest, RestoreIsRefusedWhileAnotherProgramHasTheBookOpen) {
+    const fs::path file = outside / "book.bak";
+    ASSERT_TRUE(ORVO_BaseDB->BackUp(file));
+    const auto before = count("t01a11");
+    {
+        orvo::testing::BookHolder other(book().dir() / "data" / "erpdb.mdb",
+                                  "INSERT INTO t01a11 (a1, a2, a3) VALUES ('9', 'OtherProgram', 'saved')");
+        ASSERT_TRUE(other.opened());
+        const auto reply = call("DoOthers", R"({"option":"4","filename":")" + file.string() + "\"}");
+        EXPECT_EQ(reply.I("ReturnCode"), 2);
+        EXPECT_EQ(reply.S("MSG"), std::string("数据恢复失败：") + kBookInUse);
+        EXPECT_EQ(restarts, 0);
+        ASSERT_TRUE(other.save());
+    }
+    EXPECT_EQ(setting("9", "OtherProgram"), "saved");
+    EXPECT_EQ(count("t01a11"), before + 1);
+    EXPECT_FALSE(fs::exists(book().dir() / "BackUP")) << "no copy made for a refused restore";
 }
 
 TEST_F(SettingsTest, InitialisationChecksThePasswordAndTheModes) {

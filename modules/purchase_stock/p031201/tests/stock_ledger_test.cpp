@@ -2,7 +2,7 @@
 // calls it, from the product's opening stock through a purchase receipt
 // entered through its module, a return stored as the return module stores
 // it, transfers, a loss and an overflow entered through theirs; and the
-// view IODepotDetails it reads.
+// view IODepotDetails it reads, sales and sales returns included.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +114,24 @@ TEST_F(StockLedgerTest, TheViewSignsEveryMovementByItsKind) {
     ASSERT_EQ(call("Tp030201", "Add", transfer("601", "2024-05-02", "CK-D", "CK-N", R"({"spdm":"SP-1"})"))
                   .I("ReturnCode"),
               0);
+    // Sales and a return as the sales modules store them: a terminal sale
+    // out of a warehouse, a distribution sale out of the stock a customer
+    // holds, a return into a warehouse; and a customer rebate kept in the
+    // sales tables, which moves no stock.
+    struct Sale {
+        const char *djbh, *type, *date, *khdm, *ckkhdm;
+        double quantity, price;
+    };
+    for (const Sale& s : {Sale{"ZDXS-20240401-001", "201", "2024-04-01", "KH-C", "CK-B", 2, 9},
+                          Sale{"PSXS-20240402-001", "202", "2024-04-02", "KH-B", "KH-A", 1, 9.5},
+                          Sale{"XSTH-20240403-001", "203", "2024-04-03", "KH-C", "CK-D", 1, 9},
+                          Sale{"XSFL-20240404-001", "103", "2024-04-04", "KH-C", "CK-D", 1, 9}}) {
+        ASSERT_TRUE(insert("t03a01", {{"djbh", s.djbh}, {"djtypebh", s.type}, {"djdate", s.date}, {"khdm", s.khdm},
+                                      {"ckkhdm", s.ckkhdm}, {"spdm", "SP-1"}, {"a1", "SP-1"}, {"a2", s.quantity},
+                                      {"a3", s.quantity * s.price}}));
+        ASSERT_TRUE(insert("t03a02", {{"mxguid", std::string(s.djbh) + "-1"}, {"djbh", s.djbh}, {"spdm", "SP-1"},
+                                      {"a1", s.quantity}, {"a2", s.price}, {"a3", 0}, {"zydm", "ZY-1"}}));
+    }
 
     DataSet view = rows("SELECT djdate, djtypebh, wldwdm, ckkhdm, sl, dj, ykyr FROM IODepotDetails "
                         "WHERE spdm = 'SP-1' ORDER BY djdate, djtypebh, ykyr, mxid");
@@ -138,6 +156,9 @@ TEST_F(StockLedgerTest, TheViewSignsEveryMovementByItsKind) {
                              "2024-03-10 701 KH-C CK-B -3 3.5 0",
                              "2024-03-15 702  CK-D 1 3.5 0",
                              "2024-03-20 703 KH-B CK-N -1 5 0",
+                             "2024-04-01 201 KH-C CK-B -2 9 0",
+                             "2024-04-02 202 KH-B KH-A -1 9.5 0",
+                             "2024-04-03 203 KH-C CK-D 1 9 0",
                              // no quantity counts 0; no cost of May: March's
                              "2024-05-02 601  CK-D 0 3.5 0",
                              "2024-05-02 601  CK-N 0 3.5 1",

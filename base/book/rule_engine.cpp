@@ -1,0 +1,856 @@
+#include "base/book/rule_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "base/book/clock.h"
+#include "base/book/connection.h"
+#include "base/book/numbering.h"
+#include "base/book/payable_account.h"
+#include "base/module/orvo_global.h"
+#include "base/module/sysconfig.h"
+#include "common/ascii_case.h"
+#include "common/exact_sum.h"
+#include "common/log.h"
+
+namespace orvo {
+
+namespace chr = std::chrono;
+
+// ============================================================ dates
+
+namespace {
+
+std::optional<chr::year_month_day> ReadDate(std::string_view text) {
+    if (text.size() < 10) return std::nullopt;
+    auto digits = [&](std::size_t at, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            out = out * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) return std::nullopt;
+    if (text[4] != text[7] || (text[4] != '-' && text[4] != '/')) return std::nullopt;
+    if (text.size() > 10 && text[10] != ' ' && text[10] != 'T') return std::nullopt;
+    const chr::year_month_day day{chr::year(y), chr::month(static_cast<unsigned>(m)),
+                                  chr::day(static_cast<unsigned>(d))};
+    if (!day.ok()) return std::nullopt;
+    return day;
+}
+
+std::string DateText(const chr::year_month_day& day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()));
+    return text;
+}
+
+chr::year_month_day LastDayOf(chr::year y, chr::month m) {
+    return chr::year_month_day{chr::year_month_day_last{y, chr::month_day_last{m}}};
+}
+
+std::string AddDays(std::string_view date, int days) {
+    const auto day = ReadDate(date);
+    if (!day) return "";
+    return DateText(chr::year_month_day{chr::sys_days{*day} + chr::days{days}});
+}
+
+// Months added as a calendar does: a day the target month lacks becomes
+// its last day.
+std::string AddMonths(std::string_view date, int months) {
+    const auto day = ReadDate(date);
+    if (!day) return "";
+    const chr::year_month ym = chr::year_month{day->year(), day->month()} + chr::months{months};
+    const chr::year_month_day last = LastDayOf(ym.year(), ym.month());
+    return DateText(chr::year_month_day{ym.year(), ym.month(), std::min(day->day(), last.day())});
+}
+
+bool IsTiming(std::string_view ytsj) { return ytsj == "0" || ytsj == "1" || ytsj == "2" || ytsj == "3"; }
+bool IsPeriodic(std::string_view ytsj) { return ytsj == "1" || ytsj == "2" || ytsj == "3"; }
+
+}  // namespace
+
+std::string GetDateByYTGZ(std::string_view ytsj, std::string_view date) {
+    const auto day = ReadDate(date);
+    if (!day) return "";
+    if (ytsj == "1") return DateText(LastDayOf(day->year(), day->month()));
+    if (ytsj == "2") {
+        const unsigned quarterEnd = (static_cast<unsigned>(day->month()) - 1) / 3 * 3 + 3;
+        return DateText(LastDayOf(day->year(), chr::month(quarterEnd)));
+    }
+    if (ytsj == "3") return DateText(LastDayOf(day->year(), chr::December));
+    return DateText(*day);
+}
+
+std::string GetTheEndDateOfGzByNow(std::string_view ytsj) {
+    const std::string today = Today();
+    const auto day = ReadDate(today);
+    if (!day) return today;
+    if (ytsj == "1") return AddDays(DateText(chr::year_month_day{day->year(), day->month(), chr::day(1)}), -1);
+    if (ytsj == "2") {
+        const unsigned month = static_cast<unsigned>(day->month());
+        if (month <= 3) return DateText(LastDayOf(day->year() - chr::years(1), chr::December));
+        return DateText(LastDayOf(day->year(), chr::month((month - 1) / 3 * 3)));
+    }
+    if (ytsj == "3") return DateText(LastDayOf(day->year() - chr::years(1), chr::December));
+    return DateText(*day);
+}
+
+std::string GetTheBeginDateOfYTD(std::string_view periodEnd, std::string_view ytsj) {
+    const std::string next = AddDays(periodEnd, 1);
+    if (ytsj == "1") return AddMonths(next, -1);
+    if (ytsj == "2") return AddMonths(next, -3);
+    if (ytsj == "3") return AddMonths(next, -12);
+    return Today();
+}
+
+std::string GetTheLastDateOfMonth(std::string_view periodKey) {
+    auto number = [&](std::size_t at, std::size_t n) -> int {
+        if (periodKey.size() < at + n) return -1;
+        int out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (periodKey[i] < '0' || periodKey[i] > '9') return -1;
+            out = out * 10 + (periodKey[i] - '0');
+        }
+        return out;
+    };
+    const int year = number(0, 4);
+    const int month = periodKey.size() == 6 ? number(4, 2) : number(5, 2);
+    if (year < 0 || month < 1 || month > 12) return "";
+    return DateText(LastDayOf(chr::year(year), chr::month(static_cast<unsigned>(month))));
+}
+
+// ============================================================ tiers
+
+double CalculateYTE(const std::vector<RuleTier>& tiers, double x, bool progressive) {
+    if (tiers.empty()) return 0;
+    auto open = [](const RuleTier& t) { return t.upper == -1; };
+    const std::size_t n = tiers.size();
+    if (progressive) {
+        double sum = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const RuleTier& t = tiers[i];
+            if (open(t) || x <= t.upper) {
+                if (x > t.lower) sum += (x - t.lower) * t.rate;
+                return sum;
+            }
+            sum += (t.upper - t.lower) * t.rate;
+        }
+        const RuleTier& last = tiers.back();
+        sum += ((open(last) || x <= last.upper) ? x - last.lower : last.upper - last.lower) * last.rate;
+        return sum;
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const RuleTier& t = tiers[i];
+        if (t.lower < x && (open(t) || x <= t.upper)) return x * t.rate;
+    }
+    const RuleTier& last = tiers.back();
+    return ((open(last) || x <= last.upper) ? x : last.upper) * last.rate;
+}
+
+// ============================================================ the engine's parts
+
+namespace {
+
+// The tables of one kind of rule.
+struct RuleSet {
+    const char* kind;  // "1" or "2"
+    const char* rules;
+    const char* tiers;
+    const char* heads;
+    const char* lines;
+    const char* docType;  // of the generated documents
+    bool accrual;
+};
+constexpr RuleSet kAccruals{"1", "t05a10", "t05a11", "t05a12", "t05a13", "1001", true};
+constexpr RuleSet kCommissions{"2", "t05a19", "t05a20", "t05a21", "t05a22", "1103", false};
+
+const RuleSet* RuleSetOf(std::string_view type) {
+    if (type == "1") return &kAccruals;
+    if (type == "2") return &kCommissions;
+    return nullptr;
+}
+
+// A failure of the run: a statement that failed (logged by the data
+// module), a number or key that could not be made.
+class EngineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Rule {
+    std::string gzguid, ytsj, ytfs, yttype, khdm, spdm, zydm, sdate, edate, kmdm, jsrdm, ytdx;
+    bool progressive = false;
+    std::vector<RuleTier> tiers;
+    std::string problem;  // why the engine cannot apply the rule; "" when it can
+
+    bool periodic() const { return IsPeriodic(ytsj); }
+    bool onSales() const { return yttype == "0"; }
+    bool onQuantity() const { return ytfs == "0"; }
+};
+
+// The rules of a set that meet `where` (over the rule table as "a"), each
+// with its tiers in ascending lower bound; rules without tiers are left out.
+std::vector<Rule> ReadRules(TORVO_BaseDataModule& db, const RuleSet& set, const std::string& where,
+                            const SqlParams& params) {
+    DataSet rows;
+    const std::string sql =
+        std::string(
+            "SELECT a.gzguid AS gzguid, ifnull(a.ytsj, '') AS ytsj, ifnull(a.ytfs, '') AS ytfs, "
+            "ifnull(a.yttype, '') AS yttype, ifnull(a.celj, 0) AS celj, ifnull(a.khdm, '') AS khdm, "
+            "ifnull(a.spdm, '') AS spdm, ifnull(a.zydm, '') AS zydm, ifnull(a.sdate, '') AS sdate, "
+            "ifnull(a.edate, '') AS edate, ifnull(a.kmdm, '') AS kmdm, ifnull(a.jsrdm, '') AS jsrdm, "
+            "ifnull(a.ytdx, '') AS ytdx, b.snum AS snum, b.enum AS upper, b.ytbl AS ytbl FROM ") +
+        set.rules + " a JOIN " + set.tiers + " b ON b.gzguid = a.gzguid WHERE " + where +
+        " ORDER BY a.id, b.snum, b.id";
+    if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("规则读取失败");
+    std::vector<Rule> rules;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const std::string gzguid = rows.field("gzguid").asString();
+        if (rules.empty() || rules.back().gzguid != gzguid) {
+            Rule r;
+            r.gzguid = gzguid;
+            r.ytsj = rows.field("ytsj").asString();
+            r.ytfs = rows.field("ytfs").asString();
+            r.yttype = rows.field("yttype").asString();
+            r.progressive = rows.field("celj").asBoolean();
+            r.khdm = rows.field("khdm").asString();
+            r.spdm = rows.field("spdm").asString();
+            r.zydm = rows.field("zydm").asString();
+            const auto sdate = ReadDate(rows.field("sdate").asString());
+            const auto edate = ReadDate(rows.field("edate").asString());
+            r.sdate = sdate ? DateText(*sdate) : "";
+            r.edate = edate ? DateText(*edate) : "";
+            r.kmdm = rows.field("kmdm").asString();
+            r.jsrdm = rows.field("jsrdm").asString();
+            r.ytdx = rows.field("ytdx").asString();
+            if (!IsTiming(r.ytsj))
+                r.problem = "预提时间无效(" + r.ytsj + ")";
+            else if (!sdate || !edate)
+                r.problem = "规则的起止日期无效";
+            else if (!r.onSales() && r.onQuantity() && !r.periodic())
+                r.problem = "收款规则不能按数量逐单计算";
+            rules.push_back(std::move(r));
+        }
+        Rule& r = rules.back();
+        if (rows.field("snum").isNull() || rows.field("upper").isNull() || rows.field("ytbl").isNull()) {
+            if (r.problem.empty()) r.problem = "规则的档次不完整";
+            continue;
+        }
+        const double rate = rows.field("ytbl").asFloat();
+        r.tiers.push_back(
+            {rows.field("snum").asFloat(), rows.field("upper").asFloat(), r.onQuantity() ? rate : rate / 100});
+    }
+    return rules;
+}
+
+void LogSkipped(const Rule& rule, const RuleSet& set) {
+    TLog::Warn("规则无法执行，已跳过：" + rule.problem + "。Gzguid=" + rule.gzguid + ",strLX=" + set.kind);
+}
+
+// ------------------------------------------------------------ source lines
+
+// Where the source lines of one kind come from: a select of the columns
+// djbh, djdate ('yyyy-mm-dd'), khdm, spdm, zydm, sl (the quantity; null
+// for receipts) and je (the amount), and the columns its scope and the
+// rule filters apply to.
+struct SourceShape {
+    const char* select;
+    const char* date;
+    const char* number;
+    const char* khdm;
+    const char* spdm;
+    const char* zydm;
+};
+
+// Terminal sales: the lines of sales documents of type "201".
+constexpr SourceShape kSales{
+    "SELECT a01.djbh AS djbh, substr(a01.djdate, 1, 10) AS djdate, ifnull(a01.khdm, '') AS khdm, "
+    "ifnull(a02.spdm, '') AS spdm, ifnull(a02.zydm, '') AS zydm, a02.a1 AS sl, "
+    "ifnull(a02.a1, 0) * ifnull(a02.a2, 0) AS je "
+    "FROM t03a01 a01 JOIN t03a02 a02 ON a02.djbh = a01.djbh WHERE a01.djtypebh = '201'",
+    "a01.djdate",
+    "a01.djbh",
+    "a01.khdm",
+    "a02.spdm",
+    "a02.zydm"};
+
+// The terminal deliveries of flow documents: lines of kind "0" with a
+// quantity, dated by their delivery date, to the line's customer.
+constexpr SourceShape kFlow{
+    "SELECT a08.djbh AS djbh, substr(a09.psdate, 1, 10) AS djdate, ifnull(a09.khdm, '') AS khdm, "
+    "ifnull(a08.spdm, '') AS spdm, ifnull(a09.zydm, '') AS zydm, a09.a1 AS sl, "
+    "ifnull(a09.a1, 0) * ifnull(a09.a2, 0) AS je "
+    "FROM t03a08 a08 JOIN t03a09 a09 ON a09.djbh = a08.djbh WHERE a09.lx = '0' AND a09.a1 > 0",
+    "a09.psdate",
+    "a08.djbh",
+    "a09.khdm",
+    "a08.spdm",
+    "a09.zydm"};
+
+// Receipts: each allocation line with the product of the item it pays (a
+// sales line, a receivable adjustment or a receivable opening entry); a
+// line split among salesmen gives one row per share (the share's amount
+// credited to its salesman), an unsplit line its whole amount received.
+constexpr SourceShape kReceipts{
+    "SELECT a04.djbh AS djbh, substr(a04.djdate, 1, 10) AS djdate, ifnull(a04.khdm, '') AS khdm, "
+    "ifnull(coalesce(s.spdm, j.spdm, q.spdm), '') AS spdm, "
+    "CASE WHEN sh.id IS NULL THEN '' ELSE ifnull(sh.zydm, '') END AS zydm, NULL AS sl, "
+    "CASE WHEN sh.id IS NULL THEN a05.a3 ELSE sh.a1 END AS je "
+    "FROM t03a04 a04 JOIN t03a05 a05 ON a05.djbh = a04.djbh "
+    "LEFT JOIN t03a02 s ON s.mxguid = a05.xsmxguid "
+    "LEFT JOIN t03a07 j ON j.mxguid = a05.xsmxguid "
+    "LEFT JOIN t01a18 q ON q.jldm = a05.xsmxguid "
+    "LEFT JOIN t03a06 sh ON sh.djbh = a05.djbh AND sh.xsmxguid = a05.xsmxguid "
+    "WHERE (s.id IS NOT NULL OR j.id IS NOT NULL OR q.id IS NOT NULL)",
+    "a04.djdate",
+    "a04.djbh",
+    "a04.khdm",
+    "coalesce(s.spdm, j.spdm, q.spdm)",
+    "sh.zydm"};
+
+// Which source lines a generation reads: the dates from..to (inclusive)
+// and, for one saved source document, its number.
+struct Scope {
+    std::string from, to;
+    std::string djbh;
+};
+
+// The union of the rule's source selects over the scope, with the rule's
+// filters.
+std::string SourceUnion(const Rule& rule, const Scope& scope, SqlParams& params) {
+    std::vector<const SourceShape*> shapes;
+    if (rule.onSales())
+        shapes = {&kSales, &kFlow};
+    else
+        shapes = {&kReceipts};
+    const std::string dayAfter = AddDays(scope.to, 1);
+    std::string sql;
+    for (const SourceShape* shape : shapes) {
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += shape->select;
+        sql += std::string(" AND ") + shape->date + " >= ? AND " + shape->date + " < ?";
+        params.emplace_back(scope.from);
+        params.emplace_back(dayAfter);
+        if (!scope.djbh.empty()) {
+            sql += std::string(" AND ") + shape->number + " = ?";
+            params.emplace_back(scope.djbh);
+        }
+        for (const auto& [column, code] : {std::pair{shape->khdm, &rule.khdm}, std::pair{shape->spdm, &rule.spdm},
+                                           std::pair{shape->zydm, &rule.zydm}}) {
+            if (code->empty()) continue;
+            sql += std::string(" AND ") + column + " = ?";
+            params.emplace_back(*code);
+        }
+    }
+    return sql;
+}
+
+// The lines of one source document, for matching rules against them.
+struct SourceLine {
+    std::string djdate, khdm, spdm, zydm;
+};
+
+std::vector<SourceLine> ReadSourceLines(TORVO_BaseDataModule& db, const SourceShape& shape, const std::string& djbh) {
+    DataSet rows;
+    if (db.ExeSQL(rows, std::string(shape.select) + " AND " + shape.number + " = ?", SqlParams{djbh}) < 0)
+        throw EngineError("来源单据读取失败");
+    std::vector<SourceLine> lines;
+    for (rows.first(); !rows.eof(); rows.next())
+        lines.push_back({rows.field("djdate").asString(), rows.field("khdm").asString(), rows.field("spdm").asString(),
+                         rows.field("zydm").asString()});
+    return lines;
+}
+
+// The period key of a date column for a timing: "yyyy/MM", "yyyy" followed
+// by the quarter's last month, or "yyyy-12".
+std::string PeriodKey(const std::string& ytsj, const std::string& column) {
+    const std::string year = "substr(" + column + ", 1, 4)";
+    const std::string month = "substr(" + column + ", 6, 2)";
+    if (ytsj == "1") return year + " || '/' || " + month;
+    if (ytsj == "2")
+        return year + " || CASE WHEN " + month + " <= '03' THEN '03' WHEN " + month + " <= '06' THEN '06' WHEN " +
+               month + " <= '09' THEN '09' ELSE '12' END";
+    return year + " || '-12'";
+}
+
+// ------------------------------------------------------------ writing
+
+// One generated document before it is written: its date, the base of each
+// customer, product and salesman in order, its source documents.
+struct Group {
+    std::string khdm, spdm, zydm;
+    double base = 0;
+};
+struct Batch {
+    std::string date;
+    std::vector<Group> groups;
+    std::string sources;  // gldjbh
+    std::string ywdjbh;   // the source document of a per-document rule
+};
+
+// One run of the engine over one set of tables.
+struct Run {
+    TORVO_BaseDataModule& db;
+    const RuleSet& set;
+    int precision = 2;
+
+    void exec(const std::string& sql, const SqlParams& params) {
+        if (!db.ExeSQL(sql, params)) throw EngineError("写入生成的单据失败");
+    }
+
+    double money(double value) const {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", precision, value);
+        const double rounded = std::strtod(text, nullptr);
+        return rounded == 0 ? 0 : rounded;  // no "-0"
+    }
+
+    // Deletes the documents meeting `where` (over the head table) with
+    // their lines.
+    void deleteDocuments(const std::string& where, const SqlParams& params) {
+        exec(std::string("DELETE FROM ") + set.lines + " WHERE djbh IN (SELECT djbh FROM " + set.heads + " WHERE " +
+                 where + ")",
+             params);
+        exec(std::string("DELETE FROM ") + set.heads + " WHERE " + where, params);
+    }
+
+    // Writes the batch as one document when the rule accrues above zero on
+    // its total: the accrual shared among the groups by their bases, each
+    // share in the money precision, the last group taking what remains; a
+    // line only for a share above zero; the head's total is its stored
+    // lines. Answers whether a document was written.
+    bool write(const Rule& rule, const Batch& batch) {
+        ExactSum sum;
+        for (const Group& g : batch.groups) sum.add(g.base);
+        const double total = sum.value();
+        const double accrued = money(CalculateYTE(rule.tiers, total, rule.progressive));
+        if (!(accrued > 0)) return false;
+        const std::string number = MakeDJBH(set.docType, batch.date, &db);
+        if (number.empty()) throw EngineError("单据编号生成失败");
+
+        // The lines go in by statements of many rows each: a period of a
+        // busy rule has a line for every customer, product and salesman.
+        const std::string lineInsert = std::string("INSERT INTO ") + set.lines + " (djbh, mxguid, khdm, spdm, zydm, " +
+                                       (rule.onQuantity() ? "a1" : "a2") + ", a3, a4) VALUES ";
+        constexpr std::size_t kRowsPerStatement = 200;
+        std::string rowsSql;
+        SqlParams rowParams;
+        std::size_t pending = 0;
+        auto flush = [&] {
+            if (pending == 0) return;
+            exec(lineInsert + rowsSql, rowParams);
+            rowsSql.clear();
+            rowParams.clear();
+            pending = 0;
+        };
+        ExactSum shared;
+        for (std::size_t i = 0; i < batch.groups.size(); ++i) {
+            const Group& g = batch.groups[i];
+            double amount;
+            if (i + 1 == batch.groups.size()) {
+                amount = money(accrued - shared.value());
+            } else {
+                amount = total == 0 ? 0 : money(g.base / total * accrued);
+                shared.add(amount);
+            }
+            if (!(amount > 0)) continue;
+            const std::string key = MakeGuid();
+            if (key.empty()) throw EngineError("明细代码生成失败");
+            rowsSql += pending ? ", (?, ?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?, ?)";
+            for (SqlValue v : {SqlValue{number}, SqlValue{key}, SqlValue{g.khdm}, SqlValue{g.spdm}, SqlValue{g.zydm},
+                               SqlValue{g.base}, SqlValue{g.base == 0 ? 0.0 : amount / g.base}, SqlValue{amount}})
+                rowParams.push_back(std::move(v));
+            if (++pending == kRowsPerStatement) flush();
+        }
+        flush();
+
+        SqlParams head{number, std::string(set.docType), batch.date, rule.yttype, rule.jsrdm, rule.kmdm, rule.ytdx};
+        std::string columns = "djbh, djtypebh, djdate, ywlx, jsrdm, kmdm, ytdx, ";
+        if (!batch.ywdjbh.empty()) {
+            columns += "ywdjbh, ";
+            head.emplace_back(batch.ywdjbh);
+        }
+        columns += "gzguid, ytsj, a1, gldjbh";
+        head.emplace_back(rule.gzguid);
+        head.emplace_back(batch.date);
+        head.emplace_back(number);
+        head.emplace_back(batch.sources);
+        std::string values;
+        // Every value but the last two (the number the total is read for, the
+        // source list) fills the columns before a1.
+        for (std::size_t i = 0; i + 2 < head.size(); ++i) values += "?, ";
+        exec(std::string("INSERT INTO ") + set.heads + " (" + columns + ") VALUES (" + values +
+                 "(SELECT total(a4) FROM " + set.lines + " WHERE djbh = ?), ?)",
+             head);
+        return true;
+    }
+
+    // Generates the rule's documents from the source lines of the scope:
+    // per period for a periodic rule, per source document otherwise.
+    // Answers how many documents were written.
+    int generate(const Rule& rule, const Scope& scope) {
+        SqlParams params;
+        const std::string source = SourceUnion(rule, scope, params);
+        const std::string base = rule.onSales() && rule.onQuantity() ? "sl" : "je";
+        DataSet rows;
+        std::vector<Batch> batches;
+        if (rule.periodic()) {
+            const std::string sql = "SELECT " + PeriodKey(rule.ytsj, "djdate") +
+                                    " AS period, khdm, spdm, zydm, total(" + base +
+                                    ") AS x, group_concat(DISTINCT djbh) AS docs FROM (" + source +
+                                    ") GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4";
+            if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
+            std::string period;
+            std::set<std::string> sources;
+            auto close = [&] {
+                if (batches.empty()) return;
+                for (const auto& number : sources) {
+                    if (!batches.back().sources.empty()) batches.back().sources += ",";
+                    batches.back().sources += number;
+                }
+                sources.clear();
+            };
+            for (rows.first(); !rows.eof(); rows.next()) {
+                const std::string key = rows.field("period").asString();
+                if (batches.empty() || key != period) {
+                    close();
+                    period = key;
+                    batches.push_back({GetTheLastDateOfMonth(key), {}, "", ""});
+                    if (batches.back().date.empty()) throw EngineError("来源单据的日期无效");
+                }
+                batches.back().groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
+                                                 rows.field("zydm").asString(), rows.field("x").asFloat()});
+                const std::string docs = rows.field("docs").asString();
+                for (std::size_t at = 0; at <= docs.size();) {
+                    const std::size_t comma = std::min(docs.find(',', at), docs.size());
+                    if (comma > at) sources.insert(docs.substr(at, comma - at));
+                    at = comma + 1;
+                }
+            }
+            close();
+        } else {
+            const std::string sql = "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(" + base +
+                                    ") AS x FROM (" + source +
+                                    ") GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
+            if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
+            for (rows.first(); !rows.eof(); rows.next()) {
+                const std::string number = rows.field("djbh").asString();
+                const std::string date = rows.field("djdate").asString();
+                if (batches.empty() || batches.back().ywdjbh != number) batches.push_back({date, {}, number, number});
+                Batch& b = batches.back();
+                if (date < b.date) b.date = date;
+                b.groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
+                                    rows.field("zydm").asString(), rows.field("x").asFloat()});
+            }
+        }
+        int written = 0;
+        for (const Batch& batch : batches)
+            if (write(rule, batch)) ++written;
+        if (written > 0 && set.accrual && !UpDateKjkmTable(rule.kmdm, &db)) throw EngineError("应付预提科目生成失败");
+        return written;
+    }
+
+    // Generates a periodic rule over a window: the window's periods are
+    // generated whole (within the rule's validity) and replace the rule's
+    // documents of those periods; their marks are cleared. A per-document
+    // rule generates the documents of the window's source documents.
+    void window(const Rule& rule, const std::string& sdate, const std::string& edate) {
+        if (!rule.periodic()) {
+            const std::string from = std::max(sdate, rule.sdate), to = std::min(edate, rule.edate);
+            if (from <= to) generate(rule, {from, to, ""});
+            return;
+        }
+        const std::string firstEnd = GetDateByYTGZ(rule.ytsj, sdate);
+        const std::string lastEnd = GetDateByYTGZ(rule.ytsj, edate);
+        if (firstEnd.empty() || lastEnd.empty()) throw EngineError("时间范围无效");
+        deleteDocuments("gzguid = ? AND djdate >= ? AND djdate <= ?", SqlParams{rule.gzguid, firstEnd, lastEnd});
+        const std::string from = std::max(rule.sdate, GetTheBeginDateOfYTD(firstEnd, rule.ytsj));
+        const std::string to = std::min(edate, rule.edate);
+        if (from <= to) generate(rule, {from, to, ""});
+        exec("DELETE FROM t05a18 WHERE gzguid = ? AND datetype >= ? AND datetype <= ?",
+             SqlParams{rule.gzguid, firstEnd, lastEnd});
+    }
+};
+
+int MoneyPrecision() {
+    const std::string text = SysConfig ? SysConfig->MoneyFormatStr() : "2";
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || value < 0) return 2;
+    return static_cast<int>(std::min(value, 10L));
+}
+
+// The engine's own transaction level: rolled back unless committed.
+class EngineTransaction {
+public:
+    explicit EngineTransaction(TORVO_BaseDataModule& db) : db_(db) {
+        db_.BeginTrans();
+        open_ = true;
+    }
+    ~EngineTransaction() {
+        if (open_) db_.RollbackTrans();
+    }
+    EngineTransaction(const EngineTransaction&) = delete;
+    EngineTransaction& operator=(const EngineTransaction&) = delete;
+
+    void Commit() {
+        open_ = false;
+        if (!db_.CommitTrans()) throw EngineError("提交事务失败");
+    }
+
+private:
+    TORVO_BaseDataModule& db_;
+    bool open_ = false;
+};
+
+// A failed run: the log line, and the caller's transaction (when the run
+// was part of one) marked failed. Answers false.
+bool Failed(TORVO_BaseDataModule& db, const std::string& line) {
+    TLog::Error(line);
+    if (db.InTransaction()) db.FailTransaction();
+    return false;
+}
+
+void Mark(Run& run, const std::string& gzguid, const std::string& periodEnd) {
+    if (!UpdateYTDExeState(gzguid, periodEnd, true, &run.db)) throw EngineError("标记重新生成的期间失败");
+}
+
+}  // namespace
+
+// ============================================================ run records
+
+bool UpdateGzLastExeDate(const std::string& gzguid, const std::string& date, std::string_view mode,
+                         TORVO_BaseDataModule* dbp) {
+    auto& db = UseDataModule(dbp);
+    const std::string key = gzguid + "_last";
+    DataSet last;
+    const int n = db.ExeSQL(last,
+                            "SELECT id, substr(ifnull(datetype, ''), 1, 10) AS d FROM t05a18 WHERE gzguid = ? "
+                            "ORDER BY id LIMIT 1",
+                            SqlParams{key});
+    if (n < 0) return false;
+    if (n == 0) return db.ExeSQL("INSERT INTO t05a18 (gzguid, datetype, flag) VALUES (?, ?, 0)", SqlParams{key, date});
+    last.first();
+    if (mode == "1" && !(date > last.field("d").asString())) return true;
+    return db.ExeSQL("UPDATE t05a18 SET datetype = ? WHERE id = ?", SqlParams{date, last.field("id").asInteger()});
+}
+
+bool UpdateYTDExeState(const std::string& gzguid, const std::string& periodEnd, bool mark, TORVO_BaseDataModule* dbp) {
+    auto& db = UseDataModule(dbp);
+    if (!mark) return db.ExeSQL("DELETE FROM t05a18 WHERE gzguid = ? AND datetype = ?", SqlParams{gzguid, periodEnd});
+    if (!db.ExeSQL("UPDATE t05a18 SET flag = 1 WHERE gzguid = ? AND datetype = ?", SqlParams{gzguid, periodEnd}))
+        return false;
+    if (db.RowsAffected() > 0) return true;
+    return db.ExeSQL("INSERT INTO t05a18 (gzguid, datetype, flag) VALUES (?, ?, 1)", SqlParams{gzguid, periodEnd});
+}
+
+bool DeleteYTDByGzAndDate(const std::string& gzguid, const std::string& firstDate, const std::string& lastDate,
+                          const std::string& type, TORVO_BaseDataModule* dbp) {
+    const RuleSet* set = RuleSetOf(type);
+    if (!set) return false;
+    Run run{UseDataModule(dbp), *set};
+    try {
+        run.deleteDocuments("gzguid = ? AND djdate >= ? AND djdate <= ?", SqlParams{gzguid, firstDate, lastDate});
+        return true;
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+bool IsKhSpZyMatched(std::string_view khdm, std::string_view spdm, std::string_view zydm, std::string_view ruleKhdm,
+                     std::string_view ruleSpdm, std::string_view ruleZydm) {
+    return (ruleKhdm.empty() || SameText(ruleKhdm, khdm)) && (ruleSpdm.empty() || SameText(ruleSpdm, spdm)) &&
+           (ruleZydm.empty() || SameText(ruleZydm, zydm));
+}
+
+std::vector<RuleWindow> GetYTTimeZone(const std::string& gzguid, const std::string& ytsj, const std::string& sdate,
+                                      const std::string& edate, TORVO_BaseDataModule* dbp) {
+    auto& db = UseDataModule(dbp);
+    std::vector<RuleWindow> windows;
+    const std::string byNow = GetTheEndDateOfGzByNow(ytsj);
+    DataSet last;
+    if (db.ExeSQL(last,
+                  "SELECT count(*) AS n, max(substr(ifnull(datetype, ''), 1, 10)) AS d FROM t05a18 WHERE gzguid = ?",
+                  SqlParams{gzguid + "_last"}) < 0)
+        throw EngineError("运行记录读取失败");
+    last.first();
+    if (last.field("n").asInteger() == 0) {
+        if (sdate < byNow) windows.push_back({"last", sdate, std::min(edate, byNow)});
+        return windows;
+    }
+    const std::string lastRun = last.field("d").asString();
+    if (!lastRun.empty() && lastRun < byNow) {
+        const std::string next = AddDays(lastRun, 1);
+        if (!next.empty() && edate >= next) windows.push_back({"last", next, std::min(edate, byNow)});
+    }
+    DataSet marks;
+    if (db.ExeSQL(marks,
+                  "SELECT DISTINCT substr(datetype, 1, 10) AS d FROM t05a18 WHERE gzguid = ? AND flag <> 0 "
+                  "ORDER BY 1",
+                  SqlParams{gzguid}) < 0)
+        throw EngineError("运行记录读取失败");
+    for (marks.first(); !marks.eof(); marks.next()) {
+        const std::string end = marks.field("d").asString();
+        if (ReadDate(end)) windows.push_back({end, GetTheBeginDateOfYTD(end, ytsj), end});
+    }
+    return windows;
+}
+
+// ============================================================ entry points
+
+bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
+    auto& db = UseDataModule(dbp);
+    const RuleSet* set = RuleSetOf(type);
+    if (!set) return Failed(db, "执行所有规则时失败：规则类型无效(" + type + ")");
+    TLog::Debug("执行所有规则。类型：" + type + " 【1:预提，2:工作提成】");
+    try {
+        std::vector<std::pair<Rule, std::vector<RuleWindow>>> due;
+        for (Rule& rule : ReadRules(db, *set, "a.zt <> 0 AND ifnull(a.ytsj, '') <> '0'", {})) {
+            if (!rule.problem.empty()) {
+                LogSkipped(rule, *set);
+                continue;
+            }
+            auto windows = GetYTTimeZone(rule.gzguid, rule.ytsj, rule.sdate, rule.edate, &db);
+            if (!windows.empty()) due.emplace_back(std::move(rule), std::move(windows));
+        }
+        if (due.empty()) return true;
+
+        EngineTransaction tx(db);
+        Run run{db, *set, MoneyPrecision()};
+        for (const auto& [rule, windows] : due) {
+            for (const RuleWindow& w : windows) {
+                run.window(rule, w.sdate, w.edate);
+                if (!UpdateGzLastExeDate(rule.gzguid, GetDateByYTGZ(rule.ytsj, w.edate), "1", &db))
+                    throw EngineError("运行记录写入失败");
+            }
+        }
+        tx.Commit();
+        TLog::Debug("成功执行所有规则!");
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(db, std::string("执行所有规则时失败：") + e.what());
+    }
+}
+
+bool ExeYTByGZ(const std::string& gzguid, const std::string& type, TORVO_BaseDataModule* dbp) {
+    auto& db = UseDataModule(dbp);
+    const std::string tail = "。Gzguid=" + gzguid + ",strLX=" + type;
+    const RuleSet* set = RuleSetOf(type);
+    if (!set) return Failed(db, "预提规则执行失败:规则类型无效" + tail);
+    TLog::Debug("开始执行规则。Gzguid=" + gzguid + ",strLX=" + type);
+    try {
+        const auto rules = ReadRules(db, *set, "a.gzguid = ?", SqlParams{gzguid});
+        if (rules.empty()) return true;
+        const Rule& rule = rules.front();
+        if (!rule.problem.empty()) return Failed(db, "预提规则执行失败:" + rule.problem + tail);
+
+        EngineTransaction tx(db);
+        Run run{db, *set, MoneyPrecision()};
+        run.deleteDocuments("gzguid = ?", SqlParams{rule.gzguid});
+        run.exec("DELETE FROM t05a18 WHERE gzguid = ?", SqlParams{rule.gzguid});
+        const std::string end = GetTheEndDateOfGzByNow(rule.ytsj);
+        if (rule.sdate <= end) run.window(rule, rule.sdate, std::min(rule.edate, end));
+        if (!UpdateGzLastExeDate(rule.gzguid, end, "2", &db)) throw EngineError("运行记录写入失败");
+        tx.Commit();
+        TLog::Debug("预提规则执行成功。Gzguid=" + gzguid + ",strLX=" + type);
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(db, std::string("预提规则执行失败:") + e.what() + tail);
+    }
+}
+
+bool ExeYTByDJ(const std::string& djbh, const std::string& djtypebh, bool isDeleted, TORVO_BaseDataModule* dbp) {
+    const SourceShape* shape = djtypebh == "201"   ? &kSales
+                               : djtypebh == "401" ? &kFlow
+                               : djtypebh == "501" ? &kReceipts
+                                                   : nullptr;
+    if (!shape || djbh.empty()) return true;
+    auto& db = UseDataModule(dbp);
+    TLog::Debug("根据单据执行预提或提成。djbh=" + djbh + ",djtypebh=" + djtypebh +
+                (isDeleted ? ",isDeleted=true" : ",isDeleted=false"));
+    const bool onSales = djtypebh != "501";
+    int pass = 0;
+    try {
+        EngineTransaction tx(db);
+        std::vector<SourceLine> lines;
+        if (!isDeleted) lines = ReadSourceLines(db, *shape, djbh);
+        for (const RuleSet* set : {&kAccruals, &kCommissions}) {
+            TLog::Debug("根据单据执行预提或提成。状态:" + std::to_string(pass));
+            Run run{db, *set, MoneyPrecision()};
+
+            // The documents generated from this source document: its number
+            // is a per-document document's own source, or one element of a
+            // periodic document's list.
+            std::string escaped;
+            for (char c : djbh) {
+                if (c == '\\' || c == '%' || c == '_') escaped += '\\';
+                escaped += c;
+            }
+            const std::string generatedSql =
+                std::string(
+                    "SELECT a.djbh AS djbh, substr(a.djdate, 1, 10) AS djdate, a.gzguid AS gzguid, "
+                    "ifnull(b.ytsj, '') AS ytsj FROM ") +
+                set->heads + " a JOIN " + set->rules + " b ON b.gzguid = a.gzguid WHERE a.ywdjbh = ? UNION " +
+                "SELECT a.djbh, substr(a.djdate, 1, 10), a.gzguid, ifnull(b.ytsj, '') FROM " + set->heads + " a JOIN " +
+                set->rules +
+                " b ON b.gzguid = a.gzguid WHERE a.ywdjbh IS NULL AND "
+                "(',' || a.gldjbh || ',') LIKE ? ESCAPE '\\'";
+            DataSet generated;
+            if (db.ExeSQL(generated, generatedSql, SqlParams{djbh, "%," + escaped + ",%"}) < 0)
+                throw EngineError("生成的单据读取失败");
+            for (generated.first(); !generated.eof(); generated.next()) {
+                const std::string gzguid = generated.field("gzguid").asString();
+                if (IsPeriodic(generated.field("ytsj").asString()))
+                    Mark(run, gzguid, generated.field("djdate").asString());
+                else
+                    run.deleteDocuments("djbh = ?", SqlParams{generated.field("djbh").asString()});
+            }
+
+            if (!lines.empty()) {
+                const auto rules = ReadRules(
+                    db, *set, onSales ? "a.zt <> 0 AND a.yttype = '0'" : "a.zt <> 0 AND ifnull(a.yttype, '') <> '0'",
+                    {});
+                for (const Rule& rule : rules) {
+                    std::set<std::string> periods;
+                    bool matched = false;
+                    for (const SourceLine& line : lines) {
+                        if (line.djdate < rule.sdate || line.djdate > rule.edate) continue;
+                        if (!IsKhSpZyMatched(line.khdm, line.spdm, line.zydm, rule.khdm, rule.spdm, rule.zydm))
+                            continue;
+                        matched = true;
+                        periods.insert(GetDateByYTGZ(rule.ytsj, line.djdate));
+                    }
+                    if (!matched) continue;
+                    if (!rule.problem.empty()) {
+                        LogSkipped(rule, *set);
+                        continue;
+                    }
+                    if (rule.periodic()) {
+                        for (const auto& end : periods) Mark(run, rule.gzguid, end);
+                    } else {
+                        run.generate(rule, {rule.sdate, rule.edate, djbh});
+                    }
+                }
+            }
+            ++pass;
+        }
+        tx.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(
+            db, "根据单据执行预提或提成失败。状态:" + std::to_string(std::min(pass, 1)) + "。错误信息：" + e.what());
+    }
+}
+
+}  // namespace orvo

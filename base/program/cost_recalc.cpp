@@ -1,0 +1,434 @@
+#include "base/program/cost_recalc.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/book/clock.h"
+#include "base/book/monthly_costs.h"
+#include "base/book/months.h"
+#include "base/module/orvo_global.h"
+#include "common/exact_sum.h"
+#include "common/json.h"
+#include "data/datamodule.h"
+
+namespace orvo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---------------------------------------------------------------- months
+
+// A month as a count of months since year 0, so that months add.
+struct Month {
+    int index = 0;  // year * 12 + month - 1
+
+    static Month Of(int year, int month) { return Month{year * 12 + month - 1}; }
+    int year() const { return index / 12; }
+    int month() const { return index % 12 + 1; }
+    Month plus(int months) const { return Month{index + months}; }
+    std::string key() const {
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d%02d", year(), month());
+        return text;
+    }
+    // The first and the last day, 'yyyy-mm-dd'.
+    std::string firstDay() const {
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d-%02d-01", year(), month());
+        return text;
+    }
+    std::string lastDay() const {
+        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const int y = year(), m = month();
+        int days = kDays[m - 1];
+        if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) days = 29;
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, days);
+        return text;
+    }
+    friend bool operator<(Month a, Month b) { return a.index < b.index; }
+    friend bool operator==(Month a, Month b) { return a.index == b.index; }
+};
+
+bool Digits(std::string_view text, std::size_t from, std::size_t count, int& value) {
+    value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// The month of a date text 'yyyy-mm-dd' (what follows the day is ignored).
+std::optional<Month> MonthOfDate(std::string_view text) {
+    int y = 0, m = 0, d = 0;
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (!Digits(text, 0, 4, y) || !Digits(text, 5, 2, m) || !Digits(text, 8, 2, d)) return std::nullopt;
+    if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    return Month::Of(y, m);
+}
+
+const Month kOpening = Month::Of(1900, 1);
+
+// ---------------------------------------------------------------- statements
+
+// One prepared statement on the run's connection; a failure throws with
+// the engine's message and the statement.
+class Query {
+public:
+    Query(sqlite3* db, std::string sql) : db_(db), sql_(std::move(sql)) {
+        if (sqlite3_prepare_v2(db_, sql_.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) fail();
+    }
+    ~Query() { sqlite3_finalize(stmt_); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(int i, const std::string& text) {
+        if (sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            fail();
+        return *this;
+    }
+    Query& bind(int i, double value) {
+        if (sqlite3_bind_double(stmt_, i, value) != SQLITE_OK) fail();
+        return *this;
+    }
+    Query& bind(int i, std::int64_t value) {
+        if (sqlite3_bind_int64(stmt_, i, value) != SQLITE_OK) fail();
+        return *this;
+    }
+    // True with a row, false at the end.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail();
+        return false;
+    }
+    void run() {
+        while (step()) {
+        }
+    }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+    std::string text(int col) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    }
+    double real(int col) const { return sqlite3_column_double(stmt_, col); }
+    sqlite3_stmt* get() const { return stmt_; }
+    int changes() const { return sqlite3_changes(db_); }
+
+private:
+    [[noreturn]] void fail() const {
+        throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + "：" + sql_);
+    }
+    sqlite3* db_;
+    std::string sql_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void ExecPlain(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw std::runtime_error(message + "：" + sql);
+    }
+}
+
+// A read transaction: every read of the run sees the book as it was at the
+// first of them, and no write lock is taken.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(sqlite3* db) : db_(db) { ExecPlain(db_, "BEGIN DEFERRED"); }
+    ~ReadSnapshot() {
+        if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void end() {
+        sqlite3* db = std::exchange(db_, nullptr);
+        ExecPlain(db, "COMMIT");
+    }
+
+private:
+    sqlite3* db_;
+};
+
+// ---------------------------------------------------------------- the run's reads
+
+// The movements one by one: grouping them here by product and month costs a
+// fraction of a grouped query's sort over a million lines.
+constexpr char kMovementsSql[] = "SELECT spdm, djdate, flag, sl, cgsl, dj FROM CalculateCbJj WHERE djdate >= ?1";
+
+struct RunReads {
+    std::string periodFirst, periodLast;
+    std::optional<Month> changed;  // nothing: a full run
+    MonthlyCostInput input;
+    // The months of the movements read, the opening's aside.
+    std::optional<Month> firstMoved, lastMoved;
+    std::size_t lines = 0;
+};
+
+void ReadPeriod(sqlite3* db, std::string& first, std::string& last) {
+    Query q(db, "SELECT a1, a2 FROM t01a30 ORDER BY id LIMIT 1");
+    if (q.step()) {
+        first = q.text(0);
+        last = q.text(1);
+    }
+}
+
+void Widen(std::optional<Month>& first, std::optional<Month>& last, Month m) {
+    if (!first || m < *first) first = m;
+    if (!last || *last < m) last = m;
+}
+
+// One product's sums of one month, added exactly.
+struct MonthSums {
+    ExactSum in, out, bought, amount;
+};
+
+void ReadMovements(sqlite3* db, RunReads& r) {
+    std::unordered_map<std::string, std::map<int, MonthSums>> sums;
+    Query moves(db, kMovementsSql);
+    moves.bind(1, r.changed ? r.changed->firstDay() : std::string());
+    std::string spdm;
+    while (moves.step()) {
+        ++r.lines;
+        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 0));
+        const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 1));
+        if (!code || !*code || !date) continue;
+        const auto month = MonthOfDate(date);
+        if (!month) continue;
+        spdm.assign(code);
+        MonthSums& s = sums[spdm][month->index];
+        const auto* flag = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 2));
+        const double sl = moves.real(3);
+        if (flag && flag[0] == '1' && flag[1] == '\0') {
+            s.out.add(0 - sl);
+        } else {
+            const double cgsl = moves.real(4);
+            s.in.add(sl);
+            s.bought.add(cgsl);
+            s.amount.add(cgsl * moves.real(5));
+        }
+    }
+    for (auto& [code, months] : sums) {
+        for (auto& [index, s] : months) {
+            const Month m{index};
+            if (kOpening < m) Widen(r.firstMoved, r.lastMoved, m);
+            r.input.movements.push_back(
+                CostMovement{code, m.key(), {s.in.value(), s.out.value(), s.bought.value(), s.amount.value()}});
+        }
+    }
+}
+
+RunReads ReadRun(sqlite3* db, const std::optional<Month>& changed) {
+    RunReads r;
+    r.changed = changed;
+    ReadPeriod(db, r.periodFirst, r.periodLast);
+
+    if (r.changed) {
+        // Each product starts at the closing of its latest stored month
+        // before the changed one; with none stored at all there is nothing
+        // to start from.
+        Query seeds(db,
+                    "SELECT d.spdm, c.cb, c.jysl FROM (SELECT DISTINCT spdm FROM t01a29 WHERE ifnull(spdm, '') <> '') d"
+                    " JOIN t01a29 c ON c.spdm = d.spdm AND c.months ="
+                    " (SELECT max(m.months) FROM t01a29 m WHERE m.spdm = d.spdm AND m.months < ?1)");
+        seeds.bind(1, r.changed->key());
+        while (seeds.step()) r.input.carried[seeds.text(0)] = CostClosing{seeds.real(1), seeds.real(2)};
+        if (r.input.carried.empty()) r.changed.reset();
+    }
+
+    Query products(db, "SELECT spdm FROM t01a03 WHERE ifnull(spdm, '') <> '' ORDER BY id");
+    while (products.step()) r.input.products.push_back(products.text(0));
+
+    ReadMovements(db, r);
+    return r;
+}
+
+// ---------------------------------------------------------------- the run's months
+
+struct RunMonths {
+    Month first, last;  // first: the changed month, or the first month after the opening
+};
+
+RunMonths MonthsOf(const RunReads& r, const std::optional<Month>& requested) {
+    const Month today = MonthOfDate(Today()).value_or(Month::Of(2000, 1));
+    RunMonths span{};
+    if (r.changed) {
+        span.first = *r.changed;
+    } else {
+        std::optional<Month> first = r.firstMoved;
+        if (const auto start = MonthOfDate(r.periodFirst); start && kOpening < *start && (!first || *start < *first))
+            first = start;
+        span.first = first.value_or(today);
+    }
+    // Three months after the last movement, or after today (or the changed
+    // month, when later) without one; the period's end when later.
+    Month base = today;
+    if (r.lastMoved) base = *r.lastMoved;
+    else if (requested && today < *requested) base = *requested;
+    span.last = base.plus(3);
+    if (const auto end = MonthOfDate(r.periodLast); end && span.last < *end) span.last = *end;
+    if (span.last < span.first) span.last = span.first;
+    return span;
+}
+
+// ---------------------------------------------------------------- the run's writes
+
+std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const RunMonths& span, bool fullRun) {
+    sqlite3* conn = db.Connection();
+    std::size_t written = 0;
+    db.BeginTrans();
+    try {
+        if (fullRun) {
+            // Months the movements no longer reach: rows of documents that
+            // are gone, which a later run could otherwise start from.
+            Query stale(conn,
+                        "DELETE FROM t01a29 WHERE months <> ?1 AND (months < ?2 OR months > ?3 OR months IS NULL)");
+            stale.bind(1, std::string(kOpeningMonth)).bind(2, span.first.key()).bind(3, span.last.key()).run();
+        }
+        Query upsert(conn,
+                     "INSERT INTO t01a29 (spdm, months, cb, jysl) VALUES (?1, ?2, ?3, ?4)"
+                     " ON CONFLICT (spdm, months) DO UPDATE SET cb = excluded.cb, jysl = excluded.jysl"
+                     " WHERE t01a29.cb IS NOT excluded.cb OR t01a29.jysl IS NOT excluded.jysl");
+        for (std::size_t p = 0; p < costs.products.size(); ++p) {
+            for (std::size_t m = 0; m < costs.months.size(); ++m) {
+                const CostClosing& c = costs.at(p, m);
+                upsert.bind(1, costs.products[p]).bind(2, costs.months[m]).bind(3, c.cost).bind(4, c.quantity);
+                upsert.run();
+                written += static_cast<std::size_t>(upsert.changes());
+                upsert.reset();
+            }
+        }
+
+        // The system period reaches the last month written; it is never
+        // moved back.
+        const std::string end = span.last.lastDay();
+        Query any(conn, "SELECT 1 FROM t01a30 LIMIT 1");
+        if (!any.step()) {
+            Query(conn, "INSERT INTO t01a30 (a2) VALUES (?1)").bind(1, end).run();
+        } else {
+            Query(conn,
+                  "UPDATE t01a30 SET a2 = ?1 WHERE id = (SELECT max(id) FROM t01a30)"
+                  " AND (ifnull(a2, '') = '' OR substr(a2, 1, 10) < ?1)")
+                .bind(1, end)
+                .run();
+        }
+    } catch (...) {
+        db.RollbackTrans();
+        throw;
+    }
+    if (!db.CommitTrans()) throw std::runtime_error("月平均成本未能写入数据库");
+    return written;
+}
+
+}  // namespace
+
+CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fromDate) {
+    CostRunResult result;
+    const std::optional<Month> requested = MonthOfDate(fromDate);
+    try {
+        if (db.InTransaction()) throw std::runtime_error("成本计算的连接上还有未结束的事务");
+        if (!db.Open() || !db.Connection()) throw std::runtime_error("成本计算无法连接数据库");
+        sqlite3* conn = db.Connection();
+
+        // A date in the opening month, or no date at all, asks for a run
+        // from the opening.
+        std::optional<Month> changed = requested;
+        if (changed && !(kOpening < *changed)) changed.reset();
+
+        auto started = Clock::now();
+        ReadSnapshot snapshot(conn);
+        RunReads reads = ReadRun(conn, changed);
+        snapshot.end();
+        result.readSeconds = SecondsSince(started);
+        result.fullRun = !reads.changed;
+        result.movementRows = reads.input.movements.size();
+        result.movementLines = reads.lines;
+
+        result.stage = CostRunResult::Stage::Compute;
+        started = Clock::now();
+        const RunMonths span = MonthsOf(reads, requested);
+        if (result.fullRun) {
+            reads.input.months.push_back(kOpeningMonth);
+            for (auto& key : GetMonthList(span.first.year(), span.first.month(), span.last.year(), span.last.month()))
+                reads.input.months.push_back(std::move(key));
+        } else {
+            reads.input.months = GetMonthList(span.first.year(), span.first.month(), span.last.year(),
+                                              span.last.month());
+        }
+        const MonthlyCosts costs = ComputeMonthlyCosts(reads.input);
+        result.computeSeconds = SecondsSince(started);
+        result.products = costs.products.size();
+        result.firstMonth = costs.months.empty() ? std::string() : costs.months.front();
+        result.lastMonth = costs.months.empty() ? std::string() : costs.months.back();
+
+        result.stage = CostRunResult::Stage::Write;
+        started = Clock::now();
+        result.rowsWritten = WriteRun(db, costs, span, result.fullRun);
+        result.writeSeconds = SecondsSince(started);
+        result.stage = CostRunResult::Stage::Done;
+    } catch (const std::exception& e) {
+        result.failure = e.what();
+    } catch (...) {
+        result.failure = "未知错误";
+    }
+    return result;
+}
+
+bool LoadSystemPeriod(TORVO_BaseDataModule& db) {
+    try {
+        if (!db.Open() || !db.Connection()) return false;
+        Query q(db.Connection(), "SELECT a1, a2 FROM t01a30 ORDER BY id LIMIT 1");
+        if (!q.step()) return false;
+        SystemPeriod period = GetSystemPeriod();
+        if (!q.text(0).empty()) period.first = q.text(0);
+        if (!q.text(1).empty()) period.last = q.text(1);
+        SetSystemPeriod(std::move(period));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool LoadCostDictionary(TORVO_BaseDataModule& db) {
+    try {
+        if (!db.Open() || !db.Connection()) return false;
+        auto costs = std::make_shared<CostDictionary>();
+        Query q(db.Connection(), "SELECT spdm, months, cb FROM t01a29 WHERE ifnull(spdm, '') <> ''");
+        std::string spdm;
+        CostDictionary::iterator product = costs->end();
+        while (q.step()) {
+            std::string code = q.text(0);
+            if (product == costs->end() || code != product->first)
+                product = costs->try_emplace(std::move(code)).first;
+            product->second[q.text(1)] = q.isNull(2) ? std::string("0") : formatNumber15(q.real(2));
+        }
+        SwapSpCbDic(std::move(costs));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,71 @@
+// One recomputation of the monthly average unit costs (t01a29) on the cost
+// thread's own connection, and the two loads the thread publishes from:
+// the system period (t01a30) and the cost dictionary (SpCbDic).
+//
+// A run reads, in one read transaction (a snapshot of the book, taking no
+// write lock): the system period, the closings stored for the month before
+// the changed one, the products, and the movements of the view
+// CalculateCbJj from the changed month on (all of them in a full run),
+// summed per product and month. It computes the costs with
+// ComputeMonthlyCosts (base/book/monthly_costs.h) and writes, in one write
+// transaction, one row per product and month (an upsert on the table's
+// unique key) and the system period's end.
+//
+//   - Changed month M (from a date 'yyyy-mm-dd'): every product starts at the
+//     closing of its latest stored month before M (the opening row "190001"
+//     counts); the months M .. E are written. When nothing is stored before
+//     M there is nothing to start from, and the run is a full run.
+//   - Full run (""): every product starts at nothing and takes the openings
+//     (month "190001"), then every month from the first movement (or the
+//     system period's start, whichever is earlier) to E, so movements of
+//     every earlier year count. Stored rows of months outside that list are
+//     removed: they belong to documents that no longer exist.
+//   - E: three months after the last movement read (after today, or after
+//     the changed date when later, when there is none), or the system
+//     period's end when that is later; never before M. The system period's
+//     end is moved to the last day of E's month when it ends earlier.
+//     Transfers, which CalculateCbJj leaves out because they cancel per
+//     product, do not move E.
+//
+// A read that fails aborts the run before anything is written; a write that
+// fails rolls the whole run back. Either way the result says why, and the
+// stored costs are as before.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace orvo {
+
+class TORVO_BaseDataModule;
+
+struct CostRunResult {
+    enum class Stage { Read, Compute, Write, Done };
+    Stage stage = Stage::Read;  // Done: the costs were committed
+    bool done() const { return stage == Stage::Done; }
+    std::string failure;  // what failed, when not done
+
+    bool fullRun = false;
+    std::string firstMonth, lastMonth;  // the months written ("190001" first in a full run)
+    std::size_t products = 0;
+    std::size_t movementLines = 0;  // movement lines read
+    std::size_t movementRows = 0;   // their sums per product and month
+    std::size_t rowsWritten = 0;   // rows inserted or changed
+    double readSeconds = 0, computeSeconds = 0, writeSeconds = 0;
+};
+
+// Recomputes the monthly costs from the month of `fromDate` ('yyyy-mm-dd',
+// a time after it ignored), or from the opening when it is "" or no date.
+CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fromDate);
+
+// Publishes the system period (SetSystemPeriod) from the row of t01a30 with
+// the smallest id: its start a1 and end a2, each only when set. False when
+// there is no row or it cannot be read.
+bool LoadSystemPeriod(TORVO_BaseDataModule& db);
+
+// Reads t01a29 whole into a new cost dictionary and swaps it in
+// (SwapSpCbDic). False, leaving the published dictionary as it was, when
+// the table cannot be read.
+bool LoadCostDictionary(TORVO_BaseDataModule& db);
+
+}  // namespace orvo

@@ -1,0 +1,158 @@
+#include "base/program/cost_thread.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "base/module/orvo_global.h"
+#include "common/log.h"
+#include "data/datamodule.h"
+
+namespace orvo {
+
+namespace {
+
+const char* StageText(CostRunResult::Stage stage) {
+    switch (stage) {
+    case CostRunResult::Stage::Read:
+        return "读取单据失败，本次未写入：";
+    case CostRunResult::Stage::Compute:
+        return "计算出错，本次未写入：";
+    case CostRunResult::Stage::Write:
+        return "写入失败，已回滚：";
+    case CostRunResult::Stage::Done:
+        break;
+    }
+    return "";
+}
+
+}  // namespace
+
+CostThread::CostThread() : CostThread(Options{}) {}
+
+CostThread::CostThread(Options options) : options_(std::move(options)) {}
+
+CostThread::~CostThread() { stop(); }
+
+void CostThread::start() {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) return;
+    stopping_ = false;
+    loaded_ = false;
+    thread_ = std::thread([this] { loop(); });
+}
+
+void CostThread::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) return;
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    // The connection goes with the thread, so that nothing of this process
+    // holds the book while it is replaced.
+    ORVO_BaseDB_Thread.reset();
+}
+
+bool CostThread::running() const {
+    std::lock_guard lock(mutex_);
+    return thread_.joinable();
+}
+
+std::uint64_t CostThread::completedRuns() const {
+    std::lock_guard lock(mutex_);
+    return completed_;
+}
+
+std::chrono::milliseconds CostThread::pause() const {
+    if (failures_ == 0) return options_.poll;
+    auto wait = options_.poll;
+    for (int i = 0; i < failures_ && wait < options_.longestPause; ++i) wait *= 2;
+    return std::min(wait, options_.longestPause);
+}
+
+void CostThread::failed(const std::string& what) {
+    ++failures_;
+    if (failures_ == 1 || what != lastFailure_) TLog::Error("月平均成本计算失败，稍后重试：" + what);
+    lastFailure_ = what;
+}
+
+void CostThread::succeeded() {
+    failures_ = 0;
+    lastFailure_.clear();
+}
+
+TORVO_BaseDataModule& CostThread::connection() {
+    if (!ORVO_BaseDB_Thread) {
+        ORVO_BaseDB_Thread = options_.databaseFile.empty()
+                                 ? std::make_unique<TORVO_BaseDataModule>()
+                                 : std::make_unique<TORVO_BaseDataModule>(options_.databaseFile);
+    }
+    return *ORVO_BaseDB_Thread;
+}
+
+bool CostThread::loadPublished() {
+    TORVO_BaseDataModule& db = connection();
+    // A book without a period row still has costs to publish.
+    LoadSystemPeriod(db);
+    if (!LoadCostDictionary(db)) {
+        failed("无法读取月平均成本表 t01a29");
+        return false;
+    }
+    loaded_ = true;
+    return true;
+}
+
+bool CostThread::runPending() {
+    const auto pending = DjChangeRequest.begin();
+    if (!pending) return false;
+    if (options_.runStarting) options_.runStarting(pending->fromDate);
+    const CostRunResult result = RecalcMonthlyCost(connection(), pending->fromDate);
+    if (options_.runEnded) options_.runEnded(result);
+    if (!result.done()) {
+        failed(StageText(result.stage) + result.failure);
+        return false;
+    }
+    DjChangeRequest.complete(*pending);
+    // The costs are committed; the dictionary follows them (a failed load
+    // is tried again by the next pass).
+    loaded_ = false;
+    loadPublished();
+    std::lock_guard lock(mutex_);
+    ++completed_;
+    return true;
+}
+
+void CostThread::loop() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+        }
+        try {
+            if (!loaded_) {
+                if (loadPublished()) succeeded();
+            } else if (DjChangeRequest.peek()) {
+                if (runPending()) succeeded();
+            }
+        } catch (const std::exception& e) {
+            failed(e.what());
+        } catch (...) {
+            failed("未知错误");
+        }
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, pause(), [this] { return stopping_; });
+    }
+    // A document saved just before the end is costed before the thread
+    // lets go of the book.
+    try {
+        if (DjChangeRequest.peek()) runPending();
+    } catch (const std::exception& e) {
+        failed(e.what());
+    } catch (...) {
+        failed("未知错误");
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,97 @@
+// The monthly cost thread: keeps t01a29 and the cost dictionary (SpCbDic)
+// up to date with the stock documents. It watches the cost request
+// (DjChangeRequest) that document saves raise after their commit and runs
+// RecalcMonthlyCost (base/program/cost_recalc.h) from the earliest month
+// asked for, on its own connection (ORVO_BaseDB_Thread), so that its work
+// never holds the window thread's connection.
+//
+// Its first pass publishes the system period and the cost dictionary; then
+// it looks for a request every poll interval. A run takes the request as it
+// stands when the run begins; requests raised while it runs stay pending for
+// the next run. After a committed run the thread completes the request,
+// publishes the rebuilt dictionary whole and the system period.
+//
+// A run that fails (a read or a write of the book, or anything thrown while
+// computing) leaves the stored costs and the request as they were and is
+// tried again after a pause that doubles with every failure in a row, up to
+// a limit; the first failure of a row of failures, and a failure whose
+// reason changes, are logged. The thread keeps watching whatever fails.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/program/cost_recalc.h"
+
+namespace orvo {
+
+class TORVO_BaseDataModule;
+
+class CostThread {
+public:
+    struct Options {
+        // The book; empty: the program's database (data/erpdb.mdb).
+        std::filesystem::path databaseFile;
+        std::chrono::milliseconds poll{100};
+        // The longest pause after failures in a row.
+        std::chrono::milliseconds longestPause{30000};
+        // Called on the thread as a run begins, with the date it runs from
+        // ("" for a full run), and as it ends, with its result. For tests
+        // and timings; they must not block.
+        std::function<void(const std::string& fromDate)> runStarting;
+        std::function<void(const CostRunResult& result)> runEnded;
+    };
+
+    CostThread();
+    explicit CostThread(Options options);
+    // Stops the thread (see stop()).
+    ~CostThread();
+    CostThread(const CostThread&) = delete;
+    CostThread& operator=(const CostThread&) = delete;
+
+    // Opens the thread's connection (ORVO_BaseDB_Thread, when there is none)
+    // and starts the thread; nothing when it runs already.
+    void start();
+    // Asks the thread to end and waits for it. A run under way finishes
+    // first, and a request still pending gets one last attempt, so that a
+    // document saved just before is costed. Then the thread's connection is
+    // closed (ORVO_BaseDB_Thread released), so that the book can be replaced.
+    void stop();
+    bool running() const;
+
+    // Runs that committed, since the thread was made; counted once the
+    // dictionary that follows the run is published.
+    std::uint64_t completedRuns() const;
+
+private:
+    void loop();
+    TORVO_BaseDataModule& connection();
+    // Publishes the system period and the cost dictionary; false when the
+    // costs cannot be read.
+    bool loadPublished();
+    // One run over the pending request; true when it committed.
+    bool runPending();
+    void failed(const std::string& what);
+    void succeeded();
+    std::chrono::milliseconds pause() const;
+
+    Options options_;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::uint64_t completed_ = 0;
+    // Owned by the thread: whether the dictionary reflects the stored costs.
+    bool loaded_ = false;
+    // Failures in a row and the last reason logged.
+    int failures_ = 0;
+    std::string lastFailure_;
+};
+
+}  // namespace orvo

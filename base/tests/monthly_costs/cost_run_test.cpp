@@ -1,0 +1,178 @@
+// One recomputation of the monthly costs on a book, on a connection of its
+// own as the cost thread has it: a run from the opening, a run from a
+// changed month that must agree with it, and runs that fail and must leave
+// the stored costs as they were.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/book/costs.h"
+#include "base/program/cost_recalc.h"
+#include "base/tests/monthly_costs/cost_book.h"
+#include "data/datamodule.h"
+
+using namespace orvo;
+using costtest::Stored;
+
+namespace {
+
+class CostRunTest : public costtest::CostBook {
+protected:
+    void SetUp() override {
+        CostBook::SetUp();
+        own_ = std::make_unique<TORVO_BaseDataModule>(book().dir() / "data" / "erpdb.mdb");
+        ASSERT_TRUE(own_->Connected());
+    }
+    void TearDown() override {
+        own_.reset();
+        CostBook::TearDown();
+    }
+
+    CostRunResult run(const std::string& fromDate) { return RecalcMonthlyCost(*own_, fromDate); }
+
+    // Stock bought before the book's start (2024-01-01): an opening, a
+    // purchase in 2022, a sale in 2023, and a purchase in the book's year.
+    void earlierYears() {
+        opening("SP-1", 10, 5);
+        purchase("101", "2022-05-10", {{"SP-1", 10, 7}});
+        sale("201", "2023-08-01", {{"SP-1", 15, 9}});
+        purchase("101", "2024-02-03", {{"SP-1", 5, 8}});
+    }
+
+    std::unique_ptr<TORVO_BaseDataModule> own_;
+};
+
+TEST_F(CostRunTest, AFullRunCountsEveryYearFromTheOpening) {
+    earlierYears();
+    const CostRunResult r = run("");
+    ASSERT_TRUE(r.done()) << r.failure;
+    EXPECT_TRUE(r.fullRun);
+    EXPECT_EQ(r.firstMonth, "190001");
+    EXPECT_EQ(r.lastMonth, "202406") << "the period ends later than three months after the last movement";
+
+    struct Row {
+        const char* month;
+        double cb, jysl;
+    };
+    for (const Row& e : {Row{"190001", 5, 10}, Row{"202205", 6, 20}, Row{"202307", 6, 20}, Row{"202308", 6, 5},
+                         Row{"202401", 6, 5}, Row{"202402", 7, 10}, Row{"202406", 7, 10}}) {
+        EXPECT_EQ(stored("SP-1", e.month), (Stored{e.cb, e.jysl})) << e.month;
+    }
+    // One row per product and month: the opening and May 2022 to June 2024.
+    EXPECT_EQ(count("t01a29"), 3 * (1 + 26));
+    EXPECT_EQ(count("t01a29", "spdm = 'SP-3' AND cb = 0 AND jysl = 0"), 27) << "a product without movements";
+    EXPECT_EQ(count("t01a29", "months = '202204'"), 0);
+    EXPECT_EQ(periodEnd(), "2024-06-30") << "never moved back";
+
+    ASSERT_TRUE(LoadCostDictionary(*own_));
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "202403"), "7");
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "202206"), "6");
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "201001"), "5") << "before every month: the opening";
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "203001"), "7") << "after every month: the latest";
+}
+
+TEST_F(CostRunTest, AChangedOpeningIsCostedFromTheOpeningAndStaleMonthsGo) {
+    earlierYears();
+    ASSERT_TRUE(run("").done());
+    // The opening's price changes and the 2022 purchase is deleted: the
+    // stored closings all predate the change, so only a full run is right.
+    ASSERT_TRUE(exec("UPDATE t01a20 SET a4 = 9"));
+    ASSERT_TRUE(exec("DELETE FROM t02a02 WHERE djbh IN (SELECT djbh FROM t02a01 WHERE djdate = '2022-05-10')"));
+    ASSERT_TRUE(exec("DELETE FROM t02a01 WHERE djdate = '2022-05-10'"));
+    const CostRunResult r = run("");
+    ASSERT_TRUE(r.done()) << r.failure;
+    EXPECT_EQ(stored("SP-1", "190001"), (Stored{9, 10}));
+    EXPECT_EQ(stored("SP-1", "202308"), (Stored{9, -5}));
+    EXPECT_EQ(stored("SP-1", "202402"), (Stored{8, 0})) << "the purchase price alone while the stock is negative";
+    EXPECT_EQ(count("t01a29", "months > '190001' AND months < '202308'"), 0)
+        << "months before the first movement are no longer stored";
+}
+
+TEST_F(CostRunTest, ARunFromABackDatedDocumentGivesWhatAFullRunGives) {
+    earlierYears();
+    sale("202", "2024-03-02", {{"SP-1", 3, 9}});
+    ASSERT_TRUE(run("").done());
+    const costtest::StoredCosts before = storedCosts();
+
+    // Entered today, dated in March 2023: a purchase of SP-2, a sale, a
+    // sales return, a loss, an overflow and a transfer.
+    purchase("101", "2023-03-01", {{"SP-2", 4, 2.5}});
+    sale("201", "2023-05-01", {{"SP-1", 2, 9}, {"SP-2", 1, 4}});
+    sale("203", "2023-06-01", {{"SP-2", 1, 4}});
+    adjustment("701", "2023-07-01", {{"SP-2", 1, 2.5}});
+    adjustment("702", "2023-09-01", {{"SP-1", 1, 6}});
+    transfer("601", "2023-09-02", {{"SP-1", 2}});
+    const CostRunResult changed = run("2023-03-01");
+    ASSERT_TRUE(changed.done()) << changed.failure;
+    EXPECT_FALSE(changed.fullRun);
+    EXPECT_EQ(changed.firstMonth, "202303");
+    const costtest::StoredCosts afterChanged = storedCosts();
+
+    for (const auto& [key, was] : before) {
+        if (key.second < "202303") {
+            EXPECT_EQ(afterChanged.at(key), was) << key.first << " " << key.second;
+        }
+    }
+    EXPECT_EQ(stored("SP-2", "202303"), (Stored{2.5, 4}));
+    EXPECT_EQ(stored("SP-2", "202307"), (Stored{2.5, 3}));
+    EXPECT_EQ(stored("SP-1", "202308"), (Stored{6, 3}));
+
+    ASSERT_TRUE(run("").done());
+    EXPECT_EQ(storedCosts(), afterChanged) << "a full run on the same book stores the same costs";
+}
+
+TEST_F(CostRunTest, ARunFromADateWithNothingStoredBeforeItRunsFromTheOpening) {
+    earlierYears();
+    for (const char* date : {"2024-02-03", "not a date", "1900-01-01"}) {
+        SCOPED_TRACE(date);
+        ASSERT_TRUE(exec("DELETE FROM t01a29"));
+        const CostRunResult r = run(date);
+        ASSERT_TRUE(r.done()) << r.failure;
+        EXPECT_TRUE(r.fullRun);
+        EXPECT_EQ(stored("SP-1", "202402"), (Stored{7, 10}));
+    }
+}
+
+TEST_F(CostRunTest, AFailingReadWritesNothing) {
+    earlierYears();
+    ASSERT_TRUE(run("").done());
+    const costtest::StoredCosts before = storedCosts();
+    const std::string end = periodEnd();
+
+    purchase("101", "2024-06-01", {{"SP-1", 10, 100}});
+    ASSERT_TRUE(exec("DROP VIEW CalculateCbJj"));
+    const CostRunResult r = run("2024-06-01");
+    EXPECT_FALSE(r.done());
+    EXPECT_EQ(r.stage, CostRunResult::Stage::Read);
+    EXPECT_NE(r.failure.find("CalculateCbJj"), std::string::npos) << r.failure;
+    EXPECT_EQ(storedCosts(), before) << "not a month computed as if it had no movements";
+    EXPECT_EQ(periodEnd(), end);
+}
+
+TEST_F(CostRunTest, AFailingWriteRollsTheWholeRunBack) {
+    earlierYears();
+    ASSERT_TRUE(run("").done());
+    const costtest::StoredCosts before = storedCosts();
+    const std::string end = periodEnd();
+
+    purchase("101", "2024-02-20", {{"SP-1", 10, 100}});
+    purchase("101", "2024-08-01", {{"SP-2", 1, 1}});
+    ASSERT_TRUE(exec("CREATE TRIGGER refuse BEFORE UPDATE ON t01a29 WHEN NEW.months = '202404' "
+                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const CostRunResult r = run("2024-02-20");
+    EXPECT_FALSE(r.done());
+    EXPECT_EQ(r.stage, CostRunResult::Stage::Write);
+    EXPECT_NE(r.failure.find("disk full"), std::string::npos) << r.failure;
+    EXPECT_EQ(storedCosts(), before) << "the months written before the failure are rolled back too";
+    EXPECT_EQ(periodEnd(), end);
+    EXPECT_FALSE(own_->InTransaction());
+
+    ASSERT_TRUE(exec("DROP TRIGGER refuse"));
+    const CostRunResult again = run("2024-02-20");
+    ASSERT_TRUE(again.done()) << again.failure;
+    EXPECT_EQ(stored("SP-1", "202402"), (Stored{(70.0 + 1000) / 20, 20}));
+    EXPECT_EQ(periodEnd(), "2024-11-30");
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The cost thread on a book whose documents are saved through the
+// dispatch: it costs what the saves ask for, keeps what is asked while it
+// runs, and survives failures, logging each kind of failure once.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "base/book/costs.h"
+#include "base/program/cost_thread.h"
+#include "base/tests/monthly_costs/cost_book.h"
+#include "common/json.h"
+#include "data/datamodule.h"
+
+using namespace orvo;
+using costtest::Stored;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CostThreadTest : public costtest::CostBook {
+protected:
+    void TearDown() override {
+        thread_.reset();
+        CostBook::TearDown();
+    }
+
+    void startThread(CostThread::Options options = {}) {
+        options.poll = 5ms;
+        if (options.longestPause > 200ms) options.longestPause = 40ms;
+        thread_ = std::make_unique<CostThread>(std::move(options));
+        thread_->start();
+    }
+
+    // Waits until the thread has committed `runs` runs and nothing is
+    // pending any more.
+    ::testing::AssertionResult settled(std::uint64_t runs) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (thread_->completedRuns() >= runs && !DjChangeRequest.peek()) {
+                // The dictionary is published right after the completion.
+                std::this_thread::sleep_for(20ms);
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return ::testing::AssertionFailure() << thread_->completedRuns() << " runs, request "
+                                             << (DjChangeRequest.peek() ? "pending" : "none");
+    }
+
+    // The purchase receipt page's save.
+    void savePurchase(const std::string& date, const std::string& lines) {
+        const Json reply = call("Tp010101", "Add",
+                                R"({"djtypebh":"101","djbh":")" + date + R"(","djdate":")" + date +
+                                    R"(","gysdm":"GYS-1","zydm":"ZY-1","ckdm":"CK-1","a7":"false","Records":[)" +
+                                    lines + "]}");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    }
+
+    // The loss page's save.
+    void saveLoss(const std::string& date, const std::string& lines) {
+        const Json reply = call("Tp030301", "Add",
+                                R"({"djtypebh":"701","djdate":")" + date +
+                                    R"(","ckdm":"CK-1","zydm":"ZY-1","a4":"盘点","Records":[)" + lines + "]}");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    }
+
+    // A terminal sale: through the sales page when the sales package is
+    // built, otherwise stored as the sales document stores it, with the
+    // cost request its save raises.
+    void saveSale(const std::string& date, const std::vector<costtest::Line>& lines) {
+        if (!salesPackage()) {
+            sale("201", date, lines);
+            SetDjChange(date);
+            return;
+        }
+        std::string records;
+        for (const auto& l : lines) {
+            records += records.empty() ? "" : ",";
+            records += R"({"flag":"1","spdm":")" + l.spdm + R"(","a1":")" + formatNumber15(l.quantity) +
+                       R"(","a2":")" + formatNumber15(l.price) + R"(","a3":"false","xsydm":"ZY-1"})";
+        }
+        const Json reply = call("Tp020101", "Add",
+                                R"({"djdate":")" + date +
+                                    R"(","xslx":"201","khdm":"KH-A","zydm":"ZY-1","ckdm":"CK-1","Records":[)" +
+                                    records + "]}");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    }
+
+    // The March documents: SP-1 bought 10 at 2 and 10 at 4, SP-2 5 at 10;
+    // 6 of SP-1 sold in March, 4 lost in April.
+    void marchDocuments() {
+        savePurchase("2024-03-05", R"({"spdm":"SP-1","a1":"10","a2":"2"},{"spdm":"SP-1","a1":"10","a2":"4"},)"
+                                   R"({"spdm":"SP-2","a1":"5","a2":"10"})");
+        saveSale("2024-03-20", {{"SP-1", 6, 9}});
+        saveLoss("2024-04-10", R"({"spdm":"SP-1","a1":"4","khdm":"KH-A","zydm":"ZY-1"})");
+    }
+
+    std::size_t logCount(const std::string& text) {
+        const auto lines = book().logLines();
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+
+    std::unique_ptr<CostThread> thread_;
+};
+
+TEST_F(CostThreadTest, SavedDocumentsAreCostedAndTheLookUpsAnswerTheirCosts) {
+    marchDocuments();
+    ASSERT_TRUE(DjChangeRequest.peek());
+    EXPECT_EQ(DjChangeRequest.peek()->fromDate, "2024-03-05") << "the earliest document's date";
+    startThread();
+    ASSERT_TRUE(settled(1));
+
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "202403"), "3");
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "202404"), "3") << "the loss moves the quantity, not the cost";
+    EXPECT_EQ(GetMonthCBJJ("SP-2", "202403"), "10");
+    EXPECT_EQ(GetMonthCBJJ("SP-2", "202402"), "0");
+    EXPECT_EQ(GetMonthCBJJ("SP-3", "202403"), "0");
+    EXPECT_EQ(stored("SP-1", "202403"), (Stored{3, 14}));
+    EXPECT_EQ(stored("SP-1", "202407"), (Stored{3, 10}));
+    EXPECT_EQ(periodEnd(), "2024-07-31");
+    EXPECT_EQ(GetSystemPeriod().last, "2024-07-31") << "published after the run";
+    EXPECT_EQ(GetSystemPeriod().first, "2024-01-01");
+
+    // A loss saved now is valued at the cost the thread computed.
+    saveLoss("2024-04-11", R"({"spdm":"SP-2","a1":"1","khdm":"KH-A","zydm":"ZY-1"})");
+    EXPECT_EQ(value("SELECT a2 FROM t03a13 WHERE spdm = 'SP-2'"), "10");
+    ASSERT_TRUE(settled(2));
+    EXPECT_EQ(stored("SP-2", "202404"), (Stored{10, 4}));
+    EXPECT_EQ(logCount("月平均成本"), 0u);
+}
+
+TEST_F(CostThreadTest, ADocumentSavedDuringARunIsCostedByTheNextRun) {
+    marchDocuments();
+    std::promise<void> runStarted, documentSaved;
+    std::shared_future<void> saved = documentSaved.get_future().share();
+    std::atomic<int> runs{0};
+    CostThread::Options options;
+    options.runStarting = [&](const std::string&) {
+        if (runs++ != 0) return;
+        runStarted.set_value();
+        saved.wait();
+    };
+    startThread(options);
+    runStarted.get_future().wait();
+    // While the thread runs from March: a purchase dated in February.
+    savePurchase("2024-02-10", R"({"spdm":"SP-1","a1":"10","a2":"1"})");
+    documentSaved.set_value();
+    ASSERT_TRUE(settled(2));
+    EXPECT_EQ(runs.load(), 2);
+
+    EXPECT_EQ(stored("SP-1", "202402"), (Stored{1, 10}));
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "202403"), "2.33333333333333") << "the February stock averages into March: 70 / 30";
+    EXPECT_EQ(stored("SP-1", "202404").jysl, 20);
+}
+
+TEST_F(CostThreadTest, AnExceptionWhileComputingIsLoggedAndTheThreadGoesOn) {
+    marchDocuments();
+    std::atomic<int> runs{0};
+    CostThread::Options options;
+    options.runStarting = [&](const std::string&) {
+        if (runs++ == 0) throw std::runtime_error("out of memory");
+    };
+    startThread(options);
+    ASSERT_TRUE(settled(1));
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "202403"), "3");
+    EXPECT_EQ(logCount("out of memory"), 1u);
+}
+
+TEST_F(CostThreadTest, AFailingReadIsLoggedOnceAndRetriedUntilTheBookReadsAgain) {
+    marchDocuments();
+    ASSERT_TRUE(exec("DROP VIEW CalculateCbJj"));
+    std::atomic<int> failures{0};
+    CostThread::Options options;
+    options.runEnded = [&](const CostRunResult& r) {
+        if (!r.done()) ++failures;
+    };
+    startThread(options);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (failures < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
+    ASSERT_GE(failures.load(), 4);
+    EXPECT_EQ(count("t01a29"), 0) << "nothing written for a book that cannot be read";
+    EXPECT_TRUE(DjChangeRequest.peek()) << "the request stays for the next attempt";
+    EXPECT_EQ(logCount("读取单据失败"), 1u);
+
+    // The view is back: the next attempt costs the documents.
+    std::ifstream file(std::string(ORVO_SOURCE_DIR) + "/db/schema/views_cost.sql");
+    const std::string views((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(sqlite3_exec(ORVO_BaseDB->Connection(), views.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(settled(1));
+    EXPECT_EQ(GetMonthCBJJ("SP-1", "202403"), "3");
+}
+
+TEST_F(CostThreadTest, AFailingWriteIsRetriedWithGrowingPauses) {
+    marchDocuments();
+    ASSERT_TRUE(exec("CREATE TRIGGER refuse BEFORE INSERT ON t01a29 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    std::vector<std::chrono::steady_clock::time_point> attempts;
+    std::mutex m;
+    CostThread::Options options;
+    options.longestPause = 40ms;
+    options.runEnded = [&](const CostRunResult& r) {
+        if (r.done()) return;
+        std::lock_guard lock(m);
+        attempts.push_back(std::chrono::steady_clock::now());
+    };
+    startThread(options);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        {
+            std::lock_guard lock(m);
+            if (attempts.size() >= 5 || std::chrono::steady_clock::now() > deadline) break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    {
+        std::lock_guard lock(m);
+        ASSERT_GE(attempts.size(), 5u);
+        EXPECT_GE(attempts[4] - attempts[3], 35ms) << "the pause grows to its limit";
+    }
+    EXPECT_EQ(count("t01a29"), 0);
+    EXPECT_EQ(logCount("写入失败"), 1u);
+    ASSERT_TRUE(exec("DROP TRIGGER refuse"));
+    ASSERT_TRUE(settled(1));
+    EXPECT_EQ(GetMonthCBJJ("SP-2", "202403"), "10");
+}
+
+TEST_F(CostThreadTest, StoppingCostsWhatIsStillPendingAndReleasesTheBook) {
+    startThread();
+    ASSERT_TRUE(settled(0));
+    // Saved just before the window closes.
+    marchDocuments();
+    thread_->stop();
+    EXPECT_FALSE(thread_->running());
+    EXPECT_FALSE(DjChangeRequest.peek());
+    EXPECT_EQ(stored("SP-1", "202403"), (Stored{3, 14}));
+    EXPECT_EQ(ORVO_BaseDB_Thread, nullptr) << "no connection of the thread holds the book";
+
+    // Started again (a restore that did not go through): it goes on.
+    const std::uint64_t runs = thread_->completedRuns();
+    thread_->start();
+    savePurchase("2024-04-20", R"({"spdm":"SP-2","a1":"5","a2":"20"})");
+    ASSERT_TRUE(settled(runs + 1));
+    EXPECT_EQ(GetMonthCBJJ("SP-2", "202404"), "15");
+}
+
+}  // namespace

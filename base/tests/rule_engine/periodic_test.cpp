@@ -1,0 +1,236 @@
+// Periodic rules run by ExeAllYTGZ: which periods are due, what each
+// generated document holds, and how a run leaves the run records.
+#include "base/tests/rule_engine/rule_book.h"
+
+using namespace orvo;
+using namespace orvo::ruletest;
+
+namespace {
+
+class PeriodicRules : public RuleBook {};
+
+TEST_F(PeriodicRules, MonthlyRuleGeneratesEachCompleteMonthOnce) {
+    SetToday("2011-11-15");
+    const std::string rule = addRule({.sdate = "2011-01-01", .edate = "2011-12-31"});
+    sale("XSD-1", "2011-01-10", "KH-A", {{"SP-1", 10, 100, "ZY-1"}});
+    sale("XSD-2", "2011-03-05", "KH-A", {{"SP-1", 2, 100, "ZY-1"}, {"SP-2", 3, 100, "ZY-2"}});
+    sale("XSD-3", "2011-03-31", "KH-B", {{"SP-1", 5, 100, "ZY-1"}});
+    sale("XSD-4", "2011-10-31", "KH-B", {{"SP-1", 1, 50, "ZY-1"}});
+    sale("XSD-5", "2011-11-03", "KH-B", {{"SP-1", 1, 70, "ZY-1"}});         // the month still running
+    sale("XSD-6", "2010-12-31", "KH-B", {{"SP-1", 1, 70, "ZY-1"}});         // before the rule
+    sale("XSD-7", "2011-02-02", "KH-B", {{"SP-1", 1, 70, "ZY-1"}}, "202");  // a distribution sale
+
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    auto generated = docs(rule);
+    ASSERT_EQ(generated.size(), 3u);
+    EXPECT_EQ(docDates(rule), (std::vector<std::string>{"2011-01-31", "2011-03-31", "2011-10-31"}));
+    EXPECT_DOUBLE_EQ(generated[0].total, 100);
+    EXPECT_DOUBLE_EQ(generated[1].total, 100);
+    EXPECT_DOUBLE_EQ(generated[2].total, 5);
+    EXPECT_EQ(generated[1].gldjbh, "XSD-2,XSD-3");
+    EXPECT_EQ(generated[1].ytsj, "2011-03-31");
+    EXPECT_EQ(generated[1].ywdjbh, "");
+    EXPECT_EQ(generated[1].kmdm, "KM-YT");
+    EXPECT_EQ(generated[1].jsrdm, "JSR-1");
+    EXPECT_EQ(generated[0].djbh.rfind("YTD-20110131-", 0), 0u) << generated[0].djbh;
+    // March: one line per customer, product and salesman.
+    const auto march = lines(generated[1].djbh);
+    ASSERT_EQ(march.size(), 3u);
+    EXPECT_EQ(march[0].khdm + march[0].spdm + march[0].zydm, "KH-ASP-1ZY-1");
+    EXPECT_EQ(march[0].a2, "200");
+    EXPECT_DOUBLE_EQ(march[0].a4, 20);
+    EXPECT_DOUBLE_EQ(march[0].a3, 0.1);
+    EXPECT_EQ(lastRun(rule), "2011-10-31");
+
+    // Called again in the same month: nothing is due, nothing changes.
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    EXPECT_EQ(docs(rule)[2].djbh, generated[2].djbh);
+    EXPECT_EQ(docs(rule).size(), 3u);
+
+    // In December the November just completed follows.
+    SetToday("2011-12-05");
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    EXPECT_EQ(docDates(rule).back(), "2011-11-30");
+    EXPECT_DOUBLE_EQ(docs(rule).back().total, 7);
+    EXPECT_EQ(lastRun(rule), "2011-11-30");
+    // Rules of the other kind were not touched.
+    EXPECT_EQ(count("t05a21"), 0);
+}
+
+TEST_F(PeriodicRules, QuartersYearsLeapFebruaryAndFlowLines) {
+    SetToday("2025-02-10");
+    const std::string monthly = addRule({.ytsj = "1"});
+    const std::string quarterly = addRule({.ytsj = "2"});
+    const std::string yearly = addRule({.ytsj = "3"});
+    sale("XSD-A", "2024-02-01", "KH-A", {{"SP-1", 1, 100, "ZY-1"}});
+    sale("XSD-B", "2024-02-29", "KH-A", {{"SP-1", 1, 200, "ZY-1"}});
+    sale("XSD-C", "2024-05-20", "KH-B", {{"SP-2", 1, 300, "ZY-2"}});
+    // Terminal deliveries with a quantity count, dated by delivery; a
+    // delivery to a further distributor and a zero quantity do not.
+    flow("LXD-1", "2025-01-08", "SP-3",
+         {{"2024-12-30", "KH-T", "0", 5, 80, "ZY-3"},
+          {"2024-12-30", "KH-T", "1", 7, 80, "ZY-3"},
+          {"2024-12-31", "KH-T", "0", 0, 80, "ZY-3"},
+          {"2025-01-05", "KH-U", "0", 1, 40, "ZY-3"}});
+
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    EXPECT_EQ(docDates(monthly), (std::vector<std::string>{"2024-02-29", "2024-05-31", "2024-12-31", "2025-01-31"}));
+    EXPECT_DOUBLE_EQ(docs(monthly)[0].total, 30);
+    EXPECT_EQ(lastRun(monthly), "2025-01-31");
+    EXPECT_EQ(docDates(quarterly), (std::vector<std::string>{"2024-03-31", "2024-06-30", "2024-12-31"}));
+    EXPECT_EQ(lastRun(quarterly), "2024-12-31");
+
+    // One document for the year: the sales and the flow's delivery of 2024.
+    const auto year = docs(yearly);
+    ASSERT_EQ(year.size(), 1u);
+    EXPECT_EQ(year[0].djdate, "2024-12-31");
+    EXPECT_DOUBLE_EQ(year[0].total, (100 + 200 + 300 + 400) * 0.1);
+    EXPECT_EQ(year[0].gldjbh, "LXD-1,XSD-A,XSD-B,XSD-C");
+    const auto flowLine = lines(year[0].djbh).back();
+    EXPECT_EQ(flowLine.khdm + flowLine.spdm + flowLine.zydm, "KH-TSP-3ZY-3");
+    EXPECT_DOUBLE_EQ(flowLine.a4, 40);
+}
+
+TEST_F(PeriodicRules, TiersBasesAndTheShareOfEachLine) {
+    SetToday("2024-04-01");
+    // January: three customers each buy 50 units at 100 (15000 in all).
+    for (const char* c : {"KH-A", "KH-B", "KH-C"})
+        sale(std::string("XSD-") + c, "2024-01-10", c, {{"SP-1", 50, 100, "ZY-1"}});
+    // February (leap): two lines of nothing for one customer.
+    sale("XSD-Z", "2024-02-29", "KH-Z", {{"SP-1", 0, 100, "ZY-1"}, {"SP-2", 0, 100, "ZY-1"}});
+
+    struct Case {
+        const char* what;
+        RuleSpec rule;
+        double total;
+        std::vector<double> shares;
+        std::string base;  // the column the base is written to
+    };
+    const std::vector<TierSpec> open = {{0, 10000, 1}, {10000, -1, 2}};
+    const std::vector<Case> cases = {
+        {"progressive amount tiers", {.progressive = true, .tiers = open}, 200, {66.67, 66.67, 66.66}, "a2"},
+        {"flat amount tiers", {.tiers = open}, 300, {100, 100, 100}, "a2"},
+        {"flat tiers capped at the last bound", {.tiers = {{0, 10000, 1}, {10000, 12000, 2}}}, 240, {80, 80, 80}, "a2"},
+        {"quantity basis: an amount per unit", {.ytfs = "0", .tiers = {{0, -1, 2}}}, 300, {100, 100, 100}, "a1"},
+        {"the last line takes what the rounded shares leave",
+         {.ytfs = "0", .progressive = true, .tiers = {{0, 140, 0}, {140, -1, 10}}},
+         100,
+         {33.33, 33.33, 33.34},
+         "a1"},
+        {"a customer filter", {.khdm = "KH-B"}, 500, {500}, "a2"},
+    };
+    std::vector<std::string> keys;
+    for (const auto& c : cases) keys.push_back(addRule(c.rule));
+    const std::string nothing = addRule({.tiers = {{0, -1, 0}}});
+    const std::string zeroBase = addRule({.ytfs = "0", .progressive = true, .khdm = "KH-Z", .tiers = {{-10, -1, 1}}});
+
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto generated = docs(keys[i]);
+        ASSERT_EQ(generated.size(), 1u);
+        EXPECT_EQ(generated[0].djdate, "2024-01-31");
+        EXPECT_DOUBLE_EQ(generated[0].total, cases[i].total);
+        const auto stored = lines(generated[0].djbh);
+        ASSERT_EQ(stored.size(), cases[i].shares.size());
+        for (std::size_t j = 0; j < stored.size(); ++j) {
+            EXPECT_DOUBLE_EQ(stored[j].a4, cases[i].shares[j]);
+            const std::string& base = cases[i].base == "a1" ? stored[j].a1 : stored[j].a2;
+            const std::string& other = cases[i].base == "a1" ? stored[j].a2 : stored[j].a1;
+            EXPECT_FALSE(base.empty());
+            EXPECT_TRUE(other.empty());
+            EXPECT_DOUBLE_EQ(stored[j].a3 * std::stod(base), stored[j].a4);
+        }
+    }
+    // A period that accrues nothing has no document.
+    EXPECT_TRUE(docs(nothing).empty());
+    // A base of nothing: the share over it is no share, the last line takes
+    // the whole accrual, and its rate per unit is 0.
+    const auto zero = docs(zeroBase);
+    ASSERT_EQ(zero.size(), 1u);
+    EXPECT_EQ(zero[0].djdate, "2024-02-29");
+    const auto zeroLines = lines(zero[0].djbh);
+    ASSERT_EQ(zeroLines.size(), 1u);
+    EXPECT_EQ(zeroLines[0].spdm, "SP-2");
+    EXPECT_DOUBLE_EQ(zeroLines[0].a4, 10);
+    EXPECT_DOUBLE_EQ(zeroLines[0].a3, 0);
+}
+
+TEST_F(PeriodicRules, APeriodOfManyLinesKeepsEveryLine) {
+    // More customer, product and salesman groups than one statement writes.
+    std::vector<SaleLine> many;
+    for (int i = 0; i < 450; ++i) many.push_back({"SP-" + std::to_string(1000 + i), 1, 1, "ZY-1"});
+    sale("XSD-1", "2024-01-10", "KH-A", many);
+    const std::string rule = addRule({});
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    const auto generated = docs(rule);
+    ASSERT_EQ(generated.size(), 1u);
+    EXPECT_DOUBLE_EQ(generated[0].total, 45);
+    const auto stored = amounts(generated[0].djbh);
+    ASSERT_EQ(stored.size(), 450u);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), 0.1), 450);
+    EXPECT_EQ(value("SELECT round(total(a4), 2) FROM t05a13 WHERE djbh = ?", {generated[0].djbh}), "45");
+}
+
+TEST_F(PeriodicRules, ReceiptsCreditEachSalesmanShare) {
+    SetToday("2024-04-01");
+    sale("XSD-1", "2024-01-05", "KH-A", {{"SP-1", 10, 10, "ZY-1"}});
+    ASSERT_TRUE(insert("t03a07", {{"djbh", "YSTZ-1"},
+                                  {"djtypebh", "301"},
+                                  {"djdate", "2024-01-06"},
+                                  {"khdm", "KH-A"},
+                                  {"spdm", "SP-ADJ"},
+                                  {"zydm", "ZY-9"},
+                                  {"mxguid", "ADJ-1"},
+                                  {"a3", 30.0}}));
+    ASSERT_TRUE(insert("t01a18", {{"jldm", "QC-1"},
+                                  {"djbh", "YSQC-1"},
+                                  {"djtypebh", "002"},
+                                  {"khdm", "KH-A"},
+                                  {"spdm", "SP-OPEN"},
+                                  {"zydm", "ZY-9"},
+                                  {"a4", 5.0},
+                                  {"a5", 4.0}}));
+    receipt("SKD-1", "2024-02-10", "KH-A",
+            {{"XSD-1-L1", 100, {{"ZY-1", 40}, {"ZY-2", 60}}}, {"ADJ-1", 30}, {"QC-1", 20}, {"NO-SUCH-ITEM", 999}});
+    const std::string monthly = addRule({.kind = "2", .yttype = "1"});
+    const std::string salesOnly = addRule({.kind = "2"});
+    const std::string oneSalesman = addRule({.kind = "2", .yttype = "1", .zydm = "ZY-2"});
+
+    ASSERT_TRUE(ExeAllYTGZ("2"));
+    const auto generated = docs(monthly, "2");
+    ASSERT_EQ(generated.size(), 1u);
+    EXPECT_EQ(generated[0].djdate, "2024-02-29");
+    EXPECT_EQ(generated[0].djbh.rfind("TCD-20240229-", 0), 0u) << generated[0].djbh;
+    EXPECT_DOUBLE_EQ(generated[0].total, 15);
+    EXPECT_EQ(amounts(generated[0].djbh, "2"), (std::vector<double>{4, 6, 3, 2}));
+    const auto stored = lines(generated[0].djbh, "2");
+    ASSERT_EQ(stored.size(), 4u);
+    std::vector<std::string> who;
+    for (const auto& l : stored) who.push_back(l.spdm + "/" + l.zydm + "=" + l.a2);
+    EXPECT_EQ(who, (std::vector<std::string>{"SP-1/ZY-1=40", "SP-1/ZY-2=60", "SP-ADJ/=30", "SP-OPEN/=20"}));
+    EXPECT_DOUBLE_EQ(docs(salesOnly, "2").at(0).total, 10);
+    EXPECT_DOUBLE_EQ(docs(oneSalesman, "2").at(0).total, 6);
+    // Commissions create no payable sub-account.
+    EXPECT_EQ(count("t01a08", "glkm IS NOT NULL AND glkm <> ''"), 0);
+}
+
+TEST_F(PeriodicRules, AccrualsKeepOnePayableSubAccountPerAccount) {
+    ASSERT_TRUE(insert("t01a08", {{"kmdm", "KM-YT"},
+                                  {"bh", "3003001"},
+                                  {"parent", "3003"},
+                                  {"level", 2},
+                                  {"isLeaf", 0},
+                                  {"a3", "销售提成"},
+                                  {"zt", 1}}));
+    sale("XSD-1", "2024-01-05", "KH-A", {{"SP-1", 10, 10, "ZY-1"}});
+    sale("XSD-2", "2024-02-05", "KH-A", {{"SP-1", 10, 10, "ZY-1"}});
+    addRule({});
+    addRule({.ytsj = "2"});
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    ASSERT_EQ(count("t01a08", "glkm = 'KM-YT'"), 1);
+    EXPECT_EQ(value("SELECT a3 FROM t01a08 WHERE glkm = 'KM-YT'"), "应付销售提成");
+    EXPECT_EQ(value("SELECT parent FROM t01a08 WHERE glkm = 'KM-YT'"), "2003");
+}
+
+}  // namespace
