@@ -7,11 +7,6 @@
 -- 3 check box), editable, sortable, hidden, required, align, sort type.
 -- Fields such as idx and cz are the page's action column; TBdjq is the
 -- machine-binding grid of the operators page.
-CREATE TABLE grid_stage (
-    modulename TEXT, showindex INTEGER, zdmc TEXT, caption TEXT, flag INTEGER,
-    width INTEGER, edittype INTEGER, editable BOOLEAN, issort BOOLEAN,
-    ishide BOOLEAN, required BOOLEAN, align TEXT, sorttype TEXT
-);
 
 INSERT INTO grid_stage VALUES
     ('Tkhxx', 1, 'id', '序号', 0, 40, 0, 0, 0, 1, 0, 'right', 'int'),
@@ -240,17 +235,3 @@ INSERT INTO grid_stage VALUES
     ('TXtsz', 1, 'id', '序号', 0, 40, 0, 0, 0, 1, 0, 'right', 'int'),
     ('TXtsz', 2, 'a2', '设置项', 0, 200, 0, 0, 1, 0, 0, 'left', 'text'),
     ('TXtsz', 3, 'a3', '设置值', 0, 200, 0, 0, 1, 0, 0, 'left', 'text');
-
-INSERT INTO t01a16 (a1)
-    SELECT caption FROM grid_stage
-    WHERE caption NOT IN (SELECT a1 FROM t01a16)
-    GROUP BY caption ORDER BY MIN(rowid);
-
-INSERT INTO t01a15 (modulename, zdmc, xsmcid, flag, width, edittype, editable,
-                    issort, ishide, required, align, sorttype, showindex)
-    SELECT s.modulename, s.zdmc, (SELECT MIN(c.id) FROM t01a16 c WHERE c.a1 = s.caption),
-           s.flag, s.width, s.edittype, s.editable, s.issort, s.ishide, s.required,
-           s.align, s.sorttype, s.showindex
-    FROM grid_stage s ORDER BY s.rowid;
-
-DROP TABLE grid_stage;

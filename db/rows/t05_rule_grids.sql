@@ -2,11 +2,6 @@
 -- t01_grids.sql: module class name, showindex, field name, caption, flag (0
 -- grid column), width, edit type (0 text, 3 check box), editable, sortable,
 -- hidden, required, align, sort type.
-CREATE TABLE grid_stage (
-    modulename TEXT, showindex INTEGER, zdmc TEXT, caption TEXT, flag INTEGER,
-    width INTEGER, edittype INTEGER, editable BOOLEAN, issort BOOLEAN,
-    ishide BOOLEAN, required BOOLEAN, align TEXT, sorttype TEXT
-);
 
 INSERT INTO grid_stage VALUES
     -- the accrual rule list
@@ -57,17 +52,3 @@ INSERT INTO grid_stage VALUES
     ('Tp0509', 20, 'zymc', '业务员', 0, 90, 0, 0, 0, 1, 0, 'left', 'text'),
     ('Tp0509', 21, 'a1', '备注', 0, 150, 0, 0, 0, 0, 0, 'left', 'text'),
     ('Tp0509', 22, 'cz', '操作', 0, 80, 0, 0, 0, 0, 0, 'center', 'text');
-
-INSERT INTO t01a16 (a1)
-    SELECT caption FROM grid_stage
-    WHERE caption NOT IN (SELECT a1 FROM t01a16)
-    GROUP BY caption ORDER BY MIN(rowid);
-
-INSERT INTO t01a15 (modulename, zdmc, xsmcid, flag, width, edittype, editable,
-                    issort, ishide, required, align, sorttype, showindex)
-    SELECT s.modulename, s.zdmc, (SELECT MIN(c.id) FROM t01a16 c WHERE c.a1 = s.caption),
-           s.flag, s.width, s.edittype, s.editable, s.issort, s.ishide, s.required,
-           s.align, s.sorttype, s.showindex
-    FROM grid_stage s ORDER BY s.rowid;
-
-DROP TABLE grid_stage;
