@@ -24,28 +24,21 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <random>
-
-#include <unistd.h>
 
 #include "base/module/dispatch.h"
 #include "base/module/orvo_global.h"
-#include "base/program/login.h"
-#include "bench/bookgen/bookgen.h"
+#include "bench/benchkit.h"
 #include "common/appdir.h"
 #include "common/dataset.h"
 #include "common/json.h"
-#include "core/installer.h"
-#include "core/module_mgr.h"
-#include "core/registry.h"
 #include "data/datamodule.h"
 
 using namespace orvo;
-namespace fs = std::filesystem;
+using benchkit::call;
+using benchkit::firstValue;
 
 namespace {
 
-const char* const kPackages[] = {"Plug_p0115", "Plug_p0116"};
 
 // The years of the book's receipts.
 struct Fixture {
@@ -53,25 +46,11 @@ struct Fixture {
     std::int64_t lines = 0;
 } fx;
 
-std::string firstValue(const std::string& sql) {
-    DataSet q;
-    if (ORVO_BaseDB->ExeSQL(q, sql) <= 0) throw std::runtime_error("the book has nothing for: " + sql);
-    return q.field(0).asString();
-}
-
 void readFixture() {
     fx.firstYear = firstValue("SELECT substr(min(djdate), 1, 4) FROM t02a01 WHERE djtypebh = '101'");
     fx.lastYear = firstValue("SELECT substr(max(djdate), 1, 4) FROM t02a01 WHERE djtypebh = '101'");
     fx.lines = std::stoll(firstValue("SELECT count(*) FROM t02a02 b JOIN t02a01 a ON a.djbh = b.djbh "
                                      "WHERE a.djtypebh = '101'"));
-}
-
-std::string call(const std::string& model, const std::string& action, const std::string& param) {
-    try {
-        return DoOptions(model, action, param);
-    } catch (const std::exception& e) {
-        return std::string("dispatch error: ") + e.what();
-    }
 }
 
 // What a run asks: the module, per product or per supplier, by month or
@@ -148,96 +127,13 @@ void BM_Bare(benchmark::State& state, Analysis analysis) {
     state.SetLabel(std::to_string(rows) + " groups of " + std::to_string(fx.lines) + " lines");
 }
 
-// Keeps each benchmark's time per iteration for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    // "<what>/dispatch" beside "<what>/bare".
-    void PrintSummary() const {
-        std::printf("\n%-34s %14s %14s %8s\n", "", "dispatch", "bare query", "ratio");
-        for (const auto& [name, seconds] : times_) {
-            const auto slash = name.rfind("/dispatch");
-            if (slash == std::string::npos) continue;
-            const std::string what = name.substr(0, slash);
-            auto bare = times_.find(what + "/bare");
-            if (bare == times_.end()) continue;
-            std::printf("%-34s %11.1f ms %11.1f ms %8.2f\n", what.c_str(), seconds * 1e3, bare->second * 1e3,
-                        bare->second > 0 ? seconds / bare->second : 0.0);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
-fs::path TempDir() {
-    std::random_device rd;
-    return fs::temp_directory_path() / ("orvo-analysis-bench-" + std::to_string(rd()) + std::to_string(rd()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    fs::path book;
-    if (argc > 2) {
-        std::cerr << "usage: analysis_bench [<book file>] [benchmark options]\n";
-        return 2;
-    }
-    if (argc == 2) book = argv[1];
-    else if (const char* env = std::getenv("ORVO_BENCH_BOOK"); env && *env) book = env;
-
-    for (const char* package : kPackages) {
-        if (!fs::exists(fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"))) {
-            std::cout << "analysis_bench skipped: " << package << ".so is not built in " << ORVO_PROGRAM_DIR << "\n";
-            return 0;
-        }
-    }
-
-    const fs::path dir = TempDir();
-    std::unique_ptr<core::TModuleMgr> modules;
-    int status = 0;
-    try {
-        const fs::path file = dir / "data" / "erpdb.mdb";
-        if (book.empty()) {
-            std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating one of the default size...\n";
-            bookgen::GenerateOptions options;
-            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-            options.out = file;
-            options.programDir = dir;
-            const auto summary = bookgen::GenerateBook(options);
-            std::printf("generated in %.1f s\n", summary.seconds);
-        } else {
-            if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
-            fs::create_directories(dir / "data");
-            fs::copy_file(book, file);
-        }
-
-        SetProgramDir(dir);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        if (const auto result = Login(login); !result.ok())
-            throw std::runtime_error("login as admin/admin failed: " + result.message);
-
-        auto registry = core::OpenProgramRegistry(dir);
-        for (const char* package : kPackages) {
-            std::string error;
-            if (!core::InstallPackage(*registry, fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"), &error))
-                throw std::runtime_error(std::string("cannot register ") + package + ": " + error);
-        }
-        modules = std::make_unique<core::TModuleMgr>(dir, registry);
-        modules->LoadModules();
-        modules->Init();
-
+    benchkit::Bench bench;
+    bench.name = "analysis_bench";
+    bench.packages = {"Plug_p0115", "Plug_p0116"};
+    bench.prepare = [] {
         readFixture();
         std::printf("receipts %s to %s, %lld lines\n", fx.firstYear.c_str(), fx.lastYear.c_str(),
                     static_cast<long long>(fx.lines));
@@ -256,19 +152,9 @@ int main(int argc, char** argv) {
                                          [a = analysis](benchmark::State& s) { BM_Bare(s, a); })
                 ->Unit(benchmark::kMillisecond);
         }
-
-        SummaryReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintSummary();
-        benchmark::Shutdown();
-    } catch (const std::exception& e) {
-        std::cerr << "analysis_bench: " << e.what() << "\n";
-        status = 1;
-    }
-    FreeGlobals();
-    if (modules) modules->final();
-    modules.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return status;
+    };
+    bench.summary = [](const benchkit::SummaryReporter& reporter) {
+        reporter.PrintSummary({.nameWidth = 34, .decimals = 1, .bareTitle = "bare query"});
+    };
+    return benchkit::RunBench(argc, argv, bench);
 }

@@ -31,45 +31,32 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <random>
-
-#include <unistd.h>
+#include <map>
 
 #include "base/book/baseinfo.h"
 #include "base/kit/basedata.h"
 #include "base/module/orvo_const.h"
 #include "base/module/dispatch.h"
 #include "base/module/orvo_global.h"
-#include "base/program/login.h"
-#include "bench/bookgen/bookgen.h"
+#include "bench/benchkit.h"
 #include "common/appdir.h"
 #include "common/dataset.h"
 #include "common/encoder.h"
 #include "common/json.h"
 #include "common/util.h"
-#include "core/installer.h"
-#include "core/module_mgr.h"
-#include "core/registry.h"
 #include "data/datamodule.h"
 
 using namespace orvo;
-namespace fs = std::filesystem;
+using benchkit::Statement;
+using benchkit::call;
+using benchkit::exec;
 
 namespace {
 
-const char* const kPackages[] = {"Plug_Khxx", "Plug_Spxx"};
 constexpr int kPageRows = 20;
 
 // ------------------------------------------------------------ helpers
-
-std::string call(const std::string& model, const std::string& action, const std::string& param) {
-    try {
-        return DoOptions(model, action, param);
-    } catch (const std::exception& e) {
-        return std::string("dispatch error: ") + e.what();
-    }
-}
 
 bool succeeded(const std::string& reply) {
     auto parsed = Json::parse(reply);
@@ -82,56 +69,6 @@ std::vector<std::string> firstColumn(const std::string& sql) {
     std::vector<std::string> out;
     for (q.first(); !q.eof(); q.next()) out.push_back(q.field(0).asString());
     return out;
-}
-
-// Prepared once on the program's connection, reset for every use.
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("prepare failed: ") + sqlite3_errmsg(db) + ": " + sql);
-    }
-    ~Statement() { sqlite3_finalize(st_); }
-    Statement& text(int i, const std::string& v) {
-        sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& integer(int i, std::int64_t v) {
-        sqlite3_bind_int64(st_, i, v);
-        return *this;
-    }
-    Statement& real(int i, double v) {
-        sqlite3_bind_double(st_, i, v);
-        return *this;
-    }
-    bool step() {
-        const int rc = sqlite3_step(st_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw std::runtime_error(std::string("step failed: ") + sqlite3_errmsg(sqlite3_db_handle(st_)));
-        return rc == SQLITE_ROW;
-    }
-    void run() {
-        while (step()) {
-        }
-        reset();
-    }
-    void reset() {
-        sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);
-    }
-    sqlite3_stmt* get() const { return st_; }
-
-private:
-    sqlite3_stmt* st_ = nullptr;
-};
-
-void exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
-    }
 }
 
 // Names spread over the whole pinyin order, the same for every run.
@@ -287,7 +224,8 @@ void BM_EditCustomer_Bare(benchmark::State& state) {
     const auto values = prepareSaves(names, 2000);
     Statement row(db, "UPDATE t01a02 SET a3 = ?, a7 = ?, xgrdm = ?, a21 = ? WHERE khdm = ?");
     Statement entry(db,
-                    "UPDATE t01a22 SET sortindex = ?, sortkey = ? WHERE dm = ? AND +tname = 't01a02' AND +cname = 'a3'");
+                    "UPDATE t01a22 SET sortindex = ?, sortkey = ? "
+                    "WHERE dm = ? AND +tname = 't01a02' AND +cname = 'a3'");
     EntryPlace place(db, "t01a02");
     std::size_t i = 0;
     for (auto _ : state) try {
@@ -360,7 +298,8 @@ void BM_EditProduct_Bare(benchmark::State& state) {
     const auto values = prepareSaves(names, 2000);
     Statement row(db, "UPDATE t01a03 SET a3 = ?, a6 = ? WHERE spdm = ?");
     Statement entry(db,
-                    "UPDATE t01a22 SET sortindex = ?, sortkey = ? WHERE dm = ? AND +tname = 't01a03' AND +cname = 'a3'");
+                    "UPDATE t01a22 SET sortindex = ?, sortkey = ? "
+                    "WHERE dm = ? AND +tname = 't01a03' AND +cname = 'a3'");
     EntryPlace place(db, "t01a03");
     std::size_t i = 0;
     for (auto _ : state) try {
@@ -579,104 +518,18 @@ void BM_AfterEdit_Bare(benchmark::State& state) {
 
 // ------------------------------------------------------------ the summary
 
-// Keeps each benchmark's time per iteration for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    // "<what>/dispatch" beside "<what>/bare" (or "<what>/read+decrypt").
-    void PrintSummary() const {
-        std::printf("\n%-34s %14s %14s %8s\n", "", "dispatch", "bare SQLite", "ratio");
-        for (const auto& [name, seconds] : times_) {
-            const auto slash = name.rfind("/dispatch");
-            if (slash == std::string::npos) continue;
-            const std::string what = name.substr(0, slash);
-            for (const char* bareName : {"/bare", "/read+decrypt", "/read"}) {
-                auto bare = times_.find(what + bareName);
-                if (bare == times_.end()) continue;
-                std::printf("%-34s %11.3f ms %11.3f ms %8.2f\n", (what + " vs " + (bareName + 1)).c_str(),
-                            seconds * 1e3, bare->second * 1e3, bare->second > 0 ? seconds / bare->second : 0.0);
-            }
-        }
-        for (const auto& [name, seconds] : times_)
-            if (name.rfind("After", 0) == 0 && name.find("/dispatch") == std::string::npos &&
-                name.find("/bare") == std::string::npos)
-                std::printf("%-34s %11.3f ms\n", name.c_str(), seconds * 1e3);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
-fs::path TempDir() {
-    std::random_device rd;
-    return fs::temp_directory_path() / ("orvo-basedata-bench-" + std::to_string(rd()) + std::to_string(rd()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    fs::path book;
-    if (argc > 2) {
-        std::cerr << "usage: basedata_bench [<book file>] [benchmark options]\n";
-        return 2;
-    }
-    if (argc == 2) book = argv[1];
-    else if (const char* env = std::getenv("ORVO_BENCH_BOOK"); env && *env) book = env;
-
-    for (const char* package : kPackages) {
-        if (!fs::exists(fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"))) {
-            std::cout << "basedata_bench skipped: " << package << ".so is not built in " << ORVO_PROGRAM_DIR << "\n";
-            return 0;
-        }
-    }
-
-    const fs::path dir = TempDir();
-    std::unique_ptr<core::TModuleMgr> modules;
-    int status = 0;
-    try {
-        const fs::path file = dir / "data" / "erpdb.mdb";
-        if (book.empty()) {
-            std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating 20,000 customers and 20,000 "
-                         "products...\n";
-            bookgen::GenerateOptions options;
-            options.spec.customers = 20000;
-            options.spec.products = 20000;
-            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-            options.out = file;
-            options.programDir = dir;
-            const auto summary = bookgen::GenerateBook(options);
-            std::printf("generated in %.1f s\n", summary.seconds);
-        } else {
-            if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
-            fs::create_directories(dir / "data");
-            fs::copy_file(book, file);
-        }
-
-        SetProgramDir(dir);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        if (const auto result = Login(login); !result.ok())
-            throw std::runtime_error("login as admin/admin failed: " + result.message);
-
-        auto registry = core::OpenProgramRegistry(dir);
-        for (const char* package : kPackages) {
-            std::string error;
-            if (!core::InstallPackage(*registry, fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"), &error))
-                throw std::runtime_error(std::string("cannot register ") + package + ": " + error);
-        }
-        modules = std::make_unique<core::TModuleMgr>(dir, registry);
-        modules->LoadModules();
-        modules->Init();
+    benchkit::Bench bench;
+    bench.name = "basedata_bench";
+    bench.packages = {"Plug_Khxx", "Plug_Spxx"};
+    bench.generating = "20,000 customers and 20,000 products";
+    bench.sizeBook = [](bookgen::GenerateOptions& options) {
+        options.spec.customers = 20000;
+        options.spec.products = 20000;
+    };
+    bench.prepare = [] {
         EnsureBaseInfoGet();
 
         readFixture();
@@ -712,19 +565,27 @@ int main(int argc, char** argv) {
             ->Unit(ms);
         RegisterBenchmark("AfterCustomerEdit/three lists", BM_AfterCustomerEdit)->Unit(ms);
         RegisterBenchmark("AfterEdit/bare", BM_AfterEdit_Bare)->Unit(ms);
-
-        SummaryReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintSummary();
-        benchmark::Shutdown();
-    } catch (const std::exception& e) {
-        std::cerr << "basedata_bench: " << e.what() << "\n";
-        status = 1;
-    }
-    FreeGlobals();
-    if (modules) modules->final();
-    modules.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return status;
+    };
+    // Each dispatch time beside the bare work, or beside the product list
+    // read with and without decryption; the times after an edit alone.
+    bench.summary = [](const benchkit::SummaryReporter& reporter) {
+        const auto& times = reporter.times();
+        std::printf("\n%-34s %14s %14s %8s\n", "", "dispatch", "bare SQLite", "ratio");
+        for (const auto& [name, seconds] : times) {
+            const auto slash = name.rfind("/dispatch");
+            if (slash == std::string::npos) continue;
+            const std::string what = name.substr(0, slash);
+            for (const char* bareName : {"/bare", "/read+decrypt", "/read"}) {
+                auto bare = times.find(what + bareName);
+                if (bare == times.end()) continue;
+                std::printf("%-34s %11.3f ms %11.3f ms %8.2f\n", (what + " vs " + (bareName + 1)).c_str(),
+                            seconds * 1e3, bare->second * 1e3, bare->second > 0 ? seconds / bare->second : 0.0);
+            }
+        }
+        for (const auto& [name, seconds] : times)
+            if (name.rfind("After", 0) == 0 && name.find("/dispatch") == std::string::npos &&
+                name.find("/bare") == std::string::npos)
+                std::printf("%-34s %11.3f ms\n", name.c_str(), seconds * 1e3);
+    };
+    return benchkit::RunBench(argc, argv, bench);
 }

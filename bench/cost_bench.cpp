@@ -16,9 +16,11 @@
 //   ORVO_BENCH_BOOK=<book file> build/bench/cost_bench
 //
 // The book is a file made by orvo-bookgen; it is copied, so nothing changes
-// it. Without one, a five-year book of 5,000 products with 700,000 purchase
-// lines, 100,000 return lines, 200,000 loss and overflow lines and 100,000
-// transfer lines is made in a temporary folder first.
+// it. Without one, a five-year book of 5,000 products is made in a temporary
+// folder first: 400,000 purchase lines, 50,000 purchase return lines,
+// 400,000 sales lines, 50,000 sales return lines and 100,000 loss and
+// overflow lines (the 1,000,000 lines the costs are computed from) and
+// 100,000 transfer lines.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -277,9 +279,11 @@ int main(int argc, char** argv) {
             options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
             options.out = fx.file;
             options.programDir = dir;
-            options.spec.purchaseLines = 700000;
-            options.spec.returnLines = 100000;
-            options.spec.stockAdjustmentLines = 200000;
+            options.spec.purchaseLines = 400000;
+            options.spec.returnLines = 50000;
+            options.spec.salesLines = 400000;
+            options.spec.salesReturnLines = 50000;
+            options.spec.stockAdjustmentLines = 100000;
             options.spec.transferLines = 100000;
             const auto summary = bookgen::GenerateBook(options);
             std::printf("generated in %.1f s\n", summary.seconds);

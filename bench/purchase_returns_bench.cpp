@@ -30,30 +30,23 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <random>
-
-#include <unistd.h>
 
 #include "base/module/dispatch.h"
 #include "base/module/orvo_global.h"
-#include "base/program/login.h"
 #include "base/program/setup.h"
-#include "bench/bookgen/bookgen.h"
+#include "bench/benchkit.h"
 #include "common/appdir.h"
 #include "common/dataset.h"
 #include "common/json.h"
-#include "core/installer.h"
-#include "core/module_mgr.h"
-#include "core/registry.h"
 #include "data/datamodule.h"
 
 using namespace orvo;
-namespace fs = std::filesystem;
+using benchkit::Statement;
+using benchkit::call;
 
 namespace {
 
 constexpr int kRowsPerPage = 20;
-const char* const kPackages[] = {"Plug_p0101", "Plug_p011302"};
 
 // What the timed calls use, read from the book once.
 struct Fixture {
@@ -81,55 +74,11 @@ void readFixture() {
                            {fx.yearAgo, fx.today});
 }
 
-std::string call(const std::string& model, const std::string& action, const std::string& param) {
-    try {
-        return DoOptions(model, action, param);
-    } catch (const std::exception& e) {
-        return std::string("dispatch error: ") + e.what();
-    }
-}
-
 // The page number of a benchmark argument: 0 the first, 1 the middle, 2 the last.
 std::int64_t pageOf(std::int64_t rows, std::int64_t which) {
     const std::int64_t pages = std::max<std::int64_t>(1, (rows + kRowsPerPage - 1) / kRowsPerPage);
     return which == 0 ? 1 : which == 1 ? (pages + 1) / 2 : pages;
 }
-
-// Prepared once on the program's connection, reset for every use.
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("prepare failed: ") + sqlite3_errmsg(db) + ": " + sql);
-    }
-    ~Statement() { sqlite3_finalize(st_); }
-    Statement& text(int i, const std::string& v) {
-        sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& integer(int i, std::int64_t v) {
-        sqlite3_bind_int64(st_, i, v);
-        return *this;
-    }
-    // Steps through every row reading every value as text; answers the bytes.
-    std::size_t readAll() {
-        std::size_t bytes = 0;
-        int rc;
-        while ((rc = sqlite3_step(st_)) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st_); ++c) {
-                sqlite3_column_text(st_, c);
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st_, c));
-            }
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(std::string("step failed: ") + sqlite3_errmsg(sqlite3_db_handle(st_)));
-        sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);
-        return bytes;
-    }
-
-private:
-    sqlite3_stmt* st_ = nullptr;
-};
 
 void RunDispatch(benchmark::State& state, const std::string& model, const Json& request, std::int64_t page,
                  std::int64_t rows) {
@@ -153,9 +102,11 @@ void RunBare(benchmark::State& state, Statement& pageQuery, Statement& sums, std
     std::size_t bytes = 0;
     for (auto _ : state) try {
         pageQuery.text(1, fx.yearAgo).text(2, fx.today).integer(3, kRowsPerPage).integer(4, (page - 1) * kRowsPerPage);
-        bytes = pageQuery.readAll();
+        bytes = 0;
+        pageQuery.readAll(bytes);
         sums.text(1, fx.yearAgo).text(2, fx.today);
-        benchmark::DoNotOptimize(sums.readAll());
+        std::size_t sumBytes = 0;
+        benchmark::DoNotOptimize(sums.readAll(sumBytes));
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         break;
@@ -218,101 +169,19 @@ void BM_ReturnLines_Bare(benchmark::State& state, std::int64_t which) {
 
 // ------------------------------------------------------------ the summary
 
-// Keeps each benchmark's time per iteration for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    // "<what>/dispatch" beside "<what>/bare".
-    void PrintSummary() const {
-        std::printf("\n%-28s %14s %14s %8s\n", "", "dispatch", "bare SQLite", "ratio");
-        for (const auto& [name, seconds] : times_) {
-            const auto slash = name.rfind("/dispatch");
-            if (slash == std::string::npos) continue;
-            const std::string what = name.substr(0, slash);
-            auto bare = times_.find(what + "/bare");
-            if (bare == times_.end()) continue;
-            std::printf("%-28s %11.3f ms %11.3f ms %8.2f\n", what.c_str(), seconds * 1e3, bare->second * 1e3,
-                        bare->second > 0 ? seconds / bare->second : 0.0);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
-fs::path TempDir() {
-    std::random_device rd;
-    return fs::temp_directory_path() / ("orvo-returns-bench-" + std::to_string(rd()) + std::to_string(rd()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    fs::path book;
-    if (argc > 2) {
-        std::cerr << "usage: purchase_returns_bench [<book file>] [benchmark options]\n";
-        return 2;
-    }
-    if (argc == 2) book = argv[1];
-    else if (const char* env = std::getenv("ORVO_BENCH_BOOK"); env && *env) book = env;
-
-    for (const char* package : kPackages) {
-        if (!fs::exists(fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"))) {
-            std::cout << "purchase_returns_bench skipped: " << package << ".so is not built in " << ORVO_PROGRAM_DIR
-                      << "\n";
-            return 0;
-        }
-    }
-
-    const fs::path dir = TempDir();
-    std::unique_ptr<core::TModuleMgr> modules;
-    int status = 0;
-    try {
-        const fs::path file = dir / "data" / "erpdb.mdb";
-        if (book.empty()) {
-            std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating one of the default size with "
-                         "returns, later payments and rebates...\n";
-            bookgen::GenerateOptions options;
-            options.spec.returnLines = 20000;
-            options.spec.paidLaterShare = 0.6;
-            options.spec.rebates = 4000;
-            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-            options.out = file;
-            options.programDir = dir;
-            const auto summary = bookgen::GenerateBook(options);
-            std::printf("generated in %.1f s\n", summary.seconds);
-        } else {
-            if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
-            fs::create_directories(dir / "data");
-            fs::copy_file(book, file);
-        }
-
-        SetProgramDir(dir);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        if (const auto result = Login(login); !result.ok())
-            throw std::runtime_error("login as admin/admin failed: " + result.message);
-
-        auto registry = core::OpenProgramRegistry(dir);
-        for (const char* package : kPackages) {
-            std::string error;
-            if (!core::InstallPackage(*registry, fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"), &error))
-                throw std::runtime_error(std::string("cannot register ") + package + ": " + error);
-        }
-        modules = std::make_unique<core::TModuleMgr>(dir, registry);
-        modules->LoadModules();
-        modules->Init();
-
+    benchkit::Bench bench;
+    bench.name = "purchase_returns_bench";
+    bench.packages = {"Plug_p0101", "Plug_p011302"};
+    bench.generating = "one of the default size with returns, later payments and rebates";
+    bench.sizeBook = [](bookgen::GenerateOptions& options) {
+        options.spec.returnLines = 20000;
+        options.spec.paidLaterShare = 0.6;
+        options.spec.rebates = 4000;
+    };
+    bench.prepare = [] {
         readFixture();
         std::printf("the year %s to %s: %lld documents in the purchase list, %lld return lines, %lld payments\n",
                     fx.yearAgo.c_str(), fx.today.c_str(), static_cast<long long>(fx.purchaseRows),
@@ -335,19 +204,6 @@ int main(int argc, char** argv) {
                                          [which](benchmark::State& s) { BM_ReturnLines_Bare(s, which); })
                 ->Unit(benchmark::kMillisecond);
         }
-
-        SummaryReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintSummary();
-        benchmark::Shutdown();
-    } catch (const std::exception& e) {
-        std::cerr << "purchase_returns_bench: " << e.what() << "\n";
-        status = 1;
-    }
-    FreeGlobals();
-    if (modules) modules->final();
-    modules.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return status;
+    };
+    return benchkit::RunBench(argc, argv, bench);
 }

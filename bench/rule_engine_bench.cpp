@@ -25,29 +25,25 @@
 // page cache (KiB) to see what a larger cache gives the writes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <random>
 
 #include "base/book/clock.h"
 #include "base/book/numbering.h"
 #include "base/book/rule_engine.h"
 #include "base/module/orvo_global.h"
-#include "base/program/login.h"
 #include "base/program/setup.h"
-#include "bench/bookgen/bookgen.h"
+#include "bench/benchkit.h"
 #include "common/appdir.h"
 #include "common/dataset.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 
 using namespace orvo;
-namespace fs = std::filesystem;
+using benchkit::exec;
 
 namespace {
 
@@ -104,15 +100,6 @@ public:
 private:
     sqlite3_stmt* st_ = nullptr;
 };
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message + ": " + sql);
-    }
-}
 
 std::vector<std::string> codes(const std::string& sql) {
     DataSet q;
@@ -389,86 +376,38 @@ void BM_NothingDue_Engine(benchmark::State& state) {
         }
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    void PrintSummary() const {
-        std::printf("\n%s: %lld sales documents, %lld lines; %zu monthly rules\n", fx.from.substr(0, 4).c_str(),
-                    static_cast<long long>(fx.saleDocuments), static_cast<long long>(fx.saleLines), fx.rules.size());
-        std::printf("%-28s %14s %14s %8s\n", "", "engine", "bare SQLite", "ratio");
-        for (const auto& [name, seconds] : times_) {
-            const auto slash = name.rfind("/engine");
-            if (slash == std::string::npos) continue;
-            const std::string what = name.substr(0, slash);
-            auto bare = times_.find(what + "/bare");
-            if (bare == times_.end()) {
-                std::printf("%-28s %11.3f ms\n", what.c_str(), seconds * 1e3);
-                continue;
-            }
-            std::printf("%-28s %11.3f ms %11.3f ms %8.2f\n", what.c_str(), seconds * 1e3, bare->second * 1e3,
-                        bare->second > 0 ? seconds / bare->second : 0.0);
+// The engine's times beside the bare query of the same sums; a time
+// without one stands alone.
+void PrintSummary(const benchkit::SummaryReporter& reporter) {
+    const auto& times = reporter.times();
+    std::printf("\n%s: %lld sales documents, %lld lines; %zu monthly rules\n", fx.from.substr(0, 4).c_str(),
+                static_cast<long long>(fx.saleDocuments), static_cast<long long>(fx.saleLines), fx.rules.size());
+    std::printf("%-28s %14s %14s %8s\n", "", "engine", "bare SQLite", "ratio");
+    for (const auto& [name, seconds] : times) {
+        const auto slash = name.rfind("/engine");
+        if (slash == std::string::npos) continue;
+        const std::string what = name.substr(0, slash);
+        auto bare = times.find(what + "/bare");
+        if (bare == times.end()) {
+            std::printf("%-28s %11.3f ms\n", what.c_str(), seconds * 1e3);
+            continue;
         }
+        std::printf("%-28s %11.3f ms %11.3f ms %8.2f\n", what.c_str(), seconds * 1e3, bare->second * 1e3,
+                    bare->second > 0 ? seconds / bare->second : 0.0);
     }
-
-private:
-    std::map<std::string, double> times_;
-};
-
-fs::path TempDir() {
-    std::random_device rd;
-    return fs::temp_directory_path() / ("orvo-rule-bench-" + std::to_string(rd()) + std::to_string(rd()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    fs::path book;
-    if (argc > 2) {
-        std::cerr << "usage: rule_engine_bench [<book file>] [benchmark options]\n";
-        return 2;
-    }
-    if (argc == 2)
-        book = argv[1];
-    else if (const char* env = std::getenv("ORVO_BENCH_BOOK"); env && *env)
-        book = env;
     std::int64_t saleLines = 100000;
     if (const char* env = std::getenv("ORVO_BENCH_SALES_LINES"); env && *env) saleLines = std::atoll(env);
 
-    const fs::path dir = TempDir();
-    int status = 0;
-    try {
-        const fs::path file = dir / "data" / "erpdb.mdb";
-        if (book.empty()) {
-            std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating one...\n";
-            bookgen::GenerateOptions options;
-            options.spec.purchaseLines = 20000;
-            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-            options.out = file;
-            options.programDir = dir;
-            const auto summary = bookgen::GenerateBook(options);
-            std::printf("generated in %.1f s\n", summary.seconds);
-        } else {
-            if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
-            fs::create_directories(dir / "data");
-            fs::copy_file(book, file);
-        }
-
-        SetProgramDir(dir);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        if (const auto result = Login(login); !result.ok())
-            throw std::runtime_error("login as admin/admin failed: " + result.message);
-
+    benchkit::Bench bench;
+    bench.name = "rule_engine_bench";
+    bench.generating = "one";
+    bench.sizeBook = [](bookgen::GenerateOptions& options) { options.spec.purchaseLines = 20000; };
+    bench.prepare = [saleLines] {
         if (const char* env = std::getenv("ORVO_BENCH_CACHE_KIB"); env && *env)
             exec(ORVO_BaseDB->Connection(), std::string("PRAGMA cache_size = -") + env);
         // The last complete year, generated in the middle of January after it.
@@ -491,18 +430,8 @@ int main(int argc, char** argv) {
             ->Iterations(5);
         benchmark::RegisterBenchmark("OneMonthDue/bare", BM_OneMonth_Bare)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("NothingDue/engine", BM_NothingDue_Engine)->Unit(benchmark::kMillisecond);
-
-        SummaryReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintSummary();
-        benchmark::Shutdown();
-    } catch (const std::exception& e) {
-        std::cerr << "rule_engine_bench: " << e.what() << "\n";
-        status = 1;
-    }
-    SetToday("");
-    FreeGlobals();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return status;
+    };
+    bench.summary = PrintSummary;
+    bench.finish = [] { SetToday(""); };
+    return benchkit::RunBench(argc, argv, bench);
 }

@@ -30,34 +30,30 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <random>
-
-#include <unistd.h>
 
 #include "base/book/numbering.h"
 #include "base/module/dispatch.h"
 #include "base/module/orvo_global.h"
-#include "base/program/login.h"
 #include "base/program/setup.h"
-#include "bench/bookgen/bookgen.h"
+#include "bench/benchkit.h"
 #include "common/appdir.h"
 #include "common/dataset.h"
 #include "common/encoder.h"
 #include "common/json.h"
 #include "common/util.h"
-#include "core/installer.h"
-#include "core/module_mgr.h"
-#include "core/registry.h"
 #include "data/datamodule.h"
 
 using namespace orvo;
-namespace fs = std::filesystem;
+using benchkit::Statement;
+using benchkit::call;
+using benchkit::exec;
+using benchkit::firstValue;
+using benchkit::succeeded;
 
 namespace {
 
 constexpr int kLines = 100;
 constexpr int kRowsPerPage = 20;
-const char* const kPackages[] = {"Plug_p0201", "Plug_p020101"};
 
 struct Line {
     std::string spdm;
@@ -82,12 +78,6 @@ std::string money(std::int64_t cents) {
     return text;
 }
 
-std::string firstValue(const std::string& sql) {
-    DataSet q;
-    if (ORVO_BaseDB->ExeSQL(q, sql) <= 0) throw std::runtime_error("the book has nothing for: " + sql);
-    return q.field(0).asString();
-}
-
 void readFixture() {
     fx.today = TodayText();
     fx.salesLines = std::stoll(firstValue("SELECT count(*) FROM t03a02"));
@@ -110,87 +100,6 @@ void readFixture() {
     int i = 0;
     for (products.first(); !products.eof(); products.next(), ++i)
         fx.lines.push_back({products.field(0).asString(), 1 + i % 20, 1234 + 37 * i, i % 3 == 0});
-}
-
-// A page call; a call the dispatch refuses answers its message.
-std::string call(const std::string& model, const std::string& action, const std::string& param) {
-    try {
-        return DoOptions(model, action, param);
-    } catch (const std::exception& e) {
-        return std::string("dispatch error: ") + e.what();
-    }
-}
-
-bool succeeded(const std::string& reply) {
-    auto parsed = Json::parse(reply);
-    return parsed && parsed->I("ReturnCode") == 0;
-}
-
-// Prepared once on the program's connection, reset for every use.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("prepare failed: ") + sqlite3_errmsg(db) + ": " + sql);
-    }
-    ~Statement() { sqlite3_finalize(st_); }
-    Statement& text(int i, const std::string& v) {
-        sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& real(int i, double v) {
-        sqlite3_bind_double(st_, i, v);
-        return *this;
-    }
-    Statement& integer(int i, std::int64_t v) {
-        sqlite3_bind_int64(st_, i, v);
-        return *this;
-    }
-    Statement& null(int i) {
-        sqlite3_bind_null(st_, i);
-        return *this;
-    }
-    bool step() {
-        const int rc = sqlite3_step(st_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw std::runtime_error(std::string("step failed: ") + sqlite3_errmsg(sqlite3_db_handle(st_)));
-        return rc == SQLITE_ROW;
-    }
-    void run() {
-        while (step()) {
-        }
-        reset();
-    }
-    void reset() {
-        sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);
-    }
-    // Every row to its end, each value read as text.
-    std::int64_t readAll(std::size_t& bytes) {
-        std::int64_t rows = 0;
-        while (step()) {
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(st_); ++c) {
-                sqlite3_column_text(st_, c);
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st_, c));
-            }
-        }
-        reset();
-        return rows;
-    }
-    sqlite3_stmt* get() const { return st_; }
-
-private:
-    sqlite3_stmt* st_ = nullptr;
-};
-
-void exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
-    }
 }
 
 // ------------------------------------------------------------ the list
@@ -378,99 +287,18 @@ void BM_AddSale_Bare(benchmark::State& state) {
 
 // ------------------------------------------------------------ the summary
 
-// Keeps each benchmark's time per iteration for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    // "<what>/dispatch" beside "<what>/bare".
-    void PrintSummary() const {
-        std::printf("\n%-28s %14s %14s %8s\n", "", "dispatch", "bare SQLite", "ratio");
-        for (const auto& [name, seconds] : times_) {
-            const auto slash = name.rfind("/dispatch");
-            if (slash == std::string::npos) continue;
-            const std::string what = name.substr(0, slash);
-            auto bare = times_.find(what + "/bare");
-            if (bare == times_.end()) continue;
-            std::printf("%-28s %11.3f ms %11.3f ms %8.2f\n", what.c_str(), seconds * 1e3, bare->second * 1e3,
-                        bare->second > 0 ? seconds / bare->second : 0.0);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
-fs::path TempDir() {
-    std::random_device rd;
-    return fs::temp_directory_path() / ("orvo-sales-bench-" + std::to_string(rd()) + std::to_string(rd()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    fs::path book;
-    if (argc > 2) {
-        std::cerr << "usage: sales_bench [<book file>] [benchmark options]\n";
-        return 2;
-    }
-    if (argc == 2) book = argv[1];
-    else if (const char* env = std::getenv("ORVO_BENCH_BOOK"); env && *env) book = env;
-
-    for (const char* package : kPackages) {
-        if (!fs::exists(fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"))) {
-            std::cout << "sales_bench skipped: " << package << ".so is not built in " << ORVO_PROGRAM_DIR << "\n";
-            return 0;
-        }
-    }
-
-    const fs::path dir = TempDir();
-    std::unique_ptr<core::TModuleMgr> modules;
-    int status = 0;
-    try {
-        const fs::path file = dir / "data" / "erpdb.mdb";
-        if (book.empty()) {
-            std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating one of the default size "
-                         "with sales...\n";
-            bookgen::GenerateOptions options;
-            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-            options.out = file;
-            options.programDir = dir;
-            options.spec.salesLines = 200000;
-            options.spec.salesReturnLines = 5000;
-            const auto summary = bookgen::GenerateBook(options);
-            std::printf("generated in %.1f s\n", summary.seconds);
-        } else {
-            if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
-            fs::create_directories(dir / "data");
-            fs::copy_file(book, file);
-        }
-
-        SetProgramDir(dir);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        if (const auto result = Login(login); !result.ok())
-            throw std::runtime_error("login as admin/admin failed: " + result.message);
-
-        auto registry = core::OpenProgramRegistry(dir);
-        for (const char* package : kPackages) {
-            std::string error;
-            if (!core::InstallPackage(*registry, fs::path(ORVO_PROGRAM_DIR) / (std::string(package) + ".so"), &error))
-                throw std::runtime_error(std::string("cannot register ") + package + ": " + error);
-        }
-        modules = std::make_unique<core::TModuleMgr>(dir, registry);
-        modules->LoadModules();
-        modules->Init();
-
+    benchkit::Bench bench;
+    bench.name = "sales_bench";
+    bench.packages = {"Plug_p0201", "Plug_p020101"};
+    bench.generating = "one of the default size with sales";
+    bench.sizeBook = [](bookgen::GenerateOptions& options) {
+        options.spec.salesLines = 200000;
+        options.spec.salesReturnLines = 5000;
+    };
+    bench.prepare = [] {
         readFixture();
         std::printf("book: %lld sales lines; list month %s..%s with %lld documents\n",
                     static_cast<long long>(fx.salesLines), fx.monthFirst.c_str(), fx.monthLast.c_str(),
@@ -487,19 +315,6 @@ int main(int argc, char** argv) {
         }
         benchmark::RegisterBenchmark("AddSale100/dispatch", BM_AddSale_Dispatch)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("AddSale100/bare", BM_AddSale_Bare)->Unit(benchmark::kMillisecond);
-
-        SummaryReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintSummary();
-        benchmark::Shutdown();
-    } catch (const std::exception& e) {
-        std::cerr << "sales_bench: " << e.what() << "\n";
-        status = 1;
-    }
-    FreeGlobals();
-    if (modules) modules->final();
-    modules.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return status;
+    };
+    return benchkit::RunBench(argc, argv, bench);
 }

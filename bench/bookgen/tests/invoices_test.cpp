@@ -7,72 +7,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
-#include "base/module/orvo_global.h"
-#include "base/program/login.h"
-#include "bench/bookgen/bookgen.h"
-#include "common/appdir.h"
+#include "bench/bookgen/tests/book_fixture.h"
 #include "common/dataset.h"
-#include "data/datamodule.h"
 
 using namespace orvo;
 using namespace orvo::bookgen;
-namespace fs = std::filesystem;
 
 namespace {
 
-class InvoiceBook : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::random_device rd;
-        dir_ = new fs::path(fs::temp_directory_path() /
-                            ("orvo-bookgen-invoices-" + std::to_string(rd()) + std::to_string(rd())));
-        GenerateOptions options;
-        options.spec.years = 1;
-        options.spec.endDate = "2024-06-30";
-        options.spec.products = 60;
-        options.spec.suppliers = 10;
-        options.spec.customers = 30;
-        options.spec.purchaseLines = 100;
-        options.spec.inputInvoiceLines = 500;
-        options.spec.outputInvoiceLines = 400;
-        options.spec.seed = 23;
-        options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-        options.programDir = *dir_;
-        options.out = *dir_ / "data" / "erpdb.mdb";
-        GenerateBook(options);
+class InvoiceBook : public GeneratedBookTest<InvoiceBook> {
+public:
+    static constexpr const char* kTag = "invoices";
+    static void Size(BookSpec& spec) {
+        spec.years = 1;
+        spec.endDate = "2024-06-30";
+        spec.products = 60;
+        spec.suppliers = 10;
+        spec.customers = 30;
+        spec.purchaseLines = 100;
+        spec.inputInvoiceLines = 500;
+        spec.outputInvoiceLines = 400;
+        spec.seed = 23;
     }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(*dir_, ec);
-        delete dir_;
-    }
-    void SetUp() override {
-        SetProgramDir(*dir_);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        const auto result = Login(login);
-        ASSERT_TRUE(result.ok()) << result.message;
-    }
-    void TearDown() override {
-        Logout();
-        FreeGlobals();
-        SetProgramDir({});
-    }
-
-    static std::int64_t Count(const std::string& sql) {
-        DataSet q;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(q, sql), 0) << sql;
-        q.first();
-        return q.isEmpty() ? -1 : q.field(0).asInteger();
-    }
-
-    static fs::path* dir_;
 };
-fs::path* InvoiceBook::dir_ = nullptr;
 
 TEST_F(InvoiceBook, HoldsEachKindInItsModulesShape) {
     const std::vector<std::pair<std::string, std::int64_t>> checks = {

@@ -6,73 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
-#include "base/module/orvo_global.h"
-#include "base/program/login.h"
-#include "bench/bookgen/bookgen.h"
-#include "common/appdir.h"
+#include "bench/bookgen/tests/book_fixture.h"
 #include "common/dataset.h"
-#include "data/datamodule.h"
 
 using namespace orvo;
 using namespace orvo::bookgen;
-namespace fs = std::filesystem;
 
 namespace {
 
-class FollowUpBook : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::random_device rd;
-        dir_ = new fs::path(fs::temp_directory_path() /
-                            ("orvo-bookgen-followups-" + std::to_string(rd()) + std::to_string(rd())));
-        GenerateOptions options;
-        options.spec.years = 1;
-        options.spec.endDate = "2024-06-30";
-        options.spec.products = 60;
-        options.spec.suppliers = 20;
-        options.spec.customers = 20;
-        options.spec.purchaseLines = 600;
-        options.spec.returnLines = 200;
-        options.spec.paidLaterShare = 0.7;
-        options.spec.rebates = 80;
-        options.spec.seed = 11;
-        options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-        options.programDir = *dir_;
-        options.out = *dir_ / "data" / "erpdb.mdb";
-        GenerateBook(options);
+class FollowUpBook : public GeneratedBookTest<FollowUpBook> {
+public:
+    static constexpr const char* kTag = "followups";
+    static void Size(BookSpec& spec) {
+        spec.years = 1;
+        spec.endDate = "2024-06-30";
+        spec.products = 60;
+        spec.suppliers = 20;
+        spec.customers = 20;
+        spec.purchaseLines = 600;
+        spec.returnLines = 200;
+        spec.paidLaterShare = 0.7;
+        spec.rebates = 80;
+        spec.seed = 11;
     }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(*dir_, ec);
-        delete dir_;
-    }
-    void SetUp() override {
-        SetProgramDir(*dir_);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        const auto result = Login(login);
-        ASSERT_TRUE(result.ok()) << result.message;
-    }
-    void TearDown() override {
-        Logout();
-        FreeGlobals();
-        SetProgramDir({});
-    }
-
-    static std::int64_t Count(const std::string& sql) {
-        DataSet q;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(q, sql), 0) << sql;
-        q.first();
-        return q.isEmpty() ? -1 : q.field(0).asInteger();
-    }
-
-    static fs::path* dir_;
 };
-fs::path* FollowUpBook::dir_ = nullptr;
 
 TEST_F(FollowUpBook, HoldsEachKindInItsShape) {
     const std::vector<std::pair<std::string, std::int64_t>> checks = {

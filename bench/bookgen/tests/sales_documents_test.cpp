@@ -7,74 +7,32 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
-#include "base/module/orvo_global.h"
-#include "base/program/login.h"
-#include "bench/bookgen/bookgen.h"
-#include "common/appdir.h"
+#include "bench/bookgen/tests/book_fixture.h"
 #include "common/dataset.h"
-#include "data/datamodule.h"
 
 using namespace orvo;
 using namespace orvo::bookgen;
-namespace fs = std::filesystem;
 
 namespace {
 
-class SalesBook : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::random_device rd;
-        dir_ = new fs::path(fs::temp_directory_path() /
-                            ("orvo-bookgen-sales-" + std::to_string(rd()) + std::to_string(rd())));
-        GenerateOptions options;
-        options.spec.years = 2;
-        options.spec.endDate = "2024-06-30";
-        options.spec.products = 60;
-        options.spec.suppliers = 10;
-        options.spec.customers = 30;
-        options.spec.purchaseLines = 800;
-        options.spec.returnLines = 50;
-        options.spec.transferLines = 100;
-        options.spec.salesLines = 1500;
-        options.spec.salesReturnLines = 120;
-        options.spec.seed = 23;
-        options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-        options.programDir = *dir_;
-        options.out = *dir_ / "data" / "erpdb.mdb";
-        GenerateBook(options);
+class SalesBook : public GeneratedBookTest<SalesBook> {
+public:
+    static constexpr const char* kTag = "sales";
+    static void Size(BookSpec& spec) {
+        spec.years = 2;
+        spec.endDate = "2024-06-30";
+        spec.products = 60;
+        spec.suppliers = 10;
+        spec.customers = 30;
+        spec.purchaseLines = 800;
+        spec.returnLines = 50;
+        spec.transferLines = 100;
+        spec.salesLines = 1500;
+        spec.salesReturnLines = 120;
+        spec.seed = 23;
     }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(*dir_, ec);
-        delete dir_;
-    }
-    void SetUp() override {
-        SetProgramDir(*dir_);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        const auto result = Login(login);
-        ASSERT_TRUE(result.ok()) << result.message;
-    }
-    void TearDown() override {
-        Logout();
-        FreeGlobals();
-        SetProgramDir({});
-    }
-
-    static std::int64_t Count(const std::string& sql) {
-        DataSet q;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(q, sql), 0) << sql;
-        q.first();
-        return q.isEmpty() ? -1 : q.field(0).asInteger();
-    }
-
-    static fs::path* dir_;
 };
-fs::path* SalesBook::dir_ = nullptr;
 
 constexpr char kLinesOf[] = "FROM t03a02 l WHERE l.djbh = h.djbh";
 

@@ -6,69 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
-#include "base/module/orvo_global.h"
-#include "base/program/login.h"
-#include "bench/bookgen/bookgen.h"
-#include "common/appdir.h"
+#include "bench/bookgen/tests/book_fixture.h"
 #include "common/dataset.h"
-#include "data/datamodule.h"
 
 using namespace orvo;
 using namespace orvo::bookgen;
-namespace fs = std::filesystem;
 
 namespace {
 
-class StockDocumentsBook : public ::testing::Test {
+class StockDocumentsBook : public GeneratedBookTest<StockDocumentsBook> {
+public:
+    static constexpr const char* kTag = "stock";
+    static void Size(BookSpec& spec) {
+        spec.years = 1;
+        spec.endDate = "2024-06-30";
+        spec.products = 60;
+        spec.suppliers = 10;
+        spec.customers = 30;
+        spec.purchaseLines = 100;
+        spec.transferLines = 400;
+        spec.stockAdjustmentLines = 300;
+        spec.seed = 17;
+    }
+
 protected:
-    static void SetUpTestSuite() {
-        std::random_device rd;
-        dir_ = new fs::path(fs::temp_directory_path() /
-                            ("orvo-bookgen-stock-" + std::to_string(rd()) + std::to_string(rd())));
-        GenerateOptions options;
-        options.spec.years = 1;
-        options.spec.endDate = "2024-06-30";
-        options.spec.products = 60;
-        options.spec.suppliers = 10;
-        options.spec.customers = 30;
-        options.spec.purchaseLines = 100;
-        options.spec.transferLines = 400;
-        options.spec.stockAdjustmentLines = 300;
-        options.spec.seed = 17;
-        options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
-        options.programDir = *dir_;
-        options.out = *dir_ / "data" / "erpdb.mdb";
-        GenerateBook(options);
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(*dir_, ec);
-        delete dir_;
-    }
-    void SetUp() override {
-        SetProgramDir(*dir_);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        LoginRequest login;
-        login.loginName = "admin";
-        login.password = "admin";
-        const auto result = Login(login);
-        ASSERT_TRUE(result.ok()) << result.message;
-    }
-    void TearDown() override {
-        Logout();
-        FreeGlobals();
-        SetProgramDir({});
-    }
-
-    static std::int64_t Count(const std::string& sql) {
-        DataSet q;
-        EXPECT_GE(ORVO_BaseDB->ExeSQL(q, sql), 0) << sql;
-        q.first();
-        return q.isEmpty() ? -1 : q.field(0).asInteger();
-    }
-
     // The distinct codes of a line column in line order, each followed by
     // "\", as the document kit keeps a head's code list.
     static std::string CodeList(const std::string& lines, const std::string& column) {
@@ -76,10 +38,7 @@ protected:
                " x WHERE x.djbh = h.djbh AND ifnull(" + column + ", '') <> '' GROUP BY " + column +
                " ORDER BY min(x.id))), '')";
     }
-
-    static fs::path* dir_;
 };
-fs::path* StockDocumentsBook::dir_ = nullptr;
 
 TEST_F(StockDocumentsBook, HoldsEachKindInItsModulesShape) {
     const std::vector<std::pair<std::string, std::int64_t>> checks = {

@@ -1,0 +1,245 @@
+#include "bench/benchkit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "base/module/dispatch.h"
+#include "base/module/orvo_global.h"
+#include "base/program/login.h"
+#include "base/program/setup.h"
+#include "common/appdir.h"
+#include "common/dataset.h"
+#include "common/json.h"
+#include "core/installer.h"
+#include "core/module_mgr.h"
+#include "core/registry.h"
+#include "data/datamodule.h"
+
+namespace orvo::benchkit {
+
+namespace fs = std::filesystem;
+
+std::string firstValue(const std::string& sql) {
+    DataSet q;
+    if (ORVO_BaseDB->ExeSQL(q, sql) <= 0) throw std::runtime_error("the book has nothing for: " + sql);
+    return q.field(0).asString();
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(message + ": " + sql);
+    }
+}
+
+std::string call(const std::string& model, const std::string& action, const std::string& param) {
+    try {
+        return DoOptions(model, action, param);
+    } catch (const std::exception& e) {
+        return std::string("dispatch error: ") + e.what();
+    }
+}
+
+bool succeeded(const std::string& reply) {
+    auto parsed = Json::parse(reply);
+    return parsed && parsed->I("ReturnCode") == 0;
+}
+
+// ------------------------------------------------------------ statements
+
+Statement::Statement(sqlite3* db, const std::string& sql) {
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("prepare failed: ") + sqlite3_errmsg(db) + ": " + sql);
+}
+
+Statement::~Statement() { sqlite3_finalize(st_); }
+
+Statement& Statement::text(int i, const std::string& v) {
+    sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::real(int i, double v) {
+    sqlite3_bind_double(st_, i, v);
+    return *this;
+}
+
+Statement& Statement::integer(int i, std::int64_t v) {
+    sqlite3_bind_int64(st_, i, v);
+    return *this;
+}
+
+Statement& Statement::null(int i) {
+    sqlite3_bind_null(st_, i);
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(st_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("step failed: ") + sqlite3_errmsg(sqlite3_db_handle(st_)));
+    return rc == SQLITE_ROW;
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+    reset();
+}
+
+void Statement::reset() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+}
+
+std::int64_t Statement::readAll(std::size_t& bytes) {
+    std::int64_t rows = 0;
+    while (step()) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st_); ++c) {
+            sqlite3_column_text(st_, c);
+            bytes += static_cast<std::size_t>(sqlite3_column_bytes(st_, c));
+        }
+    }
+    reset();
+    return rows;
+}
+
+// ------------------------------------------------------------ the summary
+
+SummaryReporter::SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs)
+        if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+}
+
+void SummaryReporter::PrintSummary(const SummaryStyle& style) const {
+    std::printf("\n%-*s %14s %14s %8s\n", style.nameWidth, "", "dispatch", style.bareTitle, "ratio");
+    for (const auto& [name, seconds] : times_) {
+        const auto slash = name.rfind("/dispatch");
+        if (slash == std::string::npos) continue;
+        const std::string what = name.substr(0, slash);
+        auto bare = times_.find(what + "/bare");
+        if (bare == times_.end()) continue;
+        std::printf("%-*s %11.*f ms %11.*f ms %8.2f\n", style.nameWidth, what.c_str(), style.decimals,
+                    seconds * 1e3, style.decimals, bare->second * 1e3,
+                    bare->second > 0 ? seconds / bare->second : 0.0);
+    }
+}
+
+void RegisterPair(const std::string& what, std::function<void(benchmark::State&)> dispatch,
+                  std::function<void(benchmark::State&)> bare) {
+    benchmark::RegisterBenchmark((what + "/dispatch").c_str(), std::move(dispatch))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((what + "/bare").c_str(), std::move(bare))->Unit(benchmark::kMillisecond);
+}
+
+const char* PageName(std::int64_t which) { return which == 0 ? "first" : which == 1 ? "middle" : "last"; }
+
+// ------------------------------------------------------------ the program
+
+namespace {
+
+fs::path TempDir(std::string name) {
+    std::replace(name.begin(), name.end(), '_', '-');
+    std::random_device rd;
+    return fs::temp_directory_path() / ("orvo-" + name + "-" + std::to_string(rd()) + std::to_string(rd()));
+}
+
+fs::path PackageFile(const std::string& package) { return fs::path(ORVO_PROGRAM_DIR) / (package + ".so"); }
+
+}  // namespace
+
+int RunBench(int argc, char** argv, const Bench& bench) {
+    benchmark::Initialize(&argc, argv);
+    fs::path book;
+    if (argc > 2) {
+        std::cerr << "usage: " << bench.name << " [<book file>] [benchmark options]\n";
+        return 2;
+    }
+    if (argc == 2)
+        book = argv[1];
+    else if (const char* env = std::getenv("ORVO_BENCH_BOOK"); env && *env)
+        book = env;
+
+    for (const std::string& package : bench.packages) {
+        if (!fs::exists(PackageFile(package))) {
+            std::cout << bench.name << " skipped: " << package << ".so is not built in " << ORVO_PROGRAM_DIR << "\n";
+            return 0;
+        }
+    }
+
+    const fs::path dir = TempDir(bench.name);
+    std::unique_ptr<core::TModuleMgr> modules;
+    int status = 0;
+    try {
+        const fs::path file = dir / "data" / "erpdb.mdb";
+        if (book.empty()) {
+            std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating " << bench.generating << "...\n";
+            bookgen::GenerateOptions options;
+            if (bench.sizeBook) bench.sizeBook(options);
+            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+            options.out = file;
+            options.programDir = dir;
+            const auto summary = bookgen::GenerateBook(options);
+            std::printf("generated in %.1f s\n", summary.seconds);
+        } else {
+            if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
+            fs::create_directories(dir / "data");
+            fs::copy_file(book, file);
+        }
+
+        SetProgramDir(dir);
+        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+        LoginRequest login;
+        login.loginName = "admin";
+        login.password = "admin";
+        if (const auto result = Login(login); !result.ok())
+            throw std::runtime_error("login as admin/admin failed: " + result.message);
+
+        if (!bench.packages.empty()) {
+            auto registry = core::OpenProgramRegistry(dir);
+            for (const std::string& package : bench.packages) {
+                std::string error;
+                if (!core::InstallPackage(*registry, PackageFile(package), &error))
+                    throw std::runtime_error("cannot register " + package + ": " + error);
+            }
+            modules = std::make_unique<core::TModuleMgr>(dir, registry);
+            modules->LoadModules();
+            modules->Init();
+        }
+
+        if (bench.prepare) bench.prepare();
+        SummaryReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (bench.summary)
+            bench.summary(reporter);
+        else
+            reporter.PrintSummary();
+        benchmark::Shutdown();
+    } catch (const std::exception& e) {
+        std::cerr << bench.name << ": " << e.what() << "\n";
+        status = 1;
+    }
+    if (bench.finish) bench.finish();
+    FreeGlobals();
+    if (modules) modules->final();
+    modules.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return status;
+}
+
+}  // namespace orvo::benchkit

@@ -1,0 +1,109 @@
+// The harness the benchmarks on a generated book share: the book copied or
+// generated into a temporary program folder, the administrator logged in,
+// the plug-in packages registered and loaded, prepared statements for the
+// bare SQLite side, and the summary of each call through the dispatch
+// beside the bare work that does the same.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bookgen/bookgen.h"
+
+namespace orvo::benchkit {
+
+// The first value of the first row; throws when the book has no row.
+std::string firstValue(const std::string& sql);
+
+// Runs SQL on a connection; throws with SQLite's message and the SQL.
+void exec(sqlite3* db, const std::string& sql);
+
+// A call through the dispatch; a call it refuses answers its message.
+std::string call(const std::string& model, const std::string& action, const std::string& param);
+
+// Whether a reply is JSON with ReturnCode 0.
+bool succeeded(const std::string& reply);
+
+// Prepared once on the program's connection, reset for every use.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& text(int i, const std::string& v);
+    Statement& real(int i, double v);
+    Statement& integer(int i, std::int64_t v);
+    Statement& null(int i);
+    // One step; true when it gave a row (read through get()).
+    bool step();
+    // Every row to its end, then reset.
+    void run();
+    void reset();
+    // Every row to its end, each value read as text and its bytes added to
+    // bytes, then reset; answers the rows.
+    std::int64_t readAll(std::size_t& bytes);
+    sqlite3_stmt* get() const { return st_; }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// How the summary table is laid out.
+struct SummaryStyle {
+    int nameWidth = 28;
+    int decimals = 3;
+    const char* bareTitle = "bare SQLite";
+};
+
+// The console output of the benchmarks (colours only on a terminal),
+// keeping each benchmark's time per iteration in seconds for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter();
+    void ReportRuns(const std::vector<Run>& runs) override;
+    const std::map<std::string, double>& times() const { return times_; }
+    // "<what>/dispatch" beside "<what>/bare" with their ratio.
+    void PrintSummary(const SummaryStyle& style = {}) const;
+
+private:
+    std::map<std::string, double> times_;
+};
+
+// Registers "<what>/dispatch" and "<what>/bare", timed in milliseconds.
+void RegisterPair(const std::string& what, std::function<void(benchmark::State&)> dispatch,
+                  std::function<void(benchmark::State&)> bare);
+
+// "first", "middle" or "last" for a page argument 0, 1 or 2.
+const char* PageName(std::int64_t which);
+
+// One benchmark program on a book.
+struct Bench {
+    std::string name;                   // the program's name, in its messages
+    std::vector<std::string> packages;  // plug-ins registered and loaded; none, no module manager
+    std::string generating = "one of the default size";  // what a book made without one given holds
+    std::function<void(bookgen::GenerateOptions&)> sizeBook;  // the generator's sizes for that book
+    // After login and loading: reads what the timed calls use and registers
+    // the benchmarks.
+    std::function<void()> prepare;
+    // The summary after the run; without one, PrintSummary() as it is.
+    std::function<void(const SummaryReporter&)> summary;
+    // After the run, before the program's globals are freed.
+    std::function<void()> finish;
+};
+
+// The program: <name> [<book file>] [benchmark options], or the book in
+// ORVO_BENCH_BOOK. The book is copied into a temporary program folder, so
+// nothing changes it; without one, a book is generated there. Skipped
+// (status 0) when a package is not built. Answers the exit status.
+int RunBench(int argc, char** argv, const Bench& bench);
+
+}  // namespace orvo::benchkit
