@@ -463,6 +463,11 @@ void BM_NextNumber_Bare(benchmark::State& state) {
 // A product renamed through the dispatch (not timed), then what a page asks
 // of the cache next (timed).
 void BM_AfterProductEdit(benchmark::State& state, int what) {
+    // The cache as the pages keep it: the saves before (some not noted,
+    // the bare ones) are read in once, untimed.
+    BaseInfoGet->GetSpInfoDic();
+    call("Tspxx", "GetComboBoxData", R"({"comtype":"1"})");
+    call("Tspxx", "GetComboBoxData", R"({"comtype":"4"})");
     std::size_t i = 0, bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -486,6 +491,8 @@ void BM_AfterProductEdit(benchmark::State& state, int what) {
 
 // The same after a customer's Edit: the three selection lists.
 void BM_AfterCustomerEdit(benchmark::State& state) {
+    for (const char* comtype : {"1", "2", "4"})  // read in once, untimed, as above
+        call("Tkhxx", "GetComboBoxData", std::string(R"({"comtype":")") + comtype + "\"}");
     std::size_t i = 0, bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -106,17 +106,19 @@ BENCHMARK(BM_FlagThenEveryList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_NotedChangeThenDictionary(benchmark::State& state) {
     auto& cache = *BaseInfoGet;
     const bool customers = state.range(0) == 0;
+    const char* table = customers ? "t01a02" : "t01a03";
+    const char* code = customers ? "khdm" : "spdm";
     DataSet codes;
-    ORVO_BaseDB->ExeSQL(codes, customers ? "SELECT khdm FROM t01a02 ORDER BY id" : "SELECT spdm FROM t01a03 ORDER BY id");
+    ORVO_BaseDB->ExeSQL(codes, std::string("SELECT ") + code + " FROM " + table + " ORDER BY id");
     std::size_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         codes.moveTo((i * 7919) % codes.recordCount());
-        const std::string code = codes.field(0).asString();
-        ORVO_BaseDB->ExeSQL(customers ? "UPDATE t01a02 SET a3 = ? WHERE khdm = ?" : "UPDATE t01a03 SET a3 = ? WHERE spdm = ?",
-                            SqlParams{TORVO_Encoder::AesEncrypt("改名" + std::to_string(i++)), code});
+        const std::string changed = codes.field(0).asString();
+        ORVO_BaseDB->ExeSQL(std::string("UPDATE ") + table + " SET a3 = ? WHERE " + code + " = ?",
+                            SqlParams{TORVO_Encoder::AesEncrypt("改名" + std::to_string(i++)), changed});
         state.ResumeTiming();
-        cache.NoteRowsChanged(customers ? &TBaseInfoGet::bKhChange : &TBaseInfoGet::bSpChange, {code});
+        cache.NoteRowsChanged(customers ? &TBaseInfoGet::bKhChange : &TBaseInfoGet::bSpChange, {changed});
         benchmark::DoNotOptimize(customers ? cache.GetKhInfoDic() : cache.GetSpInfoDic());
     }
     state.SetLabel(customers ? "customers" : "products");
@@ -127,22 +129,24 @@ BENCHMARK(BM_NotedChangeThenDictionary)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 void BM_NotedChangeThenEveryList(benchmark::State& state) {
     auto& cache = *BaseInfoGet;
     const bool customers = state.range(0) == 0;
+    const char* table = customers ? "t01a02" : "t01a03";
+    const char* code = customers ? "khdm" : "spdm";
     DataSet codes;
-    ORVO_BaseDB->ExeSQL(codes, customers ? "SELECT khdm FROM t01a02 ORDER BY id" : "SELECT spdm FROM t01a03 ORDER BY id");
+    ORVO_BaseDB->ExeSQL(codes, std::string("SELECT ") + code + " FROM " + table + " ORDER BY id");
     std::size_t i = 0, bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         codes.moveTo((i * 7919) % codes.recordCount());
-        const std::string code = codes.field(0).asString();
-        ORVO_BaseDB->ExeSQL(customers ? "UPDATE t01a02 SET a3 = ? WHERE khdm = ?" : "UPDATE t01a03 SET a3 = ? WHERE spdm = ?",
-                            SqlParams{TORVO_Encoder::AesEncrypt("改名" + std::to_string(i++)), code});
+        const std::string changed = codes.field(0).asString();
+        ORVO_BaseDB->ExeSQL(std::string("UPDATE ") + table + " SET a3 = ? WHERE " + code + " = ?",
+                            SqlParams{TORVO_Encoder::AesEncrypt("改名" + std::to_string(i++)), changed});
         state.ResumeTiming();
         if (customers) {
-            cache.NoteRowsChanged(&TBaseInfoGet::bKhChange, {code});
+            cache.NoteRowsChanged(&TBaseInfoGet::bKhChange, {changed});
             benchmark::DoNotOptimize(cache.GetKhInfoDic());
             bytes = cache.GetKhInfoList().size() + cache.GetAllKhInfoList().size() + cache.GetKhInfoListLevels().size();
         } else {
-            cache.NoteRowsChanged(&TBaseInfoGet::bSpChange, {code});
+            cache.NoteRowsChanged(&TBaseInfoGet::bSpChange, {changed});
             benchmark::DoNotOptimize(cache.GetSpInfoDic());
             bytes = cache.GetSpInfoList().size() + cache.GetAllSpInfoList().size();
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -37,24 +38,25 @@ bool isNonZeroNumber(const std::string& text) {
 // group ("_" + its code, its plain name).
 enum class Shown { Plain = 0, Indented = 1, Header = 2 };
 
-// The arrangement of customer rows (given by their bh, parent and child
-// count texts, in source order) as the rows of the list, in list order:
+// The arrangement of customer rows (given by their bh and parent texts and
+// whether they are groups, a child count that is a number other than 0, in
+// source order) as the rows of the list, in list order:
 // every top-level row; a group followed by its direct children; with
 // headerRows, a group preceded by its header and itself indented. Ordered
 // by bh (bytes); equal codes keep their order, so a header stays before its
 // group.
-std::vector<std::pair<std::size_t, Shown>> arrangeTree(const std::vector<std::string>& bh,
-                                                       const std::vector<std::string>& parents,
-                                                       const std::vector<std::string>& isLeaf, bool headerRows) {
+std::vector<std::pair<std::size_t, Shown>> arrangeTree(const std::vector<std::string_view>& bh,
+                                                       const std::vector<std::string_view>& parents,
+                                                       const std::vector<bool>& group, bool headerRows) {
     const std::size_t n = bh.size();
     // Children by parent bh, in source order.
-    std::unordered_map<std::string, std::vector<std::size_t>> children;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> children;
     for (std::size_t r = 0; r < n; ++r) children[parents[r]].push_back(r);
     std::vector<std::pair<std::size_t, Shown>> out;
     out.reserve(n + 16);
     for (std::size_t r = 0; r < n; ++r) {
         if (parents[r] != "0") continue;
-        if (!isNonZeroNumber(isLeaf[r])) {
+        if (!group[r]) {
             out.emplace_back(r, Shown::Plain);
             continue;
         }
@@ -81,16 +83,18 @@ DataSet ArrangeKhLevelList(const DataSet& rows, bool headerRows) {
               fMc = rows.fieldIndex("mc"), fJp = rows.fieldIndex("jp"), fJc = rows.fieldIndex("jc"),
               fParent = rows.fieldIndex("parent"), fIsLeaf = rows.fieldIndex("isLeaf");
     const std::size_t n = rows.recordCount();
-    std::vector<std::string> bh(n), parents(n), isLeaf(n);
+    std::vector<std::string> bh(n), parents(n);
+    std::vector<bool> group(n);
     for (std::size_t r = 0; r < n; ++r) {
         bh[r] = textAt(rows, r, fBh);
         parents[r] = textAt(rows, r, fParent);
-        isLeaf[r] = textAt(rows, r, fIsLeaf);
+        group[r] = isNonZeroNumber(textAt(rows, r, fIsLeaf));
     }
     DataSet result;
     for (const char* name : {"dm", "bh", "newbh", "mc", "jp", "jc", "parent", "isLeaf"})
         result.addField(name, FieldType::String);
-    for (const auto& [r, shown] : arrangeTree(bh, parents, isLeaf, headerRows)) {
+    const std::vector<std::string_view> bhViews(bh.begin(), bh.end()), parentViews(parents.begin(), parents.end());
+    for (const auto& [r, shown] : arrangeTree(bhViews, parentViews, group, headerRows)) {
         const std::string dm = textAt(rows, r, fDm), mc = textAt(rows, r, fMc);
         result.appendRow({shown == Shown::Header ? "_" + dm : dm, bh[r], textAt(rows, r, fNewbh),
                           shown == Shown::Indented ? kIndent + mc : mc, textAt(rows, r, fJp), textAt(rows, r, fJc),
@@ -156,6 +160,10 @@ struct TBaseInfoGet::Entity {
     std::mutex stateMutex;  // guards the cached texts, dictionary pointers and marks
     std::string activeText = "{}", allText = "{}", levelsText = "{}";
     NameDicPtr dic = std::make_shared<NameDic>();
+    // How many readers hold the current dictionary: each is handed it with
+    // a count (handOut), so a rebuild can tell when nobody holds it and it
+    // may change it in place. A new dictionary comes with a new count.
+    std::shared_ptr<std::atomic<int>> dicReaders = std::make_shared<std::atomic<int>>(0);
     NameDicPtr fullNames = std::make_shared<NameDic>();
     bool dicStale = false, fullNamesStale = false;  // kept for readers until rebuilt
 
@@ -203,6 +211,18 @@ namespace {
 using Entity = TBaseInfoGet::Entity;
 
 constexpr char kNotLoaded[] = "{}";
+
+// The dictionary for a reader, counted while the reader holds it.
+NameDicPtr handOut(const NameDicPtr& dic, const std::shared_ptr<std::atomic<int>>& readers) {
+    readers->fetch_add(1, std::memory_order_relaxed);
+    return NameDicPtr(dic.get(), [dic, readers](const NameDic*) { readers->fetch_sub(1, std::memory_order_release); });
+}
+
+// A new current dictionary (under the state mutex).
+void swapInDic(Entity& e, NameDicPtr dic) {
+    e.dic = std::move(dic);
+    e.dicReaders = std::make_shared<std::atomic<int>>(0);
+}
 
 const NameDicPtr& emptyDic() {
     static const NameDicPtr empty = std::make_shared<NameDic>();
@@ -420,13 +440,27 @@ bool patchRows(Entity& e, const std::vector<std::string>& codes, TORVO_BaseDataM
             fresh.push_back(std::move(row));
         }
     }
+    // A row read again that keeps its place (its id and bh, and so its
+    // neighbours) takes the old one's slot; the others leave and are put
+    // in their places.
+    const int value = columnOf(s.defs, e.valueColumn);
+    std::map<std::string, Entity::RowStore::Row> replacing;
+    for (auto& row : fresh) replacing.emplace(cellText(s, row.cells, s.dm), std::move(row));
+    for (auto& row : s.rows) {
+        if (!changed.count(codeOf(s, row, buffer))) continue;
+        const std::string code = codeOf(s, row, buffer);  // a copy: the row is replaced below
+        auto it = replacing.find(code);
+        if (it == replacing.end() || rowBefore(s, row.cells, it->second.cells) ||
+            rowBefore(s, it->second.cells, row.cells))
+            continue;
+        s.dicChanges[code] = cellText(s, it->second.cells, value);
+        row = std::move(it->second);
+        replacing.erase(it);
+        changed.erase(code);  // placed
+    }
     std::erase_if(s.rows, [&](const Entity::RowStore::Row& row) { return changed.count(codeOf(s, row, buffer)) > 0; });
     for (const auto& code : changed) s.dicChanges[code] = std::nullopt;
-    const int value = columnOf(s.defs, e.valueColumn);
-    std::set<std::string> placed;
-    for (auto& row : fresh) {
-        const std::string code = cellText(s, row.cells, s.dm);
-        if (!placed.insert(code).second) continue;  // a parent that is also a changed row
+    for (auto& [code, row] : replacing) {
         s.dicChanges[code] = cellText(s, row.cells, value);
         const auto at = std::upper_bound(s.rows.begin(), s.rows.end(), row, [&](const auto& a, const auto& b) {
             return rowBefore(s, a.cells, b.cells);
@@ -491,23 +525,34 @@ std::string treeListReply(Entity::RowStore& s, const std::vector<std::size_t>& p
     const int fBh = columnOf(s.defs, "bh"), fParent = columnOf(s.defs, "parent"),
               fIsLeaf = columnOf(s.defs, "isLeaf"), fNewbh = columnOf(s.defs, "newbh"), fMc = columnOf(s.defs, "mc"),
               fJp = columnOf(s.defs, "jp"), fJc = columnOf(s.defs, "jc");
-    std::vector<std::string> bh, parents, isLeaf;
+    // The codes as the kept texts where they are texts (copies otherwise).
+    std::deque<std::string> copies;
+    auto view = [&](const std::vector<Cell>& cells, int column) -> std::string_view {
+        if (column >= 0 && s.defs[static_cast<std::size_t>(column)].type == FieldType::String)
+            if (const auto* text = std::get_if<std::string>(&cells[static_cast<std::size_t>(column)])) return *text;
+        return copies.emplace_back(cellText(s, cells, column));
+    };
+    std::vector<std::string_view> bh, parents;
+    std::vector<bool> group;
     bh.reserve(picked.size());
+    parents.reserve(picked.size());
+    group.reserve(picked.size());
     for (std::size_t i : picked) {
         const auto& cells = s.rows[i].cells;
-        bh.push_back(cellText(s, cells, fBh));
-        parents.push_back(cellText(s, cells, fParent));
-        isLeaf.push_back(cellText(s, cells, fIsLeaf));
+        bh.push_back(view(cells, fBh));
+        parents.push_back(view(cells, fParent));
+        group.push_back(isNonZeroNumber(cellText(s, cells, fIsLeaf)));
     }
     std::vector<const std::string*> objects;
-    for (const auto& [k, shown] : arrangeTree(bh, parents, isLeaf, headerRows)) {
+    objects.reserve(picked.size() + 16);
+    for (const auto& [k, shown] : arrangeTree(bh, parents, group, headerRows)) {
         Entity::RowStore::Row& row = s.rows[picked[k]];
         std::string& json = row.arranged[static_cast<int>(shown)];
         if (json.empty()) {
             const std::string dm = cellText(s, row.cells, s.dm), mc = cellText(s, row.cells, fMc);
             Json o = Json::object();
             o.appendMember("dm", shown == Shown::Header ? "_" + dm : dm);
-            o.appendMember("bh", bh[k]);
+            o.appendMember("bh", std::string(bh[k]));
             o.appendMember("newbh", cellText(s, row.cells, fNewbh));
             o.appendMember("mc", shown == Shown::Indented ? kIndent + mc : mc);
             o.appendMember("jp", cellText(s, row.cells, fJp));
@@ -620,6 +665,26 @@ bool buildDictionary(Entity& e, bool fullNames, TORVO_BaseDataModule& db, std::a
         NameDicPtr current;
         {
             std::lock_guard lock(e.stateMutex);
+            // The changed names written into the last dictionary itself when
+            // no reader holds it (readers are handed it under this lock, and
+            // counted, so none can while it changes).
+            if (status == Loaded::Ok && s.dicBuilt && !e.dic->empty() && s.dicChanges.empty()) {
+                e.dicStale = false;  // no name changed
+                return true;
+            }
+            if (status == Loaded::Ok && s.dicBuilt && !e.dic->empty() &&
+                e.dicReaders->load(std::memory_order_acquire) == 0) {
+                auto& own = const_cast<NameDic&>(*e.dic);
+                for (const auto& [code, name] : s.dicChanges) {
+                    if (name) own[code] = *name;
+                    else own.erase(code);
+                }
+                s.dicChanges.clear();
+                if (!own.empty()) {
+                    e.dicStale = false;
+                    return true;
+                }
+            }
             current = e.dic;
         }
         std::shared_ptr<NameDic> dic;
@@ -642,7 +707,7 @@ bool buildDictionary(Entity& e, bool fullNames, TORVO_BaseDataModule& db, std::a
         s.dicBuilt = !dic->empty();
         if (dic->empty()) s.fresh = false;
         std::lock_guard lock(e.stateMutex);
-        e.dic = dic->empty() ? emptyDic() : NameDicPtr(std::move(dic));
+        swapInDic(e, dic->empty() ? emptyDic() : NameDicPtr(std::move(dic)));
         e.dicStale = false;
         return status != Loaded::DecryptFailed;
     }
@@ -651,7 +716,8 @@ bool buildDictionary(Entity& e, bool fullNames, TORVO_BaseDataModule& db, std::a
     if (l.status == Loaded::Ok)
         built = fullNames ? std::make_shared<NameDic>(BuildKjkmLevelNames(l.rows)) : dictionaryOf(l.rows, e.valueColumn);
     std::lock_guard lock(e.stateMutex);
-    (fullNames ? e.fullNames : e.dic) = std::move(built);
+    if (fullNames) e.fullNames = std::move(built);
+    else swapInDic(e, std::move(built));
     (fullNames ? e.fullNamesStale : e.dicStale) = false;
     return l.status != Loaded::DecryptFailed;
 }
@@ -814,7 +880,7 @@ NameDicPtr TBaseInfoGet::dicGetter(Entity& e, bool fullNames, TORVO_BaseDataModu
         std::lock_guard lock(e.stateMutex);
         const NameDicPtr& d = fullNames ? e.fullNames : e.dic;
         due = d->empty() || (fullNames ? e.fullNamesStale : e.dicStale);
-        return d;
+        return fullNames ? d : handOut(d, e.dicReaders);
     };
     bool due = false;
     try {
@@ -848,7 +914,8 @@ NameDicPtr TBaseInfoGet::dicGetter(Entity& e, bool fullNames, TORVO_BaseDataModu
     } catch (const std::exception& ex) {
         TLog::Error(ex.what());
         std::lock_guard lock(e.stateMutex);
-        (fullNames ? e.fullNames : e.dic) = emptyDic();
+        if (fullNames) e.fullNames = emptyDic();
+        else swapInDic(e, emptyDic());
         return emptyDic();
     }
 }

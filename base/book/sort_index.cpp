@@ -127,7 +127,7 @@ public:
 private:
     TORVO_BaseDataModule& db_;
     const IndexedTable& t_;
-    std::string name_;    // as the caller names it (t01a22.cname)
+    std::string name_;  // as the caller names it (t01a22.cname)
 
     void read(DataSet& ds, const std::string& sql, SqlParams params) {
         if (db_.ExeSQL(ds, sql, params) < 0) throw std::runtime_error("排序索引读取失败");
@@ -394,7 +394,8 @@ bool UpdateIndexRows(std::string_view table, std::string_view keyColumn, const s
             std::string select = "SELECT id, " + t.key;
             for (const auto& c : t.columns) select += ", " + c;
             DataSet raw;
-            const int n = db.ExeSQL(raw, select + " FROM " + t.table + " WHERE " + t.key + " = ?", SqlParams{wanted[i]});
+            const int n =
+                db.ExeSQL(raw, select + " FROM " + t.table + " WHERE " + t.key + " = ?", SqlParams{wanted[i]});
             if (n < 0) throw std::runtime_error("排序索引读取失败");
             if (n > 1) throw ColumnIndex::Inconsistent();  // one code, two rows
             if (n == 0) continue;
@@ -410,7 +411,8 @@ bool UpdateIndexRows(std::string_view table, std::string_view keyColumn, const s
         }
 
         DataSet count;
-        if (db.ExeSQL(count, "SELECT count(*) FROM " + t.table) < 0) throw std::runtime_error("排序索引读取失败");
+        if (db.ExeSQL(count, "SELECT count(*) FROM " + t.table) < 0)
+            throw std::runtime_error("排序索引读取失败");
         const std::int64_t tableRows = count.field(0).asInteger();
         for (std::size_t ci = 0; ci < t.columns.size(); ++ci) {
             ColumnIndex index(db, t, columns[ci]);

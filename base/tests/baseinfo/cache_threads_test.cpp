@@ -14,6 +14,7 @@
 #include "base/module/orvo_global.h"
 #include "common/appdir.h"
 #include "common/encoder.h"
+#include "common/json.h"
 #include "data/datamodule.h"
 
 using namespace orvo;
@@ -140,6 +141,54 @@ TEST_F(CacheThreadsTest, CostLookupsWhileTheCostThreadSwapsTheDictionary) {
     stop = true;
     costThread.join();
     EXPECT_EQ(inconsistent, 0);
+}
+
+// Saves that note their rows: the window thread renames one product at a
+// time, the cost thread reads the dictionary on its own connection all the
+// while. Every snapshot holds every product under one of its names, and a
+// snapshot once taken never changes.
+TEST_F(CacheThreadsTest, NotedChangesWhileTheCostThreadReads) {
+    ORVO_BaseDB->BeginTrans();
+    for (int i = 0; i < kProducts; ++i)
+        ORVO_BaseDB->ExeSQL("INSERT INTO t01a03 (spdm, a3, zt) VALUES (?, ?, 1)",
+                            SqlParams{"P" + std::to_string(i), TORVO_Encoder::AesEncrypt(name(0, i))});
+    ASSERT_TRUE(ORVO_BaseDB->CommitTrans());
+    TBaseInfoGet& cache = EnsureBaseInfoGet();
+    ASSERT_EQ(generationOf(*cache.GetSpInfoDic()), 0);
+    ASSERT_FALSE(Json::parse(cache.GetAllSpInfoList())->find("Records")->items().empty());
+
+    // A name of product i of any generation.
+    auto valid = [](const NameDic& dic) {
+        if (dic.size() != static_cast<std::size_t>(kProducts)) return false;
+        for (const auto& [code, n] : dic) {
+            const auto b = n.rfind('-');
+            if (n.rfind("品-", 0) != 0 || b == std::string::npos || n.substr(b + 1) != code.substr(1)) return false;
+        }
+        return true;
+    };
+    std::atomic<bool> stop{false};
+    std::atomic<int> broken{0}, reads{0};
+    std::thread costThread([&] {
+        while (!stop) {
+            const NameDicPtr snapshot = cache.GetSpInfoDic(ORVO_BaseDB_Thread.get());
+            const NameDic copy = *snapshot;
+            if (!valid(copy)) ++broken;
+            std::this_thread::yield();
+            if (*snapshot != copy) ++broken;  // changed while held
+            ++reads;
+        }
+    });
+    for (int g = 1; g <= 3; ++g)
+        for (int i = 0; i < kProducts; i += 7) {
+            ASSERT_TRUE(ORVO_BaseDB->ExeSQL("UPDATE t01a03 SET a3 = ? WHERE spdm = ?",
+                                            SqlParams{TORVO_Encoder::AesEncrypt(name(g, i)), "P" + std::to_string(i)}));
+            cache.NoteRowsChanged(&TBaseInfoGet::bSpChange, {"P" + std::to_string(i)});
+            EXPECT_EQ(cache.GetSpInfoDic()->at("P" + std::to_string(i)), name(g, i));
+        }
+    while (reads < 5) std::this_thread::yield();
+    stop = true;
+    costThread.join();
+    EXPECT_EQ(broken, 0);
 }
 
 }  // namespace

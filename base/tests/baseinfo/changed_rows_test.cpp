@@ -91,8 +91,8 @@ protected:
     Seen customersReadWhole() {
         const std::string select =
             "select khdm AS dm,bh AS bh,a3 AS mc,a7 AS jp,a6 AS jc, parent,isLeaf,a1 AS newbh from t01a02";
-        return {listOf(select + " WHERE zt=1 order by bh", comKhArray, 1), listOf(select + " order by bh", comKhArray, 1),
-                listOf(select + " order by bh", comKhArray, 2),
+        return {listOf(select + " WHERE zt=1 order by bh", comKhArray, 1),
+                listOf(select + " order by bh", comKhArray, 1), listOf(select + " order by bh", comKhArray, 2),
                 namesOf("select khdm AS dm,a3 AS mc from t01a02 order by bh")};
     }
 
@@ -178,6 +178,22 @@ TEST_F(ChangedRowsTest, NotedCustomerChangesMoveTheTreeAsReadingEveryRowDoes) {
         EXPECT_EQ(customers(*cache, nullptr), customersReadWhole());
         EXPECT_LE(cache->LoadCount(), loads + 2);  // the noted rows, then their parents
     }
+}
+
+TEST_F(ChangedRowsTest, ADictionaryACallerHoldsNeverChanges) {
+    product("P1", "甲");
+    product("P2", "乙");
+    const NameDicPtr held = cache->GetSpInfoDic();
+    exec("UPDATE t01a03 SET a3 = ? WHERE spdm = 'P1'", SqlParams{enc("甲一")});
+    FlagBaseInfoChange(&TBaseInfoGet::bSpChange, {"P1"});
+    const NameDicPtr next = cache->GetSpInfoDic();
+    EXPECT_EQ(*held, (NameDic{{"P1", "甲"}, {"P2", "乙"}}));
+    EXPECT_EQ(*next, (NameDic{{"P1", "甲一"}, {"P2", "乙"}}));
+    // A dictionary still held is copied for the next change, not changed.
+    exec("DELETE FROM t01a03 WHERE spdm = 'P2'");
+    FlagBaseInfoChange(&TBaseInfoGet::bSpChange, {"P2"});
+    EXPECT_EQ(*cache->GetSpInfoDic(), (NameDic{{"P1", "甲一"}}));
+    EXPECT_EQ(*next, (NameDic{{"P1", "甲一"}, {"P2", "乙"}}));
 }
 
 TEST_F(ChangedRowsTest, AChangeWithoutANoteReadsEveryRow) {
