@@ -109,12 +109,15 @@ private:
             std::vector<PeriodCell> cells;
             for (const auto& sums : entity.sums) cells.push_back(sums ? PeriodCell::Of(sums->amount) : PeriodCell{});
 
+            // The names of a row are distinct: members are appended unsearched.
             Json data = Json::object(), ratios = Json::object();
-            data["gysmc"] = NameOf(*names, entity.code);
-            ratios["gysmc"] = kRatioName;
+            data.reserve(cells.size() + 3);
+            ratios.reserve(cells.size() + 3);
+            data.appendMember("gysmc", NameOf(*names, entity.code));
+            ratios.appendMember("gysmc", kRatioName);
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                data[columns[i]] = cells[i].text;
-                ratios[columns[i]] = i == 0 ? std::string() : RatioText(cells[i - 1], cells[i]);
+                data.appendMember(columns[i], cells[i].text);
+                ratios.appendMember(columns[i], i == 0 ? std::string() : RatioText(cells[i - 1], cells[i]));
             }
             Number(data, ratios, n);
             records.push_back(std::move(data));
@@ -148,13 +151,16 @@ private:
                 cells.push_back(PeriodCell::Shown(sums->amount));
             }
 
+            // The names of a row are distinct: members are appended unsearched.
             Json data = Json::object(), ratios = Json::object();
-            data["spmc"] = NameOf(*names, entity.code);
-            ratios["spmc"] = kRatioName;
+            data.reserve(cells.size() + 3);
+            ratios.reserve(cells.size() + 3);
+            data.appendMember("spmc", NameOf(*names, entity.code));
+            ratios.appendMember("spmc", kRatioName);
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                data[columns[i]] = cells[i].text;
+                data.appendMember(columns[i], cells[i].text);
                 // The same measure of the period before: three columns back.
-                ratios[columns[i]] = i < 3 ? std::string() : RatioText(cells[i - 3], cells[i]);
+                ratios.appendMember(columns[i], i < 3 ? std::string() : RatioText(cells[i - 3], cells[i]));
             }
             Number(data, ratios, n);
             records.push_back(std::move(data));
@@ -166,10 +172,10 @@ private:
     // The n-th pair: the data row numbered n at id 2n - 1, its ratio row
     // unnumbered at id 2n.
     static void Number(Json& data, Json& ratios, std::int64_t n) {
-        data["xh"] = std::to_string(n);
-        data["id"] = std::to_string(2 * n - 1);
-        ratios["xh"] = "";
-        ratios["id"] = std::to_string(2 * n);
+        data.appendMember("xh", std::to_string(n));
+        data.appendMember("id", std::to_string(2 * n - 1));
+        ratios.appendMember("xh", "");
+        ratios.appendMember("id", std::to_string(2 * n));
     }
 };
 
