@@ -33,6 +33,7 @@
 #include "base/module/orvo_global.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
+#include "modules/sales/sales_lines.h"
 
 ORVO_USER_MODULE_PACKAGE()
 
@@ -82,59 +83,11 @@ std::string SaleType(const Json& request) {
 // The head's own "xslx": "0" terminal, "1" distribution.
 std::string SaleKind(const std::string& type) { return type == kDistributionSale ? "1" : "0"; }
 
-std::string DateOf(const std::string& text) {
-    const auto date = DocumentDate(text);
-    if (!date) throw MalformedRequest("no document date: " + text);
-    return *date;
-}
+using sales::DateOf;
 
-// A number a line must carry (its quantity and unit price).
-std::string RequiredNumber(const Json& line, const char* key) {
-    const std::string text = line.S(key);
-    double number = 0;
-    if (!parseDoubleText(text, number)) throw BadRequest(std::string("a sales line's ") + key + " is no number");
-    return text;
-}
+const sales::LineKind kLineKind{"sales line", true};
 
-// A number a line may leave empty (the invoice columns): empty stores null.
-std::string OptionalNumber(const Json& line, const char* key) {
-    const std::string text = line.S(key);
-    double number = 0;
-    if (!text.empty() && !parseDoubleText(text, number))
-        throw BadRequest(std::string("a sales line's ") + key + " is no number");
-    return text;
-}
-
-// Whether the page marks the line invoiced ("true"/"false"; nothing reads
-// as not invoiced); any other text is no line of ours.
-bool Invoiced(const Json& line) {
-    const std::string text = line.S("a3");
-    if (text.empty()) return false;
-    const auto invoiced = YesNoValue(text);
-    if (!invoiced) throw BadRequest("a sales line's a3 is neither true nor false");
-    return *invoiced;
-}
-
-// A line of the page as the line table stores it, with the kit's flag
-// ("1" new, "2" changed, "3" deleted). A line that is not invoiced keeps no
-// invoice columns; a changed one gets the rate 0.
-Json StoredLine(const Json& line, const std::string& flag) {
-    Json row = Json::object();
-    row["flag"] = flag;
-    row["mxguid"] = line.S("mxguid");
-    if (flag != "1" && flag != "2") return row;
-    const bool invoiced = Invoiced(line);
-    row["spdm"] = line.S("spdm");
-    row["a1"] = RequiredNumber(line, "a1");
-    row["a2"] = RequiredNumber(line, "a2");
-    row["a3"] = invoiced ? "1" : "0";
-    row["kpdwdm"] = invoiced ? line.S("kpdwdm") : "";
-    row["a4"] = invoiced ? OptionalNumber(line, "a4") : "";
-    row["a5"] = invoiced ? OptionalNumber(line, "a5") : "";
-    row["a6"] = invoiced ? OptionalNumber(line, "a6") : (flag == "2" ? "0" : "");
-    row["zydm"] = line.S("xsydm");
-    return row;
-}
+Json StoredLine(const Json& line, const std::string& flag) { return sales::StoredLine(kLineKind, line, flag); }
 
 // The lines of a save, converted before anything is written.
 std::vector<Json> StoredLines(const std::vector<Json>& lines, bool edit) {

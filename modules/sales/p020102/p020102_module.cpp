@@ -24,6 +24,7 @@
 #include "base/module/orvo_global.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
+#include "modules/sales/sales_lines.h"
 
 ORVO_USER_MODULE_PACKAGE()
 
@@ -61,54 +62,11 @@ const DocumentLayout& Layout() {
     return layout;
 }
 
-std::string DateOf(const std::string& text) {
-    const auto date = DocumentDate(text);
-    if (!date) throw MalformedRequest("no return date: " + text);
-    return *date;
-}
+using sales::DateOf;
 
-std::string RequiredNumber(const Json& line, const char* key) {
-    const std::string text = line.S(key);
-    double number = 0;
-    if (!parseDoubleText(text, number)) throw BadRequest(std::string("a return line's ") + key + " is no number");
-    return text;
-}
+const sales::LineKind kLineKind{"return line", false};
 
-std::string OptionalNumber(const Json& line, const char* key) {
-    const std::string text = line.S(key);
-    double number = 0;
-    if (!text.empty() && !parseDoubleText(text, number))
-        throw BadRequest(std::string("a return line's ") + key + " is no number");
-    return text;
-}
-
-bool Invoiced(const Json& line) {
-    const std::string text = line.S("a3");
-    if (text.empty()) return false;
-    const auto invoiced = YesNoValue(text);
-    if (!invoiced) throw BadRequest("a return line's a3 is neither true nor false");
-    return *invoiced;
-}
-
-// A line of the page as the line table stores it, with the kit's flag. A
-// line that is not invoiced keeps no invoice columns.
-Json StoredLine(const Json& line, const std::string& flag) {
-    Json row = Json::object();
-    row["flag"] = flag;
-    row["mxguid"] = line.S("mxguid");
-    if (flag != "1" && flag != "2") return row;
-    const bool invoiced = Invoiced(line);
-    row["spdm"] = line.S("spdm");
-    row["a1"] = RequiredNumber(line, "a1");
-    row["a2"] = RequiredNumber(line, "a2");
-    row["a3"] = invoiced ? "1" : "0";
-    row["kpdwdm"] = invoiced ? line.S("kpdwdm") : "";
-    row["a4"] = invoiced ? OptionalNumber(line, "a4") : "";
-    row["a5"] = invoiced ? OptionalNumber(line, "a5") : "";
-    row["a6"] = invoiced ? OptionalNumber(line, "a6") : "";
-    row["zydm"] = line.S("xsydm");
-    return row;
-}
+Json StoredLine(const Json& line, const std::string& flag) { return sales::StoredLine(kLineKind, line, flag); }
 
 // The head values a save sets itself: the date, and for a refund its day,
 // after the refund was checked to name an account of the chart.

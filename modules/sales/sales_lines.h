@@ -1,0 +1,78 @@
+// How a sales document and a sales return read the lines a page sends: the
+// same columns, stored whole or refused whole. Included by both modules.
+#pragma once
+
+#include <string>
+
+#include "base/kit/basedata.h"
+#include "base/kit/document.h"
+#include "base/kit/kit.h"
+#include "common/json.h"
+#include "common/util.h"
+
+namespace orvo::sales {
+
+// What differs between the two documents' lines.
+struct LineKind {
+    const char* what;              // "sales line", "return line": for the log
+    bool changedKeepsZeroRate;     // a changed uninvoiced line stores rate 0
+};
+
+// A document date as the tables keep it; a text that is no date is a
+// malformed request.
+inline std::string DateOf(const std::string& text) {
+    const auto date = DocumentDate(text);
+    if (!date) throw MalformedRequest("no document date: " + text);
+    return *date;
+}
+
+// A number a line must carry (its quantity and unit price).
+inline std::string RequiredNumber(const LineKind& kind, const Json& line, const char* key) {
+    const std::string text = line.S(key);
+    double number = 0;
+    if (!parseDoubleText(text, number)) throw BadRequest(std::string("a ") + kind.what + "'s " + key + " is no number");
+    return text;
+}
+
+// A number a line may leave empty (the invoice columns): empty stores null.
+inline std::string OptionalNumber(const LineKind& kind, const Json& line, const char* key) {
+    const std::string text = line.S(key);
+    double number = 0;
+    if (!text.empty() && !parseDoubleText(text, number))
+        throw BadRequest(std::string("a ") + kind.what + "'s " + key + " is no number");
+    return text;
+}
+
+// Whether the page marks the line invoiced ("true"/"false"; nothing reads
+// as not invoiced); any other text is no line of ours.
+inline bool Invoiced(const LineKind& kind, const Json& line) {
+    const std::string text = line.S("a3");
+    if (text.empty()) return false;
+    const auto invoiced = YesNoValue(text);
+    if (!invoiced) throw BadRequest(std::string("a ") + kind.what + "'s a3 is neither true nor false");
+    return *invoiced;
+}
+
+// A line of the page as the line table stores it, with the kit's flag
+// ("1" new, "2" changed, "3" deleted). A line that is not invoiced keeps no
+// invoice columns.
+inline Json StoredLine(const LineKind& kind, const Json& line, const std::string& flag) {
+    Json row = Json::object();
+    row["flag"] = flag;
+    row["mxguid"] = line.S("mxguid");
+    if (flag != "1" && flag != "2") return row;
+    const bool invoiced = Invoiced(kind, line);
+    row["spdm"] = line.S("spdm");
+    row["a1"] = RequiredNumber(kind, line, "a1");
+    row["a2"] = RequiredNumber(kind, line, "a2");
+    row["a3"] = invoiced ? "1" : "0";
+    row["kpdwdm"] = invoiced ? line.S("kpdwdm") : "";
+    row["a4"] = invoiced ? OptionalNumber(kind, line, "a4") : "";
+    row["a5"] = invoiced ? OptionalNumber(kind, line, "a5") : "";
+    row["a6"] = invoiced ? OptionalNumber(kind, line, "a6")
+                         : (flag == "2" && kind.changedKeepsZeroRate ? "0" : "");
+    row["zydm"] = line.S("xsydm");
+    return row;
+}
+
+}  // namespace orvo::sales
