@@ -266,4 +266,16 @@ void DocumentSave::Commit(const std::optional<std::string>& costDate) {
     if (costDate) SetDjChange(*costDate);
 }
 
+StoredHead DeleteWholeDocument(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number,
+                               const Json& notFound, CostRequest costRequest, const Json& referenced) {
+    const auto stored = FindDocument(db, layout, number);
+    if (!stored) throw Refusal(notFound);
+    DocumentSave save(db, layout);
+    if (save.IsReferenced(number)) throw Refusal(referenced);
+    save.DeleteDocument(number);
+    save.Commit(costRequest == CostRequest::FromDocumentDate ? std::optional<std::string>(stored->date)
+                                                             : std::nullopt);
+    return *stored;
+}
+
 }  // namespace orvo

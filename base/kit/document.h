@@ -182,6 +182,17 @@ private:
     SaveTransaction tx_;
 };
 
+// The whole-document delete of a list: the stored head of one of the
+// layout's types (else `notFound` is the answer), refused with `referenced`
+// while a reference table names the number, then head and lines deleted in
+// one transaction. `costRequest` says whether the commit asks for the costs
+// to be recomputed from the document's date. Answers the stored head, for a
+// module's follow-ups after the commit.
+enum class CostRequest { None, FromDocumentDate };
+StoredHead DeleteWholeDocument(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number,
+                               const Json& notFound, CostRequest costRequest,
+                               const Json& referenced = Reply(4, msg::kReferenced));
+
 // A document date as the tables keep it: 'yyyy-mm-dd' (a time that follows
 // is dropped); nothing when the text is no date.
 std::optional<std::string> DocumentDate(const std::string& text);

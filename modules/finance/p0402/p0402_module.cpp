@@ -102,11 +102,7 @@ public:
     std::string Delete(const std::string& json) override {
         return RunAction(json, {.badInput = NoReply(), .failure = Reply(1, msg::kDeleteFailed)},
                          [&](const Json& request) {
-            const std::string number = request.S("djbh");
-            if (!FindDocument(db(), Layout(), number)) throw Refusal(1, msg::kDeleteFailed);
-            DocumentSave save(db(), Layout());
-            save.DeleteDocument(number);
-            save.Commit();
+            DeleteWholeDocument(db(), Layout(), request.S("djbh"), Reply(1, msg::kDeleteFailed), CostRequest::None);
             return Reply(0, msg::kDeleted);
         });
     }

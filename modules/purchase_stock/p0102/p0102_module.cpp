@@ -110,12 +110,10 @@ public:
         return RunAction(json, frame, [&](const Json& request) {
             const std::string number = request.S("djbh");
             if (number.empty()) throw Refusal(2, msg::kBadInput);
-            const auto stored = FindDocument(db(), Layout(), number);
-            if (!stored) throw Refusal(1, msg::kDeleteFailed);
-            DocumentSave save(db(), Layout());
-            if (save.IsReferenced(number)) throw Refusal(4, kLinked);
-            save.DeleteDocument(number);
-            save.Commit(stored->type == "103" ? std::optional<std::string>(stored->date) : std::nullopt);
+            // Only a goods rebate moves stock.
+            const bool goods = FindDocument(db(), Layout(), number).value_or(StoredHead{}).type == "103";
+            DeleteWholeDocument(db(), Layout(), number, Reply(1, msg::kDeleteFailed),
+                                goods ? CostRequest::FromDocumentDate : CostRequest::None, Reply(4, kLinked));
             return Reply(0, msg::kDeleted);
         });
     }

@@ -114,13 +114,8 @@ public:
     std::string Delete(const std::string& json) override {
         return RunAction(json, {.badInput = NoReply(), .failure = Reply(4, msg::kDeleteFailed)},
                          [&](const Json& request) {
-            const std::string number = request.S("djbh");
-            const auto stored = FindDocument(db(), Layout(), number);
-            if (!stored) throw Refusal(4, msg::kDeleteFailed);
-            DocumentSave save(db(), Layout());
-            if (save.IsReferenced(number)) throw Refusal(4, msg::kReferenced);
-            save.DeleteDocument(number);
-            save.Commit(stored->date);
+            DeleteWholeDocument(db(), Layout(), request.S("djbh"), Reply(4, msg::kDeleteFailed),
+                                CostRequest::FromDocumentDate);
             return Reply(0, msg::kDeleted);
         });
     }

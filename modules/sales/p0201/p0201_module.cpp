@@ -141,13 +141,9 @@ public:
         return RunAction(json, {.required = {"djbh"}, .failure = Reply(2, msg::kDeleteFailed)},
                          [&](const Json& request) {
             const std::string number = request.S("djbh");
-            const auto stored = FindDocument(db(), Layout(), number);
-            if (!stored) throw Refusal(2, msg::kDeleteFailed);
-            DocumentSave save(db(), Layout());
-            if (save.IsReferenced(number)) throw Refusal(4, msg::kReferenced);
-            save.DeleteDocument(number);
-            save.Commit(stored->date);
-            ExeYTByDJ(number, stored->type, true);
+            const StoredHead stored = DeleteWholeDocument(db(), Layout(), number, Reply(2, msg::kDeleteFailed),
+                                                          CostRequest::FromDocumentDate);
+            ExeYTByDJ(number, stored.type, true);
             return Reply(0, msg::kDeleted);
         });
     }
