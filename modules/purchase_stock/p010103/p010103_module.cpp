@@ -89,7 +89,7 @@ Json StoredPayment(TORVO_BaseDataModule& db, const Json& line) {
     row["a2"] = line.S("a2");
     row["fkdate"] = day;
     row["zydm"] = line.S("zydm");
-    row["a3"] = TORVO_Encoder::AesEncrypt(line.S("a3"));
+    row["a3"] = EncryptColumn(line.S("a3"));  // no key: the save fails, nothing stored blank
     return row;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/program/setup.h"
+#include "common/encoder.h"
 #include "testkit/module_fixture.h"
 
 using namespace orvo;
@@ -239,6 +240,22 @@ TEST_F(SupplierPaymentsTest, ARefusedSaveChangesNothing) {
     expectAnswer(lists[1]);
     for (const char* action : {"Add", "Delete", "GetSingle", "MakeBH", "CheckBH"})
         EXPECT_EQ(callText(action, "{}"), "") << action;
+}
+
+}  // namespace
+
+namespace {
+
+// A payment's remark is stored encrypted: without the book's key the save
+// fails and nothing is stored in its place.
+TEST_F(SupplierPaymentsTest, WithoutAMasterKeyAPaymentIsNotSaved) {
+    const std::string key = GetMasterKey();
+    SetMasterKey("");
+    const Json reply = save(keys["receipt"], payment("100", "0"));
+    SetMasterKey(key);
+    EXPECT_NE(reply.I("ReturnCode"), 0) << reply.dump();
+    EXPECT_EQ(count("t02a03"), 0);
+    EXPECT_EQ(value("SELECT ifnull(a6, 0) FROM t02a01 WHERE djbh = ?", {keys["receipt"]}), "0");
 }
 
 }  // namespace
