@@ -69,20 +69,6 @@ const std::vector<Json>& LinesRequired(const Json& request) {
     return *lines;
 }
 
-// A flag a page sends as true: a JSON true, a number other than 0, any text
-// but the empty one, an object or an array.
-bool IsSet(const Json* value) {
-    if (!value) return false;
-    switch (value->type()) {
-        case Json::Type::Null: return false;
-        case Json::Type::Boolean: return value->asBool();
-        case Json::Type::Integer:
-        case Json::Type::Double: return value->asDouble() != 0;
-        case Json::Type::String: return !value->asText().empty();
-        default: return true;
-    }
-}
-
 Json Saved(std::int64_t id, const std::string& number) {
     Json reply = Reply(0, msg::kSaved);
     reply["id"] = std::to_string(id);
@@ -204,7 +190,7 @@ public:
     // and the transfer is a distribution transfer; answers nothing.
     std::string DoOthers(const std::string& json) override {
         return RunAction(json, {.badInput = NoReply(), .failure = NoReply()}, [&](const Json& request) {
-            if (IsSet(request.find("flag")) && request.S("yklxdm") == kIntoCustomer) {
+            if (IsFlagSet(request.find("flag")) && request.S("yklxdm") == kIntoCustomer) {
                 const std::string text = request.S("djdate");
                 const auto date = DocumentDate(text);
                 if (!text.empty() && !date) throw MalformedRequest("no document date");
