@@ -57,6 +57,23 @@ bool IsChartAccount(TORVO_BaseDataModule& db, const std::string& kmdm) {
     return found > 0;
 }
 
+std::string RequiredDate(const Json& request, std::string_view key) {
+    const std::string text = request.S(key);
+    const auto date = DocumentDate(text);
+    if (!date) throw MalformedRequest(std::string(key) + " is no date: " + text);
+    return *date;
+}
+
+bool HasLines(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number) {
+    DataSet lines;
+    const int n = db.ExeSQL(lines,
+                            "SELECT 1 FROM " + Identifier(layout.lineTable) + " WHERE " + Identifier(layout.number) +
+                                " = ? LIMIT 1",
+                            SqlParams{number});
+    if (n < 0) throw std::runtime_error("cannot read the lines of " + number);
+    return n > 0;
+}
+
 std::optional<StoredHead> FindDocument(TORVO_BaseDataModule& db, const DocumentLayout& layout,
                                        const std::string& number) {
     if (number.empty()) return std::nullopt;

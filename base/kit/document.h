@@ -196,6 +196,12 @@ StoredHead DeleteWholeDocument(TORVO_BaseDataModule& db, const DocumentLayout& l
 // A document date as the tables keep it: 'yyyy-mm-dd' (a time that follows
 // is dropped); nothing when the text is no date.
 std::optional<std::string> DocumentDate(const std::string& text);
+// The date a request must carry under `key`, as the tables keep it; a
+// missing value or one that is no date is a malformed request.
+std::string RequiredDate(const Json& request, std::string_view key);
+// True when the document has at least one stored line (a head without
+// lines is shown by no list and could not be deleted).
+bool HasLines(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number);
 
 // Money that moves with a document (an amount paid or received with it, a
 // payment against it) names the account it leaves or enters: true when

@@ -2,7 +2,11 @@
 // same columns, stored whole or refused whole. Included by both modules.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "base/kit/action.h"
 
 #include "base/kit/basedata.h"
 #include "base/kit/document.h"
@@ -24,6 +28,24 @@ inline std::string DateOf(const std::string& text) {
     const auto date = DocumentDate(text);
     if (!date) throw MalformedRequest("no document date: " + text);
     return *date;
+}
+
+// A save's frame: a line value the tables cannot take fails the save.
+inline ActionFrame SaveFrame(std::vector<std::string> required) {
+    return {.required = std::move(required), .failure = Reply(2, msg::kSaveFailed), .badValueIsFailure = true};
+}
+
+// The reply of a saved document: its head's id and its number.
+inline Json Saved(std::int64_t id, const std::string& number) {
+    Json reply = Reply(0, msg::kSaved);
+    reply["id"] = id;
+    reply["djbh"] = number;
+    return reply;
+}
+
+// A document keeps at least one line: an edit that would leave none fails.
+inline void RequireLines(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number) {
+    if (!HasLines(db, layout, number)) throw Refusal(2, msg::kSaveFailed);
 }
 
 // A number a line must carry (its quantity and unit price).

@@ -74,9 +74,7 @@ double RateOf(const Json& request) {
 
 // The head's date: required, and a date.
 std::string DateOf(const Json& request) {
-    const auto date = DocumentDate(request.S("djdate"));
-    if (!date) throw MalformedRequest("no document date");
-    return *date;
+    return RequiredDate(request, "djdate");
 }
 
 // The lines of a save: an array that is not empty.

@@ -77,9 +77,7 @@ inline Json Valued(const Json& line, const std::string& month) {
 }
 
 inline std::string DateOf(const Json& request) {
-    const auto date = DocumentDate(request.S("djdate"));
-    if (!date) throw MalformedRequest("no document date");
-    return *date;
+    return RequiredDate(request, "djdate");
 }
 
 class AdjustmentDb : public TORVO_DbAccess_Custom {

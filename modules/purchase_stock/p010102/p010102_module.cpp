@@ -90,9 +90,7 @@ Json StoredLine(const Json& line, const char* flag) {
 
 // The return's date as the head keeps it.
 std::string ReturnDate(const Json& request) {
-    const auto date = DocumentDate(request.S("djdate"));
-    if (!date) throw MalformedRequest("no return date: " + request.S("djdate"));
-    return *date;
+    return RequiredDate(request, "djdate");
 }
 
 // The head values of a save: the date, and the day of the money received

@@ -57,9 +57,7 @@ const Json& RebateLine(const Json& request) {
 }
 
 std::string RebateDate(const Json& request) {
-    const auto date = DocumentDate(request.S("fhdate"));
-    if (!date) throw MalformedRequest("no rebate date: " + request.S("fhdate"));
-    return *date;
+    return RequiredDate(request, "fhdate");
 }
 
 // The head values of a save: date, product, and the day of the amount paid

@@ -44,9 +44,7 @@ const Json& RebateLine(const Json& request) {
 }
 
 std::string RebateDate(const Json& request) {
-    const auto date = DocumentDate(request.S("fxdate"));
-    if (!date) throw MalformedRequest("no rebate date: " + request.S("fxdate"));
-    return *date;
+    return RequiredDate(request, "fxdate");
 }
 
 // The head values of a save: date, product, rebate amount, and the day of

@@ -58,9 +58,7 @@ std::string TransferType(const Json& request) {
 }
 
 std::string DateOf(const Json& request) {
-    const auto date = DocumentDate(request.S("djdate"));
-    if (!date) throw MalformedRequest("no document date");
-    return *date;
+    return RequiredDate(request, "djdate");
 }
 
 const std::vector<Json>& LinesRequired(const Json& request) {

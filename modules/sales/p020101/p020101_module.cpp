@@ -84,6 +84,8 @@ std::string SaleType(const Json& request) {
 std::string SaleKind(const std::string& type) { return type == kDistributionSale ? "1" : "0"; }
 
 using sales::DateOf;
+using sales::Saved;
+using sales::SaveFrame;
 
 const sales::LineKind kLineKind{"sales line", true};
 
@@ -119,26 +121,6 @@ void RememberCarrier(TORVO_BaseDataModule& db, const Json& request) {
         throw std::runtime_error("the customer's carrier was not stored");
 }
 
-// A sale keeps at least one line: a head without lines is shown by no list
-// and could not be deleted.
-void RequireLines(TORVO_BaseDataModule& db, const std::string& number) {
-    DataSet lines;
-    const int n = db.ExeSQL(lines, "SELECT 1 FROM t03a02 WHERE djbh = ? LIMIT 1", SqlParams{number});
-    if (n < 0) throw std::runtime_error("cannot read the lines of " + number);
-    if (n == 0) throw Refusal(2, msg::kSaveFailed);
-}
-
-Json Saved(std::int64_t id, const std::string& number) {
-    Json reply = Reply(0, msg::kSaved);
-    reply["id"] = id;
-    reply["djbh"] = number;
-    return reply;
-}
-
-// A save's frame: a line value the tables cannot take fails the save.
-ActionFrame SaveFrame(std::vector<std::string> required) {
-    return {.required = std::move(required), .failure = Reply(2, msg::kSaveFailed), .badValueIsFailure = true};
-}
 
 // The lines of one sale with the head's values, for the entry form: the
 // line amount je, the invoice amount kpje, each line marked as a changed
@@ -208,7 +190,7 @@ public:
             DocumentSave save(db(), Layout());
             save.ApplyLineEdits(number, edits,
                                 [&](const Json& line) { RecordLastPrices(db(), stored->type, khdm, line); });
-            RequireLines(db(), number);
+            sales::RequireLines(db(), Layout(), number);
             RememberCarrier(db(), request);
             save.UpdateHead(number, request, values);
             save.KeepTotals(number);

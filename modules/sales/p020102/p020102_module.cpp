@@ -63,6 +63,8 @@ const DocumentLayout& Layout() {
 }
 
 using sales::DateOf;
+using sales::Saved;
+using sales::SaveFrame;
 
 const sales::LineKind kLineKind{"return line", false};
 
@@ -81,25 +83,6 @@ RowValues HeadValues(TORVO_BaseDataModule& db, const Json& request, const std::s
         if (request.S("fkdate").empty()) values.set("sfkdate", date);
     }
     return values;
-}
-
-// A return keeps at least one line.
-void RequireLines(TORVO_BaseDataModule& db, const std::string& number) {
-    DataSet lines;
-    const int n = db.ExeSQL(lines, "SELECT 1 FROM t03a02 WHERE djbh = ? LIMIT 1", SqlParams{number});
-    if (n < 0) throw std::runtime_error("cannot read the lines of " + number);
-    if (n == 0) throw Refusal(2, msg::kSaveFailed);
-}
-
-Json Saved(std::int64_t id, const std::string& number) {
-    Json reply = Reply(0, msg::kSaved);
-    reply["id"] = id;
-    reply["djbh"] = number;
-    return reply;
-}
-
-ActionFrame SaveFrame(std::vector<std::string> required) {
-    return {.required = std::move(required), .failure = Reply(2, msg::kSaveFailed), .badValueIsFailure = true};
 }
 
 // The lines of one return with the head's values: the line amount thje,
@@ -163,7 +146,7 @@ public:
 
             DocumentSave save(db(), Layout());
             save.ApplyLineEdits(number, edits);
-            RequireLines(db(), number);
+            sales::RequireLines(db(), Layout(), number);
             save.UpdateHead(number, request, values);
             save.KeepTotals(number);
             save.Commit();
