@@ -55,6 +55,19 @@ bool succeeded(const std::string& reply) {
     return parsed && parsed->I("ReturnCode") == 0;
 }
 
+std::string TimeCalls(benchmark::State& state, const std::string& model, const std::string& action,
+                      const std::string& param) {
+    std::string reply;
+    for (auto _ : state) {
+        reply = call(model, action, param);
+        if (!succeeded(reply)) {
+            state.SkipWithError((action + " answered: " + reply.substr(0, 300)).c_str());
+            break;
+        }
+    }
+    return reply;
+}
+
 // ------------------------------------------------------------ statements
 
 Statement::Statement(sqlite3* db, const std::string& sql) {
@@ -147,6 +160,37 @@ void RegisterPair(const std::string& what, std::function<void(benchmark::State&)
 }
 
 const char* PageName(std::int64_t which) { return which == 0 ? "first" : which == 1 ? "middle" : "last"; }
+
+std::int64_t PageNumber(std::int64_t which, std::int64_t rows, std::int64_t perPage) {
+    const std::int64_t pages = std::max<std::int64_t>(1, (rows + perPage - 1) / perPage);
+    return which == 0 ? 1 : which == 1 ? (pages + 1) / 2 : pages;
+}
+
+std::int64_t PageOf(std::int64_t which, std::int64_t rows, std::int64_t perPage) {
+    const std::int64_t pages = std::max<std::int64_t>(1, (rows + perPage - 1) / perPage);
+    return which == 0 ? 1 : which == 1 ? (pages + 1) / 2 : pages;
+}
+
+void TimeList(benchmark::State& state, const std::string& model, const std::string& request,
+              const std::string& what) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string reply = call(model, "GetList", request);
+        bytes = reply.size();
+        if (!succeeded(reply)) {
+            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
+            break;
+        }
+    }
+    state.SetLabel(what + ", " + std::to_string(bytes) + " bytes");
+}
+
+void RegisterPagePairs(const std::string& what, std::function<void(benchmark::State&, std::int64_t which)> dispatch,
+                       std::function<void(benchmark::State&)> bare) {
+    for (std::int64_t which : {0, 1, 2})
+        RegisterPair(what + "/" + PageName(which),
+                     [dispatch, which](benchmark::State& state) { dispatch(state, which); }, bare);
+}
 
 // ------------------------------------------------------------ the program
 

@@ -31,6 +31,12 @@ std::string call(const std::string& model, const std::string& action, const std:
 // Whether a reply is JSON with ReturnCode 0.
 bool succeeded(const std::string& reply);
 
+// The timed loop of one call through the dispatch: the call once per
+// iteration; a reply that is no success stops the benchmark with it.
+// Answers the last reply (for the label).
+std::string TimeCalls(benchmark::State& state, const std::string& model, const std::string& action,
+                      const std::string& param);
+
 // Prepared once on the program's connection, reset for every use.
 class Statement {
 public:
@@ -84,6 +90,25 @@ void RegisterPair(const std::string& what, std::function<void(benchmark::State&)
 
 // "first", "middle" or "last" for a page argument 0, 1 or 2.
 const char* PageName(std::int64_t which);
+// The number of that page (from 1) of a list of `rows` rows, `perPage` a
+// page; a list without rows has its first page.
+std::int64_t PageNumber(std::int64_t which, std::int64_t rows, std::int64_t perPage);
+
+// The page number of a page argument (0 first, 1 middle, 2 last) in a
+// list of `rows` rows shown `perPage` a page.
+std::int64_t PageOf(std::int64_t which, std::int64_t rows, std::int64_t perPage);
+
+// Times one GetList call of a module through the dispatch; a reply that is
+// not a success stops the benchmark with the reply. The label is `what` and
+// the size of the reply.
+void TimeList(benchmark::State& state, const std::string& model, const std::string& request,
+              const std::string& what);
+
+// Registers "<what>/<first|middle|last>/dispatch" and ".../bare" for the
+// page arguments 0, 1 and 2, timed in milliseconds: a paged list through the
+// dispatch beside the bare work that reads every row of it.
+void RegisterPagePairs(const std::string& what, std::function<void(benchmark::State&, std::int64_t which)> dispatch,
+                       std::function<void(benchmark::State&)> bare);
 
 // One benchmark program on a book.
 struct Bench {

@@ -108,6 +108,19 @@ std::vector<std::string> ModuleTest::column(const Json& reply, const std::string
     return ::testing::AssertionFailure() << "members differ:" << differences;
 }
 
+::testing::AssertionResult ModuleTest::gridStartsWith(const std::string& model,
+                                                      const std::vector<std::string>& first) {
+    const Json config = call(model, "GetTableConfig", "");
+    const Json* columns = config.find("colModel");
+    if (!columns || !columns->isArray()) return ::testing::AssertionFailure() << model << ": no grid: " << config.dump();
+    std::string names;
+    for (std::size_t i = 0; i < columns->size() && i < first.size(); ++i) names += columns->at(i).S("name") + " ";
+    std::string expected;
+    for (const auto& name : first) expected += name + " ";
+    if (names == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << model << " grid begins with " << names << "instead of " << expected;
+}
+
 Json ModuleTest::list(const std::string& request) {
     auto reply = call("GetList", request);
     EXPECT_EQ(reply.I("ReturnCode"), 0) << "GetList " << request << ": " << reply.S("MSG");

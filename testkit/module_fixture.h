@@ -96,6 +96,9 @@ protected:
     // EXPECT_TRUE(hasMembers(row, {{"b1", "总仓"}, {"a10", "10"}})).
     static ::testing::AssertionResult hasMembers(const Json& record,
                                                  const std::map<std::string, std::string>& expected);
+    // Whether the grid configuration of a model (GetTableConfig) begins
+    // with these columns, in this order.
+    ::testing::AssertionResult gridStartsWith(const std::string& model, const std::vector<std::string>& first);
     // Calls GetList with the request and checks that it succeeded
     // (ReturnCode 0); answers the reply, for records() and column().
     Json list(const std::string& request);

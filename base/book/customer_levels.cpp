@@ -85,6 +85,20 @@ bool GetDataSetByKhLevels(const DataSet& source, DataSet& result, const std::vec
             if (row[fParent] != "0") missing.insert(row[fParent]);
             else missing.erase(row[fBh]);
         }
+        // Every category above a row is shown, however deep the row lies,
+        // and none that the source holds already (at whatever level).
+        std::set<std::string> held;
+        for (const auto& row : c.rows) held.insert(row[fBh]);
+        for (std::vector<std::string> todo(missing.begin(), missing.end()); !todo.empty();) {
+            const std::string bh = todo.back();
+            todo.pop_back();
+            auto node = tree.find(bh);
+            if (node == tree.end()) continue;
+            const std::string& parent = node->second["parent"];
+            if (parent != "0" && !parent.empty() && !held.count(parent) && missing.insert(parent).second)
+                todo.push_back(parent);
+        }
+        for (const auto& bh : held) missing.erase(bh);
         NameDicPtr names;
         if (TBaseInfoGet* cache = BaseInfoGet ? BaseInfoGet.get() : (db ? nullptr : &EnsureBaseInfoGet()))
             names = cache->GetKhInfoDic(db);
@@ -143,8 +157,24 @@ bool GetDataSetByKhLevels(const DataSet& source, DataSet& result, const std::vec
     for (std::size_t r : orderBy(b, fBh, true)) {
         const auto& row = b.rows[r];
         if (row[fParent] != "0") {
-            out.push_back(row);
-            for (std::size_t i = 0; i < fSums.size(); ++i) addTo(row[fParent] + "_" + sumFields[i], row[fSums[i]]);
+            std::vector<std::string> member = row;
+            // A category below the top carries the totals of the rows below
+            // it (its own figures included), which roll up in turn: deeper
+            // customers count in every category above them.
+            if (!SameText(row[fIsLeaf], "true")) {
+                bool fed = false;
+                for (std::size_t i = 0; i < fSums.size(); ++i) {
+                    auto t = totals.find(row[fBh] + "_" + sumFields[i]);
+                    if (t == totals.end()) continue;
+                    fed = true;
+                    ExactSum sum = t->second;
+                    if (const std::string& own = row[fSums[i]]; !own.empty() && !isNan(own)) sum.add(numberOf(own));
+                    member[fSums[i]] = formatNumber15(sum.value());
+                }
+                if (fed && bAdded[r]) member[fKhdm] = "_" + row[fKhdm];
+            }
+            for (std::size_t i = 0; i < fSums.size(); ++i) addTo(row[fParent] + "_" + sumFields[i], member[fSums[i]]);
+            out.push_back(std::move(member));
             continue;
         }
         if (SameText(row[fIsLeaf], "true")) {

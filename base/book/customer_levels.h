@@ -31,11 +31,14 @@ int GetKhLevels(const DataSet& rows, std::map<std::string, int>& counts);
 // with rows below it becomes a total row (khdm "_" + its code, the sums of
 // the named figures, values "NaN" left out) followed by its own figures as a
 // pseudo-child (bh + "0") when it has figures of its own, and by its
-// members. With addParents, categories that rows point to but that the
-// source lacks are added (named from the customer dictionary). Rows all on
-// one level become top-level rows; top-level rows are numbered in xh from 1
-// in bh order. The result is ordered by bh. Throws DataSetError when a
-// needed field is missing.
+// members. A category below the top carries the sums of the rows below it
+// with its own figures (khdm "_" + its code when it was added), so deeper
+// customers count in every category above them. With addParents, the
+// categories above the rows that the source lacks are added (named from the
+// customer dictionary), up to the top. Rows all on one level become
+// top-level rows; top-level rows are numbered in xh from 1 in bh order.
+// The result is ordered by bh. Throws DataSetError when a needed field is
+// missing.
 bool GetDataSetByKhLevels(const DataSet& source, DataSet& result, const std::vector<std::string>& sumFields,
                           bool addParents, TORVO_BaseDataModule* db = nullptr);
 

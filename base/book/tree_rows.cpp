@@ -24,25 +24,45 @@ bool GetSortDataSet(const DataSet& source, DataSet& result, std::string_view sor
     const TextTable t = readTable(sorted);
     const int fLevel = t.need("level"), fParent = t.need("parent"), fBh = t.need("bh");
 
+    // Members of each row by its bh, in the sorted order. A row below the
+    // top whose parent is none of the rows (its category was not selected)
+    // heads a branch of its own among the top rows, so that no row is lost.
+    std::unordered_set<std::string> present;
+    for (const auto& row : t.rows) present.insert(row[fBh]);
     std::unordered_map<std::string, std::vector<std::size_t>> members;
-    for (std::size_t r = 0; r < t.rows.size(); ++r)
-        if (t.rows[r][fLevel] != "0") members[t.rows[r][fParent]].push_back(r);
+    std::vector<std::size_t> heads;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        const auto& row = t.rows[r];
+        if (row[fLevel] != "0" && present.count(row[fParent]) && row[fParent] != row[fBh])
+            members[row[fParent]].push_back(r);
+        else
+            heads.push_back(r);
+    }
 
     std::vector<FieldDef> defs = resultDefs(t.defs);
     defs.push_back({"sortIndex", FieldType::Integer, 0});
     std::vector<std::vector<std::string>> out;
-    int n = 1;
-    auto emit = [&](std::size_t r) {
-        std::vector<std::string> row = t.rows[r];
-        row.push_back(std::to_string(n++));
-        out.push_back(std::move(row));
+    std::vector<bool> done(t.rows.size(), false);
+    // Each row followed by its members, each of them by its own members in
+    // turn, however deep the tree goes.
+    std::vector<std::size_t> stack;
+    auto emitBranch = [&](std::size_t head) {
+        stack.assign(1, head);
+        while (!stack.empty()) {
+            const std::size_t r = stack.back();
+            stack.pop_back();
+            if (done[r]) continue;
+            done[r] = true;
+            std::vector<std::string> row = t.rows[r];
+            row.push_back(std::to_string(out.size() + 1));
+            out.push_back(std::move(row));
+            if (auto it = members.find(t.rows[r][fBh]); it != members.end())
+                for (auto m = it->second.rbegin(); m != it->second.rend(); ++m) stack.push_back(*m);
+        }
     };
-    for (std::size_t r = 0; r < t.rows.size(); ++r) {
-        if (t.rows[r][fLevel] != "0") continue;
-        emit(r);
-        if (auto it = members.find(t.rows[r][fBh]); it != members.end())
-            for (std::size_t m : it->second) emit(m);
-    }
+    for (std::size_t r : heads) emitBranch(r);
+    // Rows that only point at each other (a loop of parents) still show.
+    for (std::size_t r = 0; r < t.rows.size(); ++r) emitBranch(r);
     writeTable(defs, out, result);
     return true;
 }

@@ -13,8 +13,11 @@ namespace orvo {
 
 // Orders the source by the sort field ("bh" when empty; descending only for
 // the order "desc") and writes each top-level row (level "0") followed by
-// its members (rows whose parent is its bh) in that order, numbered in an
-// added integer field sortIndex. Members of no top-level row are left out.
+// its members (rows whose parent is its bh) in that order, each member
+// followed by its own members however deep the tree goes, numbered in an
+// added integer field sortIndex. A row below the top whose parent is not
+// among the rows heads a branch of its own among the top rows: no row is
+// left out.
 // Throws DataSetError for a sort field the source lacks.
 bool GetSortDataSet(const DataSet& source, DataSet& result, std::string_view sortField, std::string_view order);
 

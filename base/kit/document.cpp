@@ -41,6 +41,12 @@ const std::vector<Json>* LinesOf(const Json& request) {
     return lines && lines->isArray() ? &lines->items() : nullptr;
 }
 
+const std::vector<Json>& SubLinesOf(const DocumentLayout& layout, const Json& line) {
+    const Json* rows = line.isObject() ? line.find(layout.subLines.member) : nullptr;
+    if (!rows || !rows->isArray()) throw BadRequest("a line without its " + layout.subLines.member);
+    return rows->items();
+}
+
 std::optional<std::string> DocumentDate(const std::string& text) {
     Cell cell;
     if (text.empty() || !DataSet::tryFromText(text, FieldType::DateTime, cell)) return std::nullopt;
@@ -135,15 +141,114 @@ void DocumentSave::UpdateHead(const std::string& number, const Json& request, co
         throw std::runtime_error("no head " + number);
 }
 
-RowValues DocumentSave::lineValues(const Json& line) const {
-    if (!line.isObject()) throw BadRequest("a line is no object");
+namespace {
+
+// The columns of a line (or sub-line) of `table` from its members: by the
+// fixed list of fields when there is one, else every member naming one of
+// `columns`, the members in `skip` passed over.
+RowValues RowOf(TORVO_BaseDataModule& db, const Json& row, const std::string& table,
+                const std::vector<ColumnKey>& fields, const std::vector<std::string>& columns,
+                const std::vector<std::string>& skip) {
+    if (!row.isObject()) throw BadRequest("a line of " + table + " is no object");
     RecordLayout record;
-    record.table = layout_.lineTable;
-    record.writable = layout_.lineColumns;
+    record.table = table;
+    if (!fields.empty()) return CopyMembers(db, row, record, fields, MissingKey::Untouched);
+    record.writable = columns;
+    return CopyMembers(db, row, record, skip);
+}
+
+// UPDATE of the row of `table` whose columns hold the values of `where`
+// (its key and what scopes it), setting `values`; a row with nothing to
+// set is still looked for. Answers whether a row was found; throws when the
+// statement fails.
+bool UpdateScoped(TORVO_BaseDataModule& db, const std::string& table, const RowValues& values,
+                  const std::vector<std::pair<std::string, std::string>>& where) {
+    std::string assignments, condition;
+    SqlParams params;
+    for (const auto& [column, value] : values.items()) {
+        assignments += (assignments.empty() ? "" : ", ") + Identifier(column) + " = ?";
+        params.push_back(value);
+    }
+    for (const auto& [column, value] : where) {
+        condition += (condition.empty() ? "" : " AND ") + Identifier(column) + " = ?";
+        params.emplace_back(value);
+    }
+    if (assignments.empty()) assignments = Identifier(where.front().first) + " = " + where.front().first;
+    if (!db.ExeSQL("UPDATE " + Identifier(table) + " SET " + assignments + " WHERE " + condition, params))
+        throw std::runtime_error("update of " + table + " failed");
+    return db.RowsAffected() > 0;
+}
+
+}  // namespace
+
+RowValues DocumentSave::lineValues(const Json& line) const {
     std::vector<std::string> skip = layout_.lineIgnored;
     skip.push_back(layout_.lineFlag);
     skip.push_back(layout_.lineKey);
-    return CopyMembers(db_, line, record, skip);
+    if (!layout_.subLines.table.empty()) skip.push_back(layout_.subLines.member);
+    return RowOf(db_, line, layout_.lineTable, layout_.lineFields, layout_.lineColumns, skip);
+}
+
+namespace {
+
+// The columns of a sub-line from its members, as a line's are read.
+RowValues SubLineValues(TORVO_BaseDataModule& db, const DocumentLayout& layout, const Json& row) {
+    const DocumentSubLines& sub = layout.subLines;
+    std::vector<std::string> skip = sub.ignored;
+    skip.push_back(layout.lineFlag);
+    skip.push_back(sub.key);
+    skip.push_back(sub.parent);
+    skip.push_back(layout.number);
+    return RowOf(db, row, sub.table, sub.fields, sub.columns, skip);
+}
+
+bool IsKeptFlag(const DocumentLayout& layout, const std::string& flag) {
+    return std::find(layout.keptFlags.begin(), layout.keptFlags.end(), flag) != layout.keptFlags.end();
+}
+
+}  // namespace
+
+std::string DocumentSave::InsertSubLine(const std::string& number, const std::string& lineKey, const Json& row) {
+    const DocumentSubLines& sub = layout_.subLines;
+    if (lineKey.empty()) throw std::invalid_argument("a sub-line without its line");
+    RowValues values = SubLineValues(db_, layout_, row);
+    const std::string key = MakeGuid();
+    if (key.empty()) throw std::runtime_error("no sub-line key");
+    values.set(sub.key, key);
+    values.set(layout_.number, number);
+    values.set(sub.parent, lineKey);
+    InsertRow(db_, sub.table, values);
+    return key;
+}
+
+void DocumentSave::ApplySubLineEdits(const std::string& number, const std::string& lineKey,
+                                     const std::vector<Json>& rows) {
+    const DocumentSubLines& sub = layout_.subLines;
+    const std::string table = Identifier(sub.table), key = Identifier(sub.key), parent = Identifier(sub.parent),
+                      joins = Identifier(layout_.number);
+    for (const Json& row : rows) {
+        const std::string flag = row.isObject() ? row.S(layout_.lineFlag) : std::string();
+        if (flag == "1") {
+            InsertSubLine(number, lineKey, row);
+            continue;
+        }
+        if (IsKeptFlag(layout_, flag)) continue;
+        const std::string rowKey = row.S(sub.key);
+        if (flag == "2") {
+            if (rowKey.empty()) throw BadRequest("a changed sub-line without its key");
+            if (!UpdateScoped(db_, sub.table, SubLineValues(db_, layout_, row),
+                              {{sub.key, rowKey}, {layout_.number, number}, {sub.parent, lineKey}}))
+                throw std::runtime_error("no sub-line " + rowKey + " on line " + lineKey);
+        } else if (flag == "3") {
+            if (rowKey.empty()) continue;
+            if (!db_.ExeSQL("DELETE FROM " + table + " WHERE " + key + " = ? AND " + joins + " = ? AND " + parent +
+                                " = ?",
+                            SqlParams{rowKey, number, lineKey}))
+                throw std::runtime_error("sub-line delete failed");
+        } else {
+            throw std::runtime_error("unknown sub-line flag " + flag);
+        }
+    }
 }
 
 std::string DocumentSave::InsertLine(const std::string& number, const Json& line) {
@@ -159,22 +264,9 @@ std::string DocumentSave::InsertLine(const std::string& number, const Json& line
 void DocumentSave::UpdateLine(const std::string& number, const Json& line) {
     const std::string key = line.S(layout_.lineKey);
     if (key.empty()) throw BadRequest("a changed line without its key");
-    RowValues row = lineValues(line);
-    std::string assignments;
-    SqlParams params;
-    for (const auto& [column, value] : row.items()) {
-        assignments += (assignments.empty() ? "" : ", ") + Identifier(column) + " = ?";
-        params.push_back(value);
-    }
     // A line with nothing to change must still be one of this document's.
-    if (assignments.empty()) assignments = Identifier(layout_.lineKey) + " = " + Identifier(layout_.lineKey);
-    params.emplace_back(key);
-    params.emplace_back(number);
-    if (!db_.ExeSQL("UPDATE " + Identifier(layout_.lineTable) + " SET " + assignments + " WHERE " +
-                        Identifier(layout_.lineKey) + " = ? AND " + Identifier(layout_.number) + " = ?",
-                    params))
-        throw std::runtime_error("line update failed");
-    if (db_.RowsAffected() == 0) throw std::runtime_error("no line " + key + " on document " + number);
+    if (!UpdateScoped(db_, layout_.lineTable, lineValues(line), {{layout_.lineKey, key}, {layout_.number, number}}))
+        throw std::runtime_error("no line " + key + " on document " + number);
 }
 
 namespace {
@@ -198,6 +290,11 @@ bool DocumentSave::DeleteLine(const std::string& number, const std::string& key)
     if (key.empty()) return true;
     if (BaseInfoIsUsed(layout_.lineKey, key, layout_.lineReferences, &db_)) return false;
     if (NamedBy(db_, layout_.lineReferencedBy, key)) return false;
+    if (const DocumentSubLines& sub = layout_.subLines; !sub.table.empty() &&
+        !db_.ExeSQL("DELETE FROM " + Identifier(sub.table) + " WHERE " + Identifier(sub.parent) + " = ? AND " +
+                        Identifier(layout_.number) + " = ?",
+                    SqlParams{key, number}))
+        throw std::runtime_error("sub-line delete failed");
     if (!db_.ExeSQL("DELETE FROM " + Identifier(layout_.lineTable) + " WHERE " + Identifier(layout_.lineKey) +
                         " = ? AND " + Identifier(layout_.number) + " = ?",
                     SqlParams{key, number}))
@@ -207,21 +304,39 @@ bool DocumentSave::DeleteLine(const std::string& number, const std::string& key)
 
 void DocumentSave::ApplyLineEdits(const std::string& number, const std::vector<Json>& lines,
                                   const std::function<void(const Json& line)>& written) {
+    const bool withSubLines = !layout_.subLines.table.empty();
     for (const Json& line : lines) {
         const std::string flag = line.S(layout_.lineFlag);
+        std::string key;
         if (flag == "1") {
-            InsertLine(number, line);
+            key = InsertLine(number, line);
         } else if (flag == "2") {
             UpdateLine(number, line);
+            key = line.S(layout_.lineKey);
         } else if (flag == "3") {
             // A referenced line stays, or fails the edit when the layout says so.
             if (!DeleteLine(number, line.S(layout_.lineKey)) && layout_.referencedLineFails)
                 throw Refusal(4, msg::kReferenced);
             continue;
+        } else if (IsKeptFlag(layout_, flag)) {
+            if (!withSubLines) continue;
+            // The line stays as stored; it must be this document's line.
+            key = line.S(layout_.lineKey);
+            DataSet stored;
+            const int n = db_.ExeSQL(stored,
+                                     "SELECT 1 FROM " + Identifier(layout_.lineTable) + " WHERE " +
+                                         Identifier(layout_.lineKey) + " = ? AND " + Identifier(layout_.number) +
+                                         " = ? LIMIT 1",
+                                     SqlParams{key, number});
+            if (n < 0) throw std::runtime_error("cannot read the lines of " + number);
+            if (key.empty() || n == 0) throw std::runtime_error("no line " + key + " on document " + number);
+            ApplySubLineEdits(number, key, SubLinesOf(layout_, line));
+            continue;
         } else {
             if (layout_.unknownFlagFails) throw std::runtime_error("unknown line flag " + flag);
             continue;
         }
+        if (withSubLines) ApplySubLineEdits(number, key, SubLinesOf(layout_, line));
         if (written) written(line);
     }
 }
@@ -242,6 +357,14 @@ void DocumentSave::KeepTotals(const std::string& number) {
     };
     if (const auto& [column, codes] = layout_.codeList; !column.empty()) keepCodeList(column, codes);
     for (const auto& [column, codes] : layout_.codeLists) keepCodeList(column, codes);
+    for (const auto& [column, codes] : layout_.joinedLists) {
+        // Every line's value from the first line that has one, in line order.
+        const std::string code = Identifier(codes);
+        assignments += (assignments.empty() ? "" : ", ") + Identifier(column) +
+                       " = ifnull((SELECT group_concat(ifnull(" + code + ", ''), '\\') FROM (SELECT " + code +
+                       " FROM " + lines + " WHERE " + joins + " = ?1 AND id >= (SELECT min(id) FROM " + lines +
+                       " WHERE " + joins + " = ?1 AND ifnull(" + code + ", '') <> '') ORDER BY id)), '')";
+    }
     if (const auto& [column, codes] = layout_.firstCode; !column.empty()) {
         const std::string code = Identifier(codes);
         assignments += (assignments.empty() ? "" : ", ") + Identifier(column) + " = ifnull((SELECT " + code +
@@ -273,6 +396,10 @@ bool DocumentSave::IsReferenced(const std::string& number) {
 
 void DocumentSave::DeleteDocument(const std::string& number) {
     const std::string joins = Identifier(layout_.number);
+    if (const DocumentSubLines& sub = layout_.subLines;
+        !sub.table.empty() &&
+        !db_.ExeSQL("DELETE FROM " + Identifier(sub.table) + " WHERE " + joins + " = ?", SqlParams{number}))
+        throw std::runtime_error("document delete failed");
     if (!db_.ExeSQL("DELETE FROM " + Identifier(layout_.lineTable) + " WHERE " + joins + " = ?", SqlParams{number}) ||
         !db_.ExeSQL("DELETE FROM " + Identifier(layout_.headTable) + " WHERE " + joins + " = ?", SqlParams{number}))
         throw std::runtime_error("document delete failed");
@@ -281,6 +408,26 @@ void DocumentSave::DeleteDocument(const std::string& number) {
 void DocumentSave::Commit(const std::optional<std::string>& costDate) {
     if (!tx_.Commit()) throw std::runtime_error("the save did not commit");
     if (costDate) SetDjChange(*costDate);
+}
+
+Json SavedReply(std::int64_t id, const std::string& number) {
+    Json reply = Reply(0, msg::kSaved);
+    reply["id"] = id;
+    reply["djbh"] = number;
+    return reply;
+}
+
+StoredHead EditDocument(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number,
+                        const Json& request, const std::vector<Json>& lines, const RowValues& values,
+                        const Json& notFound) {
+    const auto stored = FindDocument(db, layout, number);
+    if (!stored) throw Refusal(notFound);
+    DocumentSave save(db, layout);
+    save.ApplyLineEdits(number, lines);
+    save.UpdateHead(number, request, values);
+    save.KeepTotals(number);
+    save.Commit();
+    return *stored;
 }
 
 StoredHead DeleteWholeDocument(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number,

@@ -43,6 +43,21 @@ struct ReferencingColumn {
     std::string column;
 };
 
+// Rows under each line of a document (the shares an expense line is
+// divided into): their own table, naming the document by its number and
+// their line by the line's key; sent with each line under `member`.
+struct DocumentSubLines {
+    std::string table{};               // "" for a document without them
+    std::string parent{};              // the column naming the line ("zbmxguid")
+    std::string key = "mxguid";        // a row's own key (a GUID)
+    std::string member = "Records";    // the member of a line that holds them
+    std::vector<std::string> columns{};  // the columns a row writes
+    std::vector<std::string> ignored{};  // display members sent back as loaded
+    // A row read by a fixed list instead ({"a1", "je"}), as DocumentLayout's
+    // lineFields.
+    std::vector<ColumnKey> fields{};
+};
+
 struct DocumentLayout {
     std::string headTable;             // "t02a01"
     std::string lineTable;             // "t02a02"
@@ -102,11 +117,31 @@ struct DocumentLayout {
     // edit (Refusal 4 "该记录已经被引用!") rather than staying while the rest
     // of the edit is saved.
     bool referencedLineFails = false;
+
+    // Head columns joining a line column's value of every line in line
+    // order with "\", from the first line that has one on: an empty value
+    // before it leaves no trace, one after it an empty item, a repeated
+    // value stands once per line ({"a1", "zydm"}).
+    std::vector<std::pair<std::string, std::string>> joinedLists{};
+
+    // Lines whose page sends the columns under keys of their own
+    // ({"kmdm", "srxmdm"}, {"a1", "je"}): each listed column takes its key's
+    // text, a key the line lacks leaves its column as it is, and no other
+    // member is read. When empty, lines are read by lineColumns.
+    std::vector<ColumnKey> lineFields{};
+
+    // Flags of an edited line that leave it as stored while its sub-lines
+    // are edited ({"", "0"}); the line must be one of the document's.
+    std::vector<std::string> keptFlags{};
+    DocumentSubLines subLines{};
 };
 
 // The lines of a request: its "Records" array. Nothing when it has none or
 // the member is no array.
 const std::vector<Json>* LinesOf(const Json& request);
+// The sub-lines a line carries under the layout's member; a line without
+// that array is bad input.
+const std::vector<Json>& SubLinesOf(const DocumentLayout& layout, const Json& line);
 
 // The stored head of a document: what the kit reads before an edit or a
 // delete.
@@ -154,9 +189,18 @@ public:
 
     // Runs the flagged lines of an edit in order. `written` is called with
     // each line inserted or changed (the module's own follow-ups, such as
-    // last prices).
+    // last prices). With sub-lines, each line that stays (new, changed or
+    // kept) has its sub-lines edited under its key; a deleted line takes
+    // its sub-lines with it.
     void ApplyLineEdits(const std::string& number, const std::vector<Json>& lines,
                         const std::function<void(const Json& line)>& written = {});
+
+    // A new sub-line of the line `lineKey` with a fresh key; answers the key.
+    std::string InsertSubLine(const std::string& number, const std::string& lineKey, const Json& row);
+    // Runs the flagged sub-lines of one line in order ("1" new, "2" changed,
+    // "3" deleted, a kept flag left alone; any other flag fails). Changes
+    // and deletes are scoped to the document and the line.
+    void ApplySubLineEdits(const std::string& number, const std::string& lineKey, const std::vector<Json>& rows);
 
     // Sets the head's totals and code list from its stored lines.
     void KeepTotals(const std::string& number);
@@ -193,6 +237,14 @@ StoredHead DeleteWholeDocument(TORVO_BaseDataModule& db, const DocumentLayout& l
                                const Json& notFound, CostRequest costRequest,
                                const Json& referenced = Reply(4, msg::kReferenced));
 
+// The edit of a stored document of one of the layout's types (else
+// `notFound` is the answer): the flagged lines in order, then the head's
+// columns from the request with `values`, the totals kept from the stored
+// lines, all in one transaction. Answers the stored head as it was found.
+StoredHead EditDocument(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number,
+                        const Json& request, const std::vector<Json>& lines, const RowValues& values,
+                        const Json& notFound);
+
 // A document date as the tables keep it: 'yyyy-mm-dd' (a time that follows
 // is dropped); nothing when the text is no date.
 std::optional<std::string> DocumentDate(const std::string& text);
@@ -202,6 +254,10 @@ std::string RequiredDate(const Json& request, std::string_view key);
 // True when the document has at least one stored line (a head without
 // lines is shown by no list and could not be deleted).
 bool HasLines(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number);
+
+// The reply of a saved document: ReturnCode 0, "保存成功！", the head's "id"
+// and its number "djbh".
+Json SavedReply(std::int64_t id, const std::string& number);
 
 // Money that moves with a document (an amount paid or received with it, a
 // payment against it) names the account it leaves or enters: true when

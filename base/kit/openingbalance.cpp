@@ -86,7 +86,15 @@ void OpeningEntries::finish(SaveTransaction& tx, const std::string& kmdm, double
     DataSet sum;
     if (db.ExeSQL(sum, "SELECT ifnull(SUM(" + rules_.amount + "), 0) AS je FROM " + rules_.table) <= 0)
         throw std::runtime_error(owner_.FOwnerClass + "：期初合计读取失败");
-    const double total = significant(sum.field("je").asFloat());
+    double total = sum.field("je").asFloat();
+    for (const auto& shared : rules_.sharedWith) {
+        if (!SameText(shared.kmdm, kmdm)) continue;
+        DataSet other;
+        if (db.ExeSQL(other, shared.totalSql) <= 0)
+            throw std::runtime_error(owner_.FOwnerClass + "：期初合计读取失败");
+        total += other.field(0).asFloat();
+    }
+    total = significant(total);
     if (!MoveOpeningBalances(db, kmdm, total, significant(tax), rules_.moves))
         throw std::runtime_error(owner_.FOwnerClass + "：期初科目余额更新失败");
     if (!tx.Commit()) throw std::runtime_error(owner_.FOwnerClass + "：期初保存失败");

@@ -83,6 +83,15 @@ struct OpeningEntryRules {
     std::vector<FixedAccountMove> moves;
     // Every successful save asks for a full recompute of the monthly costs.
     bool raisesCostRequest = false;
+    // Openings another table keeps on one account of the chart: a save
+    // whose named account is `kmdm` gives that account this table's total
+    // plus what `totalSql` answers (one row, one number), so the save keeps
+    // the other table's share instead of overwriting it.
+    struct SharedOpening {
+        std::string kmdm;
+        std::string totalSql;
+    };
+    std::vector<SharedOpening> sharedWith{};
 };
 
 // The saves of an opening-entry table for a module's data-access object:

@@ -1,11 +1,13 @@
 #include "base/kit/period_analysis.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "base/book/months.h"
 #include "base/kit/action.h"
+#include "base/kit/customer_rollup.h"
 #include "base/kit/kit.h"
 #include "common/ascii_case.h"
 #include "common/json.h"
@@ -58,15 +60,18 @@ std::vector<std::string> SplitDelimited(std::string_view text, char delimiter) {
     return parts;
 }
 
-// A whole number from lo to hi, else the request is unusable.
-int WholeNumber(const std::string& text, int lo, int hi, const char* what) {
+// A whole number from lo to hi, else the bound it stands in is refused
+// with that bound's message.
+int WholeNumber(const std::string& text, int lo, int hi, const char* message) {
     std::int64_t value = 0;
-    if (!parseInt64Text(text, value) || value < lo || value > hi)
-        throw MalformedRequest(std::string(what) + " that does not read: " + text);
+    if (!parseInt64Text(text, value) || value < lo || value > hi) {
+        TLog::Error(message);
+        throw Refusal(2, message);
+    }
     return static_cast<int>(value);
 }
 
-int Year(const std::string& text) { return WholeNumber(text, 1, 9999, "a year"); }
+int Year(const std::string& text, const char* message) { return WholeNumber(text, 1, 9999, message); }
 
 // A bound of two parts, "yyyy" and the month or quarter; a bound of fewer
 // parts is refused with its own message.
@@ -118,7 +123,7 @@ PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std
     PeriodRange range;
     range.kind = kind;
     if (kind == PeriodKind::Year) {
-        const int y1 = Year(first), y2 = Year(last);
+        const int y1 = Year(first, kStartBad), y2 = Year(last, kEndBad);
         for (int y = y1; y <= y2; ++y) range.periods.push_back({y, 0});
         range.firstDay = DayText(y1, 1, 1);
         range.lastDay = DayText(y2, 12, 31);
@@ -130,17 +135,17 @@ PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std
     int y1 = 0, m1 = 0, y2 = 0, m2 = 0;
     if (kind == PeriodKind::Month) {
         const auto start = TwoParts(first, '-', kStartBad);
-        y1 = Year(start[0]);
-        m1 = WholeNumber(start[1], 1, 12, "a month");
+        y1 = Year(start[0], kStartBad);
+        m1 = WholeNumber(start[1], 1, 12, kStartBad);
         const auto end = TwoParts(last, '-', kEndBad);
-        y2 = Year(end[0]);
-        m2 = WholeNumber(end[1], 1, 12, "a month");
+        y2 = Year(end[0], kEndBad);
+        m2 = WholeNumber(end[1], 1, 12, kEndBad);
     } else {
         const auto start = TwoParts(first, '~', kStartBad);
-        y1 = Year(start[0]);
+        y1 = Year(start[0], kStartBad);
         m1 = QuarterOf(start[1]) * 3 - 2;
         const auto end = TwoParts(last, '~', kEndBad);
-        y2 = Year(end[0]);
+        y2 = Year(end[0], kEndBad);
         m2 = QuarterOf(end[1]) * 3;
     }
     range.firstDay = DayText(y1, m1, 1);
@@ -156,19 +161,18 @@ PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std
 }
 
 YearRange ReadYearRange(const std::string& first, const std::string& last) {
-    std::int64_t y1 = 0, y2 = 0;
-    if (!parseInt64Text(first, y1)) {
-        TLog::Error(kStartBad);
-        TLog::Error("开始日期：" + first);
-        throw Refusal(2, kStartBad);
-    }
-    if (!parseInt64Text(last, y2)) {
-        TLog::Error(kEndBad);
-        TLog::Error("结束日期：" + last);
-        throw Refusal(2, kEndBad);
-    }
+    // Each bound is logged with its text before it is refused.
+    const auto year = [](const std::string& text, const char* message, const char* label) {
+        std::int64_t value = 0;
+        if (!parseInt64Text(text, value) || value < 1 || value > 9999) {
+            TLog::Error(message);
+            TLog::Error(label + text);
+            throw Refusal(2, message);
+        }
+        return static_cast<int>(value);
+    };
+    const int start = year(first, kStartBad, "开始日期："), end = year(last, kEndBad, "结束日期：");
     YearRange range;
-    const int start = Year(first), end = Year(last);
     for (int y = start; y <= end; ++y) range.years.push_back(y);
     range.firstDay = DayText(start, 1, 1);
     range.lastDay = DayText(end, 12, 31);
@@ -222,6 +226,191 @@ std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSou
         entities.back().sums[found->second] = PeriodSums{number(3), number(4)};
     }
     return entities;
+}
+
+
+PeriodCell PeriodCell::Of(std::optional<double> v) {
+    if (!v) return {};
+    PeriodCell cell{formatNumber15(*v), 0.0};
+    if (!parseDoubleText(cell.text, *cell.value)) cell.value = *v;
+    return cell;
+}
+
+std::string RatioText(const PeriodCell& prev, const PeriodCell& cur, RatioRule rule) {
+    if (!prev.value || !cur.value) return {};
+    const double p = *prev.value, c = *cur.value;
+    if (p == 0) return rule.zeroGivesOne ? "1" : std::string();
+    return formatNumber15((c - p) / (rule.absoluteBase && p < 0 ? -p : p));
+}
+
+std::vector<AnalysisRow> EntityRows(const std::vector<EntityPeriods>& entities, const CellsOf& cellsOf) {
+    std::vector<AnalysisRow> rows;
+    rows.reserve(entities.size());
+    for (const EntityPeriods& entity : entities) {
+        AnalysisRow row{.code = entity.code};
+        for (const auto& sums : entity.sums) cellsOf(sums, row.cells);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<AnalysisRow> YearRows(const std::vector<EntityPeriods>& entities, const std::vector<int>& years,
+                                  std::size_t partsPerYear, const CellsOf& cellsOf) {
+    std::vector<AnalysisRow> rows;
+    rows.reserve(entities.size() * years.size());
+    for (const EntityPeriods& entity : entities) {
+        for (std::size_t y = 0; y < years.size(); ++y) {
+            AnalysisRow row{.code = entity.code, .year = years[y]};
+            for (std::size_t p = 0; p < partsPerYear; ++p) cellsOf(entity.sums[y * partsPerYear + p], row.cells);
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+namespace {
+
+constexpr char kTrendRatio[] = "环比→";
+constexpr char kYearRatio[] = "同比→";
+
+std::string TextAt(const std::vector<std::string>& texts, std::size_t i) {
+    return i < texts.size() ? texts[i] : std::string();
+}
+
+}  // namespace
+
+Json TrendRecords(const TrendLayout& layout, const std::vector<AnalysisRow>& rows) {
+    Json records = Json::array();
+    const std::size_t width = layout.textColumns.size() + layout.periodColumns.size() + 3;
+    std::int64_t n = 0;
+    for (const AnalysisRow& row : rows) {
+        ++n;
+        // The names of a row are distinct: members are appended unsearched.
+        Json data = Json::object(), ratios = Json::object();
+        data.reserve(width);
+        ratios.reserve(width);
+        data.appendMember(layout.nameColumn, layout.nameOf ? layout.nameOf(row.code) : std::string());
+        ratios.appendMember(layout.nameColumn, kTrendRatio);
+        for (std::size_t t = 0; t < layout.textColumns.size(); ++t) {
+            data.appendMember(layout.textColumns[t], TextAt(row.texts, t));
+            ratios.appendMember(layout.textColumns[t], "");
+        }
+        for (std::size_t i = 0; i < layout.periodColumns.size(); ++i) {
+            const PeriodCell cell = i < row.cells.size() ? row.cells[i] : PeriodCell{};
+            data.appendMember(layout.periodColumns[i], cell.text);
+            ratios.appendMember(layout.periodColumns[i],
+                                i < layout.ratioStride || i >= row.cells.size()
+                                    ? std::string()
+                                    : RatioText(row.cells[i - layout.ratioStride], cell, layout.rule));
+        }
+        data.appendMember("xh", std::to_string(n));
+        data.appendMember("id", std::to_string(2 * n - 1));
+        ratios.appendMember("xh", "");
+        ratios.appendMember("id", std::to_string(2 * n));
+        records.push_back(std::move(data));
+        records.push_back(std::move(ratios));
+    }
+    return records;
+}
+
+Json ComparisonRecords(const ComparisonLayout& layout, const std::vector<AnalysisRow>& rows) {
+    Json records = Json::array();
+    const std::size_t periods = layout.periodColumns.size();
+    const std::size_t width = layout.textColumns.size() + periods + 5;
+    const int firstYear = layout.years.empty() ? 0 : layout.years.front();
+    std::string previousCode;
+    std::vector<PeriodCell> previous(periods);  // the entity's cells of the row before
+    std::int64_t entityNumber = 0, rowNumber = 0;
+    for (const AnalysisRow& row : rows) {
+        const bool newEntity =
+            row.code != previousCode || (layout.emptyCodeStartsEntity && row.code.empty() && row.year == firstYear);
+        std::string name, xh;
+        if (newEntity) {
+            previousCode = row.code;
+            previous.assign(periods, PeriodCell{});
+            xh = std::to_string(++entityNumber);
+            name = layout.nameOf ? layout.nameOf(row.code) : std::string();
+        }
+        Json data = Json::object(), ratios = Json::object();
+        data.reserve(width);
+        data.appendMember(layout.codeColumn, layout.shownCode ? layout.shownCode(row.code) : row.code);
+        data.appendMember(layout.nameColumn, name);
+        data.appendMember("years", std::to_string(row.year));
+        for (const std::string& column : layout.textColumns) data.appendMember(column, "");
+        const bool ratioRow = layout.compare && !(layout.years.size() > 1 && row.year == firstYear);
+        if (ratioRow) {
+            ratios.reserve(width);
+            ratios.appendMember(layout.codeColumn, "");
+            ratios.appendMember(layout.nameColumn, "");
+            ratios.appendMember("years", kYearRatio);
+            for (const std::string& column : layout.textColumns) ratios.appendMember(column, "");
+        }
+        for (std::size_t i = 0; i < periods; ++i) {
+            const PeriodCell cell = i < row.cells.size() ? row.cells[i] : PeriodCell{};
+            data.appendMember(layout.periodColumns[i], cell.text);
+            if (ratioRow) ratios.appendMember(layout.periodColumns[i], RatioText(previous[i], cell, layout.rule));
+            previous[i] = cell;
+        }
+        data.appendMember("xh", xh);
+        data.appendMember("pxxh", std::to_string(++rowNumber));
+        records.push_back(std::move(data));
+        if (!ratioRow) continue;
+        ratios.appendMember("xh", "");
+        ratios.appendMember("pxxh", std::to_string(++rowNumber));
+        records.push_back(std::move(ratios));
+    }
+    return records;
+}
+
+std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, const std::vector<AnalysisRow>& rows,
+                                         bool byYear) {
+    // The rows as the roll-up reads them: text columns, then one value
+    // column per cell.
+    std::size_t cells = 0;
+    for (const AnalysisRow& row : rows) cells = std::max(cells, row.cells.size());
+    std::vector<std::string> textColumns = {"khdm", "khmc", "bh", "parent", "isLeaf"};
+    if (byYear) textColumns.push_back("years");
+    DataSet source;
+    for (const std::string& column : textColumns) source.addField(column, FieldType::String);
+    for (std::size_t c = 0; c < cells; ++c) source.addField("c" + std::to_string(c), FieldType::Float);
+    for (const AnalysisRow& row : rows) {
+        std::vector<Cell> values = {row.code, std::string(), TextAt(row.texts, 0), TextAt(row.texts, 1),
+                                    TextAt(row.texts, 2)};
+        if (byYear) values.emplace_back(std::to_string(row.year));
+        for (std::size_t c = 0; c < cells; ++c) {
+            if (c < row.cells.size() && row.cells[c].value)
+                values.emplace_back(*row.cells[c].value);
+            else
+                values.emplace_back(std::monostate{});
+        }
+        source.appendRow(std::move(values));
+    }
+
+    DataSet target;
+    GetHzDataSet(source, target, textColumns, &db, byYear ? "years" : "");
+    // Rows that share a bh (an inner customer's own row under its parent's
+    // composite code, and its summary) are ordered by code, each one's
+    // years ascending.
+    target.sortBy(byYear ? "bh;khdm;years" : "bh;khdm");
+
+    std::vector<AnalysisRow> out;
+    out.reserve(target.recordCount());
+    for (target.first(); !target.eof(); target.next()) {
+        AnalysisRow row{.code = target.field("khdm").asString(),
+                        .texts = {target.field("bh").asString(), target.field("parent").asString(),
+                                  target.field("isLeaf").asString()}};
+        if (byYear) {
+            std::int64_t year = 0;
+            parseInt64Text(target.field("years").asString(), year);
+            row.year = static_cast<int>(year);
+        }
+        for (std::size_t c = 0; c < cells; ++c) {
+            const auto& field = target.field("c" + std::to_string(c));
+            row.cells.push_back(field.isNull() ? PeriodCell{} : PeriodCell::Of(field.asFloat()));
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
 }
 
 }  // namespace orvo

@@ -21,11 +21,13 @@
 // sums; no row of the source is read into the program.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/json.h"
 #include "data/datamodule.h"
 
 namespace orvo {
@@ -68,8 +70,8 @@ struct PeriodRange {
 //     "3" or "4" is the first quarter.
 //   - years 'yyyy' are whole numbers, with no format message.
 // A year that is no whole number from 1 to 9999, or a month that is no
-// whole number from 1 to 12, throws MalformedRequest (the action's bad-input
-// reply). A last period before the first lists the periods from the first
+// whole number from 1 to 12, is refused the same way, with the message of
+// its bound (also a month form sent as a year). A last period before the first lists the periods from the first
 // on, as the month list does, while the days cover nothing: the sums of such
 // a range are empty.
 PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std::string& last);
@@ -86,7 +88,7 @@ struct YearRange {
 // number is logged with its text and refused: "开始日期格式错误" and then
 // "开始日期：<text>" in the log, {"ReturnCode":2,"MSG":"开始日期格式错误"}
 // (the last year likewise with "结束日期"). A whole number outside 1 to
-// 9999 throws MalformedRequest.
+// 9999 is refused the same way.
 YearRange ReadYearRange(const std::string& first, const std::string& last);
 
 // The months (12) or quarters (4) of every year of the list, in order; for
@@ -129,5 +131,102 @@ std::string PeriodSumsSql(const PeriodSource& source, PeriodKind kind);
 // statement fails.
 std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSource& source, PeriodKind kind,
                                        const std::vector<Period>& periods);
+
+
+// ---- shaping the sums into rows ----
+
+// How a ratio treats its previous value: a previous 0 gives 1 (trends) or
+// no ratio (same-period comparisons); a negative one is divided by its
+// absolute value, so that the sign shows the direction of the change
+// (sales), or by itself (purchases).
+struct RatioRule {
+    bool zeroGivesOne = false;
+    bool absoluteBase = false;
+};
+
+// A period cell: the text a row shows and the number that text reads as
+// (ratios are those of the figures on the page); empty where the period has
+// nothing.
+struct PeriodCell {
+    std::string text{};
+    std::optional<double> value{};
+    static PeriodCell Of(std::optional<double> v);
+};
+
+// The change of a cell against the one before it, as text (general form,
+// 15 digits); empty where either cell is empty or the rule gives none.
+std::string RatioText(const PeriodCell& prev, const PeriodCell& cur, RatioRule rule);
+
+// One row of an analysis before it is named and numbered: the entity's
+// code (a child customer's composite code), the year (same-period
+// comparisons), the texts of the layout's text columns and the cells.
+struct AnalysisRow {
+    std::string code{};
+    int year = 0;
+    std::vector<std::string> texts{};
+    std::vector<PeriodCell> cells{};
+};
+
+// The cells of one period of an entity (nothing where it has no rows):
+// one per measure the module shows.
+using CellsOf = std::function<void(const std::optional<PeriodSums>& sums, std::vector<PeriodCell>& cells)>;
+
+// One row per entity over every period of the list (trends).
+std::vector<AnalysisRow> EntityRows(const std::vector<EntityPeriods>& entities, const CellsOf& cellsOf);
+
+// Year filling: one row per entity and year of the list, each holding the
+// year's `partsPerYear` periods, empty where the entity had nothing that
+// year (sums over PeriodsOfYears of the same years).
+std::vector<AnalysisRow> YearRows(const std::vector<EntityPeriods>& entities, const std::vector<int>& years,
+                                  std::size_t partsPerYear, const CellsOf& cellsOf);
+
+// A row's name from its code.
+using NameOfCode = std::function<std::string(const std::string& code)>;
+
+// Row pairs of a trend. The n-th row gives a data row: name, the text
+// columns, the period columns, "xh" n and "id" 2n - 1; then its ratio row:
+// name "环比→", empty texts, the ratio of each cell against the cell
+// `ratioStride` columns before it (none for the first period), "xh" empty,
+// "id" 2n.
+struct TrendLayout {
+    std::string nameColumn{};
+    std::vector<std::string> textColumns{};
+    std::vector<std::string> periodColumns{};
+    std::size_t ratioStride = 1;
+    RatioRule rule{};
+    NameOfCode nameOf{};
+};
+Json TrendRecords(const TrendLayout& layout, const std::vector<AnalysisRow>& rows);
+
+// The grid of a same-period comparison over rows ordered by entity and
+// year. Every row: code, name, "years", the text columns (always empty),
+// the periods, "xh", "pxxh". An entity starts where the code changes (and,
+// with `emptyCodeStartsEntity`, at an empty code's first year): its first
+// row carries its name and number "xh". With `compare`, each data row is
+// followed by a ratio row ("years" "同比→", the change of each period
+// against the row before it, "pxxh") except the rows of the first year
+// when the list has two or more years. "pxxh" numbers every row from 1.
+struct ComparisonLayout {
+    std::string codeColumn{}, nameColumn{};
+    std::vector<std::string> textColumns{};
+    std::vector<std::string> periodColumns{};
+    std::vector<int> years{};
+    bool compare = false;
+    bool emptyCodeStartsEntity = false;
+    RatioRule rule{};
+    NameOfCode nameOf{};
+    // The code a row answers (the code itself when unset).
+    std::function<std::string(const std::string& code)> shownCode{};
+};
+Json ComparisonRecords(const ComparisonLayout& layout, const std::vector<AnalysisRow>& rows);
+
+// Customers' rows along the customer tree (GetHzDataSet): each row's texts
+// are the customer's bh, parent and isLeaf; the answer's rows carry the
+// same texts, child rows their composite codes, summary rows the parents'
+// sums (a sum of 0 empty), ordered by bh and code (and year). `byYear`
+// keeps a summary per parent and year (same-period comparisons). Throws
+// DataSetError where a parent is no customer's bh.
+std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, const std::vector<AnalysisRow>& rows,
+                                         bool byYear);
 
 }  // namespace orvo

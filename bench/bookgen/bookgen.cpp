@@ -66,6 +66,28 @@ void CheckSpec(const BookSpec& spec) {
         require(spec.customers >= 2 && spec.products >= 1 && spec.employees >= 1 && spec.warehouses >= 1,
                 "sales need customers, products, employees and warehouses");
     require(spec.inputInvoiceLines >= 0 && spec.outputInvoiceLines >= 0, "invoices cannot be negative");
+    require(spec.taxPayments >= 0, "tax payments cannot be negative");
+    require(spec.expenseVouchers >= 0 && spec.otherIncomes >= 0 && spec.fundTransfers >= 0 &&
+                spec.accountingVouchers >= 0,
+            "finance documents cannot be negative");
+    if (spec.expenseVouchers > 0) require(spec.customers >= 2 && spec.products >= 1 && spec.employees >= 1,
+                                          "expense vouchers need customers, products and employees");
+    if (spec.otherIncomes > 0) require(spec.customers >= 2 && spec.products >= 1 && spec.employees >= 1,
+                                       "other income needs customers, products and employees");
+    if (spec.fundTransfers > 0) require(spec.bankAccounts >= 1, "fund transfers need a bank account");
+    require(spec.salaryMonths >= 0, "salary months cannot be negative");
+    if (spec.salaryMonths > 0) require(spec.employees >= 1, "salary tables need employees");
+    require(spec.flowLines >= 0, "flow documents cannot be negative");
+    if (spec.flowLines > 0)
+        require(spec.customers >= 2 && spec.products >= 1 && spec.employees >= 1,
+                "flow documents need customers, products and employees");
+    if (spec.taxPayments > 0) require(spec.invoicingUnits >= 1, "tax payments need invoicing units");
+    require(spec.receivableAdjustments >= 0 && spec.receipts >= 0, "receivables cannot be negative");
+    require(spec.accrualRules >= 0, "accrual rules cannot be negative");
+    if (spec.accrualRules > 0) require(spec.employees >= 1, "accrual rules need employees");
+    if (spec.receivableAdjustments > 0 || spec.receipts > 0)
+        require(spec.customers >= 2 && spec.products >= 1 && spec.employees >= 1,
+                "receivables need customers, products and employees");
     if (spec.inputInvoiceLines > 0)
         require(spec.suppliers >= 1 && spec.products >= 1 && spec.invoicingUnits >= 1,
                 "input invoices need suppliers, products and invoicing units");
@@ -88,7 +110,13 @@ const std::vector<DocumentKind>& DocumentKinds() {
         {"supplier rebates", WriteSupplierRebates},
         {"stock documents", WriteStockDocuments},
         {"invoices", WriteInvoices},
+        {"tax payments", WriteTaxPayments},
+        {"finance documents", WriteFinanceDocuments},
+        {"payroll", WritePayroll},
         {"sales", WriteSales},
+        {"flow documents", WriteFlowDocuments},
+        {"receivables", WriteReceivables},
+        {"accruals", WriteAccruals},
     };
     return kinds;
 }

@@ -69,6 +69,38 @@ struct BookSpec {
     std::int64_t salesLines = 0;
     std::int64_t salesReturnLines = 0;
 
+    // Tax payments (documents in all), none unless asked for.
+    std::int64_t taxPayments = 0;
+
+    // Salary tables, none unless asked for: one for each of the last n
+    // months of the book, for every employee, each paid on the 10th of the
+    // month after when the book reaches it.
+    int salaryMonths = 0;
+
+    // Flow documents that distributors report (lines in all, one to ten per
+    // document), none unless asked for.
+    std::int64_t flowLines = 0;
+
+    // Receivables, none unless asked for: receivable adjustments (rows in
+    // all) and receipts (documents in all, one to six allocation lines each)
+    // against the customers' sales lines and increases.
+    std::int64_t receivableAdjustments = 0;
+    std::int64_t receipts = 0;
+
+    // Accrual rules and as many commission rules over the book's last year,
+    // with accrual payments, balance transfers and commission adjustments
+    // against them, none unless asked for.
+    int accrualRules = 0;
+
+    // Finance documents, none unless asked for: expense vouchers (one to
+    // four lines, about half of them divided among customers and products),
+    // other-income documents, fund transfers and accounting vouchers
+    // (documents in all of each kind).
+    std::int64_t expenseVouchers = 0;
+    std::int64_t otherIncomes = 0;
+    std::int64_t fundTransfers = 0;
+    std::int64_t accountingVouchers = 0;
+
     std::uint64_t seed = 20240601;
 };
 

@@ -261,4 +261,11 @@ BookContext::BookContext(TORVO_BaseDataModule& db_, const BookSpec& spec_, std::
         days.push_back(dayText(chr::year_month_day{d}));
 }
 
+std::vector<std::size_t> SortedDays(Rng& rng, const BookContext& book, std::size_t count) {
+    std::vector<std::size_t> days(count);
+    for (auto& d : days) d = static_cast<std::size_t>(rng.between(0, static_cast<std::int64_t>(book.days.size()) - 1));
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
 }  // namespace orvo::bookgen

@@ -163,6 +163,10 @@ private:
     std::unordered_map<std::string, std::string> encrypted_;
 };
 
+// The days of `count` documents drawn from the book's days, in order (as
+// indexes into book.days), so that numbers count up through each day.
+std::vector<std::size_t> SortedDays(Rng& rng, const BookContext& book, std::size_t count);
+
 // The base data of the book, and its sort index (t01a22) as the modules'
 // saves leave it.
 std::int64_t WriteBaseData(BookContext& book);
@@ -178,8 +182,25 @@ std::int64_t WriteSupplierRebates(BookContext& book);
 std::int64_t WriteStockDocuments(BookContext& book);
 // Input invoices with their deductions, output invoices.
 std::int64_t WriteInvoices(BookContext& book);
+// Tax payments.
+std::int64_t WriteTaxPayments(BookContext& book);
+// Expense vouchers with their shares, other income, fund transfers and
+// accounting vouchers.
+std::int64_t WriteFinanceDocuments(BookContext& book);
+// Salary items, salary tables and salary payments.
+std::int64_t WritePayroll(BookContext& book);
 
 // Terminal and distribution sales, and returns of them.
 std::int64_t WriteSales(BookContext& book);
+
+// Flow documents with the distributors' opening stock.
+std::int64_t WriteFlowDocuments(BookContext& book);
+
+// Receivable adjustments, and receipts against the sales and increases.
+std::int64_t WriteReceivables(BookContext& book);
+
+// Accrual and commission rules, accrual payments, balance transfers and
+// commission adjustments.
+std::int64_t WriteAccruals(BookContext& book);
 
 }  // namespace orvo::bookgen

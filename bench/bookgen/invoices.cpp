@@ -60,14 +60,6 @@ std::vector<int> drawSizes(Rng& rng, std::int64_t wanted) {
     return sizes;
 }
 
-// The days of `count` invoices, in order, as indexes into book.days.
-std::vector<std::size_t> drawDays(Rng& rng, const BookContext& book, std::size_t count) {
-    std::vector<std::size_t> days(count);
-    for (auto& d : days) d = static_cast<std::size_t>(rng.between(0, static_cast<std::int64_t>(book.days.size()) - 1));
-    std::sort(days.begin(), days.end());
-    return days;
-}
-
 // Eight-digit invoice numbers, each of a series once: the invoice's count
 // scrambled by a multiplier prime to 10^8.
 std::string invoiceNumber(std::int64_t count) {
@@ -80,7 +72,7 @@ std::int64_t WriteInputInvoices(BookContext& book, const std::vector<const Produ
                                 const std::vector<const Partner*>& suppliers) {
     Rng rng = book.rng("input invoices");
     const auto sizes = drawSizes(rng, book.spec.inputInvoiceLines);
-    const auto days = drawDays(rng, book, sizes.size());
+    const auto days = SortedDays(rng, book, sizes.size());
     const auto lastDay = static_cast<std::int64_t>(book.days.size()) - 1;
     BatchInsert heads(book.db,
                       "INSERT INTO t04a01 (djbh, djtypebh, djdate, fpbh, fprq, gysdm, kpdwdm, czydm, sfzjgp, a1, zt, "
@@ -125,7 +117,7 @@ std::int64_t WriteOutputInvoices(BookContext& book, const std::vector<const Prod
                                  const std::vector<const Partner*>& customers) {
     Rng rng = book.rng("output invoices");
     const auto sizes = drawSizes(rng, book.spec.outputInvoiceLines);
-    const auto days = drawDays(rng, book, sizes.size());
+    const auto days = SortedDays(rng, book, sizes.size());
     BatchInsert heads(book.db,
                       "INSERT INTO t04a11 (djbh, djtypebh, djdate, fpbh, kpdwdm, kpsl, khdm, sffxskp, a1, zt, a2, "
                       "czydm)",

@@ -5,6 +5,12 @@
 //              [--transfer-lines N] [--adjustment-lines N]
 //              [--input-invoice-lines N] [--output-invoice-lines N]
 //              [--sales-lines N] [--sales-return-lines N]
+//              [--tax-payments N] [--flow-lines N]
+//              [--expense-vouchers N] [--other-incomes N]
+//              [--fund-transfers N] [--accounting-vouchers N]
+//              [--employees N] [--salary-months N]
+//              [--receivable-adjustments N] [--receipts N]
+//              [--accrual-rules N]
 //
 // Writes a large account book for benchmarks: a copy of the delivered
 // database, set up with the administrator "admin" (password "admin") and
@@ -31,7 +37,13 @@ int usage() {
                  "                    [--return-lines N] [--paid-later PERCENT] [--rebates N]\n"
                  "                    [--transfer-lines N] [--adjustment-lines N]\n"
                  "                    [--input-invoice-lines N] [--output-invoice-lines N]\n"
-                 "                    [--sales-lines N] [--sales-return-lines N]\n";
+                 "                    [--sales-lines N] [--sales-return-lines N]\n"
+                 "                    [--tax-payments N] [--flow-lines N]\n"
+                 "                    [--expense-vouchers N] [--other-incomes N]\n"
+                 "                    [--fund-transfers N] [--accounting-vouchers N]\n"
+                 "                    [--employees N] [--salary-months N]\n"
+                 "                    [--receivable-adjustments N] [--receipts N]\n"
+                 "                    [--accrual-rules N]\n";
     return 2;
 }
 
@@ -77,6 +89,17 @@ int main(int argc, char** argv) {
         else if (arg == "--output-invoice-lines") spec.outputInvoiceLines = n;
         else if (arg == "--sales-lines") spec.salesLines = n;
         else if (arg == "--sales-return-lines") spec.salesReturnLines = n;
+        else if (arg == "--tax-payments") spec.taxPayments = n;
+        else if (arg == "--expense-vouchers") spec.expenseVouchers = n;
+        else if (arg == "--other-incomes") spec.otherIncomes = n;
+        else if (arg == "--fund-transfers") spec.fundTransfers = n;
+        else if (arg == "--accounting-vouchers") spec.accountingVouchers = n;
+        else if (arg == "--employees") spec.employees = static_cast<int>(n);
+        else if (arg == "--salary-months") spec.salaryMonths = static_cast<int>(n);
+        else if (arg == "--flow-lines") spec.flowLines = n;
+        else if (arg == "--receivable-adjustments") spec.receivableAdjustments = n;
+        else if (arg == "--receipts") spec.receipts = n;
+        else if (arg == "--accrual-rules") spec.accrualRules = static_cast<int>(n);
         else return usage();
     }
     if (options.out.empty()) return usage();

@@ -54,14 +54,6 @@ std::vector<const T*> enabledOf(const std::vector<T>& rows) {
     return out;
 }
 
-// Days of `count` documents, in order: numbers count up through each day.
-std::vector<std::size_t> sortedDays(Rng& rng, const BookContext& book, std::size_t count) {
-    std::vector<std::size_t> days(count);
-    for (auto& d : days) d = static_cast<std::size_t>(rng.between(0, static_cast<std::int64_t>(book.days.size()) - 1));
-    std::sort(days.begin(), days.end());
-    return days;
-}
-
 // A supplier as the receipts draw them (a few get most of the documents)
 // and a product of the window that supplier sells.
 struct Trade {
@@ -115,7 +107,7 @@ std::int64_t WritePurchaseReturns(BookContext& book) {
         sizes.push_back(n);
         lines += n;
     }
-    const auto dayOf = sortedDays(rng, book, sizes.size());
+    const auto dayOf = SortedDays(rng, book, sizes.size());
 
     BatchInsert heads(book.db,
                       "INSERT INTO t02a01 (djbh, djtypebh, djdate, gysdm, zydm, ckdm, czydm, kmdm, sfkdate, spdm, a1, "
@@ -234,7 +226,7 @@ std::int64_t WriteSupplierRebates(BookContext& book) {
 
     std::vector<bool> goods(static_cast<std::size_t>(wanted));
     for (std::size_t i = 0; i < goods.size(); ++i) goods[i] = rng.chance(0.6);
-    const auto dayOf = sortedDays(rng, book, goods.size());
+    const auto dayOf = SortedDays(rng, book, goods.size());
 
     BatchInsert heads(book.db,
                       "INSERT INTO t02a01 (djbh, djtypebh, djdate, gysdm, zydm, ckdm, czydm, kmdm, sfkdate, spdm, "

@@ -49,14 +49,6 @@ std::vector<int> drawSizes(Rng& rng, std::int64_t wanted, int most) {
     return sizes;
 }
 
-// The days of `count` documents, in order.
-std::vector<std::size_t> drawDays(Rng& rng, const BookContext& book, std::size_t count) {
-    std::vector<std::size_t> days(count);
-    for (auto& d : days) d = static_cast<std::size_t>(rng.between(0, static_cast<std::int64_t>(book.days.size()) - 1));
-    std::sort(days.begin(), days.end());
-    return days;
-}
-
 // "a\b\" of the distinct codes in first-seen order; empty codes left out.
 void listCode(std::string& list, std::vector<std::string>& seen, const std::string& code) {
     if (code.empty() || std::find(seen.begin(), seen.end(), code) != seen.end()) return;
@@ -68,7 +60,7 @@ std::int64_t WriteTransfers(BookContext& book, const std::vector<const Product*>
                             const std::vector<const Partner*>& customers) {
     Rng rng = book.rng("stock transfers");
     const auto sizes = drawSizes(rng, book.spec.transferLines, 5);
-    const auto days = drawDays(rng, book, sizes.size());
+    const auto days = SortedDays(rng, book, sizes.size());
     BatchInsert heads(book.db,
                       "INSERT INTO t03a10 (djbh, djtypebh, djdate, zydm, outckdm, inckkhdm, spdm, a1, czydm, a2)", 10);
     BatchInsert lines(book.db, "INSERT INTO t03a11 (mxguid, djbh, spdm, a1)", 4);
@@ -107,7 +99,7 @@ std::int64_t WriteAdjustments(BookContext& book, const std::vector<const Product
                               const std::vector<const Partner*>& customers) {
     Rng rng = book.rng("losses and overflows");
     const auto sizes = drawSizes(rng, book.spec.stockAdjustmentLines, 4);
-    const auto days = drawDays(rng, book, sizes.size());
+    const auto days = SortedDays(rng, book, sizes.size());
     BatchInsert heads(book.db, "INSERT INTO t03a12 (djbh, djtypebh, djdate, ckdm, zydm, czydm, a1, a2, a3, a4)", 10);
     BatchInsert lines(book.db, "INSERT INTO t03a13 (mxguid, djbh, spdm, a1, a2, khdm, zydm)", 7);
     for (std::size_t d = 0; d < sizes.size(); ++d) {

@@ -2,6 +2,8 @@
 // display order, account trees and the last prices.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "base/book/baseinfo.h"
 #include "base/book/combo_tree.h"
 #include "base/book/costs.h"
@@ -179,6 +181,38 @@ TEST_F(KhLevelsTest, CategoryWithOwnFiguresGetsAPseudoChild) {
                                           {"001001", "001", "1", "true", "M1", "甲", "10", "2", ""}}));
 }
 
+TEST_F(KhLevelsTest, CustomersTwoCategoriesDeepCountInEveryCategoryAboveThem) {
+    for (const auto& [khdm, bh, parent, level, isLeaf] :
+         std::vector<std::tuple<std::string, std::string, std::string, int, int>>{
+             {"SUB", "001003", "001", 1, 2}, {"D1", "001003001", "001003", 2, 0}, {"D2", "001003002", "001003", 2, 0}})
+        ASSERT_TRUE(ORVO_BaseDB->ExeSQL(
+            "INSERT INTO t01a02 (khdm, bh, parent, level, isLeaf, a3, zt) VALUES (?, ?, ?, ?, ?, ?, 1)",
+            SqlParams{khdm, bh, parent, std::int64_t{level}, std::int64_t{isLeaf}, TORVO_Encoder::AesEncrypt(khdm)}));
+    const std::vector<std::string> deep{"001003001", "001003", "2", "true", "D1", "D1", "4", "1"},
+        deep2{"001003002", "001003", "2", "true", "D2", "D2", "0.5", "1"},
+        member{"001001", "001", "1", "true", "M1", "甲", "10", "2"};
+    struct Case {
+        const char* what;
+        Rows rows, shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"beside a member of the top category",
+              {deep, deep2, member},
+              {{"001", "_CAT", "14.5", "4", "1"},
+               {"001001", "M1", "10", "2", "2"},
+               {"001003", "_SUB", "4.5", "2", "3"},
+               {"001003001", "D1", "4", "1", "4"},
+               {"001003002", "D2", "0.5", "1", "5"}}},
+             {"alone: the top category is added through the one between",
+              {deep},
+              {{"001", "_CAT", "4", "1", "1"}, {"001003", "_SUB", "4", "1", "2"}, {"001003001", "D1", "4", "1", "3"}}}}) {
+        DataSet src = table(fields, c.rows), arranged, ordered;
+        ASSERT_TRUE(GetDataSetByKhLevels(src, arranged, {"je", "sl"}, true));
+        ASSERT_TRUE(GetSortDataSet(arranged, ordered, "", ""));
+        EXPECT_EQ(texts(ordered, {"bh", "khdm", "je", "sl", "sortIndex"}), c.shown) << c.what;
+    }
+}
+
 TEST_F(KhLevelsTest, RowsOnOneLevelAreAllTopRows) {
     DataSet src = table(fields, {{"001002", "001", "1", "true", "M2", "乙", "3", "1"},
                                  {"001001", "001", "1", "true", "M1", "甲", "10", "2"}});
@@ -193,22 +227,31 @@ TEST_F(KhLevelsTest, ArrangementNeedsTheTreeFields) {
     EXPECT_THROW(GetDataSetByKhLevels(src, result, {"je"}, false), DataSetError);
 }
 
-TEST(SortDataSetTest, TopRowsFollowedByTheirMembers) {
+TEST(SortDataSetTest, TopRowsFollowedByTheirMembersAtEveryDepth) {
+    // Two levels under 001 (001001 holds 001001001 and 001001002), a member
+    // 003001 whose category is not among the rows, and 004001001 whose
+    // parent 004001 is not among the rows either.
     const DataSet src = table({"bh", "parent", "level", "khmc", "je:f"},
                               {{"001", "0", "0", "b", "5"},
                                {"001001", "001", "1", "x", "1"},
+                               {"001001002", "001001", "2", "d", "7"},
+                               {"001001001", "001001", "2", "c", "8"},
                                {"001002", "001", "1", "a", "3"},
                                {"002", "0", "0", "a", "10"},
-                               {"003001", "003", "1", "o", "2"}});  // no top row 003: left out
+                               {"003001", "003", "1", "o", "2"},
+                               {"004001001", "004001", "2", "k", "4"}});
     struct Case {
         std::string field, order;
         std::vector<std::string> bhs;
     };
-    for (const auto& c : std::vector<Case>{{"je", "", {"001", "001001", "001002", "002"}},
-                                           {"je", "desc", {"002", "001", "001002", "001001"}},
-                                           {"je", "DESC", {"001", "001001", "001002", "002"}},
-                                           {"", "", {"001", "001001", "001002", "002"}},
-                                           {"khmc", "", {"002", "001", "001002", "001001"}}}) {
+    const std::vector<std::string> ascending{"003001", "004001001", "001", "001001", "001001002", "001001001",
+                                             "001002", "002"};
+    for (const auto& c : std::vector<Case>{
+             {"je", "", ascending},
+             {"je", "DESC", ascending},
+             {"je", "desc", {"002", "001", "001002", "001001", "001001001", "001001002", "004001001", "003001"}},
+             {"", "", {"001", "001001", "001001001", "001001002", "001002", "002", "003001", "004001001"}},
+             {"khmc", "", {"002", "001", "001002", "001001", "001001001", "001001002", "004001001", "003001"}}}) {
         DataSet result;
         ASSERT_TRUE(GetSortDataSet(src, result, c.field, c.order));
         std::vector<std::string> bhs, indexes, expectedIndexes;

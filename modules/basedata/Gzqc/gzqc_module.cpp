@@ -5,8 +5,13 @@
 // payable) to the total of all entries; the change enters the liabilities
 // and lowers the equity. Entries have no number, no tax and nothing settles
 // them; the employees module keeps a staff member with an entry.
+//
+// Wages payable also holds the commissions owed at the start (the commission
+// openings module keeps them): a save naming it writes both together, so
+// neither module's save drops the other's share.
 #include <stdexcept>
 
+#include "base/book/wages_payable.h"
 #include "base/kit/action.h"
 #include "base/kit/kit.h"
 #include "base/kit/names.h"
@@ -36,6 +41,7 @@ const OpeningEntryRules& Rules() {
         .settledColumn = "",
         // liabilities, equity, paid-in capital
         .moves = {{"2", 1, 0}, {"5", -1, 0}, {"5001", -1, 0}},
+        .sharedWith = {{wages::kPayableKmdm, wages::kCommissionOpeningsTotalSql}},
     };
     return rules;
 }

@@ -29,7 +29,6 @@ namespace {
 using namespace orvo;
 
 constexpr char kListFailed[] = "取得失败";
-constexpr char kRatioName[] = "环比→";
 
 // The receipt lines of the range: a supplier filter applies to the heads, a
 // product filter to the lines; a missing quantity or price counts as 0.
@@ -47,30 +46,8 @@ PeriodSource Receipts(const PeriodRange& range, const std::string& gysdm, const 
             .amount = "ifnull(b.a1, 0) * ifnull(b.a2, 0)"};
 }
 
-// A cell of a data row: the text it shows and its number; empty where the
-// period has no purchase (or a price has no quantity to divide by).
-struct PeriodCell {
-    std::string text;
-    std::optional<double> value;
-
-    // A sum as the statement gives it.
-    static PeriodCell Of(double v) { return {formatNumber15(v), v}; }
-    // A number as the row shows it: the number its text reads back as, so
-    // that a ratio is the one of the figures on the page.
-    static PeriodCell Shown(double v) {
-        PeriodCell cell{formatNumber15(v), v};
-        parseDoubleText(cell.text, *cell.value);
-        return cell;
-    }
-};
-
-// The change of a cell against the same cell of the period before, as
-// text: both must hold a value; a previous 0 gives 1.
-std::string RatioText(const PeriodCell& prev, const PeriodCell& cur) {
-    if (!prev.value || !cur.value) return {};
-    if (*prev.value == 0) return "1";
-    return formatNumber15((*cur.value - *prev.value) / *prev.value);
-}
+// A previous 0 gives 1; a negative previous value divides as it is.
+constexpr RatioRule kRule{.zeroGivesOne = true, .absoluteBase = false};
 
 class Tp0115_db : public TORVO_DbAccess_Custom {
 public:
@@ -99,83 +76,36 @@ private:
     // Per supplier: the amount of each period.
     static Json SupplierRows(const PeriodRange& range, const std::vector<EntityPeriods>& entities) {
         const NameDicPtr names = NameDictionary(NameSource::Suppliers);
-        std::vector<std::string> columns;
-        for (const Period& p : range.periods) columns.push_back(PeriodName(range.kind, p));
-
-        Json records = Json::array();
-        std::int64_t n = 0;
-        for (const EntityPeriods& entity : entities) {
-            ++n;
-            std::vector<PeriodCell> cells;
-            for (const auto& sums : entity.sums) cells.push_back(sums ? PeriodCell::Of(sums->amount) : PeriodCell{});
-
-            // The names of a row are distinct: members are appended unsearched.
-            Json data = Json::object(), ratios = Json::object();
-            data.reserve(cells.size() + 3);
-            ratios.reserve(cells.size() + 3);
-            data.appendMember("gysmc", NameOf(*names, entity.code));
-            ratios.appendMember("gysmc", kRatioName);
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                data.appendMember(columns[i], cells[i].text);
-                ratios.appendMember(columns[i], i == 0 ? std::string() : RatioText(cells[i - 1], cells[i]));
-            }
-            Number(data, ratios, n);
-            records.push_back(std::move(data));
-            records.push_back(std::move(ratios));
-        }
-        return records;
+        TrendLayout layout{.nameColumn = "gysmc", .rule = kRule,
+                           .nameOf = [&](const std::string& code) { return NameOf(*names, code); }};
+        for (const Period& p : range.periods) layout.periodColumns.push_back(PeriodName(range.kind, p));
+        return TrendRecords(layout, EntityRows(entities, [](const std::optional<PeriodSums>& sums, auto& cells) {
+                                cells.push_back(sums ? PeriodCell::Of(sums->amount) : PeriodCell{});
+                            }));
     }
 
-    // Per product: quantity, unit price and amount of each period. The
-    // cells hold the sums as their texts show them; the price is left empty
-    // where the quantity is 0.
+    // Per product: quantity, unit price and amount of each period, each
+    // compared with the same measure of the period before. The price is
+    // left empty where the quantity is 0.
     static Json ProductRows(const PeriodRange& range, const std::vector<EntityPeriods>& entities) {
         const NameDicPtr names = NameDictionary(NameSource::Products);
-        static constexpr const char* kSuffixes[] = {"_sl", "_dj", "_je"};
-        std::vector<std::string> columns;  // three per period, in that order
+        TrendLayout layout{.nameColumn = "spmc", .ratioStride = 3, .rule = kRule,
+                           .nameOf = [&](const std::string& code) { return NameOf(*names, code); }};
         for (const Period& p : range.periods)
-            for (const char* suffix : kSuffixes) columns.push_back(PeriodName(range.kind, p) + suffix);
-
-        Json records = Json::array();
-        std::int64_t n = 0;
-        for (const EntityPeriods& entity : entities) {
-            ++n;
-            std::vector<PeriodCell> cells;
-            for (const auto& sums : entity.sums) {
-                if (!sums) {
-                    cells.insert(cells.end(), 3, PeriodCell{});
-                    continue;
-                }
-                cells.push_back(PeriodCell::Shown(sums->quantity));
-                cells.push_back(sums->quantity != 0 ? PeriodCell::Shown(sums->amount / sums->quantity) : PeriodCell{});
-                cells.push_back(PeriodCell::Shown(sums->amount));
-            }
-
-            // The names of a row are distinct: members are appended unsearched.
-            Json data = Json::object(), ratios = Json::object();
-            data.reserve(cells.size() + 3);
-            ratios.reserve(cells.size() + 3);
-            data.appendMember("spmc", NameOf(*names, entity.code));
-            ratios.appendMember("spmc", kRatioName);
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                data.appendMember(columns[i], cells[i].text);
-                // The same measure of the period before: three columns back.
-                ratios.appendMember(columns[i], i < 3 ? std::string() : RatioText(cells[i - 3], cells[i]));
-            }
-            Number(data, ratios, n);
-            records.push_back(std::move(data));
-            records.push_back(std::move(ratios));
-        }
-        return records;
-    }
-
-    // The n-th pair: the data row numbered n at id 2n - 1, its ratio row
-    // unnumbered at id 2n.
-    static void Number(Json& data, Json& ratios, std::int64_t n) {
-        data.appendMember("xh", std::to_string(n));
-        data.appendMember("id", std::to_string(2 * n - 1));
-        ratios.appendMember("xh", "");
-        ratios.appendMember("id", std::to_string(2 * n));
+            for (const char* suffix : {"_sl", "_dj", "_je"})
+                layout.periodColumns.push_back(PeriodName(range.kind, p) + suffix);
+        return TrendRecords(layout, EntityRows(entities, [](const std::optional<PeriodSums>& sums, auto& cells) {
+                                if (!sums) {
+                                    cells.insert(cells.end(), 3, PeriodCell{});
+                                    return;
+                                }
+                                const PeriodCell quantity = PeriodCell::Of(sums->quantity);
+                                const PeriodCell amount = PeriodCell::Of(sums->amount);
+                                cells.push_back(quantity);
+                                cells.push_back(*quantity.value != 0 ? PeriodCell::Of(*amount.value / *quantity.value)
+                                                                      : PeriodCell{});
+                                cells.push_back(amount);
+                            }));
     }
 };
 

@@ -32,7 +32,6 @@ namespace {
 using namespace orvo;
 
 constexpr char kListFailed[] = "取得失败";
-constexpr char kRatioName[] = "同比→";
 
 // The receipt lines of the years: a supplier filter applies to the heads, a
 // product filter to the lines; a missing quantity or price counts as 0.
@@ -50,14 +49,8 @@ PeriodSource Receipts(const YearRange& range, const std::string& gysdm, const st
             .amount = "ifnull(b.a1, 0) * ifnull(b.a2, 0)"};
 }
 
-// The change of a cell against the same cell a year before, as text: empty
-// unless both years hold a value and the earlier one is not 0.
-std::string RatioText(const std::string& prev, const std::string& cur) {
-    if (prev.empty() || prev == "0" || cur.empty()) return {};
-    double p = 0, c = 0;
-    if (!parseDoubleText(prev, p) || !parseDoubleText(cur, c)) return {};
-    return formatNumber15((c - p) / p);
-}
+// No ratio against a previous 0; a negative previous value divides as it is.
+constexpr RatioRule kRule{.zeroGivesOne = false, .absoluteBase = false};
 
 class Tp0116_db : public TORVO_DbAccess_Custom {
 public:
@@ -84,62 +77,27 @@ public:
 private:
     static Json Rows(PeriodKind kind, const std::vector<int>& years, const std::vector<EntityPeriods>& entities,
                      bool byProduct, bool compare) {
-        const std::string codeColumn = byProduct ? "spdm" : "gysdm";
-        const std::string nameColumn = byProduct ? "spmc" : "gysmc";
         const NameDicPtr names = NameDictionary(byProduct ? NameSource::Products : NameSource::Suppliers);
         const int parts = kind == PeriodKind::Quarter ? 4 : 12;
-        std::vector<std::string> columns;
+        ComparisonLayout layout{.codeColumn = byProduct ? "spdm" : "gysdm",
+                                .nameColumn = byProduct ? "spmc" : "gysmc",
+                                .years = years,
+                                .compare = compare,
+                                .rule = kRule,
+                                .nameOf = [&](const std::string& code) { return NameOf(*names, code); }};
         for (int i = 1; i <= parts; ++i) {
             if (byProduct) {
-                columns.push_back(std::to_string(i) + "_sl");
-                columns.push_back(std::to_string(i) + "_je");
+                layout.periodColumns.push_back(std::to_string(i) + "_sl");
+                layout.periodColumns.push_back(std::to_string(i) + "_je");
             } else {
-                columns.push_back(std::to_string(i));
+                layout.periodColumns.push_back(std::to_string(i));
             }
         }
-        Json records = Json::array();
-        // An entity starts where the code changes, counted from the empty
-        // code: rows without a code take no number and no name.
-        std::string previousCode;
-        std::vector<std::string> previous(columns.size());  // the entity's cells of the year before
-        std::int64_t entityNumber = 0, rowNumber = 0;
-        for (const EntityPeriods& entity : entities) {
-            for (std::size_t y = 0; y < years.size(); ++y) {
-                Json data = Json::object(), ratios = Json::object();
-                data[codeColumn] = entity.code;
-                data[nameColumn] = "";
-                data["xh"] = "";
-                if (entity.code != previousCode) {
-                    previousCode = entity.code;
-                    previous.assign(columns.size(), std::string());
-                    data["xh"] = std::to_string(++entityNumber);
-                    data[nameColumn] = NameOf(*names, entity.code);
-                }
-                data["pxxh"] = std::to_string(++rowNumber);
-                data["years"] = std::to_string(years[y]);
-                for (std::size_t c = 0; c < columns.size(); ++c) {
-                    const std::size_t part = byProduct ? c / 2 : c;
-                    const auto& sums = entity.sums[y * static_cast<std::size_t>(parts) + part];
-                    std::string text;
-                    if (sums) text = formatNumber15(byProduct && c % 2 == 0 ? sums->quantity : sums->amount);
-                    if (compare) ratios[columns[c]] = RatioText(previous[c], text);
-                    data[columns[c]] = text;
-                    previous[c] = std::move(text);
-                }
-                records.push_back(std::move(data));
-
-                // The first year has nothing to compare with, unless it is
-                // the only one: then its ratio row stands, empty.
-                if (!compare || (years.size() > 1 && y == 0)) continue;
-                ratios[codeColumn] = "";
-                ratios[nameColumn] = "";
-                ratios["xh"] = "";
-                ratios["pxxh"] = std::to_string(++rowNumber);
-                ratios["years"] = kRatioName;
-                records.push_back(std::move(ratios));
-            }
-        }
-        return records;
+        const auto cellsOf = [byProduct](const std::optional<PeriodSums>& sums, std::vector<PeriodCell>& cells) {
+            if (byProduct) cells.push_back(sums ? PeriodCell::Of(sums->quantity) : PeriodCell{});
+            cells.push_back(sums ? PeriodCell::Of(sums->amount) : PeriodCell{});
+        };
+        return ComparisonRecords(layout, YearRows(entities, years, static_cast<std::size_t>(parts), cellsOf));
     }
 };
 

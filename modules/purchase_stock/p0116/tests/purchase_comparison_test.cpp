@@ -243,7 +243,7 @@ TEST_F(PurchaseComparisonTest, YearsThatDoNotReadAndRangesWithoutPurchases) {
         {"both bad: the start is told", "GetList", R"({"lxtype":"1","sjtype":"1","sdate":"a","edate":"b"})", 2,
          "开始日期格式错误"},
         {"a year no date can carry", "GetList", R"({"lxtype":"1","sjtype":"1","sdate":"2014","edate":"10000"})",
-         2, "传入数据格式错误"},
+         2, "结束日期格式错误"},
         {"no purchases", "GetList", R"({"lxtype":"1","sjtype":"1","sdate":"2030","edate":"2031"})", 0,
          "没有信息返回"},
         {"end before start", "GetList", R"({"lxtype":"2","sjtype":"2","sdate":"2015","edate":"2014"})", 0,

@@ -1,0 +1,257 @@
+#include "base/kit/analysis.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/kit/action.h"
+#include "base/kit/document.h"
+#include "common/ascii_case.h"
+#include "common/exact_sum.h"
+#include "common/log.h"
+
+namespace orvo::analysis {
+
+ModuleFacadeSpec Family(std::string className, std::string title,
+                        std::function<std::unique_ptr<TORVO_DbAccess_Custom>()> makeDataAccess) {
+    return ModuleFacadeSpec{
+        .className = std::move(className),
+        .title = title,
+        .description = title,
+        .serves = {"GetList"},
+        .makeDataAccess = std::move(makeDataAccess),
+    };
+}
+
+int Query(TORVO_BaseDataModule& db, DataSet& rows, const std::string& sql, const SqlParams& params) {
+    const int n = db.ExeSQL(rows, sql, params);
+    if (n < 0) throw StatementFailed();
+    return n;
+}
+
+std::optional<Period> ReadPeriod(const Json& request) {
+    const std::string first = request.S("sdate"), last = request.S("edate");
+    if (first.empty() || last.empty()) return std::nullopt;
+    const auto from = DocumentDate(first), to = DocumentDate(last);
+    if (!from) throw MalformedRequest("sdate is no date: " + first);
+    if (!to) throw MalformedRequest("edate is no date: " + last);
+    return Period{*from, *to};
+}
+
+void AddEntityFilters(Filters& filters, const Json& request, const FilterColumns& columns) {
+    if (!columns.customer.empty()) filters.customer(columns.customer, request.S("khdm"));
+    if (!columns.product.empty()) filters.equals(columns.product, request.S("spdm"));
+    if (!columns.salesman.empty()) {
+        const std::string zydm = request.S("zydm");
+        // "-1": the lines whose salesman is the empty text (a null salesman
+        // is a salesman of its own, not "none").
+        if (zydm == "-1")
+            filters.add(columns.salesman + " = ''");
+        else
+            filters.equals(columns.salesman, zydm);
+    }
+}
+
+bool ReturnsByBhth(const Json& request) { return SameText(request.S("bhth"), "true"); }
+
+bool ReturnsBySfth(const Json& request) { return request.S("sfth") != "false"; }
+
+std::string CheckedSortField(const Json& request, const std::vector<std::string>& allowed,
+                             const std::string& fallback, const std::vector<std::string>& asDefault) {
+    const std::string field = request.S("sortfield");
+    if (field.empty() || std::find(asDefault.begin(), asDefault.end(), field) != asDefault.end()) return fallback;
+    for (const auto& column : allowed)
+        if (SameText(column, field)) return column;
+    throw BadRequest("sort field not allowed: " + field);
+}
+
+bool DescendingExactly(const Json& request) { return request.S("orderby") == "desc"; }
+
+Filters SalesFilters(const Json& request, const Period& period) {
+    Filters filters;
+    filters.add(ReturnsByBhth(request) ? "a.djtypebh IN ('201','202','203')" : "a.djtypebh IN ('201','202')")
+        .add("a.djdate >= ?", {period.first})
+        .add("a.djdate <= ?", {period.last});
+    AddEntityFilters(filters, request, {.customer = "a.khdm", .product = "b.spdm", .salesman = "b.zydm"});
+    return filters;
+}
+
+Filters PureSalesFilters(const Json& request, const Period& period, bool withReturns) {
+    Filters filters;
+    filters.add(withReturns ? "p.src = 'lx' OR p.djtypebh IN ('201','203')" : "p.src = 'lx' OR p.djtypebh = '201'");
+    filters.add("p.djdate >= ?", {period.first}).add("p.djdate <= ?", {period.last});
+    AddEntityFilters(filters, request, {.customer = "p.khdm", .product = "p.spdm", .salesman = "p.zydm"});
+    return filters;
+}
+
+CustomerPlaces::CustomerPlaces(TORVO_BaseDataModule& db) {
+    DataSet rows;
+    Query(db, rows, "SELECT khdm, bh, parent, level, ifnull(isLeaf, 0) AS members FROM t01a02 ORDER BY id", {});
+    for (rows.first(); !rows.eof(); rows.next())
+        places_.emplace(LowerAscii(rows.field(0).asString()),
+                        TreePlace{rows.field(1).asString(), rows.field(2).asString(), rows.field(3).asString(),
+                                  rows.field(4).asFloat() > 0});
+}
+
+const TreePlace* CustomerPlaces::find(const std::string& khdm) const {
+    const auto it = places_.find(LowerAscii(khdm));
+    return it == places_.end() ? nullptr : &it->second;
+}
+
+double SalesShare(double amount, double total) { return total == 0 ? 0 : amount / total; }
+
+double SalesMarginRate(double amount, double cost) { return amount == 0 ? 0 : (amount - cost) / amount; }
+
+double SalesUnitPrice(double amount, double quantity) {
+    return quantity == 0 || amount == 0 ? 0 : amount / quantity;
+}
+
+double OrItself(double value, double quantity) { return quantity == 0 ? value : value / quantity; }
+
+std::optional<double> PureUnitPrice(double amount, double quantity) {
+    if (quantity > 0) return amount / quantity;
+    return std::nullopt;
+}
+
+std::optional<double> PureMarginRate(double margin, double amount) {
+    if (amount != 0) return margin / amount;
+    return std::nullopt;
+}
+
+std::optional<double> PureShare(double amount, double total) {
+    if (total > 0) return amount / total;
+    return std::nullopt;
+}
+
+std::optional<double> PureUnitCost(double cost, double quantity) {
+    // A cost with no quantity left (sales and returns of equal quantity
+    // costed in different months) has no unit cost.
+    if (cost > 0 && quantity != 0) return cost / quantity;
+    return std::nullopt;
+}
+
+void SetOptional(DataSet& rows, std::string_view field, std::optional<double> value) {
+    if (value)
+        rows.field(field).setFloat(*value);
+    else
+        rows.field(field).clear();
+}
+
+void EditEachRow(DataSet& rows, const std::function<void(DataSet&)>& edit) {
+    for (rows.first(); !rows.eof(); rows.next()) {
+        rows.edit();
+        edit(rows);
+        rows.post();
+    }
+    rows.first();
+}
+
+double SumOf(const DataSet& rows, std::string_view field) {
+    const int column = rows.fieldIndex(field);
+    if (column < 0) throw DataSetError("field '" + std::string(field) + "' not found");
+    ExactSum sum;
+    for (std::size_t r = 0; r < rows.recordCount(); ++r) {
+        const Cell& c = rows.cell(static_cast<int>(r), column);
+        if (const auto* d = std::get_if<double>(&c)) sum.add(*d);
+        else if (const auto* i = std::get_if<std::int64_t>(&c)) sum.add(static_cast<double>(*i));
+        else if (const auto* s = std::get_if<std::string>(&c)) {
+            double v = 0;
+            if (parseDoubleText(*s, v)) sum.add(v);
+        }
+    }
+    return sum.value();
+}
+
+std::string RunStatistic(const TORVO_DbAccess_Custom& owner, const std::string& json, Failures failures,
+                         const std::function<void(const Json& request, const Period& period, DataSet& rows)>& body) {
+    const bool pure = failures == Failures::PureSales;
+    const ActionFrame frame{
+        .badInput = pure ? NoRecordsReply(2, msg::kBadInput) : Reply(2, msg::kBadInput),
+        .failure = NoRecordsReply(2, kSqlFailed),
+    };
+    return RunAction(json, frame, [&](const Json& request) -> Json {
+        const auto period = ReadPeriod(request);
+        if (!period) return EmptyListReply();
+        DataSet rows;
+        try {
+            body(request, *period, rows);
+        } catch (const BadRequest&) {
+            throw;
+        } catch (const StatementFailed&) {
+            throw Refusal(NoRecordsReply(2, kSqlFailed));
+        } catch (const std::exception& e) {
+            if (!pure) throw;
+            // The pure-sales statistics answer what went wrong.
+            TLog::Error(e.what());
+            throw Refusal(NoRecordsReply(2, e.what()));
+        }
+        if (rows.isEmpty()) return EmptyListReply();
+        Json reply = Reply(0, msg::kGot);
+        reply["Records"] = owner.DataSetToJsonForGrid(rows);
+        return reply;
+    });
+}
+
+PageRequest ReadDetailPage(const Json& request, bool defaults) {
+    PageRequest page;
+    const auto read = [&](std::string_view key, std::int64_t fallback) {
+        const std::string text = request.S(key);
+        if (text.empty() && defaults) return fallback;
+        std::int64_t value = 0;
+        if (!parseInt64Text(text, value)) throw MalformedRequest(std::string(key) + " is no whole number: " + text);
+        if (value < 1) throw MalformedRequest(std::string(key) + " below 1: " + text);
+        return value;
+    };
+    page.page = read("page", 1);
+    page.rows = read("Rows", 20);
+    return page;
+}
+
+Json NothingListed(Json envelope, const std::vector<std::string>& keys) {
+    for (const auto& key : keys) envelope[key] = 0;
+    return envelope;
+}
+
+ActionFrame DetailFrame(const std::vector<std::string>& keys, bool badInputRecords) {
+    return ActionFrame{
+        .badInput = NothingListed(badInputRecords ? NoRecordsReply(2, msg::kBadInput) : Reply(2, msg::kBadInput), keys),
+        .failure = NothingListed(NoRecordsReply(2, kSqlFailed), keys),
+    };
+}
+
+Json DetailPageReply(const TORVO_DbAccess_Custom& owner, PagedResult& result, const std::vector<std::string>& sums) {
+    Json reply = Reply(0, msg::kGot);
+    reply["Records"] = owner.DataSetToJsonForGrid(result.rows);
+    reply["total"] = result.total;
+    for (const auto& key : sums) reply[key] = result.sums[key];
+    return reply;
+}
+
+Json SalesLinesPage(const TORVO_DbAccess_Custom& owner, ListQuery query, const PageRequest& page,
+                    const NameFiller& names, const std::vector<std::string>& keys,
+                    const std::vector<std::string>& sums) {
+    query.nameSort = {{"khmc", "khdm"}, {"spmc", "spdm"}};
+    query.defaultSort = "djdate";
+    query.thenBy = {"djbh"};
+    query.tieBreaker = "mxguid";
+    PagedResult result = RunDetailPage(owner.db(), query, page, names);
+    Json reply = result.total == 0 ? NothingListed(EmptyListReply(), keys) : DetailPageReply(owner, result, sums);
+    reply["page"] = page.page;
+    reply["Rows"] = static_cast<std::int64_t>(result.rows.recordCount());
+    return reply;
+}
+
+PagedResult RunDetailPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageRequest& page,
+                          const NameFiller& names) {
+    PagedResult result;
+    try {
+        result = RunPagedList(db, query, page);
+    } catch (const BadRequest&) {
+        throw;
+    } catch (const std::runtime_error&) {
+        throw StatementFailed();
+    }
+    names.fill(result.rows);
+    return result;
+}
+
+}  // namespace orvo::analysis

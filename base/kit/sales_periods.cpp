@@ -1,0 +1,206 @@
+#include "base/kit/sales_periods.h"
+
+#include <algorithm>
+
+#include "base/kit/action.h"
+#include "base/kit/analysis.h"
+#include "base/kit/kit.h"
+#include "base/kit/names.h"
+#include "base/kit/period_analysis.h"
+#include "common/ascii_case.h"
+#include "common/json.h"
+
+namespace orvo::analysis {
+
+namespace {
+
+// Sales answer their trends' and comparisons' changes by the absolute
+// value of a negative previous figure.
+constexpr RatioRule kTrendRule{.zeroGivesOne = true, .absoluteBase = true};
+constexpr RatioRule kYearRule{.zeroGivesOne = false, .absoluteBase = true};
+
+// The lines summed, of the days from `first` to `last`, with the request's
+// returns flag and filters.
+PeriodSource RowsOf(RowSource source, Entity entity, const Json& request, const std::string& first,
+                    const std::string& last) {
+    const Period days{first, last};
+    if (source == RowSource::Sales) {
+        const Filters filters = SalesFilters(request, days);
+        return {.from = "t03a01 a JOIN t03a02 b ON b.djbh = a.djbh" + filters.where(),
+                .params = filters.params(),
+                .entity = entity == Entity::Customer ? "a.khdm" : entity == Entity::Product ? "b.spdm" : "b.zydm",
+                .date = "a.djdate",
+                .quantity = kSalesQuantity,
+                .amount = kSalesAmount};
+    }
+    Filters filters = PureSalesFilters(request, days, ReturnsByBhth(request));
+    // Of the flow documents only those of type 401 count here.
+    filters.add("p.src = 'xs' OR p.djtypebh = '401'");
+    return {.from = "pure_sales_rows p" + filters.where(),
+            .params = filters.params(),
+            .entity = entity == Entity::Customer ? "p.khdm" : entity == Entity::Product ? "p.spdm" : "p.zydm",
+            .date = "p.djdate",
+            .quantity = kPureQuantity,
+            .amount = kPureAmount};
+}
+
+// flag "2" shows quantities, anything else amounts.
+CellsOf MeasureOf(const Json& request) {
+    const bool quantity = request.S("flag") == "2";
+    return [quantity](const std::optional<PeriodSums>& sums, std::vector<PeriodCell>& cells) {
+        cells.push_back(sums ? PeriodCell::Of(quantity ? sums->quantity : sums->amount) : PeriodCell{});
+    };
+}
+
+// The customers' rows with their place in the tree (bh, parent, isLeaf
+// "true" for a customer without members); a code that is no customer's is
+// left out.
+std::vector<AnalysisRow> PlacedCustomers(TORVO_BaseDataModule& db, std::vector<AnalysisRow> rows) {
+    const CustomerPlaces places(db);
+    std::vector<AnalysisRow> out;
+    out.reserve(rows.size());
+    for (AnalysisRow& row : rows) {
+        const TreePlace* place = places.find(row.code);
+        if (place == nullptr) continue;
+        row.texts = {place->bh, place->parent, place->hasMembers ? "false" : "true"};
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// A customer row's name: the names of the codes joined by "_" (a child
+// row's parent and itself), joined by "-"; codes without a name skipped.
+NameOfCode CustomerNames() {
+    return [names = NameDictionary(NameSource::Customers)](const std::string& code) {
+        std::string joined;
+        std::size_t start = 0;
+        while (start <= code.size()) {
+            const std::size_t end = std::min(code.find('_', start), code.size());
+            if (const auto it = names->find(code.substr(start, end - start)); it != names->end())
+                joined += (joined.empty() ? "" : "-") + it->second;
+            start = end + 1;
+        }
+        return joined;
+    };
+}
+
+NameOfCode ProductNames() {
+    return [names = NameDictionary(NameSource::Products)](const std::string& code) { return NameOf(*names, code); };
+}
+
+// A salesman's name; the sales without one (`other`) are "其他销售员".
+NameOfCode SalesmanNames(std::string other) {
+    return [names = NameDictionary(NameSource::Staff), other = std::move(other)](const std::string& code) {
+        return code == other ? std::string(kOtherSalesman) : NameOf(*names, code);
+    };
+}
+
+// Moves the entity without a code (it sorts first) behind the others.
+void EmptyCodeLast(std::vector<EntityPeriods>& entities) {
+    if (!entities.empty() && entities.front().code.empty())
+        std::rotate(entities.begin(), entities.begin() + 1, entities.end());
+}
+
+// The frame of both families: bad input answers ReturnCode 2
+// "传入数据格式错误"; a failing statement (and any other failure)
+// {"Records":"{}","ReturnCode":2,"MSG":"SQL语句执行失败！"}.
+ActionFrame Frame(std::vector<std::string> required) {
+    return {.required = std::move(required), .failure = NoRecordsReply(2, kSqlFailed)};
+}
+
+Json Listed(Json records) {
+    if (records.size() == 0) return EmptyListReply();
+    Json reply = Reply(0, msg::kGot);
+    reply["Records"] = std::move(records);
+    return reply;
+}
+
+}  // namespace
+
+std::string SalesTrendList(TORVO_BaseDataModule& db, const std::string& json, const TrendModule& module) {
+    std::vector<std::string> required;
+    if (module.kindRequired) required.push_back("sjtype");
+    if (module.boundsRequired) required.insert(required.end(), {"sdate", "edate"});
+    return RunAction(json, Frame(std::move(required)), [&](const Json& request) -> Json {
+        const std::string sdate = request.S("sdate"), edate = request.S("edate"), sjtype = request.S("sjtype");
+        if (sdate.empty() || edate.empty()) return EmptyListReply();
+        const PeriodKind kind = sjtype == "2" ? PeriodKind::Quarter : sjtype == "3" ? PeriodKind::Year : PeriodKind::Month;
+        const PeriodRange range = ReadPeriodRange(kind, sdate, edate);
+        auto entities = SumByPeriod(db, RowsOf(module.source, module.entity, request, range.firstDay, range.lastDay),
+                                    kind, range.periods);
+
+        TrendLayout layout{.rule = kTrendRule};
+        for (const orvo::Period& p : range.periods) layout.periodColumns.push_back(PeriodName(kind, p));
+        if (module.entity == Entity::Salesman) EmptyCodeLast(entities);
+        std::vector<AnalysisRow> rows = EntityRows(entities, MeasureOf(request));
+        switch (module.entity) {
+            case Entity::Customer:
+                rows = RollUpCustomers(db, PlacedCustomers(db, std::move(rows)), false);
+                layout.nameColumn = "khmc";
+                layout.textColumns = {"bh", "parent", "isLeaf"};
+                layout.nameOf = CustomerNames();
+                break;
+            case Entity::Product:
+                layout.nameColumn = "spmc";
+                layout.nameOf = ProductNames();
+                break;
+            case Entity::Salesman:
+                layout.nameColumn = "zymc";
+                layout.nameOf = SalesmanNames("");
+                break;
+        }
+        return Listed(TrendRecords(layout, rows));
+    });
+}
+
+std::string SamePeriodList(TORVO_BaseDataModule& db, const std::string& json, const ComparisonModule& module) {
+    const bool pure = module.source == RowSource::PureSales;
+    std::vector<std::string> required = {"sjtype"};
+    if (pure) required.insert(required.end(), {"sdate", "edate"});
+    return RunAction(json, Frame(std::move(required)), [&](const Json& request) -> Json {
+        const std::string sdate = request.S("sdate"), edate = request.S("edate");
+        if (sdate.empty() || edate.empty()) return EmptyListReply();
+        const PeriodKind kind = request.S("sjtype") == "2" ? PeriodKind::Quarter : PeriodKind::Month;
+        const std::size_t parts = kind == PeriodKind::Quarter ? 4 : 12;
+        const YearRange range = ReadYearRange(sdate, edate);
+        auto entities = SumByPeriod(db, RowsOf(module.source, module.entity, request, range.firstDay, range.lastDay),
+                                    kind, PeriodsOfYears(kind, range.years));
+
+        ComparisonLayout layout{.years = range.years,
+                                .compare = SameText(request.S("compare"), "true"),
+                                .rule = kYearRule};
+        for (std::size_t i = 1; i <= parts; ++i) layout.periodColumns.push_back(std::to_string(i));
+        if (module.entity == Entity::Salesman && module.other == OtherSalesman::Last) EmptyCodeLast(entities);
+        std::vector<AnalysisRow> rows = YearRows(entities, range.years, parts, MeasureOf(request));
+        switch (module.entity) {
+            case Entity::Customer:
+                rows = RollUpCustomers(db, PlacedCustomers(db, std::move(rows)), true);
+                layout.codeColumn = "khdm";
+                layout.nameColumn = "khmc";
+                layout.textColumns = {"bh", "parent", "isLeaf"};
+                layout.nameOf = CustomerNames();
+                break;
+            case Entity::Product:
+                layout.codeColumn = "spdm";
+                layout.nameColumn = "spmc";
+                layout.nameOf = ProductNames();
+                break;
+            case Entity::Salesman: {
+                layout.codeColumn = "zydm";
+                layout.nameColumn = "zymc";
+                layout.nameOf = SalesmanNames("");
+                layout.emptyCodeStartsEntity = true;
+                // The sales without a salesman answer "-1", except in the
+                // quarters of the pure-sales comparison (the empty code).
+                const bool shownEmpty = module.other == OtherSalesman::FirstMonths && kind == PeriodKind::Quarter;
+                layout.shownCode = [shownEmpty](const std::string& code) {
+                    return code.empty() && !shownEmpty ? std::string("-1") : code;
+                };
+                break;
+            }
+        }
+        return Listed(ComparisonRecords(layout, rows));
+    });
+}
+
+}  // namespace orvo::analysis

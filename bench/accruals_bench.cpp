@@ -1,0 +1,185 @@
+// Timings of the accrual and commission lists on a large generated book,
+// through the dispatch and beside the bare SQLite work that does the same on
+// the same file, over the year of the book's accrual and commission rules:
+//   - the accrual document list (Tp0505 GetList, 20 rows a page, by date):
+//     first, middle and last page, against the count and sum of the year's
+//     documents and the page's rows (each document's first customer
+//     included) read to the last row;
+//   - the commission list (Tp0510 GetList, the same pages, from the view
+//     TCGL): the count, the net commission and the page;
+//   - the accrual payment list (Tp0507 GetList): the count, the total paid
+//     and the page.
+// Both lists let the rule engine generate whatever is due before reading;
+// the benchmark has generated everything before the timed calls (the time
+// it took is printed first), so the timed calls measure the lists with the
+// engine finding nothing due, as a page sees them on a book in use.
+//
+//   build/bench/accruals_bench [<book file>] [--benchmark_filter=...]
+//   ORVO_BENCH_BOOK=<book file> build/bench/accruals_bench
+//
+// The book is a file made by orvo-bookgen with sales and accrual rules
+// (--sales-lines, --accrual-rules; administrator admin / admin); it is
+// copied, so nothing changes it. Without one, a book of two years with
+// 20,000 purchase lines, 200,000 sales lines and 12 accrual and 12
+// commission rules is made in a temporary folder first. The run is skipped
+// when a package it calls is not built.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "base/book/rule_engine.h"
+#include "base/module/orvo_global.h"
+#include "bench/benchkit.h"
+#include "common/dataset.h"
+#include "common/json.h"
+#include "data/datamodule.h"
+
+using namespace orvo;
+using benchkit::Statement;
+using benchkit::call;
+using benchkit::firstValue;
+using benchkit::succeeded;
+
+namespace {
+
+constexpr int kRowsPerPage = 20;
+
+// One list: its model, the bare statements of its count and sums and of one
+// page (?1 and ?2 the period, ?3 the offset), and its size over the year.
+struct List {
+    const char* name;
+    const char* model;
+    const char* rowsKey;  // how the list reads its page size
+    std::string countSql, pageSql;
+    std::int64_t rows = 0;
+};
+
+struct Fixture {
+    std::string firstDay, lastDay;
+    std::vector<List> lists;
+} fx;
+
+// Everything the rules generate, before anything is timed.
+void generateEverything() {
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* type : {"1", "2"})
+        if (!ExeAllYTGZ(type)) throw std::runtime_error("the periodic rules could not be generated");
+    DataSet rules;
+    ORVO_BaseDB->ExeSQL(rules, "SELECT gzguid, '1' FROM t05a10 WHERE ytsj = '0' AND zt = 1 UNION ALL "
+                               "SELECT gzguid, '2' FROM t05a19 WHERE ytsj = '0' AND zt = 1");
+    for (rules.first(); !rules.eof(); rules.next())
+        if (!ExeYTByGZ(rules.field(0).asString(), rules.field(1).asString()))
+            throw std::runtime_error("a per-document rule could not be generated");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("rules generated in %.1f s: %s accrual documents (%s lines), %s commission documents (%s lines)\n",
+                seconds, firstValue("SELECT count(*) FROM t05a12").c_str(),
+                firstValue("SELECT count(*) FROM t05a13").c_str(), firstValue("SELECT count(*) FROM t05a21").c_str(),
+                firstValue("SELECT count(*) FROM t05a22").c_str());
+}
+
+void readFixture() {
+    fx.firstDay = firstValue("SELECT min(sdate) FROM t05a10");
+    fx.lastDay = firstValue("SELECT max(edate) FROM t05a10");
+    fx.lists = {
+        {"AccrualList", "Tp0505", "Rows",
+         "SELECT count(*), total(a.a1) FROM t05a12 a LEFT JOIN t01a08 c ON c.kmdm = a.kmdm "
+         "WHERE a.djdate >= ?1 AND a.djdate <= ?2",
+         "SELECT a.id, a.djdate, a.djbh, a.kmdm, a.ytdx, a.jsrdm, a.a1, "
+         "(SELECT min(b.khdm) FROM t05a13 b WHERE b.djbh = a.djbh) AS khdm, c.a3 AS kmmc "
+         "FROM t05a12 a LEFT JOIN t01a08 c ON c.kmdm = a.kmdm WHERE a.djdate >= ?1 AND a.djdate <= ?2 "
+         "ORDER BY a.djdate, a.id LIMIT 20 OFFSET ?3"},
+        {"CommissionList", "Tp0510", "Rows",
+         "SELECT count(*), total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END) FROM TCGL "
+         "WHERE djdate >= ?1 AND djdate <= ?2",
+         "SELECT * FROM TCGL WHERE djdate >= ?1 AND djdate <= ?2 ORDER BY djdate, djbh LIMIT 20 OFFSET ?3"},
+        {"PaymentList", "Tp0507", "Rows",
+         "SELECT count(*), total(a.a1) FROM t05a14 a LEFT JOIN t01a08 b ON a.kmdm = b.kmdm "
+         "WHERE a.djdate IS NOT NULL AND a.djdate >= ?1 AND a.djdate <= ?2",
+         "SELECT a.id, a.djbh, a.djdate, a.kmdm, b.a3, a.a1 FROM t05a14 a LEFT JOIN t01a08 b ON a.kmdm = b.kmdm "
+         "WHERE a.djdate IS NOT NULL AND a.djdate >= ?1 AND a.djdate <= ?2 ORDER BY a.djdate, a.id "
+         "LIMIT 20 OFFSET ?3"},
+    };
+    for (List& list : fx.lists) {
+        Statement count(ORVO_BaseDB->Connection(), list.countSql);
+        count.text(1, fx.firstDay).text(2, fx.lastDay);
+        if (!count.step()) throw std::runtime_error("no count for " + std::string(list.name));
+        list.rows = sqlite3_column_int64(count.get(), 0);
+        count.reset();
+        if (list.rows == 0) throw std::runtime_error(std::string(list.name) + " has no rows in the rules' year");
+    }
+}
+
+std::int64_t pageOf(const List& list, std::int64_t which) {
+    const std::int64_t pages = std::max<std::int64_t>(1, (list.rows + kRowsPerPage - 1) / kRowsPerPage);
+    return which == 0 ? 1 : which == 1 ? (pages + 1) / 2 : pages;
+}
+
+void BM_Dispatch(benchmark::State& state, const List& list, std::int64_t which) {
+    Json request = Json::object();
+    request["sdate"] = fx.firstDay;
+    request["edate"] = fx.lastDay;
+    request["page"] = pageOf(list, which);
+    request[list.rowsKey] = kRowsPerPage;
+    request["sortfield"] = "djdate";
+    request["orderby"] = "asc";
+    const std::string text = request.dump();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string reply = call(list.model, "GetList", text);
+        bytes = reply.size();
+        if (!succeeded(reply)) {
+            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
+            break;
+        }
+    }
+    state.SetLabel("page " + std::to_string(pageOf(list, which)) + " of " + std::to_string(list.rows) + " rows, " +
+                   std::to_string(bytes) + " bytes");
+}
+
+void BM_Bare(benchmark::State& state, const List& list, std::int64_t which) {
+    Statement count(ORVO_BaseDB->Connection(), list.countSql);
+    Statement page(ORVO_BaseDB->Connection(), list.pageSql);
+    std::size_t bytes = 0;
+    for (auto _ : state) try {
+        bytes = 0;
+        count.text(1, fx.firstDay).text(2, fx.lastDay);
+        count.readAll(bytes);
+        page.text(1, fx.firstDay).text(2, fx.lastDay).integer(3, (pageOf(list, which) - 1) * kRowsPerPage);
+        page.readAll(bytes);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        break;
+    }
+    state.SetLabel(std::to_string(bytes) + " bytes of values");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchkit::Bench bench;
+    bench.name = "accruals_bench";
+    bench.packages = {"Plug_p0505", "Plug_p0510", "Plug_p0507"};
+    bench.generating = "one of two years with sales and 12 accrual and 12 commission rules";
+    bench.sizeBook = [](bookgen::GenerateOptions& options) {
+        options.spec.years = 2;
+        options.spec.purchaseLines = 20000;
+        options.spec.salesLines = 200000;
+        options.spec.accrualRules = 12;
+    };
+    bench.prepare = [] {
+        generateEverything();
+        readFixture();
+        for (const List& list : fx.lists)
+            for (std::int64_t which : {0, 1, 2})
+                benchkit::RegisterPair(
+                    std::string(list.name) + "/" + benchkit::PageName(which),
+                    [&list, which](benchmark::State& s) { BM_Dispatch(s, list, which); },
+                    [&list, which](benchmark::State& s) { BM_Bare(s, list, which); });
+    };
+    return benchkit::RunBench(argc, argv, bench);
+}

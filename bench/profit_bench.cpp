@@ -1,0 +1,167 @@
+// Timings of the profit analyses on a large generated book, each through the
+// dispatch and beside the bare grouped source statements on the same file:
+//   - the detailed profit analyses by customer (Tp051402), by drug
+//     (Tp051404) and by salesman (Tp051406) over the last calendar year of
+//     the book and over the whole book;
+//   - against the same twelve grouped source statements the computation
+//     runs (taxes of flow lines and sales, the profit views, other income,
+//     expense vouchers), prepared once and stepped through their rows; the
+//     bare side runs no rules, reads no chart or tree and builds no reply.
+// A summary of both times and their ratio follows the benchmarks' output.
+//
+//   build/bench/profit_bench [<book file>] [--benchmark_filter=...]
+//
+// The book is a file made by orvo-bookgen with sales, flows, receipts and
+// finance documents; it is copied, and the copy's monthly unit costs are
+// computed before the timing. Without one, a book of the generator's
+// default size with the documents below is made first. The run is skipped
+// when the profit packages are not built.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/kit/profit.h"
+#include "base/module/orvo_global.h"
+#include "base/program/cost_recalc.h"
+#include "bench/benchkit.h"
+#include "common/json.h"
+#include "data/datamodule.h"
+
+using namespace orvo;
+using benchkit::call;
+using benchkit::firstValue;
+using benchkit::succeeded;
+
+namespace {
+
+struct Fixture {
+    std::string yearFirst, yearLast;  // the last calendar year of the book's sales
+    std::string bookFirst, bookLast;  // every sale
+} fx;
+
+void readFixture() {
+    fx.bookFirst = firstValue("SELECT min(djdate) FROM t03a01");
+    fx.bookLast = firstValue("SELECT max(djdate) FROM t03a01");
+    const int lastYear = std::stoi(fx.bookLast.substr(0, 4));
+    // The last complete year when the book ends before December.
+    const int year = fx.bookLast.substr(5, 5) == "12-31" ? lastYear : lastYear - 1;
+    fx.yearFirst = std::to_string(year) + "-01-01";
+    fx.yearLast = std::to_string(year) + "-12-31";
+}
+
+struct Run {
+    std::string model;
+    profit::Entity entity;
+    bool wholeBook;
+};
+
+std::string First(const Run& r) { return r.wholeBook ? fx.bookFirst : fx.yearFirst; }
+std::string Last(const Run& r) { return r.wholeBook ? fx.bookLast : fx.yearLast; }
+
+void BM_Dispatch(benchmark::State& state, const Run& run) {
+    Json request = Json::object();
+    request["sdate"] = First(run);
+    request["edate"] = Last(run);
+    const std::string text = request.dump();
+    std::string reply;
+    for (auto _ : state) {
+        reply = call(run.model, "GetList", text);
+        if (!succeeded(reply)) {
+            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
+            break;
+        }
+    }
+    std::size_t rows = 0;
+    if (auto parsed = Json::parse(reply))
+        if (const Json* records = parsed->find("Records")) rows = records->size();
+    state.SetLabel(std::to_string(rows) + " rows, " + std::to_string(reply.size() / 1024) + " KiB");
+}
+
+void BM_Bare(benchmark::State& state, const Run& run) {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    std::vector<sqlite3_stmt*> statements;
+    std::vector<SqlParams> params;
+    for (const auto& s : profit::SourceStatements(run.entity, First(run), Last(run))) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, s.sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            for (auto* p : statements) sqlite3_finalize(p);
+            return;
+        }
+        statements.push_back(st);
+        params.push_back(s.params);
+    }
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            sqlite3_stmt* st = statements[i];
+            for (std::size_t p = 0; p < params[i].size(); ++p)
+                sqlite3_bind_text(st, static_cast<int>(p + 1), std::get<std::string>(params[i][p]).c_str(), -1,
+                                  SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+                benchmark::DoNotOptimize(sqlite3_column_double(st, sqlite3_column_count(st) - 1));
+                ++rows;
+            }
+            sqlite3_reset(st);
+        }
+    }
+    for (auto* st : statements) sqlite3_finalize(st);
+    state.SetLabel(std::to_string(statements.size()) + " statements, " + std::to_string(rows) + " rows");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchkit::Bench bench;
+    bench.name = "profit_bench";
+    bench.packages = {"Plug_p051402", "Plug_p051404", "Plug_p051406"};
+    bench.generating = "one of the default size with sales, flows, receipts and finance documents";
+    bench.sizeBook = [](bookgen::GenerateOptions& options) {
+        options.spec.purchaseLines = 50000;
+        options.spec.salesLines = 300000;
+        options.spec.salesReturnLines = 6000;
+        options.spec.flowLines = 60000;
+        options.spec.receipts = 30000;
+        options.spec.receivableAdjustments = 3000;
+        options.spec.rebates = 2000;
+        options.spec.stockAdjustmentLines = 5000;
+        options.spec.inputInvoiceLines = 20000;
+        options.spec.expenseVouchers = 20000;
+        options.spec.otherIncomes = 5000;
+        options.spec.salaryMonths = 60;
+        options.spec.accrualRules = 5;
+    };
+    bench.prepare = [] {
+        // The cost of sales reads the monthly unit costs the cost thread keeps.
+        const CostRunResult costs = RecalcMonthlyCost(*ORVO_BaseDB, "");
+        readFixture();
+        std::printf("sales %s..%s, monthly costs of %zu products; one year: %s..%s\n", fx.bookFirst.c_str(),
+                    fx.bookLast.c_str(), costs.products, fx.yearFirst.c_str(), fx.yearLast.c_str());
+        // The first call brings the accrual and commission documents up to
+        // date; the timed calls find nothing due.
+        call("Tp051402", "GetList", R"({"sdate":"0","edate":"0"})");
+        const std::vector<std::pair<std::string, Run>> runs = {
+            {"Customers/year", {"Tp051402", profit::Entity::Customer, false}},
+            {"Customers/book", {"Tp051402", profit::Entity::Customer, true}},
+            {"Drugs/year", {"Tp051404", profit::Entity::Drug, false}},
+            {"Drugs/book", {"Tp051404", profit::Entity::Drug, true}},
+            {"Salesmen/year", {"Tp051406", profit::Entity::Salesman, false}},
+            {"Salesmen/book", {"Tp051406", profit::Entity::Salesman, true}},
+        };
+        for (const auto& [name, run] : runs)
+            benchkit::RegisterPair(
+                name, [r = run](benchmark::State& s) { BM_Dispatch(s, r); },
+                [r = run](benchmark::State& s) { BM_Bare(s, r); });
+    };
+    bench.summary = [](const benchkit::SummaryReporter& reporter) {
+        reporter.PrintSummary({.nameWidth = 28, .decimals = 1, .bareTitle = "bare sources"});
+    };
+    return benchkit::RunBench(argc, argv, bench);
+}

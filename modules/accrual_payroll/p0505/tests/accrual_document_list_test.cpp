@@ -1,0 +1,128 @@
+// The accrual document list driven through the dispatch: documents the rule
+// engine generates before every listing, and documents stored as generated.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "modules/accrual_payroll/accruals/accrual_testing.h"
+
+using namespace orvo;
+
+namespace {
+
+class AccrualDocumentListTest : public accruals::testing::AccrualTest {
+protected:
+    AccrualDocumentListTest() : AccrualTest("Tp0505", {"Plug_p0505"}) {}
+
+    void SetUp() override {
+        AccrualTest::SetUp();
+        // KH-2 belongs to the category KH-CAT.
+        ASSERT_TRUE(insert("t01a02", {{"khdm", "KH-CAT"}, {"bh", "001"}, {"parent", "0"}, {"isLeaf", 1}}));
+        ASSERT_TRUE(exec("UPDATE t01a02 SET bh = '001001', parent = '001' WHERE khdm = 'KH-2'"));
+        addRule("t05a10", "R1", "KM-A", "JSR-A", "KH-1|SP-1|NO-SUCH|JSR-B", true);
+        addRule("t05a10", "R2", "KM-B", "JSR-B", "SP-1");
+        sale("XSD-1", "2024-03-05", 1000);
+        generated("t05a12", "D2", "R2", "2024-01-31", 30, "JSR-B", "KM-B", "SP-1");
+        generated("t05a12", "D1", "R2", "2024-02-29", 70, "JSR-B", "KM-B", "SP-1", {"KH-1", "KH-2"});
+    }
+
+    static constexpr char kYear[] = R"("page":1,"Rows":10,"sdate":"2024-01-01","edate":"2024-12-31")";
+};
+
+TEST_F(AccrualDocumentListTest, ListsEachDocumentOnceWithItsFiltersAndSums) {
+    struct Case {
+        const char* what;
+        std::string members;
+        std::vector<std::string> dates;
+        std::string je;
+    };
+    const std::string year = kYear;
+    for (const auto& c : std::vector<Case>{
+             {"the year", year, {"2024-01-31", "2024-02-29", "2024-03-31"}, "200"},
+             {"a customer of two on one document", year + R"(,"khdm":"KH-2")", {"2024-02-29"}, "70"},
+             {"a customer category", year + R"(,"khdm":"_KH-CAT")", {"2024-02-29"}, "70"},
+             {"a customer on every document", year + R"(,"khdm":"KH-1")", {"2024-01-31", "2024-02-29", "2024-03-31"},
+              "200"},
+             {"an account", year + R"(,"kmdm":"KM-A")", {"2024-03-31"}, "100"},
+             {"a handler", year + R"(,"jsrdm":"JSR-B")", {"2024-01-31", "2024-02-29"}, "100"},
+             {"an accrual object", year + R"(,"ytdx":"SP-1")", {"2024-01-31", "2024-02-29"}, "100"},
+             {"February", R"("page":1,"Rows":10,"sdate":"2024-02-01","edate":"2024-02-29")", {"2024-02-29"}, "70"},
+             {"account name by the sort index", year + R"(,"sortfield":"kmmc","orderby":"desc")",
+              {"2024-03-31", "2024-02-29", "2024-01-31"}, "200"},
+             {"handler name by the sort index", year + R"(,"sortfield":"jsrmc","orderby":"asc")",
+              {"2024-01-31", "2024-02-29", "2024-03-31"}, "200"},
+             {"amount descending", year + R"(,"sortfield":"a1","orderby":"desc")",
+              {"2024-03-31", "2024-02-29", "2024-01-31"}, "200"},
+             {"the second page", R"("page":2,"Rows":2,"sdate":"2024-01-01","edate":"2024-12-31")", {"2024-03-31"},
+              "200"},
+         }) {
+        const Json reply = call("GetList", "{" + c.members + "}");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << c.what << reply.dump();
+        EXPECT_EQ(reply.S("MSG"), "取得成功！") << c.what;
+        EXPECT_EQ(column(reply, "djdate"), c.dates) << c.what;
+        const std::size_t listed = c.what == std::string("the second page") ? 3 : c.dates.size();
+        EXPECT_EQ(reply.I("total"), static_cast<std::int64_t>(listed)) << c.what;
+        EXPECT_EQ(reply.S("je"), c.je) << c.what;
+    }
+    const Json all = call("GetList", std::string("{") + kYear + "}");
+    EXPECT_TRUE(hasMembers(records(all)[0], {{"djbh", "D2"},
+                                             {"kmmc", "促销费"},
+                                             {"jsrmc", "李四"},
+                                             {"ytdxmc", "阿莫西林"},
+                                             {"khdm", "KH-1"},
+                                             {"a1", "30"}}));
+    EXPECT_TRUE(hasMembers(records(all)[2], {{"kmdm", "KM-A"}, {"ytdxmc", "甲客户-阿莫西林-李四"}, {"a1", "100"}}));
+    const Json second = call("GetList", std::string("{") + kYear + R"(,"khdm":"KH-2"})");
+    EXPECT_EQ(column(second, "khdm"), (std::vector<std::string>{"KH-2"}));
+}
+
+TEST_F(AccrualDocumentListTest, TheEngineRunsBeforeEveryListing) {
+    EXPECT_EQ(count("t05a12", "gzguid = 'R1'"), 0);
+    const Json undated = call("GetList", R"({"page":1,"Rows":10,"sdate":"2024-01-01","edate":""})");
+    EXPECT_EQ(undated.I("ReturnCode"), 0);
+    EXPECT_EQ(undated.S("MSG"), "没有信息返回");
+    EXPECT_EQ(undated.I("total"), 0);
+    EXPECT_EQ(undated.S("je"), "0");
+    EXPECT_EQ(value("SELECT a1 FROM t05a12 WHERE gzguid = 'R1' AND djdate = '2024-03-31'"), "100");
+
+    for (const auto& c : std::vector<testkit::Answer>{
+             {"no JSON", "GetList", "{", 2, "传入数据格式错误"},
+             {"a sort field that is no column", "GetList", std::string("{") + kYear + R"(,"sortfield":"a1 desc;"})", 2,
+              "传入数据格式错误"},
+             {"a page that is no number", "GetList", R"({"page":"x","Rows":10,"sdate":"2024-01-01","edate":"2024-12-31"})",
+              2, "传入数据格式错误"},
+             {"nothing in the period", "GetList", R"({"page":1,"Rows":10,"sdate":"2023-01-01","edate":"2023-12-31"})", 0,
+              "没有信息返回"},
+         })
+        expectAnswer(c);
+}
+
+TEST_F(AccrualDocumentListTest, DeletesADocumentWithItsLines) {
+    EXPECT_EQ(call("Delete", R"({"djbh":"D1"})").S("MSG"), "删除成功！");
+    EXPECT_EQ(count("t05a12", "djbh = 'D1'") + count("t05a13", "djbh = 'D1'"), 0);
+    EXPECT_EQ(count("t05a13", "djbh = 'D2'"), 1);
+    EXPECT_EQ(call("Delete", R"({"djbh":"D1"})").S("MSG"), "删除成功！");
+    EXPECT_EQ(callText("Delete", "{"), "");
+}
+
+TEST_F(AccrualDocumentListTest, PickListsOfTheFilters) {
+    struct Pick {
+        std::string fb, code, name;
+        std::vector<std::string> codes, names;
+    };
+    for (const auto& p : std::vector<Pick>{
+             {"1", "jsrdm", "jsrmc", {"JSR-A", "JSR-B"}, {"张三", "李四"}},
+             {"2", "kmdm", "kmmc", {"KM-A", "KM-B"}, {"运费", "促销费"}},
+             {"3", "ytdx", "ytdxmc", {"KH-1|SP-1|NO-SUCH|JSR-B", "SP-1"}, {"甲客户-阿莫西林-李四", "阿莫西林"}}}) {
+        const Json reply = call("GetComboBoxData", R"({"fb":")" + p.fb + "\"}");
+        EXPECT_EQ(reply.S("MSG"), "取得成功！") << p.fb;
+        EXPECT_EQ(column(reply, p.code), p.codes) << p.fb;
+        EXPECT_EQ(column(reply, p.name), p.names) << p.fb;
+    }
+    EXPECT_EQ(callText("GetComboBoxData", R"({"fb":"4"})"), "");
+    ASSERT_TRUE(exec("DELETE FROM t05a10"));
+    EXPECT_EQ(call("GetComboBoxData", R"({"fb":"1"})").S("MSG"), "没有信息返回");
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The sales statistics (by customer, drug and salesman) and the pure-sales
+// statistics (by customer, product and salesman) driven through the
+// dispatch on the shared analyses book: their rows, costs at the monthly
+// unit costs (with the gap filled from the month before, a flow line
+// costed at its document's month), filters, returns flags, the tree
+// arrangement and order, and their answers to requests they cannot serve.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modules/analyses/analyses_testing/analyses_book.h"
+
+using namespace orvo;
+using namespace orvo::analysestest;
+
+namespace {
+
+class StatisticsTest : public AnalysesBook {
+protected:
+    static std::string quarter(const std::string& more = "") { return std::string("{") + kQuarter + more + "}"; }
+};
+
+TEST_F(StatisticsTest, SalesStatisticsCountSalesAndReturnsAtMonthlyCosts) {
+    // Costs: SP-1 January 6, February none (6 carried), March 7; SP-2
+    // January 3 (carried into March); SP-3 none.
+    const std::vector<Case> cases = {
+        {"by customer along the tree: the inner category KH-A carries its own sales and KH-D's; the top "
+         "category's total row sums its members",
+         "Tp0211", quarter(), "khdm",
+         {{"_KH-G", {{"sl", "22"}, {"je", "355"}, {"cbje", "108"}, {"ml", "247"}, {"level", "0"}, {"xh", "1"}}},
+          {"KH-A", {{"sl", "7"}, {"je", "135"}, {"cbje", "33"}, {"parent", "001"}, {"khmc", "北京医药"}}},
+          {"KH-D", {{"sl", "4"}, {"je", "60"}, {"cbje", "24"}, {"parent", "001001"}, {"level", "2"}}},
+          {"KH-B", {{"sl", "15"}, {"je", "220"}, {"cbje", "75"}, {"dj", "14.6666666666667"}}},
+          {"KH-C", {{"sl", "2"}, {"je", "100"}, {"cbje", "0"}, {"mll", "1"}, {"dj", "50"}, {"xh", "2"}}},
+          {"KH-F", {{"sl", "100"}, {"je", "1000"}, {"cbje", "600"}, {"szbl", "0.687285223367698"}, {"mll", "0.4"}}}}},
+        {"returns cancel: KH-C's quantity sums to 0 while its amount does not, so its price is 0", "Tp0211",
+         quarter(R"(,"bhth":"TRUE")"), "khdm",
+         {{"_KH-G", {{"sl", "12"}, {"je", "235"}}},
+          {"KH-A", {{"sl", "7"}}},
+          {"KH-D", {{"sl", "4"}}},
+          {"KH-B", {{"sl", "5"}, {"je", "100"}, {"cbje", "5"}}},
+          {"KH-C", {{"sl", "0"}, {"je", "20"}, {"dj", "0"}, {"mll", "1"}}},
+          {"KH-F", {{"sl", "100"}}}}},
+        {"one customer stands alone at the top", "Tp0211", quarter(R"(,"khdm":"KH-B")"), "khdm",
+         {{"KH-B", {{"level", "0"}, {"xh", "1"}, {"sl", "15"}, {"szbl", "1"}}}}},
+        {"by drug", "Tp021101", quarter(), "spdm",
+         {{"SP-1", {{"sl", "114"}, {"je", "1180"}, {"cbje", "684"}, {"jj", "10.3508771929825"}, {"cbjj", "6"},
+                    {"spmc", "阿莫西林"}}},
+          {"SP-2", {{"sl", "8"}, {"je", "175"}, {"cbje", "24"}, {"cbjj", "3"}, {"ml", "151"}}},
+          {"SP-3", {{"sl", "2"}, {"je", "100"}, {"cbje", "0"}, {"jj", "50"}}}}},
+        {"by drug with returns: a quantity of 0 gives the amount and the cost as unit values", "Tp021101",
+         quarter(R"(,"bhth":"true")"), "spdm",
+         {{"SP-1", {{"sl", "104"}, {"je", "1060"}, {"cbje", "614"}}},
+          {"SP-2", {{"sl", "8"}}},
+          {"SP-3", {{"sl", "0"}, {"je", "20"}, {"jj", "20"}, {"cbjj", "0"}}}}},
+        {"by drug of a customer category: KH-A and KH-D", "Tp021101", quarter(R"(,"khdm":"_KH-A")"), "spdm",
+         {{"SP-1", {{"sl", "4"}, {"szbl", "0.444444444444444"}}}, {"SP-2", {{"sl", "3"}}}}},
+        {"by salesman: the line without a salesman is the row -1", "Tp021102", quarter(), "zydm",
+         {{"-1", {{"zymc", "其他销售员"}, {"sl", "4"}, {"je", "60"}, {"cbje", "24"}}},
+          {"ZY-1", {{"zymc", "张三"}, {"sl", "113"}, {"je", "1195"}, {"cbje", "669"}}},
+          {"ZY-2", {{"zymc", "李四"}, {"sl", "7"}, {"je", "200"}, {"dj", "28.5714285714286"}}}}},
+        {"by salesman, only the lines without one", "Tp021102", quarter(R"(,"zydm":"-1")"), "zydm",
+         {{"-1", {{"sl", "4"}, {"szbl", "1"}}}}},
+        {"by salesman of one product", "Tp021102", quarter(R"(,"spdm":"SP-2")"), "zydm",
+         {{"ZY-1", {{"sl", "3"}}}, {"ZY-2", {{"sl", "5"}}}}},
+    };
+    for (const Case& c : cases) expectRows(report(c.model, c.request), c);
+}
+
+TEST_F(StatisticsTest, PureSalesCountTerminalSalesAndTerminalFlowLinesOnly) {
+    // Pure sales: 201 and 203 lines, and the flow's terminal line LXM-1
+    // (KH-C, 30 x 11, delivered in February, costed in March at 7). The
+    // distribution sale to KH-F, the flow line passed on to a distributor
+    // and the delivery after the period never count.
+    const std::vector<Case> cases = {
+        {"by product, in descending code order; SP-3's quantity is 0 so it has no average price", "Tp021401",
+         quarter(), "spdm",
+         {{"SP-3", {{"sl", "0"}, {"cxje", "20"}, {"cxjj", ""}, {"cbjj", ""}, {"cbje", "0"}, {"mll", "1"}}},
+          {"SP-2", {{"sl", "8"}, {"cxje", "175"}, {"cbje", "24"}, {"cbjj", "3"}, {"cxjj", "21.875"}}},
+          {"SP-1", {{"sl", "34"}, {"cxje", "390"}, {"cbje", "224"}, {"ml", "166"}, {"spmc", "阿莫西林"},
+                    {"szbl", "0.666666666666667"}}}}},
+        {"without returns (sfth exactly false)", "Tp021401", quarter(R"(,"sfth":"false")"), "spdm",
+         {{"SP-3", {{"sl", "2"}, {"cxje", "100"}}}, {"SP-2", {{"sl", "8"}}}, {"SP-1", {{"sl", "44"}, {"cxje", "510"}}}}},
+        {"sfth FALSE still counts returns", "Tp021401", quarter(R"(,"sfth":"FALSE","spdm":"SP-3")"), "spdm",
+         {{"SP-3", {{"sl", "0"}}}}},
+        {"sales and returns of one customer cancel: no share, rate or prices", "Tp021401",
+         quarter(R"(,"khdm":"KH-B","spdm":"SP-1")"), "spdm",
+         {{"SP-1", {{"sl", "0"}, {"cxje", "0"}, {"cbje", "-10"}, {"ml", "10"}, {"mll", ""}, {"szbl", ""},
+                    {"cxjj", ""}, {"cbjj", ""}}}}},
+        {"only the lines without a salesman", "Tp021401", quarter(R"(,"zydm":"-1")"), "spdm",
+         {{"SP-1", {{"sl", "4"}, {"cxje", "60"}}}}},
+        {"by salesman: named ones first, then the unknown code", "Tp021402", quarter(), "xsydm",
+         {{"ZY-2", {{"xsymc", " 李四"}, {"sl", "35"}, {"cxje", "450"}, {"cbje", "225"}}},
+          {"ZY-1", {{"xsymc", " 张三"}, {"sl", "3"}, {"cxje", "75"}, {"cbje", "-1"}, {"ml", "76"}}},
+          {"-1", {{"xsymc", "其他销售员"}, {"sl", "4"}, {"cxje", "60"}}}}},
+        {"by customer along the tree; KH-F bought only by distribution sale", "Tp0214", quarter(), "khdm",
+         {{"_KH-G", {{"sl", "12"}, {"cxje", "235"}, {"level", "0"}}},
+          {"KH-A", {{"sl", "7"}, {"cxje", "135"}}},
+          {"KH-D", {{"sl", "4"}, {"cxje", "60"}, {"khmc", "重庆药房"}}},
+          {"KH-B", {{"sl", "5"}, {"cxje", "100"}, {"cbje", "5"}, {"cxjj", "20"}}},
+          {"KH-C", {{"sl", "30"}, {"cxje", "350"}, {"cbje", "210"}, {"ml", "140"}, {"month", ""}, {"spdm", ""}}}}},
+        {"by customer, ordered by amount descending: members follow their top row", "Tp0214",
+         quarter(R"(,"sortfield":"cxje","orderby":"desc")"), "khdm",
+         {{"KH-C", {{"sortIndex", "1"}}}, {"_KH-G", {}}, {"KH-A", {}}, {"KH-D", {}}, {"KH-B", {}}}},
+        {"by customer, \"DESC\" ascends", "Tp0214", quarter(R"(,"sortfield":"cxje","orderby":"DESC")"), "khdm",
+         {{"_KH-G", {}}, {"KH-B", {}}, {"KH-A", {}}, {"KH-D", {}}, {"KH-C", {}}}},
+        {"one customer", "Tp0214", quarter(R"(,"khdm":"KH-C")"), "khdm", {{"KH-C", {{"szbl", "1"}}}}},
+        {"a flow line is dated by its delivery: February holds it and KH-D's sale; KH-A, without sales of its own, is an added category", "Tp0214",
+         R"({"sdate":"2024-02-01","edate":"2024-02-29"})", "khdm",
+         {{"_KH-G", {{"sl", "4"}}}, {"_KH-A", {{"sl", "4"}}}, {"KH-D", {}}, {"KH-C", {{"sl", "30"}, {"cbje", "210"}}}}},
+    };
+    for (const Case& c : cases) expectRows(report(c.model, c.request), c);
+}
+
+TEST_F(StatisticsTest, ACostLeftWithoutQuantityHasNoUnitCost) {
+    // KH-B's SP-1: 10 sold in January at 6, 10 returned in March, now at 5.
+    SwapSpCbDic(std::make_shared<const CostDictionary>(
+        CostDictionary{{"SP-1", {{"202401", "6"}, {"202403", "5"}}}, {"SP-2", {{"202401", "3"}}}}));
+    expectRows(report("Tp021401", quarter(R"(,"khdm":"KH-B","spdm":"SP-1")")),
+               {"sales and returns of equal quantity costed in different months", "Tp021401", "", "spdm",
+                {{"SP-1", {{"sl", "0"}, {"cbje", "10"}, {"cbjj", ""}, {"ml", "-10"}}}}});
+}
+
+TEST_F(StatisticsTest, RequestsTheStatisticsCannotServe) {
+    struct Ask {
+        const char* what;
+        std::string request;
+        int code;
+        std::string message;
+    };
+    const std::vector<Ask> asks = {
+        {"no end date", R"({"sdate":"2024-01-01"})", 0, "没有信息返回"},
+        {"a period without sales", R"({"sdate":"2023-01-01","edate":"2023-12-31"})", 0, "没有信息返回"},
+        {"a date that is no calendar date", R"({"sdate":"2024-02-30","edate":"2024-03-31"})", 2, "传入数据格式错误"},
+        {"a date that is no date at all", R"({"sdate":"2024-01-01","edate":"x' OR '1'='1"})", 2, "传入数据格式错误"},
+        {"no JSON", "{sdate", 2, "传入数据格式错误"},
+    };
+    for (const char* model : {"Tp0211", "Tp021101", "Tp021102", "Tp0214", "Tp021401", "Tp021402"}) {
+        const bool pure = std::string(model).rfind("Tp0214", 0) == 0;
+        for (const Ask& a : asks) {
+            SCOPED_TRACE(std::string(model) + ": " + a.what);
+            const Json reply = call(model, "GetList", a.request);
+            EXPECT_EQ(reply.I("ReturnCode"), a.code);
+            EXPECT_EQ(reply.S("MSG"), a.message);
+            // The sales statistics answer bad input without "Records".
+            EXPECT_EQ(reply.has("Records"), pure || a.code == 0);
+            if (reply.has("Records")) EXPECT_EQ(reply.S("Records"), "{}");
+        }
+    }
+    // Only the statistics by customer read a sort field: the reply's columns.
+    for (const char* model : {"Tp0211", "Tp0214"}) {
+        SCOPED_TRACE(model);
+        EXPECT_EQ(call(model, "GetList", quarter(R"(,"sortfield":"a3")")).S("MSG"), "传入数据格式错误");
+        EXPECT_EQ(call(model, "GetList", quarter(R"(,"sortfield":"bh desc; --")")).I("ReturnCode"), 2);
+        EXPECT_EQ(call(model, "GetList", quarter(R"(,"sortfield":"khmc")")).I("ReturnCode"), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The receipts detail list: one row per receipt of a period (with its
+// customer, money account and remark) and the sums of its discounts and
+// amounts received, from the receipt detail view getXssK; one page at a
+// time in the page's order, with the number of all matching receipts and
+// the sums of their discounts (yhje) and amounts received (ssje). Names
+// come from the base-data cache and the remark is decrypted, on the page
+// only.
+#include <string>
+#include <vector>
+
+#include "base/kit/action.h"
+#include "base/kit/analysis.h"
+#include "base/kit/names.h"
+#include "core/package_exports.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+using namespace orvo::analysis;
+
+// Columns a page may order by: the receipt rows' and the customer's name.
+const std::vector<std::string> kSortable = {"djdate", "djbh", "khdm", "khmc", "a2", "a3", "kmdm"};
+
+const std::vector<std::string> kSums = {"yhje", "ssje"};
+// The keys of every reply: the page size, the page asked for, the count and
+// sums.
+const std::vector<std::string> kKeys = {"Rows", "page", "total", "yhje", "ssje"};
+
+// page and Rows as whole numbers, read together: when either is missing or
+// no whole number, the first page of 20 rows.
+PageRequest ReadGuardedPage(const Json& request) {
+    PageRequest read;
+    std::int64_t page = 0, rows = 0;
+    if (!parseInt64Text(request.S("page"), page) || !parseInt64Text(request.S("Rows"), rows)) return read;
+    if (page < 1 || rows < 1) throw MalformedRequest("page or Rows below 1");
+    read.page = page;
+    read.rows = rows;
+    return read;
+}
+
+// The request's page as a number, 0 when it is none.
+double PageAsNumber(const Json& request) {
+    double page = 0;
+    return parseDoubleText(request.S("page"), page) ? page : 0;
+}
+
+class Tp021303_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        return RunAction(json, DetailFrame(kKeys), [&](const Json& request) -> Json {
+            const auto period = ReadPeriod(request);
+            if (!period) return NothingListed(EmptyListReply(), kKeys);
+            PageRequest page = ReadGuardedPage(request);
+            page.sortField = CheckedSortField(request, kSortable, "djdate");
+            page.descending = DescendingExactly(request);
+
+            Filters receipts;
+            receipts.add("djdate IS NOT NULL").add("djdate >= ?", {period->first}).add("djdate <= ?", {period->last});
+            receipts.customer("khdm", request.S("khdm"));
+            if (const std::string spdm = request.S("spdm"); !spdm.empty())
+                receipts.add("instr(lower(spdm), lower(?)) > 0", {spdm});
+            AddEntityFilters(receipts, request, {.salesman = "zydm"});
+            // A receipt's remark is its head's: one row per receipt.
+            ListQuery query{
+                .inner = "SELECT djdate, djbh, khdm, '' AS khmc, total(hkyh) AS a2, total(hkzje) AS a3, kmdm, "
+                         "'' AS kmmc, bz AS a1 FROM getXssK" +
+                         receipts.where() + " GROUP BY djdate, djbh, khdm, kmdm, bz",
+                .params = receipts.params(),
+                .sortable = kSortable,
+                .nameSort = {{"khmc", "khdm"}},
+                .defaultSort = "djdate",
+                .tieBreaker = "djbh",
+                .sums = {{"yhje", "total(info.a2)"}, {"ssje", "total(info.a3)"}},
+            };
+            PagedResult result = RunDetailPage(db(), query, page, NameFiller().decrypted("a1"));
+            if (result.total == 0) return NothingListed(EmptyListReply(), kKeys);
+            Json reply = DetailPageReply(*this, result, kSums);
+            reply["Rows"] = page.rows;
+            reply["page"] = PageAsNumber(request);
+            return reply;
+        });
+    }
+};
+
+const ModuleFacadeSpec kSpec = Family("Tp021303", "销售回款统计—明细", [] { return std::make_unique<Tp021303_db>(); });
+const ModuleClassRegistration kRegistration(kSpec);
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Sales trend by product: the sales of each month, quarter or year per
+// product, each row followed by its changes against the period before.
+#include "base/kit/analysis.h"
+#include "base/kit/sales_periods.h"
+#include "core/package_exports.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+using namespace orvo::analysis;
+
+class Tp021601_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        return SalesTrendList(db(), json, {.source = RowSource::Sales, .entity = Entity::Product});
+    }
+};
+
+const ModuleFacadeSpec kSpec = Family("Tp021601", "销售趋势分析-按药品", [] { return std::make_unique<Tp021601_db>(); });
+const ModuleClassRegistration kRegistration(kSpec);
+
+}  // namespace

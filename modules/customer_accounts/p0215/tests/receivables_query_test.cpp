@@ -1,0 +1,178 @@
+// The receivables query through the dispatch: the movements view with its
+// rows and signs, each customer's opening balance, period columns and
+// closing balance, the customer tree with category totals at every depth,
+// the filters and the order, and the answers to unusable requests.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modules/customer_accounts/accounts_testing/accounts_book.h"
+
+using namespace orvo;
+using namespace orvo::accountstest;
+
+namespace {
+
+class ReceivablesQueryTest : public AccountsBook {
+protected:
+    ReceivablesQueryTest() : AccountsBook("Tp0215", {"Plug_p0215"}) {}
+
+    // April 2024 as the tests ask for it:
+    //  KH-A: an opening entry of 1000 dated inside April, sales of 500 and
+    //        30 before it, a sale of 70 on its first day and one of 999
+    //        after it, a return of 50 and a receipt of 300 in it;
+    //  KH-B: in April only: a sale of 80 without salesman, an increase of
+    //        20 and a decrease of 5;
+    //  KH-C: before April only: a sale of 30, settled 8 with a discount of 2;
+    //  KH-D: an opening entry of 100, settled in April 60 with a discount
+    //        of 10.
+    void enterApril() {
+        opening("QC-A", "KH-A", 1000, "2024-04-10");
+        sale("S-A1", "201", "2024-03-20", "KH-A", {{"SP-1", 5, 100}});
+        sale("S-A2", "201", "2024-03-31", "KH-A", {{"SP-1", 1, 30}});
+        sale("S-A3", "202", "2024-04-01", "KH-A", {{"SP-2", 1, 70}});
+        sale("S-A4", "201", "2024-05-01", "KH-A", {{"SP-1", 1, 999}});
+        sale("R-A", "203", "2024-04-20", "KH-A", {{"SP-1", 1, 50}});
+        receipt("K-A", "2024-04-15", "KH-A", {{"S-A1-1", "S-A1", "201", 0, 300}});
+        sale("S-B1", "201", "2024-04-05", "KH-B", {{"SP-1", 2, 40, ""}});
+        adjustment("J-B1", "301", "2024-04-06", "KH-B", 20);
+        adjustment("J-B2", "302", "2024-04-07", "KH-B", 5);
+        sale("S-C1", "201", "2024-02-01", "KH-C", {{"SP-1", 3, 10}});
+        receipt("K-C", "2024-02-10", "KH-C", {{"S-C1-1", "S-C1", "201", 2, 8}});
+        opening("QC-D", "KH-D", 100, "2023-12-31", "ZY-2");
+        receipt("K-D", "2024-04-25", "KH-D", {{"QC-D", "QC-QC-D", "002", 10, 60}});
+    }
+
+    Json april(const std::string& more = "") {
+        return list(R"({"sdate":"2024-04-01","edate":"2024-04-30")" + more + "}");
+    }
+
+    static const std::vector<std::string>& shown() {
+        static const std::vector<std::string> columns{"bh",   "khdm", "khmc", "qcys", "xs",     "th",
+                                                      "yh",   "hkje", "yszj", "ysjs", "ysye",   "xh",
+                                                      "level", "isLeaf", "sortIndex"};
+        return columns;
+    }
+    static std::vector<std::vector<std::string>> table(const Json& reply) {
+        std::vector<std::vector<std::string>> out;
+        for (const Json& r : records(reply)) {
+            out.emplace_back();
+            for (const auto& c : shown()) out.back().push_back(r.S(c));
+        }
+        return out;
+    }
+};
+
+TEST_F(ReceivablesQueryTest, TheMovementsViewHoldsOneSignedRowPerMovement) {
+    enterApril();
+    DataSet view = rows(
+        "SELECT djtypebh, djdate, khdm, djbh, spdm, zydm, qcys, xsje, hkyh, hkje, yszj, ysjs FROM ShouldCollection "
+        "WHERE khdm IN ('KH-A', 'KH-B', 'KH-D') ORDER BY khdm, djtypebh, djbh");
+    std::vector<std::string> got;
+    for (view.first(); !view.eof(); view.next()) {
+        std::string row;
+        for (int i = 0; i < view.fieldCount(); ++i) row += (i ? "|" : "") + view.field(i).asString();
+        got.push_back(row);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       // the opening entry dated before any period, whatever its own date
+                       "002|1899-12-30|KH-A|QC-QC-A|SP-1|ZY-1|1000|0|0|0|0|0",
+                       "201|2024-03-20|KH-A|S-A1|SP-1|ZY-1|0|500|0|0|0|0",
+                       "201|2024-03-31|KH-A|S-A2|SP-1|ZY-1|0|30|0|0|0|0",
+                       "201|2024-05-01|KH-A|S-A4|SP-1|ZY-1|0|999|0|0|0|0",
+                       "202|2024-04-01|KH-A|S-A3|SP-2|ZY-1|0|70|0|0|0|0",
+                       "203|2024-04-20|KH-A|R-A|SP-1|ZY-1|0|50|0|0|0|0",  // positive: readers subtract it
+                       "501|2024-04-15|KH-A|K-A|SP-1|ZY-1|0|0|0|300|0|0",
+                       "201|2024-04-05|KH-B|S-B1|SP-1||0|80|0|0|0|0",
+                       "301|2024-04-06|KH-B|J-B1|SP-2|ZY-1|0|0|0|0|20|0",
+                       "302|2024-04-07|KH-B|J-B2|SP-2|ZY-1|0|0|0|0|0|5",
+                       "002|1899-12-30|KH-D|QC-QC-D|SP-1|ZY-2|100|0|0|0|0|0",
+                       // a receipt takes product and salesman from the item it settles
+                       "501|2024-04-25|KH-D|K-D|SP-1|ZY-2|0|0|10|60|0|0"}));
+    EXPECT_EQ(count("ShouldCollection", "qcys IS NULL OR xsje IS NULL OR hkyh IS NULL OR hkje IS NULL OR "
+                                        "yszj IS NULL OR ysjs IS NULL"),
+              0);
+}
+
+TEST_F(ReceivablesQueryTest, EveryCustomerInTheTreeWithCategoryTotalsAtEveryDepth) {
+    enterApril();
+    EXPECT_EQ(table(april()),
+              (std::vector<std::vector<std::string>>{
+                  {"001", "_KH-G", "华北", "1550", "150", "50", "0", "300", "20", "5", "1365", "1", "0", "false", "1"},
+                  {"001001", "_KH-GB", "北京区", "1530", "150", "50", "0", "300", "20", "5", "1345", "", "1", "false",
+                   "2"},
+                  {"001001001", "KH-A", "北京医药", "1530", "70", "50", "0", "300", "0", "0", "1250", "", "2", "true",
+                   "3"},
+                  {"001001002", "KH-B", "朝阳医药", "0", "80", "0", "0", "0", "20", "5", "95", "", "2", "true", "4"},
+                  {"001002", "KH-C", "天津医药", "20", "0", "0", "0", "0", "0", "0", "20", "", "1", "true", "5"},
+                  {"002", "KH-D", "上海医药", "100", "0", "0", "10", "60", "0", "0", "30", "2", "0", "true", "6"}}));
+
+    // Ordered by the closing balance: top rows, then each one's members.
+    EXPECT_EQ(column(april(R"(,"sortfield":"ysye")"), "bh"),
+              (std::vector<std::string>{"002", "001", "001002", "001001", "001001002", "001001001"}));
+    EXPECT_EQ(column(april(R"(,"sortfield":"ysye","orderby":"desc")"), "bh"),
+              (std::vector<std::string>{"001", "001001", "001001001", "001001002", "001002", "002"}));
+}
+
+TEST_F(ReceivablesQueryTest, FiltersChooseTheMovementsAndWhetherCategoriesShow) {
+    enterApril();
+    struct Case {
+        const char* what;
+        std::string filter;
+        std::map<std::string, std::string> ysyeByKhdm;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"one customer: no category rows", R"(,"khdm":"KH-A")", {{"KH-A", "1250"}}},
+             {"a category: its customers and the categories above them",
+              R"(,"khdm":"_KH-GB")",
+              {{"_KH-G", "1345"}, {"_KH-GB", "1345"}, {"KH-A", "1250"}, {"KH-B", "95"}}},
+             {"movements without salesman, in the period and before it",
+              R"(,"zydm":"-1")",
+              {{"_KH-G", "80"}, {"_KH-GB", "80"}, {"KH-B", "80"}}},
+             {"one salesman", R"(,"zydm":"ZY-2")", {{"KH-D", "30"}}},
+             {"one product", R"(,"spdm":"SP-2","khdm":"KH-A")", {{"KH-A", "70"}}}}) {
+        std::map<std::string, std::string> got;
+        for (const Json& r : records(april(c.filter))) got[r.S("khdm")] = r.S("ysye");
+        EXPECT_EQ(got, c.ysyeByKhdm) << c.what;
+    }
+}
+
+TEST_F(ReceivablesQueryTest, ThePeriodsBoundsDecideWhatIsOpeningAndWhatIsMovement) {
+    sale("S-1", "201", "2024-03-31", "KH-D", {{"SP-1", 1, 7}});
+    sale("S-2", "201", "2024-04-01", "KH-D", {{"SP-1", 1, 11}});
+    sale("S-3", "201", "2024-04-30", "KH-D", {{"SP-1", 1, 13}});
+    sale("S-4", "201", "2024-05-01", "KH-D", {{"SP-1", 1, 17}});
+    struct Case {
+        std::string sdate, edate, qcys, xs;
+    };
+    for (const Case& c : std::vector<Case>{{"2024-04-01", "2024-04-30", "7", "24"},
+                                           {"2024-04-02", "2024-04-30", "18", "13"},
+                                           {"2024-03-31", "2024-03-31", "0", "7"},
+                                           {"2024-05-02", "2024-06-30", "48", "0"}}) {
+        const auto found = records(list(R"({"sdate":")" + c.sdate + R"(","edate":")" + c.edate + R"("})"));
+        ASSERT_EQ(found.size(), 1u) << c.sdate;
+        EXPECT_EQ(found[0].S("qcys") + " " + found[0].S("xs"), c.qcys + " " + c.xs) << c.sdate << " " << c.edate;
+    }
+    const auto none = list(R"({"sdate":"2024-01-01","edate":"2024-02-28"})");
+    EXPECT_EQ(none.S("MSG"), "没有信息返回");
+    EXPECT_EQ(none.S("Records"), "{}");
+}
+
+TEST_F(ReceivablesQueryTest, UnusableRequests) {
+    enterApril();
+    for (const testkit::Answer& a : std::vector<testkit::Answer>{
+             {"not JSON", "GetList", "sdate", 2, "传入数据格式错误"},
+             {"no end", "GetList", R"({"sdate":"2024-04-01"})", 0, "没有信息返回"},
+             {"end before start", "GetList", R"({"sdate":"2024-04-02","edate":"2024-04-01"})", 0, "没有信息返回"},
+             {"no date", "GetList", R"({"sdate":"April","edate":"2024-04-30"})", 2, "传入数据格式错误"},
+             {"a sort field that is no column", "GetList",
+              R"({"sdate":"2024-04-01","edate":"2024-04-30","sortfield":"khdm; DROP TABLE t01a02"})", 2,
+              "传入数据格式错误"}})
+        EXPECT_EQ(expectAnswer(a).S("Records"), "{}") << a.what;
+    EXPECT_EQ(callText("Add", "{}"), "");
+    EXPECT_EQ(callText("Delete", "{}"), "");
+}
+
+}  // namespace

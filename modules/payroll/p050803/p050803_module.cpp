@@ -1,0 +1,209 @@
+// The salary payment (type 1102): salaries paid out of one money account,
+// one line per employee with the amount paid now. The head lies in t05a26,
+// the lines in t05a27; the head's total (a1) is always the sum of the lines
+// as stored.
+//
+// A new payment is proposed from what is payable to each employee on the
+// payment's date (view yfgzcx); a saved payment shows each line with what
+// was payable before it and the balance after it.
+#include "base/book/rule_engine.h"
+#include "base/kit/action.h"
+#include "base/kit/basedata.h"
+#include "base/kit/document.h"
+#include "base/kit/kit.h"
+#include "base/kit/names.h"
+#include "base/module/module.h"
+#include "base/module/orvo_global.h"
+#include "common/encoder.h"
+#include "core/package_exports.h"
+#include "data/datamodule.h"
+#include "modules/payroll/common/payroll.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+
+constexpr char kType[] = "1102";
+
+const DocumentLayout& Layout() {
+    static const DocumentLayout layout{
+        .headTable = "t05a26",
+        .lineTable = "t05a27",
+        .types = {kType},
+        .lineColumns = {"zydm", "a1"},
+        .totals = {{"a1", "total(a1)"}},
+    };
+    return layout;
+}
+
+// Every active employee, and every inactive one still owed something, with
+// what is payable on the day.
+constexpr char kPayable[] =
+    "SELECT zy.bmdm, '' AS bmmc, zy.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, '' AS sfgz, '' AS ye, "
+    "'\u3000' AS cz, '1' AS flag "
+    "FROM t01a06 zy "
+    "LEFT JOIN (SELECT zydm, total(je) AS yfgz FROM yfgzcx WHERE djdate <= ? GROUP BY zydm) p ON p.zydm = zy.zydm "
+    "WHERE zy.zt = 1 OR round(ifnull(p.yfgz, 0), 2) <> 0";
+
+// The lines of a payment of employees still in the staff table, each with
+// what was payable on the day without this payment's own rows, and the
+// balance after the line.
+constexpr char kLines[] =
+    "SELECT zy.bmdm, '' AS bmmc, b.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, b.a1 AS sfgz, "
+    "ifnull(p.yfgz, 0) - ifnull(b.a1, 0) AS ye, '\u3000' AS cz, '2' AS flag, b.mxguid "
+    "FROM t05a27 b "
+    "JOIN t01a06 zy ON zy.zydm = b.zydm "
+    "LEFT JOIN (SELECT zydm, total(je) AS yfgz FROM yfgzcx WHERE djdate <= ?1 AND djbh <> ?2 GROUP BY zydm) p "
+    "ON p.zydm = b.zydm "
+    "WHERE b.djbh = ?2";
+
+// A payment line of the page as t05a27 stores it; nothing for a row that
+// pays nothing (an empty amount).
+std::optional<Json> PaidLine(const Json& row, bool keyed) {
+    if (!row.isObject()) throw MalformedRequest("a payment row that is no object");
+    const std::string paid = TrimText(row.S("sfgz"));
+    if (paid.empty()) return std::nullopt;
+    Json line = Json::object();
+    if (keyed) line["mxguid"] = row.S("mxguid");
+    if (!keyed || row.has("zydm")) {
+        if (row.S("zydm").empty()) throw MalformedRequest("a payment row without its employee");
+        line["zydm"] = row.S("zydm");
+    }
+    line["a1"] = paid;
+    return line;
+}
+
+const std::vector<Json>& PaymentRows(const Json& request) {
+    const auto* rows = LinesOf(request);
+    if (!rows || rows->empty()) throw MalformedRequest("a payment without rows");
+    return *rows;
+}
+
+class Tp050803_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        return RunAction(json, {.failure = Reply(2, msg::kNoInfo)}, [&](const Json& request) {
+            const std::string kind = request.S("cztype");
+            if (kind != "1" && kind != "2") throw BadRequest("a list kind that is neither 1 nor 2");
+            ExeAllYTGZ("2");
+            if (request.S("djdate").empty()) return EmptyListReply();
+            const std::string date = RequiredDate(request, "djdate");
+            if (kind == "1") return NewPayment(date);
+            if (request.S("djbh").empty()) return EmptyListReply();
+            return SavedPayment(request.S("djbh"), date);
+        });
+    }
+
+    std::string Add(const std::string& json) override {
+        const ActionFrame frame{.required = {"djdate", "kmdm"}, .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string date = RequiredDate(request, "djdate");
+            std::vector<Json> lines;
+            for (const Json& row : PaymentRows(request))
+                if (auto line = PaidLine(row, false)) lines.push_back(std::move(*line));
+            if (lines.empty()) throw MalformedRequest("a payment that pays nobody");
+
+            DocumentSave save(db(), Layout());
+            const std::string number = save.NewNumber(kType, date);
+            for (const Json& line : lines) save.InsertLine(number, line);
+            RowValues head;
+            head.set("djtypebh", std::string(kType))
+                .set("djdate", date)
+                .set("kmdm", request.S("kmdm"))
+                .set("czydm", USERINFO.Code)
+                .set("zddate", LocalNowText())
+                .set("a2", EncryptColumn(request.S("bz")));
+            const std::int64_t id = save.InsertHead(number, Json::object(), head);
+            save.KeepTotals(number);
+            save.Commit();
+            return payroll::SavedReply(id, number);
+        });
+    }
+
+    // Each row by its flag: "1" a new line, "2" a changed line, anything
+    // else a deleted line. Date, operator and making time stay as stored.
+    std::string Edit(const std::string& json) override {
+        const ActionFrame frame{.required = {"djbh", "djdate", "kmdm", "czydm"}, .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) {
+            const std::string number = request.S("djbh");
+            const auto& rows = PaymentRows(request);
+            const auto stored = FindDocument(db(), Layout(), number);
+            if (!stored) throw Refusal(1, msg::kNotFound);
+
+            DocumentSave save(db(), Layout());
+            for (const Json& row : rows) {
+                const std::string flag = row.S("flag");
+                if (flag == "1") {
+                    if (auto line = PaidLine(row, false)) save.InsertLine(number, *line);
+                } else if (flag == "2") {
+                    if (auto line = PaidLine(row, true)) save.UpdateLine(number, *line);
+                } else {
+                    save.DeleteLine(number, row.S("mxguid"));
+                }
+            }
+            RowValues head;
+            head.set("kmdm", request.S("kmdm")).set("a2", EncryptColumn(request.S("bz")));
+            save.UpdateHead(number, Json::object(), head);
+            save.KeepTotals(number);
+            save.Commit();
+            return payroll::SavedReply(stored->id, number);
+        });
+    }
+
+private:
+    Json NewPayment(const std::string& date) {
+        DataSet rows;
+        if (db().ExeSQL(rows, kPayable, SqlParams{date}) < 0) throw std::runtime_error("cannot read what is payable");
+        if (rows.isEmpty()) return EmptyListReply();
+        FillNames(rows);
+        rows.sortBy("bmmc;zymc");
+        Json reply = Reply(0, msg::kGot);
+        reply["Records"] = DataSetToJsonForGrid(rows);
+        reply["kmdm"] = "";
+        reply["djdate"] = "";
+        reply["bz"] = "";
+        reply["czydm"] = USERINFO.Code;
+        reply["czymc"] = USERINFO.Name;
+        return reply;
+    }
+
+    Json SavedPayment(const std::string& number, const std::string& date) {
+        DataSet head;
+        const int found = db().ExeSQL(head, "SELECT kmdm, czydm, a2 FROM t05a26 WHERE djbh = ? AND djtypebh = ?",
+                                      SqlParams{number, std::string(kType)});
+        if (found < 0) throw std::runtime_error("cannot read the payment");
+        if (found == 0) return EmptyListReply();
+        DataSet rows;
+        if (db().ExeSQL(rows, kLines, SqlParams{date, number}) < 0)
+            throw std::runtime_error("cannot read the payment lines");
+        if (rows.isEmpty()) return EmptyListReply();
+        FillNames(rows);
+        rows.sortBy("bmmc;zymc");
+
+        head.first();
+        const std::string kmdm = head.field("kmdm").asString();
+        const std::string czydm = head.field("czydm").asString();
+        Json reply = Reply(0, msg::kGot);
+        reply["Records"] = DataSetToJsonForGrid(rows);
+        reply["kmdm"] = kmdm;
+        reply["zhmc"] = NameOf(*NameDictionary(NameSource::MoneyAccounts), kmdm);
+        reply["czydm"] = czydm;
+        reply["czymc"] = NameOf(*NameDictionary(NameSource::Operators), czydm);
+        reply["djdate"] = date;
+        reply["djbh"] = number;
+        reply["bz"] = TORVO_Encoder::AesDecrypt(head.field("a2").asString());
+        return reply;
+    }
+};
+
+const ModuleFacadeSpec kSpec{
+    .className = "Tp050803",
+    .title = "工资支付单",
+    .serves = {"GetList", "Add", "Edit"},
+    .makeDataAccess = [] { return std::make_unique<Tp050803_db>(); },
+};
+const ModuleClassRegistration kRegistration(kSpec);
+
+}  // namespace

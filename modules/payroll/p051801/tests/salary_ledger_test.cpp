@@ -1,0 +1,175 @@
+// The salary ledger driven through the dispatch, and the view WageSearch0518
+// it reads.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "modules/payroll/common/payroll_testing.h"
+
+using namespace orvo;
+using namespace orvo::payroll::testing;
+
+namespace {
+
+class SalaryLedgerTest : public PayrollTest {
+protected:
+    SalaryLedgerTest() : PayrollTest("Tp051801", {"Plug_p051801"}) {}
+
+    // Opening 100.25 for ZY-1 and 40 for ZY-3; then, for ZY-1, 13 salary
+    // tables of 1000.5 (one on each 1st from 2023-01) and 12 payments of
+    // 900.25 (each on the 15th from 2023-01): 25 movements in all; one
+    // table of ZY-3 (BM-2) of 700.
+    void storeYear() {
+        storeOpening("ZY-1", 100.25);
+        storeOpening("ZY-3", 40);
+        for (int m = 0; m < 13; ++m) {
+            char date[11], month[8], number[16];
+            std::snprintf(date, sizeof date, "%04d-%02d-01", 2023 + m / 12, m % 12 + 1);
+            std::snprintf(month, sizeof month, "%04d-%02d", 2023 + m / 12, m % 12 + 1);
+            std::snprintf(number, sizeof number, "GZB-%02d", m + 1);
+            storeTable(number, date, month, {{"ZY-1", kBase, 1000.5}});
+            if (m < 12) {
+                std::snprintf(date, sizeof date, "2023-%02d-15", m + 1);
+                std::snprintf(number, sizeof number, "GZZF-%02d", m + 1);
+                storePayment(number, date, {{"ZY-1", 900.25}});
+            }
+        }
+        storeTable("GZB-X", "2023-06-30", "2023-06", {{"ZY-3", kBase, 700}});
+    }
+    Json ledger(const std::string& request) { return call("GetList", request); }
+};
+
+TEST_F(SalaryLedgerTest, ViewRowsCarryTheirEffectOnTheBalance) {
+    storeOpening("ZY-1", 100);
+    storeTable("GZB-1", "2024-03-31", "2024-03", {{"ZY-1", kBase, 3000}, {"ZY-1", kFine, 200}});
+    storePayment("GZZF-1", "2024-04-05", {{"ZY-1", 1000}, {"ZY-1", 0.5}});
+    DataSet view = rows(
+        "SELECT djbh || '|' || djdate || '|' || djname || '|' || ifnull(yfje, '-') || '|' || "
+        "ifnull(sfje, '-') || '|' || qcje || '|' || bmdm AS r FROM WageSearch0518 ORDER BY djdate");
+    std::vector<std::string> seen;
+    for (view.first(); !view.eof(); view.next()) seen.push_back(view.field("r").asString());
+    EXPECT_EQ(seen, (std::vector<std::string>{"|1900-01-01|期初|-|-|100.0|BM-1",
+                                              "GZB-1|2024-03-31|工资表|2800.0|-|2800.0|BM-1",
+                                              "GZZF-1|2024-04-05|工资支付单|-|1000.5|-1000.5|BM-1"}));
+}
+
+TEST_F(SalaryLedgerTest, PagesCarryTheRunningBalance) {
+    storeYear();
+    Json page1 = ledger(R"({"page":1,"Rows":20,"sdate":"0","edate":"2023-06-30","zydm":"ZY-1"})");
+    ASSERT_EQ(page1.I("ReturnCode"), 0) << page1.dump();
+    auto rows1 = records(page1);
+    ASSERT_EQ(rows1.size(), 20u);
+    EXPECT_EQ(page1.I("total"), 26) << "a single 0 bound means the whole history";
+    EXPECT_TRUE(hasMembers(rows1[0], {{"id", "1"},
+                                      {"djbh", ""},
+                                      {"djdate", ""},
+                                      {"djname", "期初"},
+                                      {"yfje", "0"},
+                                      {"sfje", "0"},
+                                      {"yuje", "100.25"}}));
+    EXPECT_TRUE(hasMembers(rows1[1], {{"id", "2"},
+                                      {"djbh", "GZB-01"},
+                                      {"djdate", "2023-01-01"},
+                                      {"djname", "工资表"},
+                                      {"yfje", "1000.5"},
+                                      {"sfje", "0"},
+                                      {"yuje", "1100.75"}}))
+        << "the rows keep their decimals";
+    EXPECT_TRUE(hasMembers(rows1[2], {{"djbh", "GZZF-01"}, {"yfje", "0"}, {"sfje", "900.25"}, {"yuje", "200.5"}}));
+    EXPECT_EQ(page1.D("yfje"), 13 * 1000.5);
+    EXPECT_EQ(page1.D("sfje"), 12 * 900.25);
+
+    const Json page2 = ledger(R"({"page":2,"Rows":20,"sdate":"0","edate":"0","zydm":"ZY-1"})");
+    const auto rows2 = records(page2);
+    ASSERT_EQ(rows2.size(), 6u);
+    EXPECT_EQ(column(page2, "id"), (std::vector<std::string>{"21", "22", "23", "24", "25", "26"}));
+    // Movement 20 is the 10th payment: ten tables and ten payments before it.
+    EXPECT_TRUE(hasMembers(rows2[0], {{"djbh", "GZZF-10"}, {"yuje", "1102.75"}}));
+    EXPECT_TRUE(hasMembers(rows2[5], {{"djbh", "GZB-13"}, {"yuje", "2303.75"}}));
+
+    EXPECT_EQ(records(ledger(R"({"page":1,"Rows":1,"sdate":"0","edate":"0","zydm":"ZY-1"})")).size(), 1u);
+    EXPECT_EQ(records(ledger(R"({"page":3,"Rows":20,"sdate":"0","edate":"0","zydm":"ZY-1"})")).size(), 0u);
+}
+
+TEST_F(SalaryLedgerTest, PeriodAndFiltersApplyToOpeningMovementsAndTotals) {
+    storeYear();
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string opening;
+        std::int64_t total;
+        double yfje, sfje;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a period after some movements", R"("sdate":"2023-03-01","edate":"2023-03-31","zydm":"ZY-1")", "300.75",
+              3, 1000.5, 900.25},
+             {"the department", R"("sdate":"2023-06-01","edate":"2023-06-30","bmdm":"BM-2")", "40", 2, 700, 0},
+             {"department and employee", R"("sdate":"2023-01-01","edate":"2023-12-31","bmdm":"BM-2","zydm":"ZY-1")",
+              "0", 1, 0, 0},
+             {"everyone", R"("sdate":"2023-06-01","edate":"2023-06-30")", "641.5", 4, 1700.5, 900.25},
+         }) {
+        SCOPED_TRACE(c.what);
+        const Json reply = ledger(R"({"page":1,"Rows":10,)" + c.request + "}");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        EXPECT_EQ(records(reply)[0].S("yuje"), c.opening);
+        EXPECT_EQ(reply.I("total"), c.total);
+        EXPECT_EQ(reply.D("yfje"), c.yfje);
+        EXPECT_EQ(reply.D("sfje"), c.sfje);
+    }
+}
+
+// The whole road through the pages: a table entered, the payment proposed
+// from it and entered, both in the ledger.
+class PayrollRoadTest : public PayrollTest {
+protected:
+    PayrollRoadTest() : PayrollTest("Tp051801", {"Plug_p050801", "Plug_p050803", "Plug_p051801"}) {}
+};
+
+TEST_F(PayrollRoadTest, EnteredTableAndPaymentReachTheLedger) {
+    storeOpening("ZY-2", 10);
+    keys["BASE"] = kBase;
+    keys["FINE"] = kFine;
+    Json reply = call("Tp050801", "Add",
+                      fill(R"({"djdate":"2024-03-31","gzmonth":"2024-03","Records":[)"
+                           R"({"zydm":"ZY-1","<BASE>":"3000.5","<FINE>":"200"},{"zydm":"ZY-2","<BASE>":"2500"}]})"));
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    const std::string table = reply.S("djbh");
+
+    reply = call("Tp050803", "GetList", R"({"cztype":"1","djdate":"2024-04-10"})");
+    std::string paid = "[";
+    for (const Json& row : records(reply))
+        if (row.S("yfhj") != "0") paid += R"({"zydm":")" + row.S("zydm") + R"(","sfgz":")" + row.S("yfhj") + R"("},)";
+    paid.back() = ']';
+    EXPECT_EQ(paid, R"([{"zydm":"ZY-2","sfgz":"2510"},{"zydm":"ZY-1","sfgz":"2800.5"}])");
+    reply = call("Tp050803", "Add", R"({"djdate":"2024-04-10","kmdm":"KM-CASH","Records":)" + paid + "}");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    const std::string payment = reply.S("djbh");
+
+    reply = call("GetList", R"({"page":1,"Rows":10,"sdate":"2024-01-01","edate":"2024-12-31","bmdm":"BM-1"})");
+    EXPECT_EQ(column(reply, "djbh"), (std::vector<std::string>{"", table, table, payment, payment}));
+    EXPECT_EQ(column(reply, "yuje"), (std::vector<std::string>{"10", "2810.5", "5310.5", "2510", "0"}));
+    EXPECT_EQ(reply.D("yfje"), 5300.5);
+    EXPECT_EQ(reply.D("sfje"), 5310.5);
+}
+
+TEST_F(SalaryLedgerTest, MissingOrReversedBoundsAnswerNoRows) {
+    for (const testkit::Answer& row : std::vector<testkit::Answer>{
+             {"no JSON", "GetList", "x", 2, "传入数据格式错误"},
+             {"no end", "GetList", R"({"page":1,"Rows":10,"sdate":"2023-01-01"})", 0, "没有信息返回"},
+             {"a date with an open end", "GetList", R"({"page":1,"Rows":10,"sdate":"2023-01-01","edate":"0"})", 0,
+              "没有信息返回"},
+             {"reversed", "GetList", R"({"page":1,"Rows":10,"sdate":"2023-02-01","edate":"2023-01-01"})", 0,
+              "没有信息返回"},
+             {"a bound that is no date", "GetList", R"({"page":1,"Rows":10,"sdate":"x","edate":"y"})", 2,
+              "传入数据格式错误"},
+             {"a page that is no number", "GetList", R"({"page":"one","Rows":10,"sdate":"0","edate":"0"})", 2,
+              "传入数据格式错误"},
+         }) {
+        const Json reply = expectAnswer(row);
+        if (row.code == 0) EXPECT_EQ(reply.I("total"), 0) << row.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,390 @@
+// The profit-and-loss statement and its chart series.
+//
+// GetList answers one tree of the income accounts (children of 4) and one
+// of the expense accounts (children of 3), each row carrying the account's
+// amount for the period. The amounts are the income and expense rows
+// (pl_rows) summed per account, one statement per tree; the tree is then
+// laid out from the chart: the fixed accounts 4001, 4002 (one row per
+// rebate sub-account), 3001, 3002 (its children), 3003 (its children),
+// 3004, and every other child of 3 or 4 with its direct sub-accounts.
+//
+// GetSingle answers the chart series: the monthly course of income, outgo
+// and net profit, or the same months year by year, for the whole book or
+// for one account's subtree, as a script array literal the page reads.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/book/rule_engine.h"
+#include "base/kit/action.h"
+#include "base/kit/analysis.h"
+#include "base/kit/document.h"
+#include "base/kit/report_family.h"
+#include "common/exact_sum.h"
+#include "core/package_exports.h"
+#include "modules/reports/common/statement_rows.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+using statementrows::TreeRow;
+
+// ---------------------------------------------------------------- statement
+
+// The period an amount counts: none (no amount at all), every date, or
+// [first, last].
+struct StatementPeriod {
+    bool counts = false;
+    bool bounded = false;
+    std::string first, last;
+};
+
+StatementPeriod ReadStatementPeriod(const Json& request) {
+    const std::string s = request.S("sdate"), e = request.S("edate");
+    if (s.empty() || e.empty()) return {};
+    if (s == "0" || e == "0") return {.counts = true, .bounded = false, .first = "", .last = ""};
+    const auto first = DocumentDate(s), last = DocumentDate(e);
+    if (!first || !last) throw BadRequest("sdate/edate is no date");
+    return {.counts = true, .bounded = true, .first = *first, .last = *last};
+}
+
+// The period's amounts of one class, per account code: the sum and whether
+// any row was read.
+class ClassAmounts {
+public:
+    ClassAmounts(TORVO_BaseDataModule& db, const StatementPeriod& period, char klass) {
+        if (!period.counts) return;
+        // The class is a fixed literal so that the arms of the other class
+        // fold away; the dates are bound.
+        std::string sql = std::string("SELECT bh, SUM(je) AS je FROM pl_rows WHERE bh LIKE '") + klass + "%'";
+        SqlParams params;
+        if (period.bounded) {
+            sql += " AND djdate >= ? AND djdate <= ?";
+            params = {period.first, period.last};
+        }
+        sql += " GROUP BY bh";
+        DataSet rows;
+        analysis::Query(db, rows, sql, params);
+        for (rows.first(); !rows.eof(); rows.next()) sums_[rows.field("bh").asString()] = rows.field("je").asFloat();
+    }
+
+    // The account's own amount.
+    double own(const std::string& bh) const {
+        const auto it = sums_.find(bh);
+        return it == sums_.end() ? 0 : it->second;
+    }
+    bool any(const std::string& bh) const { return sums_.count(bh) != 0; }
+
+    // The amount of the account and every account below it (their codes
+    // begin with its code).
+    double subtree(const std::string& bh) const {
+        ExactSum sum;
+        for (auto it = sums_.lower_bound(bh); it != sums_.end() && it->first.compare(0, bh.size(), bh) == 0; ++it)
+            sum.add(it->second);
+        return sum.value();
+    }
+
+private:
+    std::map<std::string, double> sums_;
+};
+
+struct ChartAccount {
+    std::string bh, name;
+};
+
+std::vector<ChartAccount> Children(TORVO_BaseDataModule& db, const std::string& parent) {
+    DataSet rows;
+    analysis::Query(db, rows, "SELECT bh, a3 AS kmmc FROM t01a08 WHERE parent = ? ORDER BY bh", {parent});
+    std::vector<ChartAccount> out;
+    for (rows.first(); !rows.eof(); rows.next())
+        out.push_back({rows.field("bh").asString(), rows.field("kmmc").asString()});
+    return out;
+}
+
+// An "other" account: one row per direct sub-account with its subtree's
+// amount; the top row sums them and the account's own amount, whatever the
+// sign of the latter.
+double OtherAccount(TORVO_BaseDataModule& db, const ChartAccount& top, const ClassAmounts& amounts,
+                    std::vector<TreeRow>& rows, bool& leaf) {
+    ExactSum total;
+    leaf = true;
+    for (const auto& sub : Children(db, top.bh)) {
+        const double money = amounts.subtree(sub.bh);
+        rows.push_back(TreeRow::Sub(sub.bh, top.bh, sub.name, statementrows::Number(money)));
+        total.add(money);
+        leaf = false;
+    }
+    total.add(amounts.own(top.bh));
+    return total.value();
+}
+
+std::vector<TreeRow> IncomeTree(TORVO_BaseDataModule& db, const ClassAmounts& amounts) {
+    std::vector<TreeRow> rows;
+    for (const auto& a : Children(db, "4")) {
+        if (a.bh == "4001") {
+            rows.push_back(TreeRow::Top(a.bh, a.name, true, statementrows::Number(amounts.own(a.bh))));
+        } else if (a.bh == "4002") {
+            // One row per rebate sub-account with its total; a sub-account
+            // that no rebate maps to shows an empty amount.
+            ExactSum total;
+            DataSet subs;
+            analysis::Query(db, subs, "SELECT bh, a3 AS kmmc FROM t01a08 WHERE bh LIKE '4002%' AND bh <> '4002'", {});
+            for (subs.first(); !subs.eof(); subs.next()) {
+                const std::string bh = subs.field("bh").asString();
+                const bool any = amounts.any(bh);
+                rows.push_back(TreeRow::Sub(bh, "4002", subs.field("kmmc").asString(),
+                                            any ? statementrows::Number(amounts.own(bh)) : ""));
+                total.add(amounts.own(bh));
+            }
+            rows.push_back(TreeRow::Top(a.bh, a.name, false, statementrows::Number(total.value())));
+        } else {
+            bool leaf = true;
+            const double money = OtherAccount(db, a, amounts, rows, leaf);
+            rows.push_back(TreeRow::Top(a.bh, a.name, leaf, statementrows::Number(money)));
+        }
+    }
+    return rows;
+}
+
+bool FixedBusinessExpense(const std::string& bh) {
+    return bh == "3002001" || bh == "3002002" || bh == "3002003" || bh == "3002004" || bh == "3002005";
+}
+
+std::vector<TreeRow> OutgoTree(TORVO_BaseDataModule& db, const ClassAmounts& amounts) {
+    std::vector<TreeRow> rows;
+    for (const auto& a : Children(db, "3")) {
+        if (a.bh == "3001" || a.bh == "3004") {
+            rows.push_back(TreeRow::Top(a.bh, a.name, true, statementrows::Number(amounts.own(a.bh))));
+        } else if (a.bh == "3002" || a.bh == "3003") {
+            // 3002: the five fixed children count their own rows (nothing
+            // is booked below them), any other child its whole subtree.
+            // 3003: each accrual account counts the accruals booked on it
+            // and below it.
+            ExactSum total;
+            for (const auto& c : Children(db, a.bh)) {
+                const double money = FixedBusinessExpense(c.bh) ? amounts.own(c.bh) : amounts.subtree(c.bh);
+                rows.push_back(TreeRow::Sub(c.bh, a.bh, c.name, statementrows::Number(money)));
+                total.add(money);
+            }
+            rows.push_back(TreeRow::Top(a.bh, a.name, false, statementrows::Number(total.value())));
+        } else {
+            bool leaf = true;
+            const double money = OtherAccount(db, a, amounts, rows, leaf);
+            rows.push_back(TreeRow::Top(a.bh, a.name, leaf, statementrows::Number(money)));
+        }
+    }
+    return rows;
+}
+
+Json StatementFailure(std::string_view message) {
+    Json reply = Reply(2, message);
+    reply["Records1"] = "{}";
+    reply["Records2"] = "{}";
+    return reply;
+}
+
+// ---------------------------------------------------------------- series
+
+// A failure of the series answers its message with the records "{}".
+class SeriesFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// 'yyyy-mm' as the number yyyymm.
+int MonthNumber(const std::string& text) {
+    std::int64_t y = 0, m = 0;
+    if (text.size() != 7 || text[4] != '-' || !parseInt64Text(text.substr(0, 4), y) ||
+        !parseInt64Text(text.substr(5, 2), m) || m < 1 || m > 12)
+        throw SeriesFault("'" + text + "' is not a valid month");
+    return static_cast<int>(y * 100 + m);
+}
+
+int NextMonth(int month) { return month % 100 == 12 ? month + 89 : month + 1; }
+
+// The first day of a month yyyymm and the first day after another, as
+// document dates, when both are months; they bound the rows' dates so the
+// date indexes of the documents serve the series.
+bool DateBounds(std::int64_t from, std::int64_t to, std::string& first, std::string& after) {
+    if (from % 100 < 1 || from % 100 > 12 || to % 100 < 1 || to % 100 > 12 || from < 100 || to >= 1000000)
+        return false;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-01", static_cast<int>(from / 100), static_cast<int>(from % 100));
+    first = buf;
+    const auto next = to % 100 == 12 ? to + 89 : to + 1;
+    std::snprintf(buf, sizeof buf, "%04d-%02d-01", static_cast<int>(next / 100), static_cast<int>(next % 100));
+    after = buf;
+    return true;
+}
+
+// The amounts per month of one source over [from, to]; an account code
+// limits it to that account's subtree.
+std::map<std::int64_t, double> MonthlyAmounts(TORVO_BaseDataModule& db, const std::string& source,
+                                              std::int64_t from, std::int64_t to, const std::string* account) {
+    std::string sql = "SELECT sy.months AS months, SUM(ifnull(sy.je, 0)) AS je FROM " + source + " sy";
+    SqlParams params;
+    if (account) {
+        sql += " LEFT JOIN t01a08 kjkm ON kjkm.kmdm = sy.kmdm WHERE substr(kjkm.bh, 1, length(?)) = ? AND";
+        params = {*account, *account};
+    } else {
+        sql += " WHERE";
+    }
+    sql += " sy.months >= ? AND sy.months <= ?";
+    params.push_back(from);
+    params.push_back(to);
+    std::string first, after;
+    if (DateBounds(from, to, first, after)) {
+        sql += " AND sy.djdate >= ? AND sy.djdate < ?";
+        params.push_back(first);
+        params.push_back(after);
+    }
+    sql += " GROUP BY sy.months";
+    DataSet rows;
+    analysis::Query(db, rows, sql, params);
+    std::map<std::int64_t, double> out;
+    for (rows.first(); !rows.eof(); rows.next()) out[rows.field("months").asInteger()] = rows.field("je").asFloat();
+    return out;
+}
+
+// The income rows and the outgo rows negated: net profit per row.
+constexpr char kNetSource[] =
+    "(SELECT months, kmdm, je, djdate FROM ProfitLossIncome0513 "
+    "UNION ALL SELECT months, kmdm, -je, djdate FROM ProfitLossOutgo0513)";
+
+std::string Value(const std::map<std::int64_t, double>& amounts, std::int64_t month) {
+    const auto it = amounts.find(month);
+    return it == amounts.end() ? "0" : statementrows::Number(it->second);
+}
+
+std::string Series(const std::string& name, const std::vector<std::string>& values) {
+    std::string out = "{name:'" + name + "',data:[";
+    for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + values[i];
+    return out + "]}";
+}
+
+std::string AccountName(TORVO_BaseDataModule& db, const std::string& bh) {
+    DataSet rows;
+    if (analysis::Query(db, rows, "SELECT a3 FROM t01a08 WHERE bh = ?", {bh}) == 0) return "";
+    return rows.field("a3").asString();
+}
+
+std::string Tendency(TORVO_BaseDataModule& db, const Json& request) {
+    const std::string sdate = request.S("sdate"), edate = request.S("edate");
+    if (sdate > edate) return "[]";
+    const int s = MonthNumber(sdate), e = MonthNumber(edate);
+    const int n = (e / 100 - s / 100) * 12 + (e % 100 - s % 100) + 1;
+    const std::string id = request.S("id");
+    // An account outside the income and expense classes has no series and
+    // reads nothing.
+    if (!id.empty() && id[0] != '3' && id[0] != '4') return "";
+
+    auto values = [&](const std::map<std::int64_t, double>& amounts) {
+        std::vector<std::string> out;
+        for (int i = 0, m = s; i < n; ++i, m = NextMonth(m)) out.push_back(Value(amounts, m));
+        return out;
+    };
+    if (id.empty()) {
+        const auto income = MonthlyAmounts(db, "ProfitLossIncome0513", s, e, &id);
+        const auto outgo = MonthlyAmounts(db, "ProfitLossOutgo0513", s, e, &id);
+        const auto net = MonthlyAmounts(db, kNetSource, s, e, nullptr);
+        return "[" + Series("收入", values(income)) + "," + Series("支出", values(outgo)) + "," +
+               Series("净利润", values(net)) + "]";
+    }
+    const auto amounts =
+        MonthlyAmounts(db, id[0] == '4' ? "ProfitLossIncome0513" : "ProfitLossOutgo0513", s, e, &id);
+    return "[" + Series(statementrows::ScriptText(AccountName(db, id)), values(amounts)) + "]";
+}
+
+// A request number: missing or empty reads 0, anything else must be an
+// integer.
+std::int64_t RequestInteger(const Json& request, const char* key) {
+    const std::string text = request.S(key);
+    std::int64_t v = 0;
+    if (!text.empty() && !parseInt64Text(text, v)) throw SeriesFault("'" + text + "' is not a valid integer value");
+    return v;
+}
+
+std::string SameTime(TORVO_BaseDataModule& db, const Json& request) {
+    const std::string syearText = request.S("syear"), smonthText = request.S("smonth"),
+                      emonthText = request.S("emonth"), id = request.S("id");
+    const std::int64_t syear = RequestInteger(request, "syear"), eyear = RequestInteger(request, "eyear");
+    const std::int64_t smonth = RequestInteger(request, "smonth"), emonth = RequestInteger(request, "emonth");
+    const std::int64_t years = eyear - syear, months = emonth - smonth;
+    if (years < 0) return "[]";
+
+    std::map<std::int64_t, double> amounts;
+    std::int64_t base = 0;
+    if (months >= 0) {
+        if (!parseInt64Text(syearText + smonthText, base))
+            throw SeriesFault("'" + syearText + smonthText + "' is not a valid integer value");
+        std::int64_t last = 0;
+        if (!parseInt64Text(std::to_string(eyear) + emonthText, last))
+            throw SeriesFault("'" + std::to_string(eyear) + emonthText + "' is not a valid integer value");
+        const char* source = id.empty()    ? kNetSource
+                             : id[0] == '4' ? "ProfitLossIncome0513"
+                             : id[0] == '3' ? "ProfitLossOutgo0513"
+                                            : nullptr;
+        if (source) amounts = MonthlyAmounts(db, source, base, last, id.empty() ? nullptr : &id);
+    }
+    std::string out = "[";
+    for (std::int64_t k = 0; k <= years; ++k) {
+        std::vector<std::string> values;
+        for (std::int64_t j = 0; j <= months; ++j) values.push_back(Value(amounts, base + j + 100 * k));
+        out += (k ? "," : "") + Series(std::to_string(syear + k) + "年", values);
+    }
+    return out + "]";
+}
+
+class Tp0513_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        // The generated accrual and commission documents are brought up to
+        // date first; their answers do not matter here.
+        ExeAllYTGZ("1", &db());
+        ExeAllYTGZ("2", &db());
+        const ActionFrame frame{.badInput = StatementFailure(msg::kBadInput),
+                                .failure = StatementFailure(analysis::kSqlFailed)};
+        return RunAction(json, frame, [&](const Json& request) {
+            const StatementPeriod period = ReadStatementPeriod(request);
+            Json reply = Reply(0, msg::kGot);
+            reply["Records1"] = statementrows::ToJson(IncomeTree(db(), ClassAmounts(db(), period, '4')));
+            reply["Records2"] = statementrows::ToJson(OutgoTree(db(), ClassAmounts(db(), period, '3')));
+            return reply;
+        });
+    }
+
+    std::string GetSingle(const std::string& json) override {
+        Json failure = Reply(2, msg::kBadInput);
+        failure["Records"] = "{}";
+        const ActionFrame frame{.badInput = failure, .failure = failure};
+        return RunAction(json, frame, [&](const Json& request) {
+            std::string series = "{}";
+            try {
+                const std::string flag = request.S("flag");
+                if (flag == "1") series = Tendency(db(), request);
+                if (flag == "2") series = SameTime(db(), request);
+            } catch (const SeriesFault& e) {
+                Json reply = Reply(2, e.what());
+                reply["Records"] = "{}";
+                throw Refusal(reply);
+            } catch (const analysis::StatementFailed&) {
+                Json reply = Reply(2, analysis::kSqlFailed);
+                reply["Records"] = "{}";
+                throw Refusal(reply);
+            }
+            Json reply = Reply(0, msg::kGot);
+            reply["Records"] = series;
+            return reply;
+        });
+    }
+};
+
+const reports::ReportRegistration kRegistration("p0513", [] { return std::make_unique<Tp0513_db>(); });
+
+}  // namespace

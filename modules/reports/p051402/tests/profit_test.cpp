@@ -1,0 +1,216 @@
+// The profit computation through the dispatch: each source under its
+// column, the period and filters, and the failure replies.
+#include <cmath>
+
+#include "modules/reports/reports_testing/profit_book.h"
+
+using namespace orvo;
+using namespace orvo::profittest;
+
+namespace {
+
+using Figures = std::map<std::string, double>;
+
+class ProfitComputation : public ProfitBook {
+protected:
+    // The numeric fields of each row of a reply, by the row's code field.
+    std::map<std::string, Figures> figures(const std::string& model, const std::string& request,
+                                           const std::string& codeField) {
+        const Json reply = call(model, "GetList", request);
+        EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        std::map<std::string, Figures> out;
+        for (const auto& [code, row] : byCode(reply, codeField))
+            for (const auto& [field, text] : row) {
+                double v;
+                if (parseDoubleText(text, v)) out[code][field] = v;
+            }
+        return out;
+    }
+
+    // Every named figure of every expected row, the others 0 among the
+    // account columns.
+    static void expectFigures(const std::map<std::string, Figures>& got, const std::map<std::string, Figures>& want,
+                              const std::vector<std::string>& columns) {
+        for (const auto& [code, expected] : want) {
+            SCOPED_TRACE("row " + code);
+            ASSERT_TRUE(got.count(code));
+            for (const auto& column : columns) {
+                const auto it = expected.find(column);
+                EXPECT_NEAR(got.at(code).at(column), it == expected.end() ? 0 : it->second, 1e-9) << column;
+            }
+        }
+    }
+};
+
+const std::vector<std::string> kColumns = {"xssr", "flsr", "qtsr", "lxsr", "xscb", "jyfy",
+                                           "ytfy", "yysj", "bgf",  "clf",  "lrje"};
+
+TEST_F(ProfitComputation, EachSourceFillsItsColumnPerCustomer) {
+    ASSERT_EQ(count("t05a12"), 0);
+    const auto got = figures("Tp051402", std::string("{") + kQuarter + "}", "khdm");
+    // KH-A: sale 120 less return 24; cost 80 less 16; tax: output 15.6 of the
+    // invoiced sale, input -10.4 on the sale and +2.08 on the return (at the
+    // latest purchase's higher rate 0.13); the receipt discount 5; the
+    // voucher's 60 allocated on 3005001 under 3005.
+    // KH-B: the March sale has no cost row (no cost, no input tax); income
+    // 30 by partner; the accrual rule's March period, fallen due, 6.
+    // KH-C: the flow line's output tax 30 x 11 x 0.17 (the higher of the
+    // distributor's two rates that day, counted once) less its input tax
+    // 30 x 8 x 0.13; a sale without rate for its product (no invoiced
+    // purchase); other income 20; the voucher's second line 50 on 3006.
+    const std::map<std::string, Figures> want = {
+        {"KH-A", {{"xssr", 96}, {"xscb", 64}, {"yysj", 7.28}, {"jyfy", 5}, {"bgf", 60}, {"lrje", -40.28}}},
+        {"KH-B", {{"xssr", 60}, {"lxsr", 30}, {"ytfy", 6}, {"lrje", 84}}},
+        {"KH-C", {{"xssr", 100}, {"qtsr", 20}, {"xscb", 75}, {"yysj", 24.9}, {"clf", 50}, {"lrje", -29.9}}},
+        {"KH-F", {{"xssr", 1010}, {"xscb", 808}, {"lrje", 202}}},
+    };
+    expectFigures(got, want, kColumns);
+    for (const auto& [code, row] : want) EXPECT_NEAR(got.at(code).at("szbl"), row.at("lrje") / 215.82, 1e-12);
+    // The rule run generated the due accrual documents itself.
+    EXPECT_GT(count("t05a12"), 0);
+}
+
+TEST_F(ProfitComputation, DrugsAndSalesmenSplitTheSameSources) {
+    // Drugs: the flow line's taxes go to the flow head's product; the
+    // voucher's allocations to their products; income by its line's product.
+    expectFigures(
+        figures("Tp051404", std::string("{") + kQuarter + "}", "spdm"),
+        {{"SP-1",
+          {{"xssr", 1166}, {"xscb", 872}, {"yysj", 32.18}, {"jyfy", 5}, {"bgf", 60}, {"ytfy", 6}, {"lrje", 190.82}}},
+         {"SP-2", {{"xssr", 100}, {"xscb", 75}, {"clf", 50}, {"lrje", -25}}},
+         {"SP-3", {{"lxsr", 30}, {"lrje", 30}}}},
+        kColumns);
+    // Salesmen: a voucher line carries its whole amount (60 allocated and
+    // 40 left); amounts without salesman, NULL or empty, are one row.
+    expectFigures(
+        figures("Tp051406", std::string("{") + kQuarter + "}", "zydm"),
+        {{"ZY-1",
+          {{"xssr", 1106}, {"xscb", 872}, {"yysj", 7.28}, {"jyfy", 5}, {"lxsr", 30}, {"bgf", 100}, {"lrje", 151.72}}},
+         {"ZY-2", {{"xssr", 60}, {"ytfy", 6}, {"yysj", 24.9}, {"clf", 50}, {"lrje", -20.9}}},
+         {"", {{"xssr", 100}, {"qtsr", 20}, {"xscb", 75}, {"lrje", 45}}}},
+        kColumns);
+}
+
+TEST_F(ProfitComputation, PeriodAndFilters) {
+    struct Case {
+        const char* what;
+        std::string request;
+        std::map<std::string, double> profit;  // khdm -> lrje of every customer row
+    };
+    const std::vector<Case> cases = {
+        {"\"0\" as the start reads every date: April's sale and flow line count",
+         R"({"sdate":"0","edate":"2024-03-31"})",
+         {{"KH-A", -40.28}, {"KH-B", 84}, {"KH-C", -29.9 + 1 - 7 * 11 * 0.17}, {"KH-F", 202}}},
+        {"\"0\" as the end too",
+         R"({"sdate":"2024-02-01","edate":"0"})",
+         {{"KH-A", -40.28}, {"KH-B", 84}, {"KH-C", -29.9 + 1 - 7 * 11 * 0.17}, {"KH-F", 202}}},
+        {"February",
+         R"({"sdate":"2024-02-01","edate":"2024-02-29"})",
+         {{"KH-A", -24 - (-16 + 2.08 + 5 + 60)}, {"KH-C", 100 - 149.9}}},
+        {"one customer", std::string(R"({"khdm":"KH-A",)") + kQuarter + "}", {{"KH-A", -40.28}}},
+        {"a category: its subtree",
+         std::string(R"({"khdm":"_KH-G",)") + kQuarter + "}",
+         {{"KH-A", -40.28}, {"KH-B", 84}}},
+        {"an unknown category selects nobody", std::string(R"({"khdm":"_KH-NONE",)") + kQuarter + "}", {}},
+        {"one drug", std::string(R"({"spdm":"SP-2",)") + kQuarter + "}", {{"KH-C", -25}}},
+        {"one salesman", std::string(R"({"zydm":"ZY-2",)") + kQuarter + "}", {{"KH-B", 54}, {"KH-C", -74.9}}},
+        {"\"-1\": amounts without salesman, NULL or empty",
+         std::string(R"({"zydm":"-1",)") + kQuarter + "}",
+         {{"KH-C", 45}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = call("Tp051401", "GetList", c.request);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        EXPECT_EQ(reply.S("MSG"), "取得成功！");
+        std::map<std::string, double> got;
+        for (const Json& r : records(reply))
+            if (r.S("khdm").find('_') == std::string::npos && r.S("isLeaf") == "true") got[r.S("khdm")] = r.D("lrje");
+        ASSERT_EQ(got.size(), c.profit.size());
+        for (const auto& [code, lrje] : c.profit) EXPECT_NEAR(got[code], lrje, 1e-9) << code;
+    }
+}
+
+TEST_F(ProfitComputation, SalesmanFilterMinusOneAgreesWithTheOtherStaffRow) {
+    // The "其他职员" row without the filter equals the only row with "-1".
+    const auto all = figures("Tp051406", std::string("{") + kQuarter + "}", "zydm");
+    const auto none = figures("Tp051406", std::string(R"({"zydm":"-1",)") + kQuarter + "}", "zydm");
+    ASSERT_EQ(none.size(), 1u);
+    for (const auto& column : kColumns) EXPECT_NEAR(none.at("").at(column), all.at("").at(column), 1e-9) << column;
+}
+
+TEST_F(ProfitComputation, RepliesWithoutReport) {
+    const std::vector<testkit::Answer> answers = {
+        {"no JSON", "GetList", "{", 2, "传入数据格式错误"},
+        {"a date that is no date", "GetList", R"({"sdate":"2024-13-01","edate":"2024-03-31"})", 2, "传入数据格式错误"},
+        {"no end date", "GetList", R"({"sdate":"2024-01-01"})", 0, "没有信息返回"},
+        {"an empty start date", "GetList", R"({"sdate":"","edate":"2024-03-31"})", 0, "没有信息返回"},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.what);
+        for (const char* model : {"Tp051401", "Tp051403", "Tp051406"}) {
+            const Json reply = call(model, a.action, a.request);
+            EXPECT_EQ(reply.I("ReturnCode"), a.code) << model;
+            EXPECT_EQ(reply.S("MSG"), a.message) << model;
+        }
+    }
+    // Without both dates no rule ran.
+    EXPECT_EQ(count("t05a12"), 0);
+}
+
+TEST_F(ProfitComputation, AFailingStatementFailsTheReport) {
+    struct Case {
+        const char* what;
+        std::string breakIt;
+        std::vector<std::string> models;
+    };
+    const std::vector<Case> cases = {
+        {"a source", "DROP VIEW Profit_Rebate_In", {"Tp051401", "Tp051404", "Tp051405"}},
+        {"the account map", "ALTER TABLE t01a08 RENAME TO t01a08_gone", {"Tp051402", "Tp051403", "Tp051406"}},
+        {"the customer tree", "ALTER TABLE t01a02 RENAME TO t01a02_gone", {"Tp051401", "Tp051402"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startFreshBook();
+        ASSERT_TRUE(exec(c.breakIt));
+        for (const auto& model : c.models) {
+            const Json reply = call(model, "GetList", std::string("{") + kQuarter + "}");
+            EXPECT_EQ(reply.I("ReturnCode"), 2) << model << reply.dump();
+            EXPECT_EQ(reply.S("MSG"), "SQL语句执行失败！") << model;
+        }
+    }
+}
+
+TEST_F(ProfitComputation, ChartsTheColumnsCannotBeBuiltFrom) {
+    struct Case {
+        const char* what;
+        std::string change;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a repeated column key (named at its second account)", "UPDATE t01a08 SET a4 = 'xssr' WHERE bh = '3005'", 2,
+         "利润科目设置错误：4001 列名重复"},
+        {"an empty column key", "UPDATE t01a08 SET a4 = '' WHERE bh = '3006'", 2, "利润科目设置错误：3006 列名为空"},
+        {"a key that is a reply field", "UPDATE t01a08 SET a4 = 'LRJE' WHERE bh = '3006'", 2,
+         "利润科目设置错误：3006 列名与报表字段相同"},
+        {"a fixed key missing", "UPDATE t01a08 SET a4 = 'QT' WHERE bh = '4003'", 2, "利润科目设置错误：缺少列 qtsr"},
+        {"an account outside the level-2 coding", "UPDATE t01a08 SET bh = '30070' WHERE bh = '3006'", 2,
+         "利润科目设置错误：30070 科目编号不是四位"},
+        {"no account under 3 or 4", "DELETE FROM t01a08 WHERE parent IN ('3', '4')", 0, "没有信息返回"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startFreshBook();
+        ASSERT_TRUE(account({"KM-BGF", "3005", "3", "1", "办公费", "BGF"}));
+        ASSERT_TRUE(account({"KM-CLF", "3006", "3", "1", "差旅费", "CLF"}));
+        ASSERT_TRUE(exec(c.change));
+        for (const char* model : {"Tp051401", "Tp051404", "Tp051405"}) {
+            const Json reply = call(model, "GetList", std::string("{") + kQuarter + "}");
+            EXPECT_EQ(reply.I("ReturnCode"), c.code) << model;
+            EXPECT_EQ(reply.S("MSG"), c.message) << model;
+        }
+    }
+}
+
+}  // namespace

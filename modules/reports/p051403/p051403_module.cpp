@@ -1,0 +1,28 @@
+// Profit by drug, simple mode: one row per drug in code order with income,
+// expense, profit and its share of the period's total profit.
+#include <memory>
+#include <string>
+
+#include "base/kit/profit.h"
+#include "base/kit/report_family.h"
+#include "core/package_exports.h"
+#include "modules/reports/common/profit_rows.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+
+class Tp051403_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        return profit::RunProfit(*this, json, profit::Entity::Drug, [&](const profit::ProfitTable& table, const Json&) {
+            return profitrows::DrugReply(*this, table, profitrows::Mode::Simple);
+        });
+    }
+};
+
+const reports::ReportRegistration kRegistration("p051403", [] { return std::make_unique<Tp051403_db>(); });
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The tax ledger of an invoicing unit driven through the dispatch as its
+// page calls it, over documents entered through their own forms: output
+// invoices, input invoices deducted through the deduction, and tax
+// payments. The movement view's rows and signs, the opening row and the
+// running balance, pages that carry the balance, the unit filter, rows
+// summed into one, and the answers of empty and bad ranges.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modules/tax/tax_testing/tax_book.h"
+
+using namespace orvo;
+using namespace orvo::taxtest;
+
+namespace {
+
+class TaxLedgerTest : public TaxBook {
+protected:
+    TaxLedgerTest()
+        : TaxBook("Tp041401", {"Plug_p040101", "Plug_p0401", "Plug_p040102", "Plug_p040202", "Plug_p0402", "Plug_p040301",
+                               "Plug_p041401"}) {}
+
+    void SetUp() override {
+        TaxBook::SetUp();
+        // KP-A in January (the opening of February): output invoice XA-1 of
+        // 1000 at 0.17 (output tax 170), input invoice JA-1 of 300 deducted
+        // with 39, a payment of 31: 100 still to pay.
+        // KP-A in February: output invoice XA-2 of 200 (tax 34) on the 1st,
+        // input invoice JA-2 of 80 (dated in January) deducted with 12 on
+        // the 5th, a payment of 50 on the 10th.
+        // KP-B: an output invoice of 100 (tax 17) in January, a payment of 5
+        // in February. KP-A in March: an output invoice of 10.
+        output("2024-01-10", "XA-1", "KP-A", "10", "100");
+        input("2024-01-12", "JA-1", "KP-A", "3", "100");
+        deduct("JA-1", "2024-01-20", "39");
+        keys["P-A1"] = pay("2024-01-25", "KP-A", "31", kCash, "一月");
+        output("2024-02-01", "XA-2", "KP-A", "2", "100");
+        input("2024-01-28", "JA-2", "KP-A", "4", "20");
+        deduct("JA-2", "2024-02-05", "12");
+        keys["P-A2"] = pay("2024-02-10", "KP-A", "50", kBank, "二月");
+        output("2024-01-15", "XB-1", "KP-B", "1", "100");
+        keys["P-B1"] = pay("2024-02-11", "KP-B", "5");
+        output("2024-03-01", "XA-3", "KP-A", "1", "10");
+    }
+
+    void output(const std::string& date, const std::string& fpbh, const std::string& unit, const std::string& sl,
+                const std::string& dj) {
+        const Json reply = call("Tp040202", "Add",
+                                outputInvoice(date, fpbh, "KH-A", unit,
+                                              R"({"spdm":"SP-1","sl":")" + sl + R"(","dj":")" + dj + "\"}"));
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        keys[fpbh] = reply.S("djbh");
+    }
+    void input(const std::string& date, const std::string& fpbh, const std::string& unit, const std::string& a1,
+               const std::string& a2) {
+        const Json reply = call("Tp040101", "Add",
+                                inputInvoice(date, fpbh, "GYS-E", unit,
+                                             R"({"spdm":"SP-2","a1":")" + a1 + R"(","a2":")" + a2 + "\"}"));
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        keys[fpbh] = value("SELECT djbh FROM t04a01 WHERE fpbh = ?", {fpbh});
+    }
+    void deduct(const std::string& fpbh, const std::string& day, const std::string& tax) {
+        const Json reply = call("Tp040102", "Add",
+                                fill(R"({"Records":[{"djbh":"<)" + fpbh + R"(>","dkdate":")" + day +
+                                     R"(","a1":"0.13","a2":")" + tax + R"("}]})"));
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    }
+
+    Json ledger(const std::string& keysText) { return call("GetList", "{" + keysText + "}"); }
+
+    // "wjsj" of every row, and the rows' positions.
+    static std::vector<std::string> balances(const Json& reply) { return column(reply, "wjsj"); }
+    static constexpr char kFebruaryA[] = R"("sdate":"2024-02-01","edate":"2024-02-29","kpdwdm":"KP-A")";
+};
+
+TEST_F(TaxLedgerTest, TheViewHoldsEveryTaxMovementWithItsSign) {
+    DataSet view = rows(
+        "SELECT djdate || '|' || djtypebh || '|' || djname || '|' || fpbh || '|' || fpje || '|' || xxsj || '|' || "
+        "dkje || '|' || tzsj || '|' || yjsj || '|' || qcsj || '|' || kpdwdm AS line, djbh, bz FROM ReceiptInvoice0414 "
+        "ORDER BY djdate, djtypebh");
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> remarks;
+    for (view.first(); !view.eof(); view.next()) {
+        lines.push_back(view.field("line").asString());
+        remarks[view.field("djbh").asString()] = dec(view.field("bz").asString());
+    }
+    // Output tax up, deductions and payments down; a deduction on its own
+    // day under its invoice's type, number and amount.
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "2024-01-10|802|销项发票|XA-1|1000.0|170.0|0.0|0.0|0.0|170.0|KP-A",
+                         "2024-01-15|802|销项发票|XB-1|100.0|17.0|0.0|0.0|0.0|17.0|KP-B",
+                         "2024-01-20|801|进项抵扣|JA-1|300.0|0.0|39.0|0.0|0.0|-39.0|KP-A",
+                         "2024-01-25|803|税金支付单||0.0|0.0|0.0|0.0|31.0|-31.0|KP-A",
+                         "2024-02-01|802|销项发票|XA-2|200.0|34.0|0.0|0.0|0.0|34.0|KP-A",
+                         "2024-02-05|801|进项抵扣|JA-2|80.0|0.0|12.0|0.0|0.0|-12.0|KP-A",
+                         "2024-02-10|803|税金支付单||0.0|0.0|0.0|0.0|50.0|-50.0|KP-A",
+                         "2024-02-11|803|税金支付单||0.0|0.0|0.0|0.0|5.0|-5.0|KP-B",
+                         "2024-03-01|802|销项发票|XA-3|10.0|1.7|0.0|0.0|0.0|1.7|KP-A",
+                     }));
+    EXPECT_EQ(remarks[keys["XA-1"]], "销项备注");
+    EXPECT_EQ(remarks[keys["JA-1"]], "进项备注");
+    EXPECT_EQ(remarks[keys["P-A1"]], "一月");
+
+    // A cancelled deduction, a deleted invoice and a deleted payment leave
+    // the view; an open input invoice was never in it.
+    ASSERT_EQ(call("Tp0401", "DoOthers", fill(R"({"djbh":"<JA-1>","zt":"0","bz":"1"})")).I("ReturnCode"), 0);
+    ASSERT_EQ(call("Tp0402", "Delete", fill(R"({"djbh":"<XB-1>"})")).I("ReturnCode"), 0);
+    EXPECT_EQ(value("SELECT group_concat(fpbh || ':' || qcsj, ' ') FROM (SELECT fpbh, qcsj FROM ReceiptInvoice0414 "
+                    "WHERE djdate < '2024-02-01' ORDER BY djdate)"),
+              "XA-1:170.0 :-31.0");
+}
+
+TEST_F(TaxLedgerTest, TheLedgerOfAUnitRunsFromItsOpening) {
+    const Json reply = ledger(std::string(kFebruaryA) + R"(,"page":1,"Rows":20)");
+    EXPECT_TRUE(hasMembers(reply, {{"ReturnCode", "0"}, {"MSG", "取得成功！"}, {"total", "4"}, {"fpje", "280"},
+                                   {"xxsj", "34"}, {"jxdk", "12"}, {"sjtz", "0"}, {"yjsj", "50"}}))
+        << reply.dump();
+    EXPECT_FALSE(reply.has("page"));
+    const auto shown = records(reply);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(hasMembers(shown[0], {{"id", "0"}, {"djdate", ""}, {"djname", "期初"}, {"djtypebh", ""},
+                                      {"fpje", "0"}, {"wjsj", "100"}, {"djbh", ""}}));
+    EXPECT_TRUE(hasMembers(shown[1], {{"id", "1"}, {"djdate", "2024-02-01"}, {"djtypebh", "802"},
+                                      {"djname", "销项发票"}, {"fpbh", "XA-2"}, {"fpje", "200"}, {"xxsj", "34"},
+                                      {"jxdk", "0"}, {"yjsj", "0"}, {"wjsj", "134"}, {"bz", "销项备注"},
+                                      {"djbh", keys["XA-2"]}}));
+    EXPECT_TRUE(hasMembers(shown[2], {{"id", "2"}, {"djdate", "2024-02-05"}, {"djtypebh", "801"},
+                                      {"djname", "进项抵扣"}, {"fpbh", "JA-2"}, {"fpje", "80"}, {"jxdk", "12"},
+                                      {"wjsj", "122"}, {"bz", "进项备注"}, {"djbh", keys["JA-2"]}}));
+    EXPECT_TRUE(hasMembers(shown[3], {{"id", "3"}, {"djdate", "2024-02-10"}, {"djtypebh", "803"},
+                                      {"djname", "税金支付单"}, {"fpbh", ""}, {"yjsj", "50"}, {"wjsj", "72"},
+                                      {"bz", "二月"}, {"djbh", keys["P-A2"]}}));
+}
+
+TEST_F(TaxLedgerTest, PagesCarryTheBalanceOfTheRowsBeforeThem) {
+    struct Case {
+        const char* what;
+        std::string paging;
+        std::vector<std::string> ids, balances;
+    };
+    const std::vector<Case> cases = {
+        {"page 2 of 2 rows", R"("page":2,"Rows":2)", {"2", "3"}, {"122", "72"}},
+        {"page and size as texts", R"("page":"2","Rows":"3")", {"3"}, {"72"}},
+        {"a page past the end", R"("page":3,"Rows":2)", {}, {}},
+        {"no size", R"("page":1)", {}, {}},
+        {"size 0", R"("page":1,"Rows":0)", {}, {}},
+        {"no page", R"("Rows":5)", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = ledger(std::string(kFebruaryA) + "," + c.paging);
+        // The sums and the count always cover the whole range.
+        EXPECT_TRUE(hasMembers(reply, {{"ReturnCode", "0"}, {"total", "4"}, {"xxsj", "34"}, {"yjsj", "50"}}))
+            << reply.dump();
+        EXPECT_EQ(column(reply, "id"), c.ids);
+        EXPECT_EQ(balances(reply), c.balances);
+    }
+}
+
+TEST_F(TaxLedgerTest, TheUnitFilterLimitsTheOpeningAndTheMovements) {
+    struct Case {
+        const char* what;
+        std::string range;
+        std::vector<std::string> balances;
+        std::string total, yjsj;
+    };
+    const std::vector<Case> cases = {
+        // All units: opening 100 + 17, then XA-2, JA-2, the payments of
+        // KP-A and KP-B.
+        {"every unit", R"("sdate":"2024-02-01","edate":"2024-02-29")", {"117", "151", "139", "89", "84"}, "5", "55"},
+        {"KP-B", R"("sdate":"2024-02-01","edate":"2024-02-29","kpdwdm":"KP-B")", {"17", "12"}, "2", "5"},
+        // Nothing moves in April: the opening row alone.
+        {"a range without movements", R"("sdate":"2024-04-01","edate":"2024-04-30","kpdwdm":"KP-A")", {"73.7"}, "1",
+         "0"},
+        {"a unit without documents", R"("sdate":"2024-01-01","edate":"2024-12-31","kpdwdm":"KP-X")", {"0"}, "1",
+         "0"},
+        {"one day", R"("sdate":"2024-02-05","edate":"2024-02-05","kpdwdm":"KP-A")", {"134", "122"}, "2", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = ledger(c.range + R"(,"page":1,"Rows":20)");
+        EXPECT_TRUE(hasMembers(reply, {{"ReturnCode", "0"}, {"total", c.total}, {"yjsj", c.yjsj}})) << reply.dump();
+        EXPECT_EQ(balances(reply), c.balances);
+    }
+}
+
+TEST_F(TaxLedgerTest, RowsOfOneDocumentAndDayAreSummedIntoOne) {
+    // A second deduction record of JA-2 on the same day (the deduction form
+    // refuses it; older books may hold such rows): one ledger row.
+    ASSERT_TRUE(insert("t04a03", {{"djbh", keys["JA-2"]}, {"dkdate", "2024-02-05"}, {"a1", 0.13}, {"a2", 3.5}}));
+    const Json reply = ledger(std::string(kFebruaryA) + R"(,"page":1,"Rows":20)");
+    EXPECT_TRUE(hasMembers(reply, {{"total", "4"}, {"jxdk", "15.5"}, {"fpje", "360"}})) << reply.dump();
+    EXPECT_EQ(column(reply, "jxdk"), (std::vector<std::string>{"0", "0", "15.5", "0"}));
+    EXPECT_EQ(balances(reply), (std::vector<std::string>{"100", "134", "118.5", "68.5"}));
+}
+
+TEST_F(TaxLedgerTest, EmptyAndBadRangesAnswerWithoutRows) {
+    struct Case {
+        const char* what;
+        std::string request;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"an end before the start", R"({"sdate":"2024-02-29","edate":"2024-02-01","page":1,"Rows":20})", 0,
+         "没有信息返回"},
+        {"no start", R"({"edate":"2024-02-01","page":1,"Rows":20})", 0, "没有信息返回"},
+        {"no JSON", "sdate=2024-02-01", 2, "传入数据格式错误"},
+        {"a start that is no date", R"({"sdate":"2024-02-31","edate":"2024-03-01","page":1,"Rows":20})", 2,
+         "'2024-02-31' is not a valid date"},
+        {"a size that is no number", R"({"sdate":"2024-02-01","edate":"2024-03-01","page":1,"Rows":"ten"})", 2,
+         "'ten' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = call("GetList", c.request);
+        EXPECT_TRUE(hasMembers(reply, {{"ReturnCode", std::to_string(c.code)}, {"MSG", c.message}, {"total", "0"},
+                                       {"fpje", "0"}, {"xxsj", "0"}, {"jxdk", "0"}, {"sjtz", "0"}, {"yjsj", "0"}}))
+            << reply.dump();
+        EXPECT_TRUE(records(reply).empty());
+        if (c.code == 0) {
+            EXPECT_EQ(reply.S("Records"), "{}");
+        }
+    }
+}
+
+}  // namespace
