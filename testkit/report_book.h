@@ -103,6 +103,8 @@ protected:
                  {"5001", 10000}, {"5002", 700}})
             opening(bh, amount);
         ASSERT_TRUE(insert("t01a07", {{"kpdwdm", "KP-1"}, {"a10", 0.03}}));
+        ASSERT_TRUE(insert("t01a02",
+                           {{"khdm", "K1"}, {"bh", "001"}, {"parent", "0"}, {"level", 0}, {"a3", enc("客户甲")}, {"zt", 1}}));
         for (const auto& [month, cb] : std::vector<std::pair<std::string, double>>{
                  {"202303", 8}, {"202401", 7}, {"202402", 8}})
             ASSERT_TRUE(insert("t01a29", {{"spdm", "SP-1"}, {"months", month}, {"cb", cb}}));

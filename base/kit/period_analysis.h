@@ -68,12 +68,12 @@ struct PeriodRange {
 //     {"ReturnCode":2,"MSG":"开始日期格式错误"} or "结束日期格式错误" (the
 //     first bound is read whole before the last). A quarter other than "2",
 //     "3" or "4" is the first quarter.
-//   - years 'yyyy' are whole numbers, with no format message.
+//   - years 'yyyy' are whole numbers.
 // A year that is no whole number from 1 to 9999, or a month that is no
 // whole number from 1 to 12, is refused the same way, with the message of
-// its bound (also a month form sent as a year). A last period before the first lists the periods from the first
-// on, as the month list does, while the days cover nothing: the sums of such
-// a range are empty.
+// its bound (also a month form sent as a year). A last period before the
+// first lists the periods from the first on, as the month list does, while
+// the days cover nothing: the sums of such a range are empty.
 PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std::string& last);
 
 // The years of a same-period comparison, first to last (none when the last

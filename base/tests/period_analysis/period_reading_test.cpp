@@ -2,6 +2,7 @@
 // them, the days a range covers and the requests that do not read.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,24 +54,29 @@ TEST(PeriodReading, BoundsGiveTheirPeriodsAndDays) {
 }
 
 TEST(PeriodReading, BoundsThatDoNotRead) {
+    // Every bound that does not read is refused with its own bound's
+    // message: too few parts, a month outside 1 to 12, a year no date can
+    // carry, a month form sent as a year.
     struct Case {
         PeriodKind kind;
         std::string first, last;
-        std::string refusal;  // "" : the request is malformed
+        std::string refusal;
     };
     const std::vector<Case> cases = {
         {PeriodKind::Month, "2015", "2015-02", "开始日期格式错误"},
         {PeriodKind::Month, "", "2015-02", "开始日期格式错误"},
         {PeriodKind::Month, "2015-01", "  ", "结束日期格式错误"},
         {PeriodKind::Quarter, "2015-1", "2015~2", "开始日期格式错误"},
-        {PeriodKind::Month, "2015-13", "2015-12", ""},
-        {PeriodKind::Month, "2015-0", "2015-12", ""},
-        {PeriodKind::Month, "2015-", "2015-12", ""},
-        {PeriodKind::Month, "-01", "2015-12", ""},
-        {PeriodKind::Month, "2015-01", "10000-01", ""},
-        {PeriodKind::Quarter, "y~1", "2015~2", ""},
-        {PeriodKind::Year, "2015.5", "2016", ""},
-        {PeriodKind::Year, "0", "2016", ""},
+        {PeriodKind::Month, "2015-13", "2015-12", "开始日期格式错误"},
+        {PeriodKind::Month, "2015-0", "2015-12", "开始日期格式错误"},
+        {PeriodKind::Month, "2015-", "2015-12", "开始日期格式错误"},
+        {PeriodKind::Month, "-01", "2015-12", "开始日期格式错误"},
+        {PeriodKind::Month, "2015-01", "10000-01", "结束日期格式错误"},
+        {PeriodKind::Month, "2015-01", "2015-13", "结束日期格式错误"},
+        {PeriodKind::Quarter, "y~1", "2015~2", "开始日期格式错误"},
+        {PeriodKind::Year, "2015.5", "2016", "开始日期格式错误"},
+        {PeriodKind::Year, "0", "2016", "开始日期格式错误"},
+        {PeriodKind::Year, "2015", "2016-01", "结束日期格式错误"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " .. " + c.last);
@@ -80,8 +86,6 @@ TEST(PeriodReading, BoundsThatDoNotRead) {
         } catch (const Refusal& refusal) {
             EXPECT_EQ(refusal.reply().S("MSG"), c.refusal);
             EXPECT_EQ(refusal.reply().I("ReturnCode"), 2);
-        } catch (const MalformedRequest&) {
-            EXPECT_EQ(c.refusal, "");
         }
     }
 }
@@ -99,7 +103,8 @@ TEST(PeriodReading, YearRangesOfComparisons) {
     EXPECT_EQ(PeriodsOfYears(PeriodKind::Month, {2014}).back(), (Period{2014, 12}));
 
     for (const auto& [first, last, message] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"2015-01", "2015", "开始日期格式错误"}, {"2015", "x", "结束日期格式错误"}, {"a", "b", "开始日期格式错误"}}) {
+             {"2015-01", "2015", "开始日期格式错误"}, {"2015", "x", "结束日期格式错误"}, {"a", "b", "开始日期格式错误"},
+             {"0", "2015", "开始日期格式错误"}, {"2015", "10000", "结束日期格式错误"}}) {
         try {
             ReadYearRange(first, last);
             ADD_FAILURE() << first << " " << last;
@@ -107,7 +112,34 @@ TEST(PeriodReading, YearRangesOfComparisons) {
             EXPECT_EQ(refusal.reply().S("MSG"), message);
         }
     }
-    EXPECT_THROW(ReadYearRange("0", "2015"), MalformedRequest);
+}
+
+TEST(PeriodReading, RatioRules) {
+    // Trends give 1 after a previous 0, same-period comparisons nothing;
+    // sales divide by the absolute value of a negative previous figure,
+    // purchases by the figure itself.
+    const RatioRule salesTrend{.zeroGivesOne = true, .absoluteBase = true};
+    const RatioRule purchaseTrend{.zeroGivesOne = true, .absoluteBase = false};
+    const RatioRule salesYears{.zeroGivesOne = false, .absoluteBase = true};
+    const RatioRule purchaseYears{.zeroGivesOne = false, .absoluteBase = false};
+    struct Case {
+        std::optional<double> prev, cur;
+        RatioRule rule;
+        std::string ratio;
+    };
+    const std::vector<Case> cases = {
+        {200, 150, salesTrend, "-0.25"},       {100, 300, salesYears, "2"},
+        {-100, -50, salesTrend, "0.5"},        {-100, -50, salesYears, "0.5"},
+        {-100, -50, purchaseTrend, "-0.5"},    {-100, -50, purchaseYears, "-0.5"},
+        {0, 20, salesTrend, "1"},              {0, -20, purchaseTrend, "1"},
+        {0, 20, salesYears, ""},               {0, 20, purchaseYears, ""},
+        {std::nullopt, 20, salesTrend, ""},    {20, std::nullopt, salesTrend, ""},
+        {3, 4, salesTrend, "0.333333333333333"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(RatioText(PeriodCell::Of(c.prev), PeriodCell::Of(c.cur), c.rule), c.ratio);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 //   2023-05-05  201  KH-C     SP-3     1 x 30      ZY-1
 //   2023-05-10  201  KH-D     SP-1     2 x 10      ZY-2
 //   2023-05-20  201  KH-E     SP-2     3 x 10      ZY-2
+//   2024-02-15  201  KH-B     SP-1     5 x 10      ZY-1
 //   2024-04-10  201  KH-C     SP-3     2 x 50      ZY-1
 //   2024-05-10  201  KH-D     SP-1     5 x 10      ZY-2
 //   flow document of KH-F, SP-1, dated 2023-03-31:
@@ -82,6 +83,7 @@ protected:
         saved("Tp020101", sale("201", "2023-05-05", "KH-C", {line("SP-3", "1", "30", "ZY-1")}));
         saved("Tp020101", sale("201", "2023-05-10", "KH-D", {line("SP-1", "2", "10", "ZY-2")}));
         saved("Tp020101", sale("201", "2023-05-20", "KH-E", {line("SP-2", "3", "10", "ZY-2")}));
+        saved("Tp020101", sale("201", "2024-02-15", "KH-B", {line("SP-1", "5", "10", "ZY-1")}));
         saved("Tp020101", sale("201", "2024-04-10", "KH-C", {line("SP-3", "2", "50", "ZY-1")}));
         saved("Tp020101", sale("201", "2024-05-10", "KH-D", {line("SP-1", "5", "10", "ZY-2")}));
 
@@ -98,6 +100,14 @@ protected:
     }
 
     Json report(const std::string& model, const std::string& request) { return call(model, "GetList", request); }
+
+    // A module's reply to a request with its ReturnCode and MSG; the reply.
+    Json expectAnswerOf(const std::string& model, const testkit::Answer& answer) {
+        const Json reply = call(model, answer.action, answer.request);
+        EXPECT_EQ(reply.I("ReturnCode"), answer.code) << model << ": " << answer.what << " " << reply.dump();
+        EXPECT_EQ(reply.S("MSG"), answer.message) << model << ": " << answer.what;
+        return reply;
+    }
 
     // One expected row: its key and the members it shows.
     struct Row {
@@ -121,7 +131,7 @@ protected:
         std::vector<std::string> keys, want;
         for (const Json& r : got) {
             std::string k;
-            for (const auto& column : c.key) k += (k.empty() ? "" : "|") + r.S(column);
+            for (std::size_t i = 0; i < c.key.size(); ++i) k += (i == 0 ? "" : "|") + r.S(c.key[i]);
             keys.push_back(k);
         }
         for (const Row& r : c.rows) want.push_back(r.key);

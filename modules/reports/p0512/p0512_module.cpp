@@ -56,13 +56,15 @@ std::vector<AccountRow> ViewAccounts(TORVO_BaseDataModule& db, const char* view,
     // Without an end date no amount counts; the accounts dated on or before
     // it (the openings) are listed all the same.
     const std::string amount = end == kNoDate ? "0.0"
-                               : equity       ? "SUM(info.je)"
-                                              : "SUM(info.qcje) + SUM(info.zjje) - SUM(info.jsje)";
+                               : equity       ? "SUM(je)"
+                                              : "SUM(qcje) + SUM(zjje) - SUM(jsje)";
+    // The view is summed per account first, then named from the chart (an
+    // account key is unique there, so this is the grouping by the account's
+    // columns).
     const std::string sql = "SELECT kjkm.bh AS bh, kjkm.parent AS parent, kjkm.a3 AS kmmc, kjkm.level AS level, "
-                            "kjkm.isLeaf AS isleaf, " +
+                            "kjkm.isLeaf AS isleaf, info.je AS je FROM (SELECT kmdm, " +
                             amount + " AS je FROM " + view +
-                            " info JOIN t01a08 kjkm ON info.kmdm = kjkm.kmdm WHERE info.djdate <= ? "
-                            "GROUP BY info.kmdm, kjkm.bh, kjkm.parent, kjkm.level, kjkm.isLeaf, kjkm.a3 "
+                            " WHERE djdate <= ? GROUP BY kmdm) info JOIN t01a08 kjkm ON info.kmdm = kjkm.kmdm "
                             "ORDER BY kjkm.bh";
     DataSet rows;
     analysis::Query(db, rows, sql, {end});

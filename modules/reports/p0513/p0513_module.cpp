@@ -48,9 +48,11 @@ struct StatementPeriod {
 StatementPeriod ReadStatementPeriod(const Json& request) {
     const std::string s = request.S("sdate"), e = request.S("edate");
     if (s.empty() || e.empty()) return {};
-    if (s == "0" || e == "0") return {.counts = true, .bounded = false, .first = "", .last = ""};
+    // "0" drops both bounds; any other text must be a date, also beside a
+    // "0".
     const auto first = DocumentDate(s), last = DocumentDate(e);
-    if (!first || !last) throw BadRequest("sdate/edate is no date");
+    if ((!first && s != "0") || (!last && e != "0")) throw BadRequest("sdate/edate is no date");
+    if (s == "0" || e == "0") return {.counts = true, .bounded = false, .first = "", .last = ""};
     return {.counts = true, .bounded = true, .first = *first, .last = *last};
 }
 
@@ -223,17 +225,26 @@ bool DateBounds(std::int64_t from, std::int64_t to, std::string& first, std::str
     return true;
 }
 
-// The amounts per month of one source over [from, to]; an account code
-// limits it to that account's subtree.
-std::map<std::int64_t, double> MonthlyAmounts(TORVO_BaseDataModule& db, const std::string& source,
-                                              std::int64_t from, std::int64_t to, const std::string* account) {
-    std::string sql = "SELECT sy.months AS months, SUM(ifnull(sy.je, 0)) AS je FROM " + source + " sy";
+// The amounts per month of one source over [from, to]: those booked on an
+// account of the chart (listed) and all of them. An account code limits the
+// source to that account's subtree; `listing` reads whether a row's account
+// is in the chart at all (an account code implies it).
+struct MonthSums {
+    std::map<std::int64_t, double> listed, all;
+};
+MonthSums MonthlyAmounts(TORVO_BaseDataModule& db, const std::string& source, std::int64_t from, std::int64_t to,
+                         const std::string& account, bool listing) {
+    std::string sql = "SELECT sy.months AS months, SUM(ifnull(sy.je, 0)) AS je";
     SqlParams params;
-    if (account) {
-        sql += " LEFT JOIN t01a08 kjkm ON kjkm.kmdm = sy.kmdm WHERE substr(kjkm.bh, 1, length(?)) = ? AND";
-        params = {*account, *account};
+    if (listing || !account.empty()) {
+        sql += ", COUNT(kjkm.bh) AS n, SUM(CASE WHEN kjkm.bh IS NULL THEN 0 ELSE ifnull(sy.je, 0) END) AS listed FROM " +
+               source + " sy LEFT JOIN t01a08 kjkm ON kjkm.kmdm = sy.kmdm WHERE";
+        if (!account.empty()) {
+            sql += " substr(kjkm.bh, 1, length(?)) = ? AND";
+            params = {account, account};
+        }
     } else {
-        sql += " WHERE";
+        sql += ", 0 AS n, 0 AS listed FROM " + source + " sy WHERE";
     }
     sql += " sy.months >= ? AND sy.months <= ?";
     params.push_back(from);
@@ -247,8 +258,12 @@ std::map<std::int64_t, double> MonthlyAmounts(TORVO_BaseDataModule& db, const st
     sql += " GROUP BY sy.months";
     DataSet rows;
     analysis::Query(db, rows, sql, params);
-    std::map<std::int64_t, double> out;
-    for (rows.first(); !rows.eof(); rows.next()) out[rows.field("months").asInteger()] = rows.field("je").asFloat();
+    MonthSums out;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const std::int64_t month = rows.field("months").asInteger();
+        out.all[month] = rows.field("je").asFloat();
+        if (rows.field("n").asInteger() > 0) out.listed[month] = rows.field("listed").asFloat();
+    }
     return out;
 }
 
@@ -290,14 +305,17 @@ std::string Tendency(TORVO_BaseDataModule& db, const Json& request) {
         return out;
     };
     if (id.empty()) {
-        const auto income = MonthlyAmounts(db, "ProfitLossIncome0513", s, e, &id);
-        const auto outgo = MonthlyAmounts(db, "ProfitLossOutgo0513", s, e, &id);
-        const auto net = MonthlyAmounts(db, kNetSource, s, e, nullptr);
-        return "[" + Series("收入", values(income)) + "," + Series("支出", values(outgo)) + "," +
+        // Income and outgo count the rows booked on accounts of the chart;
+        // net profit counts every row, from the same two readings.
+        const auto income = MonthlyAmounts(db, "ProfitLossIncome0513", s, e, id, true);
+        const auto outgo = MonthlyAmounts(db, "ProfitLossOutgo0513", s, e, id, true);
+        std::map<std::int64_t, double> net = income.all;
+        for (const auto& [month, je] : outgo.all) net[month] -= je;
+        return "[" + Series("收入", values(income.listed)) + "," + Series("支出", values(outgo.listed)) + "," +
                Series("净利润", values(net)) + "]";
     }
     const auto amounts =
-        MonthlyAmounts(db, id[0] == '4' ? "ProfitLossIncome0513" : "ProfitLossOutgo0513", s, e, &id);
+        MonthlyAmounts(db, id[0] == '4' ? "ProfitLossIncome0513" : "ProfitLossOutgo0513", s, e, id, true).listed;
     return "[" + Series(statementrows::ScriptText(AccountName(db, id)), values(amounts)) + "]";
 }
 
@@ -330,7 +348,7 @@ std::string SameTime(TORVO_BaseDataModule& db, const Json& request) {
                              : id[0] == '4' ? "ProfitLossIncome0513"
                              : id[0] == '3' ? "ProfitLossOutgo0513"
                                             : nullptr;
-        if (source) amounts = MonthlyAmounts(db, source, base, last, id.empty() ? nullptr : &id);
+        if (source) amounts = MonthlyAmounts(db, source, base, last, id, false).all;
     }
     std::string out = "[";
     for (std::int64_t k = 0; k <= years; ++k) {

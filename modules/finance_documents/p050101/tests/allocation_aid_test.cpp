@@ -148,4 +148,47 @@ TEST_F(AllocationAidTest, RequestsThatCannotBeAnswered) {
     expectAnswer({"no window", "DoOthers", kThreePairs, 2, "SQL语句执行失败！"});
 }
 
+// The shares from documents as the sales and flow modules save them.
+class AidOverSavedDocumentsTest : public financetest::FinanceBook {
+protected:
+    AidOverSavedDocumentsTest()
+        : FinanceBook("Tp050102", {"Plug_p050102", "Plug_p020101", "Plug_p020501"}) {}
+
+    void SetUp() override {
+        FinanceBook::SetUp();
+        SetToday("2024-05-15");
+        ASSERT_TRUE(insert("t01a09", {{"ckdm", "CK-1"}, {"a3", enc("总仓")}, {"zt", 1}}));
+    }
+    void TearDown() override {
+        SetToday("");
+        FinanceBook::TearDown();
+    }
+
+    void sale(const std::string& type, const std::string& khdm, const std::string& line) {
+        const Json reply = call("Tp020101", "Add",
+                                R"({"djdate":"2024-04-02","xslx":")" + type + R"(","khdm":")" + khdm +
+                                    R"(","zydm":"ZY-1","ckdm":"CK-1","Records":[)" + line + "]}");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    }
+};
+
+TEST_F(AidOverSavedDocumentsTest, SharesFromSavedSalesAndFlowDocuments) {
+    // ZY-1: KH-A/SP-1 200 on a terminal sale, KH-C/SP-2 100 on a terminal
+    // flow line; a distribution sale and a flow line to a distributor count
+    // nothing.
+    sale("201", "KH-A", R"({"flag":"1","spdm":"SP-1","a1":"10","a2":"20","xsydm":"ZY-1"})");
+    sale("202", "KH-C", R"({"flag":"1","spdm":"SP-2","a1":"10","a2":"1000","xsydm":"ZY-1"})");
+    const Json flow = call("Tp020501", "Add",
+                           R"({"djdate":"2024-05-06","khdm":"KH-B","spdm":"SP-2","jzqc":"0","Records":[)"
+                           R"({"flag":"1","psdate":"2024-05-01","dm":"KH-C","lxdm":"0","a1":"5","a2":"20","zydm":"ZY-1"},)"
+                           R"({"flag":"1","psdate":"2024-05-02","dm":"KH-A","lxdm":"1","a1":"5","a2":"900","zydm":"ZY-1"}]})");
+    ASSERT_EQ(flow.I("ReturnCode"), 0) << flow.dump();
+
+    const Json reply = call("DoOthers", R"({"flag":"2","zydm":"ZY-1","Records":[{"khdm":"KH-A","spdm":"SP-1","id":"a"},)"
+                                        R"({"khdm":"KH-C","spdm":"SP-2","id":"c"},{"khdm":"KH-A","spdm":"SP-2","id":"x"}]})");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    EXPECT_EQ(column(reply, "id"), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(column(reply, "szbl"), (std::vector<std::string>{"0.666666666666667", "0.333333333333333"}));
+}
+
 }  // namespace

@@ -1,0 +1,297 @@
+// Timings of the fund, ledger, accrual and expense reports on a large
+// generated book, each through the dispatch and beside the bare SQLite work
+// on the same file:
+//   - the fund report (Tp0516) over the book's last calendar year;
+//   - the fund detail (Tp051601) of that year by day, its first and its
+//     last page;
+//   - the ledger of taxes payable (Tp0517) over the year, first and last page;
+//   - the accrual statistics by account and by handler (Tp0511, Tp051101)
+//     over the year and over everything;
+//   - the accrual movement list (Tp051102) over the year, first and last page;
+//   - the expense detail (Tp051504) over the year sorted by customer name,
+//     first and last page.
+// The first accrual report of a run generates the accrual documents due;
+// that rule run is timed once, apart, and the timed calls find nothing due.
+// The bare side runs no rules, reads no names and builds no reply.
+//
+//   build/bench/funds_bench [<book file>] [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/module/orvo_global.h"
+#include "base/program/cost_recalc.h"
+#include "bench/benchkit.h"
+#include "common/json.h"
+#include "data/datamodule.h"
+
+using namespace orvo;
+using benchkit::call;
+using benchkit::firstValue;
+using benchkit::succeeded;
+
+namespace {
+
+constexpr char kTaxes[] = "2bb72cfa-b47e-4491-bc31-27ce48ddfae6";
+
+struct Bare {
+    std::string sql;
+    std::vector<std::string> params;
+};
+
+struct Run {
+    std::string model, request;
+    std::vector<Bare> bare;
+};
+
+void BM_Dispatch(benchmark::State& state, const Run& run) {
+    std::string reply;
+    for (auto _ : state) {
+        reply = call(run.model, "GetList", run.request);
+        if (!succeeded(reply)) {
+            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
+            break;
+        }
+    }
+    state.SetLabel(std::to_string(reply.size() / 1024) + " KiB");
+}
+
+void BM_Bare(benchmark::State& state, const Run& run) {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    std::vector<sqlite3_stmt*> statements;
+    for (const auto& b : run.bare) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, b.sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            for (auto* p : statements) sqlite3_finalize(p);
+            return;
+        }
+        statements.push_back(st);
+    }
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            sqlite3_stmt* st = statements[i];
+            for (std::size_t p = 0; p < run.bare[i].params.size(); ++p)
+                sqlite3_bind_text(st, static_cast<int>(p + 1), run.bare[i].params[p].c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_double(st, sqlite3_column_count(st) - 1));
+                ++rows;
+            }
+            sqlite3_reset(st);
+        }
+    }
+    for (auto* st : statements) sqlite3_finalize(st);
+    state.SetLabel(std::to_string(statements.size()) + " statements, " + std::to_string(rows) + " rows");
+}
+
+std::string Period(const std::string& first, const std::string& last) {
+    return R"("sdate":")" + first + R"(","edate":")" + last + "\"";
+}
+
+// A page of a list ordered as the reports order it, with the running sum
+// and the whole list's count and sums beside each row.
+std::string WindowPage(const std::string& inner, const std::string& order, const std::string& running,
+                       const std::string& sums, std::int64_t offset, std::int64_t limit) {
+    return "SELECT w.*, 0 + sum(" + running + ") OVER (ORDER BY " + order +
+           " ROWS UNBOUNDED PRECEDING), count(*) OVER ()" + sums + " FROM (" + inner + ") w ORDER BY " + order +
+           " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
+}
+
+Run FundReport(const std::string& first, const std::string& last) {
+    const std::string money = " AND (a.bh LIKE '1001%' OR a.bh LIKE '1002%')";
+    return {"Tp0516",
+            "{" + Period(first, last) + "}",
+            {{"SELECT u.kmdm, total(u.q), total(u.z), total(u.j), b.bh FROM (SELECT a.kmdm, a.je AS q, 0.0 AS z, "
+              "0.0 AS j FROM IncreaseCurrency a WHERE a.djdate < ?" + money +
+                  " UNION ALL SELECT a.kmdm, -a.je, 0.0, 0.0 FROM ReduceCurrency a WHERE a.djdate < ?" + money +
+                  " UNION ALL SELECT a.kmdm, 0.0, a.je, 0.0 FROM IncreaseCurrency a WHERE a.djdate >= ? AND "
+                  "a.djdate <= ?" + money +
+                  " UNION ALL SELECT a.kmdm, 0.0, 0.0, a.je FROM ReduceCurrency a WHERE a.djdate >= ? AND "
+                  "a.djdate <= ?" + money +
+                  ") u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm GROUP BY u.kmdm ORDER BY b.bh",
+              {first, first, first, last, first, last}}}};
+}
+
+std::string FundDetailInner() {
+    const std::string accounts = " AND (a.bh = '1001' OR (a.bh LIKE '1002%' AND a.bh <> '1002'))";
+    return "SELECT strdate, djtypebh, djname, total(q) AS qcs, total(j) AS js, total(z) AS zj FROM ("
+           "SELECT a.djdate AS strdate, a.djtypebh, a.djname, 0.0 AS q, a.je AS j, 0.0 AS z FROM ReduceCurrency a "
+           "WHERE a.djdate >= ?1 AND a.djdate <= ?2" + accounts +
+           " UNION ALL SELECT a.djdate, a.djtypebh, a.djname, 0.0, 0.0, a.je FROM IncreaseCurrency a "
+           "WHERE a.djdate >= ?1 AND a.djdate <= ?2" + accounts +
+           " UNION ALL SELECT '', '', '期初', a.je, 0.0, 0.0 FROM IncreaseCurrency a WHERE a.djdate < ?1" + accounts +
+           " UNION ALL SELECT '', '', '期初', -a.je, 0.0, 0.0 FROM ReduceCurrency a WHERE a.djdate < ?1" + accounts +
+           ") GROUP BY strdate, djtypebh, djname";
+}
+
+Run FundDetail(const std::string& first, const std::string& last, std::int64_t page) {
+    return {"Tp051601",
+            "{" + Period(first, last) + R"(,"page":")" + std::to_string(page) + R"(","Rows":"20"})",
+            {{WindowPage(FundDetailInner(), "strdate, djtypebh, djname", "qcs + zj - js",
+                         ", total(zj) OVER (), total(js) OVER ()", (page - 1) * 20, 20),
+              {first, last}}}};
+}
+
+Run TaxLedger(const std::string& first, const std::string& last, std::int64_t page) {
+    const std::int64_t offset = page == 1 ? 0 : (page - 1) * 20 - 1, limit = page == 1 ? 19 : 20;
+    return {"Tp0517",
+            "{" + Period(first, last) + R"(,"kmdm":")" + kTaxes + R"(","bh":"2002","page":)" + std::to_string(page) +
+                R"(,"Rows":20})",
+            {{"SELECT count(*), total(qcje) + total(addje) - total(jianshaoje) FROM YJSJ WHERE djdate < ? AND bh LIKE "
+              "(SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'",
+              {first, kTaxes}},
+             {WindowPage("SELECT * FROM YJSJ WHERE djdate >= ?1 AND djdate <= ?2",
+                         "djdate, djbh, mxguid, kmdm, addje, jianshaoje", "ifnull(addje, 0) - ifnull(jianshaoje, 0)",
+                         ", total(addje) OVER (), total(jianshaoje) OVER ()", offset, limit),
+              {first, last}}}};
+}
+
+Run AccrualStatistics(const std::string& model, const std::string& first, const std::string& last) {
+    const bool byHandler = model == "Tp051101";
+    const std::string key = byHandler ? "jsrdm, kmdm, ytdx" : "kmdm, ytdx";
+    const bool all = first == "0";
+    const std::string listed = all ? "djdate > '1900-01-01'" : "djdate > '1900-01-01' AND djdate <= ?3";
+    const std::string opening = all ? "djdate <= '1900-01-01'" : "djdate < ?1";
+    const std::string period = all ? "djdate > '1900-01-01'" : "djdate >= ?1 AND djdate <= ?2";
+    std::string join = "qc.kmdm IS k.kmdm AND qc.ytdx IS k.ytdx";
+    std::string join2 = "fy.kmdm IS k.kmdm AND fy.ytdx IS k.ytdx";
+    if (byHandler) {
+        join += " AND qc.jsrdm IS k.jsrdm";
+        join2 += " AND fy.jsrdm IS k.jsrdm";
+    }
+    return {model,
+            "{" + Period(first, last) + "}",
+            {{"SELECT k.*, qc.je1, fy.ytje, fy.zfje, c.a3 FROM (SELECT " + key + " FROM EstimateExtract0511 WHERE " +
+                  listed + " GROUP BY " + key + ") k LEFT JOIN (SELECT " + key +
+                  ", total(qcje) AS je1 FROM EstimateExtract0511 WHERE " + opening + " GROUP BY " + key + ") qc ON " +
+                  join + " LEFT JOIN (SELECT " + key +
+                  ", total(ytje) AS ytje, total(zfje) AS zfje FROM EstimateExtract0511 WHERE " + period + " GROUP BY " +
+                  key + ") fy ON " + join2 + " LEFT JOIN t01a08 c ON c.kmdm = k.kmdm ORDER BY " +
+                  (byHandler ? "k.jsrdm, k.kmdm DESC, k.ytdx" : "k.kmdm DESC, k.ytdx"),
+              all ? std::vector<std::string>{} : std::vector<std::string>{first, last, last}}}};
+}
+
+Run Movements(const std::string& first, const std::string& last, std::int64_t page) {
+    const std::string inner =
+        "SELECT '' AS djdate, '' AS djbh, '' AS djtypebh, '期初' AS djname, '' AS kmmc, '' AS ytdx, '' AS jsrdm, "
+        "0.0 AS ytje, 0.0 AS zfje, total(qcje) AS syje, 0 AS src FROM EstimateExtract0511 WHERE djdate < ?1 "
+        "UNION ALL SELECT dj.djdate, dj.djbh, dj.djtypebh, dj.djname, kjkm.a3, dj.ytdx, dj.jsrdm, total(dj.ytje), "
+        "total(dj.zfje), 0.0, 1 FROM EstimateExtract0511 dj LEFT JOIN t01a08 kjkm ON kjkm.kmdm = dj.kmdm "
+        "WHERE dj.djdate >= ?1 AND dj.djdate <= ?2 GROUP BY dj.djdate, dj.djbh, dj.djtypebh, dj.djname, kjkm.a3, "
+        "dj.ytdx, dj.jsrdm";
+    return {"Tp051102",
+            "{" + Period(first, last) + R"(,"page":)" + std::to_string(page) + R"(,"Rows":20})",
+            {{WindowPage(inner, "djdate, djtypebh, djbh, djname, kmmc, ytdx, jsrdm",
+                         "CASE WHEN src = 0 THEN syje ELSE ytje - zfje END",
+                         ", total(ytje) OVER (), total(zfje) OVER ()", (page - 1) * 20, 20),
+              {first, last}}}};
+}
+
+Run Expenses(const std::string& first, const std::string& last, std::int64_t page) {
+    const std::string inner =
+        "SELECT tjb.djdate, tjb.djtypebh, CASE WHEN tjb.djtypebh = '0' THEN '付款优惠' ELSE lxb.djname END AS djname, "
+        "tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, tjb.spdm, tjb.zydm, tjb.je AS fyfse, tjb.mxguid FROM GetFytj tjb "
+        "LEFT JOIN t01a24 lxb ON lxb.djtypebh = tjb.djtypebh LEFT JOIN t01a08 c ON c.kmdm = tjb.kmdm "
+        "WHERE tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> '' AND tjb.djdate >= ?1 AND "
+        "tjb.djdate <= ?2";
+    return {"Tp051504",
+            "{" + Period(first, last) + R"(,"sortfield":"khmc","page":")" + std::to_string(page) + R"(","Rows":"20"})",
+            {{"SELECT count(*), total(fyfse) FROM (" + inner + ")", {first, last}},
+             {"SELECT info.* FROM (" + inner +
+                  ") info LEFT JOIN t01a22 px ON info.khdm = px.dm ORDER BY px.sortindex, info.djbh, info.mxguid, "
+                  "info.kmdm, info.khdm, info.spdm, info.zydm, info.fyfse LIMIT 20 OFFSET " +
+                  std::to_string((page - 1) * 20),
+              {first, last}}}};
+}
+
+std::int64_t LastPage(const std::string& model, const std::string& request, std::int64_t rows = 20) {
+    const auto reply = Json::parse(call(model, "GetList", request));
+    const std::int64_t total = reply ? reply->I("total") : 0;
+    return total <= 0 ? 1 : (total + rows - 1) / rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchkit::Bench bench;
+    bench.name = "funds_bench";
+    bench.packages = {"Plug_p0516", "Plug_p051601", "Plug_p0517",  "Plug_p0511",
+                      "Plug_p051101", "Plug_p051102", "Plug_p051504"};
+    bench.generating = "one with sales, receipts, finance documents, taxes and accruals";
+    bench.sizeBook = [](bookgen::GenerateOptions& options) {
+        options.spec.purchaseLines = 50000;
+        options.spec.salesLines = 300000;
+        options.spec.salesReturnLines = 6000;
+        options.spec.receipts = 30000;
+        options.spec.inputInvoiceLines = 20000;
+        options.spec.taxPayments = 60;
+        options.spec.expenseVouchers = 20000;
+        options.spec.otherIncomes = 5000;
+        options.spec.fundTransfers = 2000;
+        options.spec.accountingVouchers = 1000;
+        options.spec.accrualRules = 5;
+    };
+    bench.prepare = [] {
+        RecalcMonthlyCost(*ORVO_BaseDB, "");
+        const std::string bookLast = firstValue("SELECT max(djdate) FROM t03a01");
+        const int lastYear = std::stoi(bookLast.substr(0, 4));
+        const int year = bookLast.substr(5, 5) == "12-31" ? lastYear : lastYear - 1;
+        const std::string first = std::to_string(year) + "-01-01", last = std::to_string(year) + "-12-31";
+        // The rule run, once: the accrual documents due are generated.
+        const auto start = std::chrono::steady_clock::now();
+        call("Tp0511", "GetList", R"({"sdate":"0","edate":"0"})");
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("year %s..%s; the first accrual report with its rule run: %.0f ms\n", first.c_str(), last.c_str(),
+                    ms);
+        // The accrual rules cover the book's last year: their reports are
+        // timed over the year of the last accrual.
+        const std::string accrualYear = firstValue("SELECT substr(max(djdate), 1, 4) FROM t05a12");
+        const std::string af = accrualYear + "-01-01", al = accrualYear + "-12-31";
+        std::printf("accruals over %s..%s\n", af.c_str(), al.c_str());
+        const std::string period = "{" + Period(first, last);
+        const std::int64_t detailLast = LastPage("Tp051601", period + "}");
+        const std::int64_t ledgerLast =
+            LastPage("Tp0517", period + R"(,"kmdm":")" + kTaxes + R"(","page":1,"Rows":1})");
+        const std::int64_t movementsLast = LastPage("Tp051102", "{" + Period(af, al) + R"(,"page":1,"Rows":1})");
+        const std::int64_t expensesLast = LastPage("Tp051504", period + "}");
+        const std::vector<std::pair<std::string, Run>> runs = {
+            {"FundReport/year", FundReport(first, last)},
+            {"FundDetail/first", FundDetail(first, last, 1)},
+            {"FundDetail/last", FundDetail(first, last, detailLast)},
+            {"TaxLedger/first", TaxLedger(first, last, 1)},
+            {"TaxLedger/last", TaxLedger(first, last, ledgerLast)},
+            {"Accruals/year", AccrualStatistics("Tp0511", af, al)},
+            {"Accruals/all", AccrualStatistics("Tp0511", "0", "0")},
+            {"AccrualsByHandler/year", AccrualStatistics("Tp051101", af, al)},
+            {"Movements/first", Movements(af, al, 1)},
+            {"Movements/last", Movements(af, al, movementsLast)},
+            {"Expenses/first", Expenses(first, last, 1)},
+            {"Expenses/last", Expenses(first, last, expensesLast)},
+        };
+        std::vector<std::pair<std::string, Run>> all = runs;
+        // With K_PROFILE, the rows of the views the reports read, one view
+        // over the year each.
+        if (std::getenv("K_PROFILE"))
+            for (const char* view : {"gl_bs", "pl_rows", "IncreaseCurrency", "YJSJ", "GetFytj", "EstimateExtract0511"})
+                all.push_back({std::string("Rows/") + view,
+                               Run{"Tp0516", "{}",
+                                   {{std::string("SELECT count(*) FROM ") + view + " WHERE djdate >= ? AND djdate <= ?",
+                                     {first, last}}}}});
+        for (const auto& [name, run] : all)
+            benchkit::RegisterPair(
+                name, [r = run](benchmark::State& s) { BM_Dispatch(s, r); },
+                [r = run](benchmark::State& s) { BM_Bare(s, r); });
+    };
+    bench.summary = [](const benchkit::SummaryReporter& reporter) {
+        reporter.PrintSummary({.nameWidth = 24, .decimals = 1, .bareTitle = "bare statements"});
+    };
+    return benchkit::RunBench(argc, argv, bench);
+}

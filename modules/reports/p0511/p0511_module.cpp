@@ -1,0 +1,23 @@
+// The accrual statistics per expense account and accrual object.
+#include <memory>
+
+#include "base/kit/report_family.h"
+#include "core/package_exports.h"
+#include "modules/reports/common/accrual_statistics.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+
+class Tp0511_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        return fundreports::AccrualStatistics(*this, json, false);
+    }
+};
+
+const reports::ReportRegistration kRegistration("p0511", [] { return std::make_unique<Tp0511_db>(); });
+
+}  // namespace

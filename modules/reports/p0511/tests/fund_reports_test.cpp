@@ -1,0 +1,429 @@
+// The fund report and its detail, the subject ledger, the expense detail and
+// their account trees, driven through the dispatch on the funds book; the
+// views they read; and the figures that must agree with the balance sheet's
+// views and the profit-and-loss statement.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modules/reports/reports_testing/funds_book.h"
+
+using namespace orvo;
+using namespace orvo::fundstest;
+
+namespace {
+
+class FundReports : public FundsBook {
+protected:
+    // A column of the reply's rows joined by blanks.
+    static std::string joined(const Json& reply, const std::string& name) {
+        std::string out;
+        bool first = true;
+        for (const auto& v : column(reply, name)) {
+            out += (first ? "" : " ") + v;
+            first = false;
+        }
+        return out;
+    }
+    // The ids of a tree reply, depth first, children in brackets.
+    static std::string nodes(const Json& nodes) {
+        std::string out;
+        for (const Json& n : nodes.items()) {
+            out += (out.empty() ? "" : " ") + n.S("bh");
+            if (const Json* children = n.find("children")) out += "[" + FundReports::nodes(*children) + "]";
+        }
+        return out;
+    }
+};
+
+constexpr char kYear[] = R"("sdate":"2024-01-01","edate":"2024-12-31")";
+constexpr char kMarch[] = R"("sdate":"2024-03-01","edate":"2024-03-31")";
+
+TEST_F(FundReports, FundReportRowsPerMoneyAccount) {
+    struct Case {
+        std::string request, bh, qcs, zjfse, jsfse, qcye;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"sdate":"0","edate":"0"})", "1001 1002001 1002002", "1000 5000 0", "200 600 0", "310 230 95",
+              "890 5370 -95"},
+             {std::string("{") + kMarch + "}", "1001 1002001", "900 5600", "200 0", "210 200", "890 5400"},
+         }) {
+        SCOPED_TRACE(c.request);
+        const Json reply = call("Tp0516", "GetList", c.request);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        EXPECT_EQ(reply.S("MSG"), " ");
+        EXPECT_EQ(joined(reply, "bh"), c.bh);
+        EXPECT_EQ(joined(reply, "qcs"), c.qcs);
+        EXPECT_EQ(joined(reply, "zjfse"), c.zjfse);
+        EXPECT_EQ(joined(reply, "jsfse"), c.jsfse);
+        EXPECT_EQ(joined(reply, "qcye"), c.qcye);
+    }
+    // Booked on the bank parent itself: it is listed and shows the sums of
+    // the bank accounts below it.
+    ASSERT_TRUE(insert("t05a05", {{"djbh", "ZJZZ-3"}, {"djtypebh", "902"}, {"djdate", "2024-05-01"},
+                                  {"outkmdm", kCash}, {"inkmdm", kBank}, {"a1", 10.0}}));
+    const Json withParent = call("Tp0516", "GetList", R"({"sdate":"0","edate":"0"})");
+    EXPECT_EQ(joined(withParent, "bh"), "1001 1002 1002001 1002002");
+    EXPECT_EQ(joined(withParent, "qcye"), "880 5275 5370 -95");
+    EXPECT_EQ(joined(withParent, "isLeaf"), "true false true true");
+    EXPECT_TRUE(hasMembers(records(withParent)[0], {{"kmmc", "现金"}, {"level", "1"}, {"parent", "1"}}));
+
+    for (const auto& [request, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"({"sdate":"2030-01-01","edate":"2030-12-31"})", "取得成功！"},
+             {R"({"sdate":"2024-12-31","edate":"2024-01-01"})", "没有信息返回"},
+             {R"({"sdate":"0"})", "没有信息返回"},
+             {R"({"sdate":"0","edate":"2024-01-01"})", "传入数据格式错误"},
+         }) {
+        SCOPED_TRACE(request);
+        const Json reply = call("Tp0516", "GetList", request);
+        if (message == "取得成功！") {
+            // nothing in the period: the balances carried in
+            EXPECT_EQ(joined(reply, "qcye"), joined(reply, "qcs"));
+            continue;
+        }
+        EXPECT_EQ(reply.S("MSG"), message);
+        EXPECT_EQ(reply.S("Records"), "{}");
+    }
+}
+
+TEST_F(FundReports, FundDetailGroupsPagesAndCarriesItsBalance) {
+    struct Case {
+        std::string request, dates, types, balances;
+        std::int64_t total;
+    };
+    const std::string year = kYear;
+    for (const Case& c : std::vector<Case>{
+             {"{" + year + R"(,"page":1,"Rows":20})",
+              " 2024-02-10 2024-02-15 2024-03-01 2024-03-02 2024-03-20 2024-04-10 2024-04-15",
+              " 501 901 902 902 1002 803 0", "6000 6600 6500 6500 6350 6290 6260 6165", 8},
+             // no flag groups by day as well; page 2 restarts xh and carries ye
+             {"{" + year + R"(,"page":"2","Rows":"3"})", "2024-03-01 2024-03-02 2024-03-20", "902 902 1002",
+              "6500 6350 6290", 8},
+             {"{" + year + R"(,"flag":"1"})", " 2024-02 2024-02 2024-03 2024-03 2024-04 2024-04",
+              " 501 901 1002 902 0 803", "6000 6600 6500 6440 6290 6195 6165", 7},
+             {"{" + year + R"(,"flag":"2"})", " 2024 2024 2024 2024 2024 2024", " 0 1002 501 803 901 902",
+              "6000 5905 5845 6445 6415 6315 6165", 7},
+             {R"({"sdate":"0","edate":"0","flag":"2"})", " 2024 2024 2024 2024 2024 2024", " 0 1002 501 803 901 902",
+              "6000 5905 5845 6445 6415 6315 6165", 7},
+             // the bank parent: every bank account below it
+             {"{" + year + std::string(R"(,"kmdm":")") + kBank + R"("})", " 2024-02-10 2024-03-01 2024-04-10 2024-04-15",
+              " 501 902 803 0", "5000 5600 5400 5370 5275", 5},
+             // no movement in range: the opening alone
+             {R"({"sdate":"2025-01-01","edate":"2025-12-31"})", "", "", "6165", 1},
+             // neither opening nor movement: the one-row reply at 0
+             {"{" + year + R"(,"kmdm":"ZJ-1"})", "", "", "0", 1},
+         }) {
+        SCOPED_TRACE(c.request);
+        const Json reply = call("Tp051601", "GetList", c.request);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        EXPECT_EQ(joined(reply, "strdate"), c.dates);
+        EXPECT_EQ(joined(reply, "djtypebh"), c.types);
+        EXPECT_EQ(joined(reply, "ye"), c.balances);
+        EXPECT_EQ(reply.I("total"), c.total);
+        EXPECT_EQ(column(reply, "xh").front(), c.total == 1 && c.balances == "0" ? "" : "1");
+    }
+    const Json first = call("Tp051601", "GetList", "{" + year + "}");
+    EXPECT_TRUE(hasMembers(records(first)[0], {{"djname", "期初"}, {"qcs", "6000"}, {"strdate", ""}}));
+    EXPECT_TRUE(hasMembers(records(first)[3], {{"djname", "资金转账单"}, {"zj", "200"}, {"js", "200"}}));
+    EXPECT_EQ(first.D("zjje"), 800);
+    EXPECT_EQ(first.D("jsje"), 635);
+    EXPECT_EQ(first.I("Rows"), 20);
+    EXPECT_EQ(first.I("page"), 1);
+
+    for (const std::string request : {R"({"sdate":"2024-12-31","edate":"2024-01-01"})", R"({"edate":"0"})"}) {
+        const Json reply = call("Tp051601", "GetList", request);
+        EXPECT_EQ(reply.S("MSG"), "没有信息返回") << request;
+        EXPECT_EQ(reply.I("page"), 0);
+        EXPECT_EQ(reply.S("Records"), "{}");
+    }
+}
+
+TEST_F(FundReports, LedgerOfSpecialAndGenericAccounts) {
+    struct Case {
+        std::string what, request, ids, dates, balances;
+        std::int64_t total;
+    };
+    auto account = [](const std::string& kmdm, const std::string& bh, const std::string& paging) {
+        return std::string("{") + kYear + R"(,"kmdm":")" + kmdm + R"(","bh":")" + bh + "\"," + paging + "}";
+    };
+    for (const Case& c : std::vector<Case>{
+             {"paid-in capital", account(kCapital, "5001", R"("page":1,"Rows":20)"), "1 2", " 2024-03-05", "5960 6260", 2},
+             {"fixed assets, whatever bh says", account(kFixedAssets, "1005", R"("page":1,"Rows":20)"), "1 2",
+              " 2024-03-05", "0 300", 2},
+             {"taxes: output tax up, the payment down", account(kTaxes, "2002", R"("page":1,"Rows":20)"), "1 2 3",
+              " 2024-02-05 2024-04-10", "0 26 -4", 3},
+             {"a staff loan by its code", account("ZJ-1", "1005001", R"("page":1,"Rows":20)"), "1 2", " 2024-03-02",
+              "0 150", 2},
+             {"the bank parent, generic", account(kBank, "1002", R"("page":1,"Rows":3)"), "1 2 3",
+              " 2024-02-10 2024-03-01", "5000 5600 5400", 5},
+             {"its page 2 carries the balance", account(kBank, "1002", R"("page":2,"Rows":3)"), "2 3",
+              "2024-04-10 2024-04-15", "5370 5275", 5},
+             {"page 1 of one row: the opening", account(kBank, "1002", R"("page":1,"Rows":1)"), "1", "", "5000", 5},
+             // every account's opening summed into one balance
+             {"no account", std::string("{") + kYear + R"(,"page":1,"Rows":1})", "1", "", "12000", 0},
+         }) {
+        SCOPED_TRACE(c.what);
+        const Json reply = call("Tp0517", "GetList", c.request);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        EXPECT_EQ(reply.S("MSG"), "取得成功！");
+        EXPECT_EQ(joined(reply, "ids"), c.ids);
+        EXPECT_EQ(joined(reply, "djdate"), c.dates);
+        EXPECT_EQ(joined(reply, "yuje"), c.balances);
+        if (c.total) EXPECT_EQ(reply.I("total"), c.total);
+    }
+    const Json taxes = call("Tp0517", "GetList", account(kTaxes, "2002", R"("page":1,"Rows":20)"));
+    EXPECT_NEAR(taxes.D("addje"), 26, 1e-9);
+    EXPECT_NEAR(taxes.D("jianshaoje"), 30, 1e-9);
+    EXPECT_EQ(column(taxes, "lxmc"), (std::vector<std::string>{"期初", "终端销售单", "税金支付单"}));
+
+    for (const auto& [request, message] : std::vector<std::pair<std::string, std::string>>{
+             {account(kFixedAssets, "1006", R"("page":3,"Rows":20)"), "没有信息返回"},
+             {R"({"sdate":"2024-12-31","edate":"2024-01-01","page":1,"Rows":20})", "没有信息返回"},
+             {R"({"sdate":"2024-01-01","page":1,"Rows":20})", "没有信息返回"},
+             {"nonsense", "传入数据格式错误"},
+         }) {
+        SCOPED_TRACE(request);
+        const Json reply = call("Tp0517", "GetList", request);
+        EXPECT_EQ(reply.S("MSG"), message);
+        EXPECT_EQ(reply.I("total"), 0);
+    }
+}
+
+TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
+    // The expense detail does not run the accrual rules: R1's accruals are
+    // not there until a report that runs them has been asked.
+    const std::string year = kYear;
+    struct Case {
+        std::string request;
+        std::string amounts;
+        double hjje;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"{" + year + R"(,"sortfield":"fyfse","Rows":"20"})", "-5 10 70 100", 175},
+             // the receipt discount carries the settled line's salesman
+             {"{" + year + R"(,"zydm":"-1","sortfield":"fyfse"})", "70", 70},
+             {"{" + year + R"(,"zydm":"JSR-B","sortfield":"fyfse"})", "-5 100", 95},
+             {"{" + year + R"(,"kmdm":"KM-O"})", "100", 100},
+             // an account with sub-accounts lists only its own rows
+             {"{" + year + R"(,"kmdm":"62474D65-CA46-48E3-87BB-ED4E627EE152"})", "", 0},
+             {"{" + year + R"(,"khdm":"KH-1","sortfield":"fyfse","orderby":"desc"})", "70 10", 80},
+             {"{" + year + R"(,"khdm":"_NO-SUCH"})", "", 0},
+             {R"({"sdate":"2024-02-01","edate":"2024-02-29","sortfield":"fyfse"})", "10 70 100", 180},
+             {R"({"sdate":"0","edate":"0","sortfield":"fyfse","page":"x"})", "-5 10 70 100", 175},
+         }) {
+        SCOPED_TRACE(c.request);
+        const Json reply = call("Tp051504", "GetList", c.request);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        EXPECT_EQ(joined(reply, "fyfse"), c.amounts);
+        EXPECT_DOUBLE_EQ(reply.D("hjje"), c.hjje);
+    }
+    const Json all = call("Tp051504", "GetList", "{" + year + R"(,"sortfield":"fyfse"})");
+    EXPECT_TRUE(hasMembers(records(all)[0], {{"djtypebh", "0"}, {"djname", "付款优惠"}, {"kmmc", "经营费用-优惠金额"},
+                                              {"zymc", "李四"}, {"djdate", "2024-04-15"}}));
+    EXPECT_TRUE(hasMembers(records(all)[1], {{"djname", "收款单"}, {"khmc", "甲客户"}, {"spmc", "阿莫西林"}}));
+    EXPECT_EQ(all.S("MSG"), "");
+
+    // A name sort pages by the sort index without losing or repeating a
+    // row: no customer first, then KH-1 (index 5), ties by document number.
+    std::vector<std::string> paged;
+    for (int page = 1; page <= 2; ++page) {
+        const Json reply = call("Tp051504", "GetList",
+                                "{" + year + R"(,"sortfield":"khmc","page":)" + std::to_string(page) + R"(,"Rows":2})");
+        for (const auto& v : column(reply, "djbh")) paged.push_back(v);
+        EXPECT_EQ(reply.I("total"), 4);
+    }
+    EXPECT_EQ(paged, (std::vector<std::string>{"CGD-1", "FYZC-1", "D2", "SKD-1"}));
+
+    // Once the rules ran, R1's accruals are expenses too.
+    ASSERT_EQ(call("Tp0511", "GetList", R"({"sdate":"0","edate":"0"})").I("ReturnCode"), 0);
+    EXPECT_DOUBLE_EQ(call("Tp051504", "GetList", "{" + year + "}").D("hjje"), 295);
+
+    for (const auto& [request, code, message] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"{" + year + R"(,"sortfield":"no such column"})", 2, "SQL语句执行失败！"},
+             {R"({"sdate":"2024-12-31","edate":"2024-01-01"})", 0, "没有信息返回"},
+             {R"({"sdate":"2030-01-01","edate":"2030-12-31"})", 0, " "},
+         }) {
+        SCOPED_TRACE(request);
+        const Json reply = call("Tp051504", "GetList", request);
+        EXPECT_EQ(reply.I("ReturnCode"), code);
+        EXPECT_EQ(reply.S("MSG"), message);
+        EXPECT_EQ(reply.I("total"), 0);
+    }
+}
+
+TEST_F(FundReports, AccountTreesOfTheSelectors) {
+    struct Case {
+        std::string model, action, tree;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Tp051601", "GetComboBoxData", "1001 1002[1002001 1002002]"},
+             {"Tp0517", "GetComboBoxData", "5[5001] 1[1005[1005001] 1006] 2[2002]"},
+             {"Tp051504", "DoOthers", "3002[3002001 3002002 3002003 3002004 3002005] 3003[3003001 3003002] 3005"},
+         }) {
+        SCOPED_TRACE(c.model);
+        const Json reply = call(c.model, c.action, "");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        EXPECT_EQ(reply.S("MSG"), "取得成功！");
+        ASSERT_NE(reply.find("Records"), nullptr);
+        EXPECT_EQ(nodes(*reply.find("Records")), c.tree);
+    }
+}
+
+// The views: their rows and signs, and the date bound reaching every arm.
+TEST_F(FundReports, MoneyAndAccrualViewsRowsAndSigns) {
+    const std::string money =
+        "SELECT group_concat(djtypebh || ':' || kmdm || ':' || je, ' ') FROM (SELECT * FROM %s "
+        "WHERE djdate >= '2024-03-01' AND djdate <= '2024-03-31' ORDER BY djdate, kmdm)";
+    auto rowsOf = [&](const char* view) {
+        std::string sql = money;
+        sql.replace(sql.find("%s"), 2, view);
+        return value(sql);
+    };
+    EXPECT_EQ(rowsOf("IncreaseCurrency"), std::string("902:") + kCash + ":200.0 902:ZJ-1:150.0");
+    EXPECT_EQ(rowsOf("ReduceCurrency"),
+              std::string("902:BK-1:200.0 902:") + kCash + ":150.0 1002:" + kCash + ":60.0");
+    // A negative opening is a decrease.
+    ASSERT_TRUE(exec("UPDATE t01a08 SET a16 = -7 WHERE kmdm = 'BK-2'"));
+    EXPECT_EQ(value("SELECT je FROM ReduceCurrency WHERE kmdm = 'BK-2' AND djtypebh = ''"), "7");
+    EXPECT_EQ(count("IncreaseCurrency", "kmdm = 'BK-2' AND djtypebh = ''"), 0);
+
+    EXPECT_EQ(value("SELECT group_concat(djtypebh || ':' || gzguid || ':' || qcje || '/' || ytje || '/' || zfje, ' ') "
+                    "FROM (SELECT * FROM EstimateExtract0511 WHERE djbh IN ('', 'D2', 'YTZF-1', 'YTJZ-1') "
+                    "ORDER BY djdate, gzguid)"),
+              ":R2:40.0/0.0/0.0 1001:R2:70.0/70.0/0.0 1002:R1:-60.0/0.0/60.0 1003:R1:20.0/20.0/0.0 "
+              "1003:R2:-20.0/-20.0/0.0");
+
+    // The date bound reaches the arms: each dated document table is read
+    // through its date index within the bound.
+    const std::vector<std::string> moneyArms = {"t03a04_djdate", "t05a01_djdate", "t05a05_djdate", "t05a08_djdate",
+                                            "t05a14_djdate", "t04a15_djdate", "t03a01_type_date"};
+    for (const auto& [view, indexes] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"IncreaseCurrency", moneyArms},
+             {"ReduceCurrency", moneyArms},
+             {"KMCXZDY", moneyArms},
+             {"YJSJ", {"t03a01_type_date", "t04a15_djdate", "t02a01_type_date"}},
+             {"EstimateExtract0511", {"t05a12_djdate", "t05a14_djdate", "t05a17_djdate"}},
+             {"GetFytj", {"t05a12_djdate", "t05a01_djdate", "t03a04_djdate", "t03a12_djdate", "t02a01_type_date"}},
+         }) {
+        SCOPED_TRACE(view);
+        DataSet plan = rows("EXPLAIN QUERY PLAN SELECT count(*) FROM " + view +
+                            " WHERE djdate >= '2024-01-01' AND djdate <= '2024-01-31'");
+        std::string steps;
+        for (plan.first(); !plan.eof(); plan.next()) steps += plan.field("detail").asString() + "\n";
+        for (const auto& index : indexes) {
+            const auto at = steps.find("INDEX " + index + " (");
+            ASSERT_NE(at, std::string::npos) << index << "\n" << steps;
+            EXPECT_NE(steps.substr(at, steps.find('\n', at) - at).find("djdate>? AND djdate<?"), std::string::npos)
+                << index;
+        }
+    }
+}
+
+// The figures that must agree, as (report, figure, expected) rows.
+TEST_F(FundReports, FiguresAgreeWithTheBalanceSheetAndTheStatement) {
+    const Json report = call("Tp0516", "GetList", std::string("{") + kMarch + "}");
+    const Json reportAll = call("Tp0516", "GetList", R"({"sdate":"0","edate":"0"})");
+    auto sumOf = [](const Json& reply, const std::string& field) {
+        double s = 0;
+        for (const Json& r : records(reply)) s += std::stod(r.S(field));
+        return s;
+    };
+    // the detail over all its pages ends where the report ends
+    const Json detail = call("Tp051601", "GetList", std::string("{") + kMarch + R"(,"page":2,"Rows":2})");
+    const Json detailLast = call("Tp051601", "GetList", std::string("{") + kMarch + R"(,"page":1,"Rows":100})");
+    const Json ledger = call("Tp0517", "GetList",
+                             std::string("{") + kMarch + R"(,"kmdm":")" + kCapital + R"(","page":1,"Rows":100})");
+    const Json assets = call("Tp0517", "GetList",
+                             std::string("{") + kMarch + R"(,"kmdm":")" + kFixedAssets + R"(","page":1,"Rows":100})");
+    const Json loans =
+        call("Tp0517", "GetList", std::string("{") + kMarch + R"(,"kmdm":"ZJ-1","bh":"1005001","page":1,"Rows":100})");
+    const Json taxes = call("Tp0517", "GetList",
+                            std::string("{") + kYear + R"(,"kmdm":")" + kTaxes + R"(","page":1,"Rows":100})");
+    const Json accruals = call("Tp0511", "GetList", R"({"sdate":"0","edate":"0"})");
+    const Json accrualsYear = call("Tp0511", "GetList", std::string("{") + kYear + "}");
+    const Json expenses = call("Tp051504", "GetList", std::string("{") + kYear + "}");
+    const Json statement = call("Tp0513", "GetList", std::string("{") + kYear + "}");
+    auto last = [](const Json& reply, const std::string& field) { return std::stod(column(reply, field).back()); };
+    auto accountRows = [&](const Json& reply, const std::string& field) {
+        double s = 0;
+        for (const Json& r : records(reply))
+            if (r.S("level") == "0") s += std::stod(r.S(field));
+        return s;
+    };
+    auto outgo = [&](const std::string& id) {
+        for (const Json& r : statement.find("Records2")->items())
+            if (r.S("id") == id) return std::stod(r.S("money"));
+        return 0.0;
+    };
+    double outgoTotal = 0;
+    for (const Json& r : statement.find("Records2")->items())
+        if (r.S("parent") == "0") outgoTotal += std::stod(r.S("money"));
+
+    struct Figure {
+        std::string report, figure;
+        double got, expected;
+    };
+    for (const Figure& f : std::vector<Figure>{
+             {"Tp0516", "closing = cash + bank", sumOf(report, "qcye"),
+              balance("Cash_Zcfz", "2024-03-31") + balance("BankStore_Zcfz", "2024-03-31")},
+             {"Tp0516", "opening = cash + bank the day before", sumOf(report, "qcs"),
+              balance("Cash_Zcfz", "2024-02-29") + balance("BankStore_Zcfz", "2024-02-29")},
+             {"Tp0516", "everything: opening = the opening items", sumOf(reportAll, "qcs"),
+              balance("Cash_Zcfz", "1900-01-01") + balance("BankStore_Zcfz", "1900-01-01")},
+             {"Tp051601", "last balance = the report's closing", last(detailLast, "ye"), sumOf(report, "qcye")},
+             {"Tp051601", "money in = the report's", detail.D("zjje"), sumOf(report, "zjfse")},
+             {"Tp051601", "money out = the report's", detail.D("jsje"), sumOf(report, "jsfse")},
+             {"Tp0517", "capital closing", last(ledger, "yuje"), balance("Sszb_Zcfz", "2024-03-31")},
+             {"Tp0517", "fixed assets closing", last(assets, "yuje"), balance("Gdzc_Zcfz", "2024-03-31")},
+             {"Tp0517", "staff loan closing", last(loans, "yuje"), balance("Zyjk_Zcfz", "2024-03-31")},
+             {"Tp0517", "taxes closing", last(taxes, "yuje"), balance("Yjsj_Zcfz", "2024-12-31")},
+             {"Tp0517", "taxes: moved = statement's taxes - payments", taxes.D("addje") - taxes.D("jianshaoje"),
+              outgo("3004") - 30},
+             {"Tp0511", "balance = accrual payables", accountRows(accruals, "syje"),
+              balance("Yfytk_Zcfz", "2024-06-15")},
+             {"Tp0511", "accrued = statement's accrued expenses", accountRows(accrualsYear, "ytje"), outgo("3003")},
+             {"Tp0511", "paid = accrual payment lines", accountRows(accrualsYear, "zfje"),
+              number("SELECT total(a1) FROM t05a15")},
+             {"MayCurrency", "per rule = the accrual rows' balance",
+              number("SELECT total(je) FROM MayCurrency WHERE gzguid = 'R1'"),
+              number("SELECT total(qcje) FROM EstimateExtract0511 WHERE gzguid = 'R1'")},
+             {"MayCurrency", "per rule = the accrual rows' balance (R2)",
+              number("SELECT total(je) FROM MayCurrency WHERE gzguid = 'R2'"),
+              number("SELECT total(qcje) FROM EstimateExtract0511 WHERE gzguid = 'R2'")},
+             {"Tp051504", "total = statement's expenses but cost and taxes", expenses.D("hjje"),
+              outgoTotal - outgo("3001") - outgo("3004")},
+             {"IncreaseCurrency", "in - out = staff loan balance",
+              number("SELECT total(je) FROM IncreaseCurrency WHERE kmdm = 'ZJ-1'") -
+                  number("SELECT total(je) FROM ReduceCurrency WHERE kmdm = 'ZJ-1'"),
+              balance("Zyjk_Zcfz", "2024-12-31")},
+             {"IncreaseCurrency", "in - out = cash and bank balance",
+              number("SELECT total(je) FROM IncreaseCurrency WHERE bh LIKE '1001%' OR bh LIKE '1002%'") -
+                  number("SELECT total(je) FROM ReduceCurrency WHERE bh LIKE '1001%' OR bh LIKE '1002%'"),
+              balance("Cash_Zcfz", "2024-12-31") + balance("BankStore_Zcfz", "2024-12-31")},
+         }) {
+        SCOPED_TRACE(f.report + ": " + f.figure);
+        EXPECT_NEAR(f.got, f.expected, 0.005);
+    }
+    EXPECT_EQ(outgo("3003"), 190) << "the fixture's accruals reach the statement";
+}
+
+TEST_F(FundReports, RunningBalanceIsTheCompensatedSum) {
+    // A thousand receipts of 0.1: plain addition drifts, the running
+    // balance of the last row reads exactly.
+    for (int i = 0; i < 1000; ++i) {
+        const std::string n = "SKD-X" + std::to_string(i);
+        ASSERT_TRUE(insert("t03a04", {{"djbh", n}, {"djtypebh", "501"}, {"djdate", "2025-01-02"}, {"khdm", "KH-1"},
+                                      {"kmdm", kCash}}));
+        ASSERT_TRUE(insert("t03a05", {{"mxguid", n}, {"djbh", n}, {"xsmxguid", "XSD-1-1"}, {"a3", 0.1}}));
+    }
+    const Json ledger = call("Tp0517", "GetList",
+                             std::string(R"({"sdate":"2025-01-01","edate":"2025-01-31","kmdm":")") + kCash +
+                                 R"(","bh":"1001","page":6,"Rows":200})");
+    EXPECT_EQ(column(ledger, "yuje").back(), "990");
+    const Json detail = call("Tp051601", "GetList", std::string(R"({"sdate":"2025-01-01","edate":"2025-01-31"})"));
+    EXPECT_EQ(column(detail, "ye").back(), "6265");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The expense detail: the expense amounts booked in a period, one row per
+// amount with its document, account, customer, product and staff member,
+// filtered and sorted as the page asks, one page at a time with the count
+// and the sum of the whole list; and the tree of expense accounts for the
+// page's account selector.
+#include <memory>
+
+#include "base/kit/action.h"
+#include "base/kit/analysis.h"
+#include "base/kit/names.h"
+#include "base/kit/report_family.h"
+#include "core/package_exports.h"
+#include "modules/reports/common/fund_reports.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+using namespace orvo::fundreports;
+
+Json Empty(int code, std::string_view message) {
+    return ZeroReply(code, message, {"page", "rows", "total", "hjje"});
+}
+
+class Tp051504_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        const ActionFrame frame{.badInput = Empty(2, msg::kBadInput),
+                                .failure = Empty(2, analysis::kSqlFailed),
+                                .badValueIsFailure = true};
+        return RunAction(json, frame, [&](const Json& request) -> Json {
+            const ReportPeriod period = ReportPeriod::Read(request);
+            if (period.form != ReportPeriod::All && period.form != ReportPeriod::Range)
+                return Empty(0, msg::kNoInfo);
+            Filters filters;
+            filters.add("tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> ''");
+            // A customer category ("_" and its code) selects the customers
+            // below it; a code of no category selects none.
+            filters.customer("tjb.khdm", request.S("khdm"));
+            filters.equals("tjb.spdm", request.S("spdm"));
+            filters.salesman("tjb.zydm", request.S("zydm"));
+            filters.equals("tjb.kmdm", request.S("kmdm"));
+            if (period.form == ReportPeriod::Range) filters.dateRange("tjb.djdate", period.first, period.last);
+
+            ListQuery query;
+            query.inner = "SELECT tjb.djdate, tjb.djtypebh, CASE WHEN tjb.djtypebh = '0' THEN '付款优惠' "
+                          "ELSE lxb.djname END AS djname, tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, '' AS khmc, "
+                          "tjb.spdm, '' AS spmc, tjb.zydm, '' AS zymc, tjb.je AS fyfse, tjb.mxguid "
+                          "FROM GetFytj tjb LEFT JOIN t01a24 lxb ON lxb.djtypebh = tjb.djtypebh "
+                          "LEFT JOIN t01a08 c ON c.kmdm = tjb.kmdm" +
+                          filters.where();
+            query.params = filters.params();
+            query.sortable = {"djdate", "djtypebh", "djname", "djbh", "kmdm", "kmmc", "khdm", "spdm", "zydm", "fyfse"};
+            query.nameSort = {{"khmc", "khdm"}, {"spmc", "spdm"}, {"zymc", "zydm"}};
+            query.defaultSort = "djdate";
+            // A busy day's rows keep one place: the document, its line and
+            // the rest of the row end the order.
+            query.thenBy = {"djbh", "mxguid", "kmdm", "khdm", "spdm", "zydm"};
+            query.tieBreaker = "fyfse";
+            query.sums = {{"hjje", "total(info.fyfse)"}};
+
+            PageRequest page;
+            std::tie(page.page, page.rows) = ReadLoosePage(request);
+            page.sortField = request.S("sortfield");
+            page.descending = request.S("orderby") == "desc";
+            PagedResult result = RunPagedList(db(), query, page);
+            if (result.rows.isEmpty()) return Empty(0, " ");
+            result.rows.removeField("mxguid");
+            NameFiller().column("kmmc", "kmdm", {NameSource::AccountFullNames}).fill(result.rows);
+
+            Json reply = Reply(0, "");
+            reply["Records"] = DataSetToJsonForGrid(result.rows);
+            reply["Rows"] = page.rows;
+            reply["page"] = page.page;
+            reply["total"] = result.total;
+            reply["hjje"] = result.sums["hjje"];
+            return reply;
+        });
+    }
+
+    // Every expense account but the class itself, the cost of sales and the
+    // taxes.
+    std::string DoOthers(const std::string&) override {
+        return RunAction(ActionFrame{.failure = NoRecordsReply(2, analysis::kSqlFailed)}, [&]() -> Json {
+            return AccountSelector(db(), "bh LIKE '3%' AND bh <> '3' AND bh <> '3001' AND bh <> '3004'");
+        });
+    }
+};
+
+const reports::ReportRegistration kRegistration("p051504", [] { return std::make_unique<Tp051504_db>(); });
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The fund report: per money account (the cash account and the bank
+// accounts) its opening balance, the money in and out within a period and
+// its closing balance; an account with sub-accounts among the rows shows
+// their sums.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "base/kit/action.h"
+#include "base/kit/analysis.h"
+#include "base/kit/report_family.h"
+#include "core/package_exports.h"
+#include "modules/reports/common/fund_reports.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+using namespace orvo::fundreports;
+
+constexpr char kCashAccount[] = "95d1fe1b-bf54-4fcf-8e2c-b86f2042645e";
+
+struct AccountRow {
+    std::string kmdm, bh, parent, kmmc, isLeaf;
+    std::int64_t level;
+    double qc, zj, js;
+};
+
+struct Sums {
+    double qc = 0, zj = 0, js = 0;
+};
+
+class Tp0516_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        const ActionFrame frame{.badInput = NoRecordsReply(2, msg::kBadInput),
+                                .failure = NoRecordsReply(2, analysis::kSqlFailed)};
+        return RunAction(json, frame, [&](const Json& request) -> Json {
+            const ReportPeriod period = ReportPeriod::Read(request);
+            if (period.form != ReportPeriod::All && period.form != ReportPeriod::Range)
+                return NoRecordsReply(0, msg::kNoInfo);
+            // Opening items, then the money in and out of the period, per
+            // account; only the cash account and the bank subtree are kept,
+            // so the other money accounts' arms are left out early.
+            SqlParams params;
+            const std::string money = " AND (a.bh LIKE '1001%' OR a.bh LIKE '1002%')";
+            std::string sql = "SELECT u.kmdm, total(u.qcje) AS qcs, total(u.zjje) AS zjfse, total(u.jsje) AS jsfse, "
+                              "b.parent, b.a3 AS kmmc, b.level, CASE WHEN ifnull(b.isLeaf, 0) = 0 THEN 'true' "
+                              "ELSE 'false' END AS isLeaf, b.bh FROM (";
+            sql += "SELECT a.kmdm, a.je AS qcje, 0.0 AS zjje, 0.0 AS jsje FROM IncreaseCurrency a WHERE a.djdate <> '' "
+                   "AND " + period.opening("a.djdate", params) + money;
+            sql += " UNION ALL SELECT a.kmdm, -a.je, 0.0, 0.0 FROM ReduceCurrency a WHERE a.djdate <> '' AND " +
+                   period.opening("a.djdate", params) + money;
+            sql += " UNION ALL SELECT a.kmdm, 0.0, a.je, 0.0 FROM IncreaseCurrency a WHERE " +
+                   period.period("a.djdate", params) + money;
+            sql += " UNION ALL SELECT a.kmdm, 0.0, 0.0, a.je FROM ReduceCurrency a WHERE " +
+                   period.period("a.djdate", params) + money;
+            sql += ") u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm WHERE u.kmdm = ? OR b.bh LIKE '1002%' "
+                   "GROUP BY u.kmdm ORDER BY b.bh, u.kmdm";
+            params.emplace_back(std::string(kCashAccount));
+            DataSet found;
+            if (analysis::Query(db(), found, sql, params) == 0) return NoRecordsReply(0, msg::kNoInfo);
+
+            std::vector<AccountRow> rows;
+            for (found.first(); !found.eof(); found.next())
+                rows.push_back({found.field("kmdm").asString(), found.field("bh").asString(),
+                                found.field("parent").asString(), found.field("kmmc").asString(),
+                                found.field("isLeaf").asString(), found.field("level").asInteger(),
+                                found.field("qcs").asFloat(), found.field("zjfse").asFloat(),
+                                found.field("jsfse").asFloat()});
+            // The roll-up: from the deepest level up, a leaf adds its sums
+            // to its parent, an account with sub-accounts the sums it got.
+            std::map<std::string, Sums> rolled;
+            std::int64_t deepest = 0;
+            for (const auto& r : rows) deepest = std::max(deepest, r.level);
+            for (std::int64_t level = deepest; level >= 1; --level) {
+                for (const auto& r : rows) {
+                    if (r.level != level) continue;
+                    if (r.isLeaf == "true") {
+                        Sums& p = rolled[r.parent];
+                        p.qc += r.qc;
+                        p.zj += r.zj;
+                        p.js += r.js;
+                    } else if (const auto own = rolled.find(r.bh); own != rolled.end()) {
+                        const Sums s = own->second;
+                        Sums& p = rolled[r.parent];
+                        p.qc += s.qc;
+                        p.zj += s.zj;
+                        p.js += s.js;
+                    }
+                }
+            }
+            Json records = Json::array();
+            for (const auto& r : rows) {
+                const auto own = rolled.find(r.bh);
+                const Sums s = own != rolled.end() ? own->second : Sums{r.qc, r.zj, r.js};
+                Json row = Json::object();
+                row["kmdm"] = r.kmdm;
+                row["qcs"] = Amount(s.qc);
+                row["zjfse"] = Amount(s.zj);
+                row["jsfse"] = Amount(s.js);
+                row["qcye"] = Amount(s.qc + s.zj - s.js);
+                row["parent"] = r.parent;
+                row["kmmc"] = r.kmmc;
+                row["level"] = std::to_string(r.level);
+                row["isLeaf"] = r.isLeaf;
+                row["bh"] = r.bh;
+                records.push_back(std::move(row));
+            }
+            Json reply = Reply(0, " ");
+            reply["Records"] = std::move(records);
+            return reply;
+        });
+    }
+};
+
+const reports::ReportRegistration kRegistration("p0516", [] { return std::make_unique<Tp0516_db>(); });
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The fund detail: the money in and out of the cash account and the bank
+// accounts (or of one account and its sub-accounts) summed per day, month
+// or year and document type, headed by the opening balance, with the
+// balance after every row carried across pages; and the tree of money
+// accounts for the page's account selector.
+#include <memory>
+
+#include "base/kit/action.h"
+#include "base/kit/analysis.h"
+#include "base/kit/report_family.h"
+#include "core/package_exports.h"
+#include "modules/reports/common/fund_reports.h"
+
+ORVO_USER_MODULE_PACKAGE()
+
+namespace {
+
+using namespace orvo;
+using namespace orvo::fundreports;
+
+Json Empty(int code, std::string_view message) {
+    return ZeroReply(code, message, {"page", "rows", "total", "zjje", "jsje"});
+}
+
+class Tp051601_db : public TORVO_DbAccess_Custom {
+public:
+    std::string GetList(const std::string& json) override {
+        const ActionFrame frame{.badInput = Empty(2, msg::kBadInput), .failure = Empty(2, analysis::kSqlFailed)};
+        return RunAction(json, frame, [&](const Json& request) -> Json {
+            const ReportPeriod period = ReportPeriod::Read(request);
+            if (period.form != ReportPeriod::All && period.form != ReportPeriod::Range)
+                return Empty(0, msg::kNoInfo);
+            const std::string flag = request.S("flag");
+            // By month, by year, else by day (also without a flag).
+            const std::string day = flag == "1"   ? "substr(a.djdate, 1, 7)"
+                                    : flag == "2" ? "substr(a.djdate, 1, 4)"
+                                                  : "a.djdate";
+            const std::string kmdm = request.S("kmdm");
+            WindowQuery query;
+            // The cash account and the bank accounts below 1002; with an
+            // account, that account and the accounts below it.
+            auto accounts = [&] {
+                std::string out = " AND (a.bh = '1001' OR (a.bh LIKE '1002%' AND a.bh <> '1002'))";
+                if (!kmdm.empty()) {
+                    out += " AND a.bh LIKE (SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'";
+                    query.params.emplace_back(kmdm);
+                }
+                return out;
+            };
+            std::string moves;
+            for (const char* view : {"ReduceCurrency", "IncreaseCurrency"}) {
+                const bool in = std::string(view) == "IncreaseCurrency";
+                const std::string where = period.period("a.djdate", query.params);
+                moves += std::string(moves.empty() ? "" : " UNION ALL ") + "SELECT " + day +
+                         " AS strdate, a.djtypebh, a.djname, 0.0 AS qcs1, " + (in ? "0.0 AS jsje, a.je AS zjje" : "a.je AS jsje, 0.0 AS zjje") +
+                         " FROM " + view + " a WHERE " + where + accounts();
+            }
+            for (const char* view : {"IncreaseCurrency", "ReduceCurrency"}) {
+                const bool in = std::string(view) == "IncreaseCurrency";
+                const std::string where = period.opening("a.djdate", query.params);
+                moves += std::string(" UNION ALL SELECT '', '', '期初', ") + (in ? "a.je" : "-a.je") +
+                         ", 0.0, 0.0 FROM " + view + " a WHERE a.djdate <> '' AND " + where + accounts();
+            }
+            query.inner = "SELECT strdate, djtypebh, djname, total(qcs1) AS qcs, total(jsje) AS js, "
+                          "total(zjje) AS zj FROM (" +
+                          moves + ") GROUP BY strdate, djtypebh, djname";
+            // The opening row (its date empty) first, then by date and type.
+            query.order = "strdate, djtypebh, djname";
+            query.running = "qcs + zj - js";
+            query.runningAs = "ye";
+            query.sums = {{"zjje", "zj"}, {"jsje", "js"}};
+
+            const auto [page, rows] = ReadLoosePage(request);
+            WindowPage result = ReadWindowPage(db(), query, (page - 1) * rows, rows);
+            Json records = Json::array();
+            if (result.total == 0) {
+                // Nothing in range: the opening row alone, at 0.
+                Json row = Json::object();
+                for (const char* key : {"xh", "strdate", "djtypebh", "qcs", "js", "zj"}) row[key] = "";
+                row["ye"] = "0";
+                row["djname"] = kOpeningName;
+                records.push_back(std::move(row));
+                Json reply = Reply(0, " ");
+                reply["Records"] = std::move(records);
+                reply["page"] = 1;
+                reply["rows"] = 1;
+                reply["total"] = 1;
+                reply["zjje"] = 0;
+                reply["jsje"] = 0;
+                return reply;
+            }
+            std::int64_t xh = 0;
+            for (result.rows.first(); !result.rows.eof(); result.rows.next()) {
+                DataSet& r = result.rows;
+                Json row = Json::object();
+                row["xh"] = std::to_string(++xh);
+                row["strdate"] = r.field("strdate").asString();
+                row["djtypebh"] = r.field("djtypebh").asString();
+                row["qcs"] = Amount(r.field("qcs").asFloat());
+                row["js"] = Amount(r.field("js").asFloat());
+                row["zj"] = Amount(r.field("zj").asFloat());
+                row["ye"] = Amount(r.field("ye").asFloat());
+                row["djname"] = r.field("djname").asString();
+                records.push_back(std::move(row));
+            }
+            Json reply = Reply(0, " ");
+            reply["Records"] = std::move(records);
+            reply["Rows"] = rows;
+            reply["page"] = page;
+            reply["total"] = result.total;
+            reply["zjje"] = result.sums["zjje"];
+            reply["jsje"] = result.sums["jsje"];
+            return reply;
+        });
+    }
+
+    std::string GetComboBoxData(const std::string&) override {
+        return RunAction(ActionFrame{.failure = NoRecordsReply(2, analysis::kSqlFailed)}, [&]() -> Json {
+            return AccountSelector(db(), "bh LIKE '1001%' OR bh LIKE '1002%'");
+        });
+    }
+};
+
+const reports::ReportRegistration kRegistration("p051601", [] { return std::make_unique<Tp051601_db>(); });
+
+}  // namespace
