@@ -68,6 +68,48 @@ std::string TimeCalls(benchmark::State& state, const std::string& model, const s
     return reply;
 }
 
+void TimeBareStatements(benchmark::State& state, const std::vector<BareStatement>& statements) {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    std::vector<std::unique_ptr<Statement>> prepared;
+    try {
+        for (const auto& b : statements) prepared.push_back(std::make_unique<Statement>(db, b.sql));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    std::int64_t rows = 0;
+    try {
+        for (auto _ : state) {
+            rows = 0;
+            for (std::size_t i = 0; i < prepared.size(); ++i) {
+                Statement& st = *prepared[i];
+                for (std::size_t p = 0; p < statements[i].params.size(); ++p)
+                    st.text(static_cast<int>(p + 1), statements[i].params[p]);
+                while (st.step()) {
+                    benchmark::DoNotOptimize(sqlite3_column_text(st.get(), 0));
+                    benchmark::DoNotOptimize(sqlite3_column_double(st.get(), sqlite3_column_count(st.get()) - 1));
+                    ++rows;
+                }
+                st.reset();
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.SetLabel(std::to_string(prepared.size()) + " statements, " + std::to_string(rows) + " rows");
+}
+
+void RegisterCallAndBare(const std::string& what, const CallAndBare& run) {
+    RegisterPair(
+        what,
+        [run](benchmark::State& state) {
+            const std::string reply = TimeCalls(state, run.model, run.action, run.param);
+            state.SetLabel(std::to_string(reply.size() / 1024) + " KiB");
+        },
+        [run](benchmark::State& state) { TimeBareStatements(state, run.bare); });
+}
+
 // ------------------------------------------------------------ statements
 
 Statement::Statement(sqlite3* db, const std::string& sql) {

@@ -37,6 +37,26 @@ bool succeeded(const std::string& reply);
 std::string TimeCalls(benchmark::State& state, const std::string& model, const std::string& action,
                       const std::string& param);
 
+// A bare statement with the text values bound to its parameters in order.
+struct BareStatement {
+    std::string sql;
+    std::vector<std::string> params;
+};
+
+// The timed loop of bare statements, prepared once: each iteration binds and
+// reads every statement to its end. The label counts statements and rows.
+void TimeBareStatements(benchmark::State& state, const std::vector<BareStatement>& statements);
+
+// One call through the dispatch beside its bare statements.
+struct CallAndBare {
+    std::string model, action, param;
+    std::vector<BareStatement> bare;
+};
+
+// Registers "<what>/dispatch" (the call, labelled with its reply's size)
+// and "<what>/bare" (TimeBareStatements) for a CallAndBare.
+void RegisterCallAndBare(const std::string& what, const CallAndBare& run);
+
 // Prepared once on the program's connection, reset for every use.
 class Statement {
 public:

@@ -39,57 +39,12 @@ namespace {
 
 constexpr char kTaxes[] = "2bb72cfa-b47e-4491-bc31-27ce48ddfae6";
 
-struct Bare {
-    std::string sql;
-    std::vector<std::string> params;
-};
+using Bare = benchkit::BareStatement;
 
 struct Run {
     std::string model, request;
     std::vector<Bare> bare;
 };
-
-void BM_Dispatch(benchmark::State& state, const Run& run) {
-    std::string reply;
-    for (auto _ : state) {
-        reply = call(run.model, "GetList", run.request);
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
-    state.SetLabel(std::to_string(reply.size() / 1024) + " KiB");
-}
-
-void BM_Bare(benchmark::State& state, const Run& run) {
-    sqlite3* db = ORVO_BaseDB->Connection();
-    std::vector<sqlite3_stmt*> statements;
-    for (const auto& b : run.bare) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, b.sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            for (auto* p : statements) sqlite3_finalize(p);
-            return;
-        }
-        statements.push_back(st);
-    }
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        for (std::size_t i = 0; i < statements.size(); ++i) {
-            sqlite3_stmt* st = statements[i];
-            for (std::size_t p = 0; p < run.bare[i].params.size(); ++p)
-                sqlite3_bind_text(st, static_cast<int>(p + 1), run.bare[i].params[p].c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                benchmark::DoNotOptimize(sqlite3_column_double(st, sqlite3_column_count(st) - 1));
-                ++rows;
-            }
-            sqlite3_reset(st);
-        }
-    }
-    for (auto* st : statements) sqlite3_finalize(st);
-    state.SetLabel(std::to_string(statements.size()) + " statements, " + std::to_string(rows) + " rows");
-}
 
 std::string Period(const std::string& first, const std::string& last) {
     return R"("sdate":")" + first + R"(","edate":")" + last + "\"";
@@ -286,9 +241,7 @@ int main(int argc, char** argv) {
                                    {{std::string("SELECT count(*) FROM ") + view + " WHERE djdate >= ? AND djdate <= ?",
                                      {first, last}}}}});
         for (const auto& [name, run] : all)
-            benchkit::RegisterPair(
-                name, [r = run](benchmark::State& s) { BM_Dispatch(s, r); },
-                [r = run](benchmark::State& s) { BM_Bare(s, r); });
+            benchkit::RegisterCallAndBare(name, {run.model, "GetList", run.request, run.bare});
     };
     bench.summary = [](const benchkit::SummaryReporter& reporter) {
         reporter.PrintSummary({.nameWidth = 24, .decimals = 1, .bareTitle = "bare statements"});

@@ -18,7 +18,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,58 +42,7 @@ struct Fixture {
     std::string yearFirst, yearLast, bookFirst, bookLast;
 } fx;
 
-// A statement the bare side runs, with its text parameters.
-struct Bare {
-    std::string sql;
-    std::vector<std::string> params;
-};
-
-struct Run {
-    std::string model, action, request;
-    std::vector<Bare> bare;
-};
-
-void BM_Dispatch(benchmark::State& state, const Run& run) {
-    std::string reply;
-    for (auto _ : state) {
-        reply = call(run.model, run.action, run.request);
-        if (!succeeded(reply)) {
-            state.SkipWithError((run.action + " answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
-    state.SetLabel(std::to_string(reply.size() / 1024) + " KiB");
-}
-
-void BM_Bare(benchmark::State& state, const Run& run) {
-    sqlite3* db = ORVO_BaseDB->Connection();
-    std::vector<sqlite3_stmt*> statements;
-    for (const auto& b : run.bare) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, b.sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            for (auto* p : statements) sqlite3_finalize(p);
-            return;
-        }
-        statements.push_back(st);
-    }
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        for (std::size_t i = 0; i < statements.size(); ++i) {
-            sqlite3_stmt* st = statements[i];
-            for (std::size_t p = 0; p < run.bare[i].params.size(); ++p)
-                sqlite3_bind_text(st, static_cast<int>(p + 1), run.bare[i].params[p].c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                benchmark::DoNotOptimize(sqlite3_column_double(st, sqlite3_column_count(st) - 1));
-                ++rows;
-            }
-            sqlite3_reset(st);
-        }
-    }
-    for (auto* st : statements) sqlite3_finalize(st);
-    state.SetLabel(std::to_string(statements.size()) + " statements, " + std::to_string(rows) + " rows");
-}
+using Run = benchkit::CallAndBare;
 
 Run StatementRun(const std::string& first, const std::string& last) {
     Run r{"Tp0513", "GetList", R"({"sdate":")" + first + R"(","edate":")" + last + R"("})", {}};
@@ -142,6 +94,71 @@ Run YearlyRun() {
     return r;
 }
 
+// The invariants on the generated book, printed before the timings:
+//   - the sheet balances at every month end (assets = liabilities + equity
+//     over the balance legs, which the fourteen views partition);
+//   - every document's legs balance;
+//   - each year's profit in the statement is that year's change of
+//     undistributed profit, and each of its rows is the sum of the income
+//     and expense rows of its account (its subtree for a top row, an
+//     "other" account's sub-account and a child of 3003).
+void CheckInvariants() {
+    DataSet months;
+    ORVO_BaseDB->ExeSQL(months,
+                        "SELECT substr(djdate, 1, 7) AS m, "
+                        "total(CASE WHEN bh LIKE '1%' THEN qc + dr - cr ELSE 0 END) AS a, "
+                        "total(CASE WHEN bh LIKE '1%' THEN 0 ELSE qc + cr - dr END) AS c "
+                        "FROM gl_bs GROUP BY substr(djdate, 1, 7) ORDER BY 1");
+    double assets = 0, claims = 0, worst = 0;
+    int ends = 0;
+    for (months.first(); !months.eof(); months.next(), ++ends) {
+        assets += months.field("a").asFloat();
+        claims += months.field("c").asFloat();
+        worst = std::max(worst, std::fabs(assets - claims));
+    }
+    std::printf("I1: %d month ends, largest difference %.6f\n", ends, worst);
+    std::printf("I2: %s documents whose legs do not balance\n",
+                firstValue("SELECT count(*) FROM (SELECT djbh FROM gl_bs WHERE djbh <> '' GROUP BY djbh "
+                           "HAVING abs(total(dr) - total(cr)) > 0.005)")
+                    .c_str());
+
+    DataSet rows;
+    ORVO_BaseDB->ExeSQL(rows, "SELECT substr(djdate, 1, 4) AS y, bh, total(je) AS je FROM pl_rows GROUP BY 1, 2");
+    std::map<std::string, std::map<std::string, double>> byYear;  // year -> bh -> amount
+    for (rows.first(); !rows.eof(); rows.next())
+        byYear[rows.field("y").asString()][rows.field("bh").asString()] = rows.field("je").asFloat();
+    DataSet profit;
+    ORVO_BaseDB->ExeSQL(profit, "SELECT substr(djdate, 1, 4) AS y, total(je) AS je FROM Wfplr_Zcfz "
+                                "WHERE djdate > '1900-01-01' GROUP BY 1");
+    std::map<std::string, double> retained;
+    for (profit.first(); !profit.eof(); profit.next()) retained[profit.field("y").asString()] = profit.field("je").asFloat();
+
+    for (const auto& [year, amounts] : byYear) {
+        const auto reply = Json::parse(
+            call("Tp0513", "GetList", R"({"sdate":")" + year + R"(-01-01","edate":")" + year + R"(-12-31"})"));
+        if (!reply) continue;
+        double top[2] = {0, 0}, worstRow = 0;
+        for (int t = 0; t < 2; ++t) {
+            const Json* tree = reply->find(t == 0 ? "Records1" : "Records2");
+            if (!tree || !tree->isArray()) continue;
+            for (std::size_t i = 0; i < tree->size(); ++i) {
+                const Json& r = tree->at(i);
+                const std::string id = r.S("id"), text = r.S("money");
+                const double money = text.empty() ? 0 : std::stod(text);
+                const bool subtree = r.S("parent") == "0" || id.rfind("3003", 0) == 0 ||
+                                     !(id.rfind("3002", 0) == 0 || id.rfind("4002", 0) == 0);
+                double expected = 0;
+                for (const auto& [bh, je] : amounts)
+                    if (subtree ? bh.rfind(id, 0) == 0 : bh == id) expected += je;
+                worstRow = std::max(worstRow, std::fabs(money - expected));
+                if (r.S("parent") == "0") top[t] += money;
+            }
+        }
+        std::printf("%s: I4 profit %.2f, change of undistributed profit %.2f; I5 largest row difference %.6f\n",
+                    year.c_str(), top[0] - top[1], retained[year], worstRow);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +198,7 @@ int main(int argc, char** argv) {
         // The first call brings the accrual and commission documents up to
         // date; the timed calls find nothing due.
         call("Tp0513", "GetList", R"({"sdate":"0","edate":"0"})");
+        CheckInvariants();
         const std::vector<std::pair<std::string, Run>> runs = {
             {"Statement/year", StatementRun(fx.yearFirst, fx.yearLast)},
             {"Statement/book", StatementRun(fx.bookFirst, fx.bookLast)},
@@ -188,10 +206,7 @@ int main(int argc, char** argv) {
             {"Series/months", MonthlyRun()},
             {"Series/years", YearlyRun()},
         };
-        for (const auto& [name, run] : runs)
-            benchkit::RegisterPair(
-                name, [r = run](benchmark::State& s) { BM_Dispatch(s, r); },
-                [r = run](benchmark::State& s) { BM_Bare(s, r); });
+        for (const auto& [name, run] : runs) benchkit::RegisterCallAndBare(name, run);
     };
     bench.summary = [](const benchkit::SummaryReporter& reporter) {
         reporter.PrintSummary({.nameWidth = 24, .decimals = 1, .bareTitle = "bare statements"});

@@ -220,9 +220,12 @@ bool TORVO_BaseDataModule::Open() {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (RegisterJetFunctions(db) != SQLITE_OK) return fail(sqlite3_errmsg(db));
     // Reading the schema proves the file is one of ours; then the journal
-    // and the foreign keys.
+    // and the foreign keys; then a page cache of up to 64 MB (taken as it
+    // fills), so that the lists and analyses of a book of some years find
+    // the indexes they walk in memory rather than reading them again from
+    // the file at every call.
     const char* setup[] = {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=WAL",
-                           "PRAGMA foreign_keys=ON"};
+                           "PRAGMA foreign_keys=ON", "PRAGMA cache_size=-65536"};
     for (const char* sql : setup) {
         char* msg = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {

@@ -75,6 +75,23 @@ void CostRecomputeRequest::clear() {
 
 void SetDjChange(const std::string& docDate) { DjChangeRequest.raise(docDate); }
 
+bool StoreCostRequest(TORVO_BaseDataModule& db, const std::string& docDate) {
+    const std::string date = docDate.substr(0, 10);
+    const std::string stored = db.GetConfigValue(kStoredCostRequestKey);
+    if (!stored.empty() && stored <= date) return true;
+    return db.SetConfigValue(kStoredCostRequestKey, date);
+}
+
+void ResumeStoredCostRequest(TORVO_BaseDataModule& db) {
+    const std::string stored = db.GetConfigValue(kStoredCostRequestKey);
+    if (!stored.empty()) DjChangeRequest.raise(stored);
+}
+
+bool ClearStoredCostRequest(TORVO_BaseDataModule& db) {
+    if (db.GetConfigValue(kStoredCostRequestKey).empty()) return true;
+    return db.SetConfigValue(kStoredCostRequestKey, "");
+}
+
 namespace {
 std::mutex g_periodMutex;
 SystemPeriod g_period;

@@ -75,6 +75,18 @@ extern CostRecomputeRequest DjChangeRequest;
 // "" for the saves that set DjChange alone.
 void SetDjChange(const std::string& docDate);
 
+// The cost request kept in the book as well (setting kStoredCostRequestKey,
+// the earliest document date not yet costed), so that a program that stops
+// between a save's commit and the cost run it asks for does not lose it.
+// StoreCostRequest runs inside the save's transaction (false when it cannot
+// be stored: the save must fail); ResumeStoredCostRequest raises what a book
+// holds, as the cost thread starts; ClearStoredCostRequest forgets it once a
+// run covered everything pending.
+inline constexpr char kStoredCostRequestKey[] = "CostRecomputeFrom";
+bool StoreCostRequest(TORVO_BaseDataModule& db, const std::string& docDate);
+void ResumeStoredCostRequest(TORVO_BaseDataModule& db);
+bool ClearStoredCostRequest(TORVO_BaseDataModule& db);
+
 // System period from the period table, set by the cost thread.
 struct SystemPeriod {
     std::string first;  // 'yyyy-mm-dd'

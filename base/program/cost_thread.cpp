@@ -94,6 +94,8 @@ TORVO_BaseDataModule& CostThread::connection() {
 
 bool CostThread::loadPublished() {
     TORVO_BaseDataModule& db = connection();
+    // A request a stopped program left in the book is run now.
+    ResumeStoredCostRequest(db);
     // A book without a period row still has costs to publish.
     LoadSystemPeriod(db);
     if (!LoadCostDictionary(db)) {
@@ -115,6 +117,10 @@ bool CostThread::runPending() {
         return false;
     }
     DjChangeRequest.complete(*pending);
+    // Nothing left to cost: the book's copy of the request goes too (kept
+    // while anything is pending, it only costs one more run at the next
+    // start).
+    if (!DjChangeRequest.peek()) ClearStoredCostRequest(connection());
     // The costs are committed; the dictionary follows them (a failed load
     // is tried again by the next pass).
     loaded_ = false;

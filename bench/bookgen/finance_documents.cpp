@@ -1,8 +1,8 @@
 // Finance documents, each written as its form's save leaves it:
 //  - expense vouchers (901): head t05a01 (paying account cash or a bank,
-//    encrypted remark, operator), one to four expense lines t05a02 on the
-//    leaf expense accounts the voucher page offers, each booked to a staff
-//    member or to none, and about half of the lines divided among one to
+//    encrypted remark, operator), one to four expense lines t05a02 (10 to
+//    1,000 yuan each) on the leaf expense accounts the voucher page offers,
+//    each booked to a staff member or to none, and about half of the lines divided among one to
 //    five customer-and-product pairs in t05a03 (the shares add up to the
 //    line's amount, cent by cent);
 //  - other income (903): head t05a06 with the lines' staff, partner and
@@ -79,7 +79,11 @@ std::int64_t WriteExpenseVouchers(BookContext& book) {
         heads.add({djbh, "901", day, rng.pick(money), book.operatorCode, book.encrypt(rng.pick(names::Remarks()))});
         for (std::int64_t n = rng.between(1, 4); n > 0; --n) {
             const std::string line = rng.guid();
-            const std::int64_t cents = rng.between(1000, 2000000);
+            // Everyday running costs, 10 to 1,000 yuan a line: at the
+            // benchmarks' proportions (about fifteen sales lines to a voucher)
+            // the vouchers then take a few percent of the sales, well within
+            // the margin the sales earn over their purchase prices.
+            const std::int64_t cents = rng.between(1000, 100000);
             const std::string zydm = rng.chance(0.8) ? rng.pick(book.employees).code : std::string();
             lines.add({line, djbh, rng.pick(expenses), Yuan(cents), zydm});
             if (!rng.chance(0.5)) continue;

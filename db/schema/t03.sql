@@ -103,7 +103,10 @@ CREATE TABLE t03a05 (
     a3          REAL                       -- amount received
 );
 CREATE UNIQUE INDEX t03a05_mxguid ON t03a05 (mxguid);
-CREATE INDEX t03a05_djbh ON t03a05 (djbh);
+-- A receipt's lines by receipt, carrying the item keys and amounts, so
+-- the receipt sums and the item checks of the receipt list read the index
+-- alone.
+CREATE INDEX t03a05_djbh ON t03a05 (djbh, xsmxguid, xsdjbh, a2, a3);
 CREATE INDEX t03a05_xsdjbh ON t03a05 (xsdjbh);
 CREATE INDEX t03a05_xsmxguid ON t03a05 (xsmxguid);
 

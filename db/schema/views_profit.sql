@@ -32,7 +32,9 @@ SELECT kmdm, bh FROM t01a08
 WHERE substr(bh, 1, 1) = '4' AND length(bh) >= 4 AND substr(bh, 1, 4) NOT IN ('4001', '4002');
 
 ------------------------------------------------------------------ the rows
-CREATE VIEW pl_rows AS
+-- The arms whose account is a literal, and the accrued expenses (whose
+-- account is the accrual's own).
+CREATE VIEW pl_rows_fixed (djdate, djbh, djtypebh, mxguid, bh, kmdm, khdm, spdm, zydm, je) AS
 -- sales income: terminal and distribution sales, returns negative
 SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, '4001' AS bh,
        (SELECT kmdm FROM t01a08 WHERE bh = '4001') AS kmdm,
@@ -46,26 +48,6 @@ SELECT a.djdate, a.djbh, a.djtypebh, a.mxguid, '4001', (SELECT kmdm FROM t01a08 
        ifnull(a.khdm, ''), ifnull(a.spdm, ''), ifnull(a.zydm, ''),
        CASE WHEN a.a1 = 1 THEN -ifnull(a.a3, 0) ELSE ifnull(a.a3, 0) END
 FROM t03a07 a
-UNION ALL
--- goods rebates at quantity times price; rebates carry no customer
-SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, k.kmdm, '', ifnull(l.spdm, ''), ifnull(h.zydm, ''),
-       ifnull(l.a1, 0) * ifnull(l.a2, 0)
-FROM t02a01 h JOIN t02a02 l ON l.djbh = h.djbh
-JOIN t01a08 k ON k.bh = CASE WHEN l.a7 = '任务达成' THEN '4002001' ELSE '4002003' END
-WHERE h.djtypebh = '103'
-UNION ALL
--- cash rebates at the document's amount, once per line row
-SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, k.kmdm, '', ifnull(l.spdm, ''), ifnull(h.zydm, ''),
-       ifnull(h.a4, 0)
-FROM t02a01 h JOIN t02a02 l ON l.djbh = h.djbh
-JOIN t01a08 k ON k.bh = CASE WHEN l.a7 = '任务达成' THEN '4002002' ELSE '4002004' END
-WHERE h.djtypebh = '104'
-UNION ALL
--- other income on the counted income accounts; the partner as customer
-SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, l.kmdm,
-       ifnull(l.dwdm, ''), ifnull(l.spdm, ''), ifnull(l.zydm, ''), ifnull(l.a1, 0)
-FROM t05a06 h JOIN t05a07 l ON l.djbh = h.djbh
-JOIN acct_pl_income k ON k.kmdm = l.kmdm
 UNION ALL
 -- cost of sales: net quantity sold times the month's unit cost; no cost
 -- row, no row
@@ -81,23 +63,6 @@ SELECT h.djdate, h.djbh, h.djtypebh, h.djbh, '3002001', (SELECT kmdm FROM t01a08
        '', ifnull(h.spdm, ''), ifnull(h.zydm, ''), ifnull(h.a5, 0)
 FROM t02a01 h
 WHERE h.djtypebh = '103' AND ifnull(h.a5, 0) <> 0
-UNION ALL
--- expense vouchers: the allocated parts, under the line's account and
--- salesman
-SELECT h.djdate, h.djbh, h.djtypebh, s.mxguid, k.bh, l.kmdm,
-       ifnull(s.khdm, ''), ifnull(s.spdm, ''), ifnull(l.zydm, ''), ifnull(s.a1, 0)
-FROM t05a01 h JOIN t05a02 l ON l.djbh = h.djbh
-JOIN t05a03 s ON s.zbmxguid = l.mxguid AND s.djbh = l.djbh
-JOIN acct_pl_voucher k ON k.kmdm = l.kmdm
-UNION ALL
--- expense vouchers: what the allocations leave of a line (the whole line
--- when it has none), without customer or product; nothing when 0 is left
-SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, l.kmdm, '', '', ifnull(l.zydm, ''),
-       ifnull(l.a1, 0) - ifnull((SELECT total(s.a1) FROM t05a03 s
-                                 WHERE s.zbmxguid = l.mxguid AND s.djbh = l.djbh), 0)
-FROM t05a01 h JOIN t05a02 l ON l.djbh = h.djbh
-JOIN acct_pl_voucher k ON k.kmdm = l.kmdm
-WHERE ifnull(l.a1, 0) <> (SELECT total(s.a1) FROM t05a03 s WHERE s.zbmxguid = l.mxguid AND s.djbh = l.djbh)
 UNION ALL
 -- discounts: a purchase's discount lowers the expense
 SELECT h.djdate, h.djbh, h.djtypebh, h.djbh, '3002002', (SELECT kmdm FROM t01a08 WHERE bh = '3002002'),
@@ -188,42 +153,109 @@ FROM t04a01 h JOIN t04a02 l ON l.djbh = h.djbh
 LEFT JOIN t01a07 u ON u.kpdwdm = h.kpdwdm
 WHERE h.sfzjgp = 1;
 
+-- Rebates: accounts 4002001 to 4002004 only.
+CREATE VIEW pl_rows_rebates (djdate, djbh, djtypebh, mxguid, bh, kmdm, khdm, spdm, zydm, je) AS
+-- goods rebates at quantity times price; rebates carry no customer
+SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, k.kmdm, '', ifnull(l.spdm, ''), ifnull(h.zydm, ''),
+       ifnull(l.a1, 0) * ifnull(l.a2, 0)
+FROM t02a01 h JOIN t02a02 l ON l.djbh = h.djbh
+JOIN t01a08 k ON k.bh = CASE WHEN l.a7 = '任务达成' THEN '4002001' ELSE '4002003' END
+WHERE h.djtypebh = '103'
+UNION ALL
+-- cash rebates at the document's amount, once per line row
+SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, k.kmdm, '', ifnull(l.spdm, ''), ifnull(h.zydm, ''),
+       ifnull(h.a4, 0)
+FROM t02a01 h JOIN t02a02 l ON l.djbh = h.djbh
+JOIN t01a08 k ON k.bh = CASE WHEN l.a7 = '任务达成' THEN '4002002' ELSE '4002004' END
+WHERE h.djtypebh = '104';
+
+-- Other income: the accounts of acct_pl_income only (under 4, neither
+-- 4001 nor 4002).
+CREATE VIEW pl_rows_income (djdate, djbh, djtypebh, mxguid, bh, kmdm, khdm, spdm, zydm, je) AS
+-- other income on the counted income accounts; the partner as customer
+SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, l.kmdm,
+       ifnull(l.dwdm, ''), ifnull(l.spdm, ''), ifnull(l.zydm, ''), ifnull(l.a1, 0)
+FROM t05a06 h JOIN t05a07 l ON l.djbh = h.djbh
+JOIN acct_pl_income k ON k.kmdm = l.kmdm;
+
+-- Expense vouchers: the accounts of acct_pl_voucher only (under 3,
+-- neither 3001, 3003, 3004 nor a fixed child of 3002).
+CREATE VIEW pl_rows_vouchers (djdate, djbh, djtypebh, mxguid, bh, kmdm, khdm, spdm, zydm, je) AS
+-- expense vouchers: the allocated parts, under the line's account and
+-- salesman
+SELECT h.djdate, h.djbh, h.djtypebh, s.mxguid, k.bh, l.kmdm,
+       ifnull(s.khdm, ''), ifnull(s.spdm, ''), ifnull(l.zydm, ''), ifnull(s.a1, 0)
+FROM t05a01 h JOIN t05a02 l ON l.djbh = h.djbh
+JOIN t05a03 s ON s.zbmxguid = l.mxguid AND s.djbh = l.djbh
+JOIN acct_pl_voucher k ON k.kmdm = l.kmdm
+UNION ALL
+-- expense vouchers: what the allocations leave of a line (the whole line
+-- when it has none), without customer or product; nothing when 0 is left
+SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, l.kmdm, '', '', ifnull(l.zydm, ''),
+       ifnull(l.a1, 0) - ifnull((SELECT total(s.a1) FROM t05a03 s
+                                 WHERE s.zbmxguid = l.mxguid AND s.djbh = l.djbh), 0)
+FROM t05a01 h JOIN t05a02 l ON l.djbh = h.djbh
+JOIN acct_pl_voucher k ON k.kmdm = l.kmdm
+WHERE ifnull(l.a1, 0) <> (SELECT total(s.a1) FROM t05a03 s WHERE s.zbmxguid = l.mxguid AND s.djbh = l.djbh);
+
+-- Every row. The arms whose account is read from the chart are kept in
+-- views of their own, so that a reader of one account (the Profit_* views)
+-- leaves out the arms that cannot yield it without running their joins.
+CREATE VIEW pl_rows AS
+SELECT * FROM pl_rows_fixed
+UNION ALL
+SELECT * FROM pl_rows_rebates
+UNION ALL
+SELECT * FROM pl_rows_income
+UNION ALL
+SELECT * FROM pl_rows_vouchers;
+
 ------------------------------------------------------------------ the profit views
 -- Each is one account of the profit reports broken down by customer,
 -- product and salesman (djdate, khdm, spdm, zydm, je).
 
 -- Sales income (4001): sales, returns and receivable adjustments.
 CREATE VIEW Profit_Sales_In AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh = '4001';
+SELECT djdate, khdm, spdm, zydm, je FROM pl_rows_fixed WHERE bh = '4001';
 
 -- Output tax of invoiced terminal sales and returns: distribution sales are
 -- taxed on the flow lines their distributors report.
 CREATE VIEW Profit_Sales_Out AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh = '3004' AND djtypebh IN ('201', '203');
+SELECT djdate, khdm, spdm, zydm, je FROM pl_rows_fixed WHERE bh = '3004' AND djtypebh IN ('201', '203');
 
 -- Rebate income (4002 and below).
 CREATE VIEW Profit_Rebate_In AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh LIKE '4002%';
+SELECT djdate, khdm, spdm, zydm, je FROM
+(SELECT * FROM pl_rows_fixed UNION ALL SELECT * FROM pl_rows_rebates)
+WHERE bh LIKE '4002%';
 
 -- Other income (4003 and below), the partner as customer.
 CREATE VIEW Profit_Other_In AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh LIKE '4003%';
+SELECT djdate, khdm, spdm, zydm, je FROM
+(SELECT * FROM pl_rows_fixed UNION ALL SELECT * FROM pl_rows_income)
+WHERE bh LIKE '4003%';
 
 -- Cost of sales (3001).
 CREATE VIEW Profit_PurchaseCost_Out AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh = '3001';
+SELECT djdate, khdm, spdm, zydm, je FROM pl_rows_fixed WHERE bh = '3001';
 
 -- Business expenses (3002 and below): every row, by salesman ('' where
 -- none); the rows that belong to a customer; the rows with a product.
 CREATE VIEW Profit_BusinessCost_Out_ByZy AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh LIKE '3002%';
+SELECT djdate, khdm, spdm, zydm, je FROM
+(SELECT * FROM pl_rows_fixed UNION ALL SELECT * FROM pl_rows_vouchers)
+WHERE bh LIKE '3002%';
 
 CREATE VIEW Profit_BusinessCost_Out_ByKh AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh LIKE '3002%' AND khdm <> '';
+SELECT djdate, khdm, spdm, zydm, je FROM
+(SELECT * FROM pl_rows_fixed UNION ALL SELECT * FROM pl_rows_vouchers)
+WHERE bh LIKE '3002%' AND khdm <> '';
 
 CREATE VIEW Profit_BusinessCost_Out_BySp AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh LIKE '3002%' AND spdm <> '';
+SELECT djdate, khdm, spdm, zydm, je FROM
+(SELECT * FROM pl_rows_fixed UNION ALL SELECT * FROM pl_rows_vouchers)
+WHERE bh LIKE '3002%' AND spdm <> '';
 
 -- Accrued expenses (3003 and below).
 CREATE VIEW Profit_Ytfy_Out AS
-SELECT djdate, khdm, spdm, zydm, je FROM pl_rows WHERE bh LIKE '3003%';
+SELECT djdate, khdm, spdm, zydm, je FROM pl_rows_fixed WHERE bh LIKE '3003%';

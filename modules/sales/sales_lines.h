@@ -65,6 +65,14 @@ inline std::string OptionalNumber(const LineKind& kind, const Json& line, const 
     return text;
 }
 
+// A code a line names (a drug, an invoicing unit, a salesman, the line's
+// own key): a text; a list or an object given for it is no line of ours.
+inline std::string CodeOf(const LineKind& kind, const Json& line, const char* key) {
+    if (const Json* given = line.find(key); given && (given->isObject() || given->isArray()))
+        throw BadRequest(std::string("a ") + kind.what + "'s " + key + " is no code");
+    return line.S(key);
+}
+
 // Whether the page marks the line invoiced ("true"/"false"; nothing reads
 // as not invoiced); any other text is no line of ours.
 inline bool Invoiced(const LineKind& kind, const Json& line) {
@@ -81,19 +89,19 @@ inline bool Invoiced(const LineKind& kind, const Json& line) {
 inline Json StoredLine(const LineKind& kind, const Json& line, const std::string& flag) {
     Json row = Json::object();
     row["flag"] = flag;
-    row["mxguid"] = line.S("mxguid");
+    row["mxguid"] = CodeOf(kind, line, "mxguid");
     if (flag != "1" && flag != "2") return row;
     const bool invoiced = Invoiced(kind, line);
-    row["spdm"] = line.S("spdm");
+    row["spdm"] = CodeOf(kind, line, "spdm");
     row["a1"] = RequiredNumber(kind, line, "a1");
     row["a2"] = RequiredNumber(kind, line, "a2");
     row["a3"] = invoiced ? "1" : "0";
-    row["kpdwdm"] = invoiced ? line.S("kpdwdm") : "";
+    row["kpdwdm"] = invoiced ? CodeOf(kind, line, "kpdwdm") : "";
     row["a4"] = invoiced ? OptionalNumber(kind, line, "a4") : "";
     row["a5"] = invoiced ? OptionalNumber(kind, line, "a5") : "";
     row["a6"] = invoiced ? OptionalNumber(kind, line, "a6")
                          : (flag == "2" && kind.changedKeepsZeroRate ? "0" : "");
-    row["zydm"] = line.S("xsydm");
+    row["zydm"] = CodeOf(kind, line, "xsydm");
     return row;
 }
 

@@ -22,7 +22,10 @@ public:
         spec.suppliers = 5;
         spec.customers = 10;
         spec.employees = 5;
-        spec.purchaseLines = 20;
+        // Purchases and sales in the benchmarks' proportions to the
+        // vouchers: six sales lines to a purchase line, fifteen to a voucher.
+        spec.purchaseLines = 500;
+        spec.salesLines = 3000;
         spec.expenseVouchers = 200;
         spec.otherIncomes = 100;
         spec.fundTransfers = 50;
@@ -86,6 +89,22 @@ TEST_F(FinanceDocumentBook, HoldsTheDocumentsInTheirFormsShape) {
          0},
     };
     for (const auto& [sql, expected] : checks) EXPECT_EQ(Count(sql), expected) << sql;
+}
+
+// The business the book shows can earn: what the sales take over the
+// products' average purchase prices is more than twice the expense
+// vouchers of the same period, so a statement over the book is not sunk by
+// running costs on the wrong scale.
+TEST_F(FinanceDocumentBook, SalesMarginCoversTheRunningCosts) {
+    const std::string margin =
+        "SELECT CAST(total(l.a1 * (l.a2 - p.price)) AS INTEGER) FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh "
+        "JOIN (SELECT pl.spdm, total(pl.a1 * pl.a2) / total(pl.a1) AS price FROM t02a01 ph "
+        "JOIN t02a02 pl ON pl.djbh = ph.djbh WHERE ph.djtypebh = '101' GROUP BY pl.spdm) p ON p.spdm = l.spdm "
+        "WHERE h.djtypebh IN ('201', '202')";
+    const std::int64_t earned = Count(margin);
+    const std::int64_t spent = Count("SELECT CAST(total(a1) AS INTEGER) FROM t05a02");
+    EXPECT_GT(spent, 0);
+    EXPECT_GT(earned, 2 * spent) << "margin " << earned << ", expense vouchers " << spent;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // filters select. A receipt is listed only when it allocates to an item
 // that exists. From here a receipt is deleted with its lines and shares,
 // and the commission derived from it goes with it.
+#include <stdexcept>
 #include <string>
 
 #include "base/book/rule_engine.h"
@@ -47,7 +48,32 @@ constexpr char kReceipts[] =
     "ELSE ifnull(a.a2, '') END AS firstzy "
     "FROM HKGL a";
 
+// A receipt with a line whose item exists among the sales lines, the
+// receivable adjustments or the receivable openings: a row of
+// ReceiptLineProducts, asked of each source in turn so that a line found
+// among the sales lines looks no further.
+constexpr char kAllocatesToAnItem[] =
+    "(EXISTS (SELECT 1 FROM t03a05 l JOIN t03a02 s ON s.mxguid = l.xsmxguid AND s.djbh = l.xsdjbh "
+    "WHERE l.djbh = a.djbh) "
+    "OR EXISTS (SELECT 1 FROM t03a05 l JOIN t03a07 j ON j.mxguid = l.xsmxguid AND j.djbh = l.xsdjbh "
+    "WHERE l.djbh = a.djbh) "
+    "OR EXISTS (SELECT 1 FROM t03a05 l JOIN t01a18 q ON q.jldm = l.xsmxguid AND q.djbh = l.xsdjbh "
+    "WHERE l.djbh = a.djbh))";
+
 class Tp0203_db : public TORVO_DbAccess_Custom {
+    // Whether a receipt the filters select allocates to no existing item.
+    // Nearly always none does: the list then leaves the check out, and its
+    // count, sums and page, each of which would run it over every receipt
+    // of the range, read the same receipts without it.
+    bool SomeReceiptAllocatesNothing(const Filters& filters) {
+        Filters unlisted = filters;
+        unlisted.add(std::string("NOT ") + kAllocatesToAnItem);
+        DataSet found;
+        if (db().ExeSQL(found, "SELECT 1 FROM HKGL a" + unlisted.where() + " LIMIT 1", unlisted.params()) < 0)
+            throw std::runtime_error("receipts not read");
+        return !found.isEmpty();
+    }
+
 public:
     std::string GetList(const std::string& json) override {
         const ActionFrame frame{.badInput = Reply(2, msg::kBadInput), .failure = NothingListed(1, kListFailed)};
@@ -71,8 +97,8 @@ public:
             if (const std::string spdm = request.S("spdm"); !spdm.empty())
                 filters.add("EXISTS (SELECT 1 FROM ReceiptLineProducts b WHERE b.djbh = a.djbh AND b.spdm = ?)",
                             {spdm});
-            else
-                filters.add("EXISTS (SELECT 1 FROM ReceiptLineProducts b WHERE b.djbh = a.djbh)");
+            else if (SomeReceiptAllocatesNothing(filters))
+                filters.add(kAllocatesToAnItem);
 
             ListQuery query;
             query.inner = std::string(kReceipts) + filters.where();

@@ -13,6 +13,7 @@
 // for one account's subtree, as a script array literal the page reads.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>

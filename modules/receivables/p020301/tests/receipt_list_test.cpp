@@ -184,7 +184,7 @@ TEST_F(ReceiptListTest, RequestsThatListOrDeleteNothing) {
     EXPECT_EQ(count("t03a04"), 7);
 
     // A list whose query fails answers failure, not "no data".
-    ASSERT_TRUE(exec("DROP VIEW ReceiptLineProducts"));
+    ASSERT_TRUE(exec("DROP VIEW HKGL"));
     const Json reply = page(kYear);
     EXPECT_EQ(reply.I("ReturnCode"), 1) << reply.dump();
     EXPECT_EQ(reply.S("MSG"), "取得失败");

@@ -192,6 +192,10 @@ TEST_F(FundReports, LedgerOfSpecialAndGenericAccounts) {
 }
 
 TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
+    // KH-1 belongs to the category KH-CAT.
+    ASSERT_TRUE(insert("t01a02", {{"khdm", "KH-CAT"}, {"bh", "001"}, {"parent", "0"}, {"isLeaf", 1}}));
+    ASSERT_TRUE(exec("UPDATE t01a02 SET bh = '001001', parent = '001' WHERE khdm = 'KH-1'"));
+    FlagBaseInfoChange(&TBaseInfoGet::bKhChange);
     // The expense detail does not run the accrual rules: R1's accruals are
     // not there until a report that runs them has been asked.
     const std::string year = kYear;
@@ -209,6 +213,9 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
              // an account with sub-accounts lists only its own rows
              {"{" + year + R"(,"kmdm":"62474D65-CA46-48E3-87BB-ED4E627EE152"})", "", 0},
              {"{" + year + R"(,"khdm":"KH-1","sortfield":"fyfse","orderby":"desc"})", "70 10", 80},
+             // a category selects the customers below it; a code of no
+             // category none
+             {"{" + year + R"(,"khdm":"_KH-CAT","sortfield":"fyfse"})", "10 70", 80},
              {"{" + year + R"(,"khdm":"_NO-SUCH"})", "", 0},
              {R"({"sdate":"2024-02-01","edate":"2024-02-29","sortfield":"fyfse"})", "10 70 100", 180},
              {R"({"sdate":"0","edate":"0","sortfield":"fyfse","page":"x"})", "-5 10 70 100", 175},
@@ -268,6 +275,27 @@ TEST_F(FundReports, AccountTreesOfTheSelectors) {
         EXPECT_EQ(reply.S("MSG"), "取得成功！");
         ASSERT_NE(reply.find("Records"), nullptr);
         EXPECT_EQ(nodes(*reply.find("Records")), c.tree);
+    }
+}
+
+TEST_F(FundReports, PeriodBoundsOfEveryPagedReport) {
+    struct Case {
+        std::string model, request;
+        int code;
+        std::string msg;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Tp051601", R"({"sdate":"0","edate":"2024-01-01"})", 2, "传入数据格式错误"},
+             {"Tp051504", R"({"sdate":"0","edate":"2024-01-01"})", 2, "传入数据格式错误"},
+             {"Tp051504", R"({"sdate":"2024-01-01"})", 0, "没有信息返回"},
+             {"Tp051102", R"({"sdate":"2024-01-01","edate":"0"})", 2, "'0' is not a valid date"},
+             {"Tp0517", R"({"sdate":"0","edate":"2024-01-01","page":1,"Rows":5})", 2, "传入数据格式错误"},
+         }) {
+        SCOPED_TRACE(c.model + " " + c.request);
+        const Json reply = call(c.model, "GetList", c.request);
+        EXPECT_EQ(reply.I("ReturnCode"), c.code);
+        EXPECT_EQ(reply.S("MSG"), c.msg);
+        EXPECT_EQ(reply.I("total"), 0);
     }
 }
 

@@ -2,6 +2,9 @@
 // over them, and that a view's date bound reaches every arm's index.
 #include <sqlite3.h>
 
+#include <map>
+#include <set>
+
 #include "base/module/orvo_global.h"
 #include "testkit/module_fixture.h"
 
@@ -252,13 +255,21 @@ TEST_F(ProfitViews, EachViewIsItsAccountsRows) {
 
 TEST_F(ProfitViews, ADateBoundReachesEveryArmsIndex) {
     // Only the salary lines, dated by their month, are read whole (with the
-    // months that have a salary table); every other arm starts from its
-    // date index.
-    const std::set<std::string> allowedScans = {"SCAN w", "SCAN m", "SCAN pl_rows",
+    // months that have a salary table); every other arm a view reads starts
+    // from its date index: the 15 other arms of literal accounts and
+    // accruals, with the rebate, other-income or voucher arms where the
+    // view's accounts can come from them. The row views themselves are read
+    // as they are made.
+    const std::set<std::string> allowedScans = {"SCAN w", "SCAN m", "SCAN pl_rows", "SCAN pl_rows_fixed",
                                                 "SCAN t05a24 USING COVERING INDEX t05a24_gzmonth"};
-    for (const char* view : {"Profit_Sales_In", "Profit_Sales_Out", "Profit_Rebate_In", "Profit_Other_In",
-                             "Profit_PurchaseCost_Out", "Profit_BusinessCost_Out_ByKh", "Profit_BusinessCost_Out_BySp",
-                             "Profit_BusinessCost_Out_ByZy", "Profit_Ytfy_Out"}) {
+    const std::vector<std::pair<const char*, int>> views = {
+        {"Profit_Sales_In", 15},         {"Profit_Sales_Out", 15},
+        {"Profit_Rebate_In", 17},        {"Profit_Other_In", 16},
+        {"Profit_PurchaseCost_Out", 15}, {"Profit_BusinessCost_Out_ByKh", 17},
+        {"Profit_BusinessCost_Out_BySp", 17}, {"Profit_BusinessCost_Out_ByZy", 17},
+        {"Profit_Ytfy_Out", 15},         {"pl_rows", 20},
+    };
+    for (const auto& [view, arms] : views) {
         SCOPED_TRACE(view);
         DataSet plan = rows(std::string("EXPLAIN QUERY PLAN SELECT khdm, total(je) FROM ") + view +
                                 " WHERE djdate >= ? AND djdate <= ? GROUP BY khdm",
@@ -266,12 +277,13 @@ TEST_F(ProfitViews, ADateBoundReachesEveryArmsIndex) {
         int searches = 0;
         for (plan.first(); !plan.eof(); plan.next()) {
             const std::string detail = plan.field("detail").asString();
-            if (detail.rfind("SCAN", 0) == 0) EXPECT_TRUE(allowedScans.count(detail)) << detail;
+            if (detail.rfind("SCAN", 0) == 0 && detail.rfind("SCAN (subquery-", 0) != 0)
+                EXPECT_TRUE(allowedScans.count(detail)) << detail;
             if (detail.find("djdate>? AND djdate<?") != std::string::npos ||
                 detail.find("fkdate>? AND fkdate<?") != std::string::npos)
                 ++searches;
         }
-        EXPECT_GE(searches, 19);
+        EXPECT_GE(searches, arms);
     }
 }
 
@@ -300,6 +312,29 @@ TEST_F(ProfitViews, AViewSkipsTheArmsOfOtherAccounts) {
     }
     EXPECT_EQ(steps("Profit_Sales_In"), salesBefore);
     EXPECT_GT(steps("Profit_BusinessCost_Out_ByZy"), lossesBefore + 50);
+
+    // Arms whose account comes from the chart: expense voucher lines on an
+    // account no other view can show, rebates and other income, each read
+    // only by the views of the accounts they can yield.
+    const std::vector<std::string> others = {"Profit_Sales_In", "Profit_Sales_Out", "Profit_PurchaseCost_Out",
+                                             "Profit_Ytfy_Out"};
+    std::map<std::string, int> before;
+    for (const auto& view : others) before[view] = steps(view);
+    const int rebatesBefore = steps("Profit_Rebate_In"), incomeBefore = steps("Profit_Other_In");
+    const int vouchersBefore = steps("Profit_BusinessCost_Out_ByZy");
+    for (int i = 0; i < 50; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_TRUE(insert("t05a01", {{"djbh", "FY-X" + n}, {"djtypebh", "901"}, {"djdate", "2024-02-27"}}));
+        ASSERT_TRUE(insert("t05a02", {{"mxguid", "FY-X" + n}, {"djbh", "FY-X" + n}, {"kmdm", kmdm("3005")},
+                                      {"a1", 1.0}, {"zydm", "Z1"}}));
+        ASSERT_TRUE(insert("t05a06", {{"djbh", "QT-X" + n}, {"djtypebh", "903"}, {"djdate", "2024-02-27"}}));
+        ASSERT_TRUE(insert("t05a07", {{"mxguid", "QT-X" + n}, {"djbh", "QT-X" + n}, {"kmdm", kmdm("4004")},
+                                      {"a1", 1.0}, {"dwdm", "K1"}}));
+    }
+    for (const auto& view : others) EXPECT_EQ(steps(view), before[view]) << view;
+    EXPECT_EQ(steps("Profit_Rebate_In"), rebatesBefore);
+    EXPECT_GT(steps("Profit_Other_In"), incomeBefore + 50);
+    EXPECT_GT(steps("Profit_BusinessCost_Out_ByZy"), vouchersBefore + 50);
 }
 
 }  // namespace
