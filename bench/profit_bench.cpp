@@ -83,37 +83,13 @@ void BM_Dispatch(benchmark::State& state, const Run& run) {
 }
 
 void BM_Bare(benchmark::State& state, const Run& run) {
-    sqlite3* db = ORVO_BaseDB->Connection();
-    std::vector<sqlite3_stmt*> statements;
-    std::vector<SqlParams> params;
+    std::vector<benchkit::BareStatement> statements;
     for (const auto& s : profit::SourceStatements(run.entity, First(run), Last(run))) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, s.sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            for (auto* p : statements) sqlite3_finalize(p);
-            return;
-        }
-        statements.push_back(st);
-        params.push_back(s.params);
+        benchkit::BareStatement bare{s.sql, {}};
+        for (const auto& value : s.params) bare.params.push_back(std::get<std::string>(value));
+        statements.push_back(std::move(bare));
     }
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        for (std::size_t i = 0; i < statements.size(); ++i) {
-            sqlite3_stmt* st = statements[i];
-            for (std::size_t p = 0; p < params[i].size(); ++p)
-                sqlite3_bind_text(st, static_cast<int>(p + 1), std::get<std::string>(params[i][p]).c_str(), -1,
-                                  SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
-                benchmark::DoNotOptimize(sqlite3_column_double(st, sqlite3_column_count(st) - 1));
-                ++rows;
-            }
-            sqlite3_reset(st);
-        }
-    }
-    for (auto* st : statements) sqlite3_finalize(st);
-    state.SetLabel(std::to_string(statements.size()) + " statements, " + std::to_string(rows) + " rows");
+    benchkit::TimeBareStatements(state, statements);
 }
 
 }  // namespace
