@@ -251,6 +251,7 @@ void TORVO_BaseDataModule::Close() {
     level_ = 0;
     failed_.clear();
     lost_ = false;
+    onCommit_.clear();
 }
 
 bool TORVO_BaseDataModule::RefreshConn() {
@@ -327,6 +328,9 @@ bool TORVO_BaseDataModule::CommitTrans() {
         if (!lost_) ok = execPlain(("RELEASE orvo_level_" + std::to_string(level_)).c_str(), &error);
         if (!ok) TLog::Error("提交事务失败：" + error);
         failed_.pop_back();
+        // What the released level asked for now belongs to the enclosing one.
+        for (auto& entry : onCommit_)
+            if (entry.first == level_) entry.first = level_ - 1;
         --level_;
         if (failedHere || !ok) failed_.back() = true;
         return ok;
@@ -335,6 +339,8 @@ bool TORVO_BaseDataModule::CommitTrans() {
     level_ = 0;
     failed_.clear();
     lost_ = false;
+    auto actions = std::move(onCommit_);
+    onCommit_.clear();
     if (failed) {
         if (!sqlite3_get_autocommit(db_)) execPlain("ROLLBACK");
         TLog::Error("提交事务失败：事务中有语句执行失败，全部修改已回滚");
@@ -346,7 +352,16 @@ bool TORVO_BaseDataModule::CommitTrans() {
         TLog::Error("提交事务失败：" + error + "，全部修改已回滚");
         return false;
     }
+    for (auto& entry : actions) entry.second();
     return true;
+}
+
+void TORVO_BaseDataModule::OnCommit(std::function<void()> action) {
+    if (level_ == 0) {
+        action();
+        return;
+    }
+    onCommit_.emplace_back(level_, std::move(action));
 }
 
 bool TORVO_BaseDataModule::RollbackTrans() {
@@ -354,6 +369,7 @@ bool TORVO_BaseDataModule::RollbackTrans() {
         TLog::Error("回滚事务失败：没有打开的事务");
         return false;
     }
+    std::erase_if(onCommit_, [this](const auto& entry) { return entry.first >= level_; });
     if (level_ > 1) {
         if (!lost_) {
             const std::string name = "orvo_level_" + std::to_string(level_);

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <stdexcept>
@@ -143,6 +144,10 @@ public:
     // must fail the caller's save when its own work fails. Nothing open:
     // nothing happens.
     void FailTransaction();
+    // Runs `action` once the outermost level has committed. Dropped with the
+    // level it was given at when that level is rolled back, or when the
+    // transaction fails; run at once when nothing is open.
+    void OnCommit(std::function<void()> action);
 
     // ---- settings and the failed-login counter (t01a11) ----
     std::string GetConfigValue(std::string_view key);  // "" when missing
@@ -219,6 +224,7 @@ private:
     int level_ = 0;
     std::vector<bool> failed_;  // per open level: a statement failed in it
     bool lost_ = false;         // the engine rolled the whole transaction back
+    std::vector<std::pair<int, std::function<void()>>> onCommit_;  // level given at, action
     int lastChanges_ = 0;
 
     void ensureOpen();

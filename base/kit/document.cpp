@@ -406,12 +406,10 @@ void DocumentSave::DeleteDocument(const std::string& number) {
 }
 
 void DocumentSave::Commit(const std::optional<std::string>& costDate) {
-    // The request is kept in the book with the document, so that it
-    // outlives a program stopped before the cost run.
-    if (costDate && !costDate->empty() && !StoreCostRequest(db_, *costDate))
-        throw std::runtime_error("the cost request could not be kept");
+    // Raised inside the save's transaction: kept in the book with the
+    // document, so that it outlives a program stopped before the cost run.
+    if (costDate) SetDjChange(db_, *costDate);
     if (!tx_.Commit()) throw std::runtime_error("the save did not commit");
-    if (costDate) SetDjChange(*costDate);
 }
 
 Json SavedReply(std::int64_t id, const std::string& number) {

@@ -213,7 +213,8 @@ public:
 
     // Commits the save; throws when the commit fails (everything is rolled
     // back). With a date, the cost recomputation is asked for from that
-    // date once the commit succeeded.
+    // date ("" a full run): kept in the book with the save, raised in
+    // memory once the commit succeeded (SetDjChange).
     void Commit(const std::optional<std::string>& costDate = std::nullopt);
 
     TORVO_BaseDataModule& db() const { return db_; }

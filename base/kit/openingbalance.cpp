@@ -97,8 +97,8 @@ void OpeningEntries::finish(SaveTransaction& tx, const std::string& kmdm, double
     total = significant(total);
     if (!MoveOpeningBalances(db, kmdm, total, significant(tax), rules_.moves))
         throw std::runtime_error(owner_.FOwnerClass + "：期初科目余额更新失败");
+    if (rules_.raisesCostRequest) SetDjChange(db, "");
     if (!tx.Commit()) throw std::runtime_error(owner_.FOwnerClass + "：期初保存失败");
-    if (rules_.raisesCostRequest) SetDjChange("");
 }
 
 std::string OpeningEntries::Add(const std::string& json) {

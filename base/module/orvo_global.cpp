@@ -1,8 +1,12 @@
 #include "base/module/orvo_global.h"
 
+#include <charconv>
+#include <stdexcept>
+
 #include "base/book/baseinfo.h"
 #include "base/module/authority.h"
 #include "base/module/sysconfig.h"
+#include "common/log.h"
 #include "data/datamodule.h"
 
 namespace orvo {
@@ -73,23 +77,77 @@ void CostRecomputeRequest::clear() {
     dateDuringRun_.clear();
 }
 
-void SetDjChange(const std::string& docDate) { DjChangeRequest.raise(docDate); }
+namespace {
 
+// The book's copy merged with `docDate` as the request in memory merges:
+// a full run wins over any date, the earliest date otherwise.
 bool StoreCostRequest(TORVO_BaseDataModule& db, const std::string& docDate) {
-    const std::string date = docDate.substr(0, 10);
-    const std::string stored = db.GetConfigValue(kStoredCostRequestKey);
-    if (!stored.empty() && stored <= date) return true;
+    const std::string date = docDate.empty() ? std::string(kStoredFullRun) : docDate.substr(0, 10);
+    std::string stored;
+    try {
+        stored = db.GetConfigValue(kStoredCostRequestKey);
+    } catch (const DataModuleError&) {
+        return false;  // no connection to the book
+    }
+    const std::string counted = db.GetConfigValue(kStoredCostRequestCountKey);
+    long long count = 0;
+    std::from_chars(counted.data(), counted.data() + counted.size(), count);
+    if (!db.SetConfigValue(kStoredCostRequestCountKey, std::to_string(count + 1))) return false;
+    if (stored == kStoredFullRun) return true;
+    if (!stored.empty() && date != kStoredFullRun && stored <= date) return true;
     return db.SetConfigValue(kStoredCostRequestKey, date);
+}
+
+}  // namespace
+
+void SetDjChange(TORVO_BaseDataModule& db, const std::string& docDate) {
+    if (!StoreCostRequest(db, docDate)) {
+        if (db.InTransaction()) {
+            db.FailTransaction();
+            throw std::runtime_error("the cost request could not be kept");
+        }
+        TLog::Error("成本重算请求未能记入账套，仅在本次运行中有效");
+    }
+    db.OnCommit([docDate] { DjChangeRequest.raise(docDate); });
+}
+
+void SetDjChange(const std::string& docDate) {
+    if (ORVO_BaseDB) {
+        SetDjChange(*ORVO_BaseDB, docDate);
+    } else {
+        DjChangeRequest.raise(docDate);
+    }
 }
 
 void ResumeStoredCostRequest(TORVO_BaseDataModule& db) {
     const std::string stored = db.GetConfigValue(kStoredCostRequestKey);
-    if (!stored.empty()) DjChangeRequest.raise(stored);
+    if (stored == kStoredFullRun) {
+        DjChangeRequest.raise("");
+    } else if (!stored.empty()) {
+        DjChangeRequest.raise(stored);
+    }
 }
 
-bool ClearStoredCostRequest(TORVO_BaseDataModule& db) {
-    if (db.GetConfigValue(kStoredCostRequestKey).empty()) return true;
-    return db.SetConfigValue(kStoredCostRequestKey, "");
+std::string StoredCostRequestMark(TORVO_BaseDataModule& db) {
+    return db.GetConfigValue(kStoredCostRequestCountKey);
+}
+
+bool ClearStoredCostRequest(TORVO_BaseDataModule& db, const std::string& markAtRunStart) {
+    try {
+        db.BeginTrans();
+    } catch (const DataModuleError&) {
+        return false;
+    }
+    if (DjChangeRequest.peek() || db.GetConfigValue(kStoredCostRequestKey).empty() ||
+        db.GetConfigValue(kStoredCostRequestCountKey) != markAtRunStart) {
+        db.RollbackTrans();
+        return true;
+    }
+    if (!db.SetConfigValue(kStoredCostRequestKey, "")) {
+        db.RollbackTrans();
+        return false;
+    }
+    return db.CommitTrans();
 }
 
 namespace {

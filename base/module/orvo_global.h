@@ -71,21 +71,35 @@ private:
 };
 extern CostRecomputeRequest DjChangeRequest;
 
-// Document modules: DjChange := true with strDjDate (the document's date);
-// "" for the saves that set DjChange alone.
+// Asks for the monthly costs to be recomputed from `docDate` ('yyyy-mm-dd';
+// "" for a full run). The one way every caller raises the request: it is
+// kept in the book as well (setting kStoredCostRequestKey), so that a
+// program stopped before the cost run does not lose it. Inside an open
+// transaction of the connection the book's copy is written in that
+// transaction and the request raised as it commits: a rolled-back save
+// leaves no request, a committed one always has it. When the book's copy
+// cannot be written the open transaction is failed and std::runtime_error
+// thrown (the save must not commit without it); with nothing open the
+// request stays for this run of the program only, and that is logged.
+// The first form uses the window's connection (ORVO_BaseDB), memory only
+// when there is none.
 void SetDjChange(const std::string& docDate);
+void SetDjChange(TORVO_BaseDataModule& db, const std::string& docDate);
 
-// The cost request kept in the book as well (setting kStoredCostRequestKey,
-// the earliest document date not yet costed), so that a program that stops
-// between a save's commit and the cost run it asks for does not lose it.
-// StoreCostRequest runs inside the save's transaction (false when it cannot
-// be stored: the save must fail); ResumeStoredCostRequest raises what a book
-// holds, as the cost thread starts; ClearStoredCostRequest forgets it once a
-// run covered everything pending.
+// The book's copy of the request: the earliest date not yet costed, or
+// kStoredFullRun, and a count every stored request moves on.
+// ResumeStoredCostRequest raises what a book holds, as the cost thread
+// starts. A run reads StoredCostRequestMark before it reads the documents;
+// ClearStoredCostRequest forgets the book's copy afterwards only when,
+// under the book's write lock, nothing is pending in memory and no request
+// was stored since that mark (a save that committed during the run keeps
+// its request even before it raised it in memory).
 inline constexpr char kStoredCostRequestKey[] = "CostRecomputeFrom";
-bool StoreCostRequest(TORVO_BaseDataModule& db, const std::string& docDate);
+inline constexpr char kStoredCostRequestCountKey[] = "CostRecomputeCount";
+inline constexpr char kStoredFullRun[] = "full";
 void ResumeStoredCostRequest(TORVO_BaseDataModule& db);
-bool ClearStoredCostRequest(TORVO_BaseDataModule& db);
+std::string StoredCostRequestMark(TORVO_BaseDataModule& db);
+bool ClearStoredCostRequest(TORVO_BaseDataModule& db, const std::string& markAtRunStart);
 
 // System period from the period table, set by the cost thread.
 struct SystemPeriod {

@@ -109,6 +109,8 @@ bool CostThread::loadPublished() {
 bool CostThread::runPending() {
     const auto pending = DjChangeRequest.begin();
     if (!pending) return false;
+    // Read before the documents are: a request stored after this is kept.
+    const std::string mark = StoredCostRequestMark(connection());
     if (options_.runStarting) options_.runStarting(pending->fromDate);
     const CostRunResult result = RecalcMonthlyCost(connection(), pending->fromDate);
     if (options_.runEnded) options_.runEnded(result);
@@ -120,7 +122,7 @@ bool CostThread::runPending() {
     // Nothing left to cost: the book's copy of the request goes too (kept
     // while anything is pending, it only costs one more run at the next
     // start).
-    if (!DjChangeRequest.peek()) ClearStoredCostRequest(connection());
+    if (!DjChangeRequest.peek()) ClearStoredCostRequest(connection(), mark);
     // The costs are committed; the dictionary follows them (a failed load
     // is tried again by the next pass).
     loaded_ = false;

@@ -1,6 +1,7 @@
 // The monthly cost thread: keeps t01a29 and the cost dictionary (SpCbDic)
 // up to date with the stock documents. It watches the cost request
-// (DjChangeRequest) that document saves raise after their commit and runs
+// (DjChangeRequest, raised through SetDjChange by saves once they commit and
+// by the pages' recost actions; the book keeps a copy of it) and runs
 // RecalcMonthlyCost (base/program/cost_recalc.h) from the earliest month
 // asked for, on its own connection (ORVO_BaseDB_Thread), so that its work
 // never holds the window thread's connection.

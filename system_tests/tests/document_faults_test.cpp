@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -198,6 +199,58 @@ TEST_F(DocumentFaultsTest, TheCostRequestOfASaveKilledBeforeItsCostRunIsRunAtThe
     EXPECT_GE(thread.completedRuns(), 1u) << "the killed save's cost request was lost";
     EXPECT_EQ(count("t01a29", "spdm = 'SP-1' AND months = '202403'"), 1);
     EXPECT_EQ(ORVO_BaseDB->GetConfigValue(kStoredCostRequestKey), "") << "a request stays after its run";
+}
+
+// Cost requests that come from no document save: an accrual transfer (a
+// full run) and the pages' recost actions (from their date). The program is
+// killed right after each; the next program's cost thread runs what was
+// asked and then forgets it.
+TEST_F(DocumentFaultsTest, ACostRequestFromNoDocumentSaveIsRunAtTheNextStart) {
+    ASSERT_TRUE(insert("t05a10", {{"gzguid", "R1"}, {"gzname", "甲"}}));
+    ASSERT_TRUE(insert("t05a10", {{"gzguid", "R2"}, {"gzname", "乙"}}));
+    struct Case {
+        const char* what;
+        const char* model;
+        const char* action;
+        const char* request;
+        const char* runFrom;  // "" for a full run
+    };
+    const Case cases[] = {
+        {"an accrual transfer", "Tp050605", "Add",
+         R"({"djdate":"2024-06-20","Records":[{"oldgzguid":"R1","newgzguid":"R2","a1":"30"}]})", ""},
+        {"the purchase page's recost", "Tp010101", "DoOthers", R"({"fb":"3","djdate":"2024-04-02"})", "2024-04-02"},
+        {"the sales page's recost", "Tp020101", "DoOthers", R"({"flag":"1","djdate":"2024-05-07 09:30:00"})",
+         "2024-05-07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = InChild([&] {
+            DoOptions(c.model, c.action, c.request);
+            ::raise(SIGKILL);
+            return false;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        DjChangeRequest.clear();  // the next program starts with nothing in memory
+
+        std::mutex mutex;
+        std::vector<std::string> runs;
+        CostThread::Options options;
+        options.databaseFile = book().dir() / "data" / "erpdb.mdb";
+        options.poll = std::chrono::milliseconds(10);
+        options.runStarting = [&](const std::string& from) {
+            std::lock_guard lock(mutex);
+            runs.push_back(from);
+        };
+        CostThread thread(options);
+        thread.start();
+        for (int i = 0; i < 500 && thread.completedRuns() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        thread.stop();
+        ASSERT_EQ(runs.size(), 1u) << "the request was lost, or run more than once";
+        EXPECT_EQ(runs.front(), c.runFrom);
+        EXPECT_EQ(ORVO_BaseDB->GetConfigValue(kStoredCostRequestKey), "") << "a request stays after its run";
+    }
+    EXPECT_EQ(count("t05a17"), 1) << "the transfer was not saved";
 }
 
 // Two processes saving documents of one day at once, a sale after a sale

@@ -259,3 +259,61 @@ TEST_F(CostThreadTest, StoppingCostsWhatIsStillPendingAndReleasesTheBook) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cost request's copy in the book, as a sequence of requests leaves it
+// (each raised outside any transaction), and what the memory then holds.
+TEST_F(CostThreadTest, TheBooksCopyOfTheRequestKeepsAFullRunOrTheEarliestDate) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> dates;
+        const char* stored;
+        const char* pending;
+    };
+    const Case cases[] = {
+        {"one date", {"2024-05-07 10:00:00"}, "2024-05-07", "2024-05-07 10:00:00"},
+        {"the earliest date wins", {"2024-05-07", "2024-03-01", "2024-04-01"}, "2024-03-01", "2024-03-01"},
+        {"a full run wins over dates", {"2024-05-07", "", "2024-01-01"}, "full", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DjChangeRequest.clear();
+        ASSERT_TRUE(ORVO_BaseDB->SetConfigValue(kStoredCostRequestKey, ""));
+        for (const auto& date : c.dates) SetDjChange(date);
+        EXPECT_EQ(ORVO_BaseDB->GetConfigValue(kStoredCostRequestKey), c.stored);
+        ASSERT_TRUE(DjChangeRequest.peek());
+        EXPECT_EQ(DjChangeRequest.peek()->fromDate, c.pending);
+    }
+}
+
+// Raised inside a save's transaction the request follows the save: a
+// rolled-back save, one whose statement failed (its commit rolls back) and
+// a rolled-back inner level leave none, in the book or in memory; a
+// committed save leaves both.
+TEST_F(CostThreadTest, ARequestRaisedInASaveLastsOnlyIfTheSaveCommits) {
+    enum class End { RolledBack, StatementFailed, Committed };
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    for (const End end : {End::RolledBack, End::StatementFailed, End::Committed}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        DjChangeRequest.clear();
+        ASSERT_TRUE(db.SetConfigValue(kStoredCostRequestKey, ""));
+        db.BeginTrans();
+        db.BeginTrans();
+        SetDjChange("2024-02-02");
+        db.RollbackTrans();  // the inner level takes its request along
+        SetDjChange("2024-04-04");
+        EXPECT_FALSE(DjChangeRequest.peek()) << "raised before the commit";
+        if (end == End::RolledBack) {
+            ASSERT_TRUE(db.RollbackTrans());
+        } else {
+            if (end == End::StatementFailed) EXPECT_FALSE(db.ExeSQL("INSERT INTO no_such_table VALUES (1)"));
+            EXPECT_EQ(db.CommitTrans(), end == End::Committed);
+        }
+        const bool kept = end == End::Committed;
+        EXPECT_EQ(db.GetConfigValue(kStoredCostRequestKey), kept ? "2024-04-04" : "");
+        EXPECT_EQ(DjChangeRequest.peek() ? DjChangeRequest.peek()->fromDate : "none", kept ? "2024-04-04" : "none");
+    }
+}
+
+}  // namespace

@@ -89,8 +89,8 @@ public:
                 InsertRow(db(), "t05a17", row);
                 CheckStored(db(), djbh);
             }
-            if (!tx.Commit()) throw std::runtime_error("the transfer did not commit");
             SetDjChange("");
+            if (!tx.Commit()) throw std::runtime_error("the transfer did not commit");
             return Reply(0, msg::kAdded);
         });
     }
@@ -111,8 +111,8 @@ public:
             for (const Json& element : elements)
                 UpdateRow(db(), "t05a17", "djbh", djbh, CopyMembers(db(), element, Record(), kOwnColumns));
             CheckStored(db(), djbh);
-            if (!tx.Commit()) throw std::runtime_error("the transfer did not commit");
             SetDjChange("");
+            if (!tx.Commit()) throw std::runtime_error("the transfer did not commit");
             return Reply(0, msg::kAdded);
         });
     }
