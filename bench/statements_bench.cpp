@@ -116,8 +116,8 @@ void CheckInvariants() {
         claims += months.field("c").asFloat();
         worst = std::max(worst, std::fabs(assets - claims));
     }
-    std::printf("I1: %d month ends, largest difference %.6f\n", ends, worst);
-    std::printf("I2: %s documents whose legs do not balance\n",
+    std::printf("Sheet balances at %d month ends, largest difference %.6f\n", ends, worst);
+    std::printf("%s documents whose legs do not balance\n",
                 firstValue("SELECT count(*) FROM (SELECT djbh FROM gl_bs WHERE djbh <> '' GROUP BY djbh "
                            "HAVING abs(total(dr) - total(cr)) > 0.005)")
                     .c_str());
@@ -154,7 +154,7 @@ void CheckInvariants() {
                 if (r.S("parent") == "0") top[t] += money;
             }
         }
-        std::printf("%s: I4 profit %.2f, change of undistributed profit %.2f; I5 largest row difference %.6f\n",
+        std::printf("%s: profit %.2f, change of undistributed profit %.2f; largest statement row difference %.6f\n",
                     year.c_str(), top[0] - top[1], retained[year], worstRow);
     }
 }

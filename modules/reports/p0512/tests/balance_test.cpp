@@ -232,7 +232,7 @@ TEST_F(BalanceSheet, Invariants) {
                                              "Gdzc_Zcfz", "Zyjk_Zcfz",      "CustomerZC_Zcfz"};
     const std::vector<std::string> claims = {"Yfzk_Zcfz", "Yfytk_Zcfz",      "Yjsj_Zcfz", "Yfgz_Zcfz",
                                              "CustomerFZ_Zcfz", "Sszb_Zcfz", "Wfplr_Zcfz"};
-    // I1: at every date of the book and the day before it.
+    // The sheet balances at every date of the book and the day before it.
     DataSet dates = rows("SELECT DISTINCT djdate FROM gl_bs UNION SELECT date(djdate, '-1 day') FROM gl_bs "
                          "WHERE djdate > '1900-01-01' ORDER BY 1");
     int checked = 0;
@@ -247,7 +247,7 @@ TEST_F(BalanceSheet, Invariants) {
     }
     EXPECT_GT(checked, 40);
 
-    // I2: every document balances over all its legs; I3: the openings.
+    // Every document balances over all its legs, and so do the openings.
     EXPECT_EQ(count("(SELECT djbh FROM gl_bs WHERE djbh <> '' GROUP BY djbh HAVING abs(total(dr) - total(cr)) > 0.005)"),
               0);
     EXPECT_EQ(count("(SELECT DISTINCT djbh FROM gl_bs WHERE djbh <> '')"), 27);
@@ -273,31 +273,31 @@ TEST_F(BalanceSheet, Invariants) {
             double figure, expected;
         };
         const std::vector<Figure> figures = {
-            // I4: the period's profit is the change of undistributed profit.
-            {"I4", profit, change("Wfplr_Zcfz")},
-            // I11: taxes payable move by the statement's taxes less payments.
-            {"I11", change("Yjsj_Zcfz"),
+            // The period's profit is the change of undistributed profit.
+            {"profit", profit, change("Wfplr_Zcfz")},
+            // Taxes payable move by the statement's taxes less payments.
+            {"taxes payable", change("Yjsj_Zcfz"),
              tax - sum("SELECT total(a1) FROM t04a15 WHERE djdate >= ? AND djdate <= ?")},
-            // I20: wages payable move by the wages less salary payments.
-            {"I20", change("Yfgz_Zcfz"),
+            // Wages payable move by the wages less salary payments.
+            {"wages payable", change("Yfgz_Zcfz"),
              wages - sum("SELECT total(l.a1) FROM t05a26 h JOIN t05a27 l ON l.djbh = h.djbh "
                          "WHERE h.djdate >= ? AND h.djdate <= ?")},
-            // I21: stock moves by purchases, rebates, returns, overflows,
+            // Stock moves by purchases, rebates, returns, overflows,
             // cost of sales, losses and gifts.
-            {"I21", change("Depot_Zcfz"),
+            {"stock", change("Depot_Zcfz"),
              sum("SELECT total(CASE h.djtypebh WHEN '102' THEN -1 ELSE 1 END * l.a1 * l.a2) FROM t02a01 h "
                  "JOIN t02a02 l ON l.djbh = h.djbh WHERE h.djtypebh IN ('101','102','103') "
                  "AND h.djdate >= ? AND h.djdate <= ?") -
                  cost -
                  sum("SELECT total(CASE WHEN h.djtypebh IN ('701','703') THEN 1 ELSE -1 END * l.a1 * l.a2) "
                      "FROM t03a12 h JOIN t03a13 l ON l.djbh = h.djbh WHERE h.djdate >= ? AND h.djdate <= ?")},
-            // I24: the business expenses by salesman sum to 3002.
-            {"I24", sum("SELECT total(je) FROM Profit_BusinessCost_Out_ByZy WHERE djdate >= ? AND djdate <= ?"),
+            // The business expenses by salesman sum to 3002.
+            {"expenses by salesman", sum("SELECT total(je) FROM Profit_BusinessCost_Out_ByZy WHERE djdate >= ? AND djdate <= ?"),
              std::stod(money(st, "Records2", "3002"))},
         };
         for (const auto& f : figures) EXPECT_NEAR(f.figure, f.expected, 0.005) << f.what;
 
-        // I5: each row is the rows of its account (its subtree for a top
+        // Each row is the rows of its account (its subtree for a top
         // row, an "other" account and a child of 3003).
         for (const char* key : {"Records1", "Records2"}) {
             const Json& rows = *st.find(key);
@@ -315,7 +315,7 @@ TEST_F(BalanceSheet, Invariants) {
         }
     }
 
-    // I6 and I7: the chart series sum to the statement; the year series
+    // The chart series sum to the statement; the year series
     // is the month series.
     const Json monthly = call("Tp0513", "GetSingle", R"({"flag":"1","sdate":"2024-01","edate":"2024-12"})");
     const Json yearly =
@@ -348,7 +348,7 @@ TEST_F(BalanceSheet, Invariants) {
     }
 }
 
-// I16 and I17: the profit analyses add up to the statement.
+// The profit analyses add up to the statement.
 TEST_F(BalanceSheet, ProfitAnalysesAgree) {
     const std::string period = R"({"sdate":"2024-01-01","edate":"2024-12-31"})";
     const Json st = statement("2024-01-01", "2024-12-31");
