@@ -1,14 +1,16 @@
 // The balance sheet: every account's balance up to and including an end
 // date, in three sections (assets, liabilities, equity), each a flat list
 // of tree rows. Each section reads its balance views in a fixed order, one
-// statement per view; an account with sub-accounts in the same view shows
-// the sum of those sub-accounts.
+// statement per view, whole months from the stored monthly totals of the
+// balance legs; an account with sub-accounts in the same view shows the sum
+// of those sub-accounts.
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
@@ -24,19 +26,44 @@ namespace {
 using namespace orvo;
 using statementrows::TreeRow;
 
+// One balance view of the sheet: its accounts (a fixed condition on the
+// chart code, as the view of that name in the book selects them) and
+// whether its balance grows by credits (liabilities and equity) or by
+// debits (assets).
+struct BalanceView {
+    const char* name;
+    const char* accounts;
+    bool creditSide;
+};
+
 struct Section {
     const char* key;
-    std::vector<const char*> views;
-    bool equity;
+    std::vector<BalanceView> views;
 };
 
 const std::vector<Section>& Sections() {
     static const std::vector<Section> sections = {
         {"RecordsZC",
-         {"Cash_Zcfz", "BankStore_Zcfz", "Depot_Zcfz", "Yszk_Zcfz", "Gdzc_Zcfz", "Zyjk_Zcfz", "CustomerZC_Zcfz"},
-         false},
-        {"RecordsFZ", {"Yfzk_Zcfz", "Yfytk_Zcfz", "Yjsj_Zcfz", "Yfgz_Zcfz", "CustomerFZ_Zcfz"}, false},
-        {"RecordsJZC", {"Sszb_Zcfz", "Wfplr_Zcfz"}, true},
+         {{"Cash_Zcfz", "bh LIKE '1001%'", false},
+          {"BankStore_Zcfz", "bh LIKE '1002%'", false},
+          {"Depot_Zcfz", "bh LIKE '1003%'", false},
+          {"Yszk_Zcfz", "bh LIKE '1004%'", false},
+          {"Gdzc_Zcfz", "bh LIKE '1006%'", false},
+          {"Zyjk_Zcfz", "bh LIKE '1005%'", false},
+          {"CustomerZC_Zcfz",
+           "bh LIKE '1%' AND length(bh) >= 4 AND substr(bh, 1, 4) NOT IN ('1001', '1002', '1003', '1004', '1005', "
+           "'1006')",
+           false}}},
+        {"RecordsFZ",
+         {{"Yfzk_Zcfz", "bh LIKE '2001%'", true},
+          {"Yfytk_Zcfz", "bh LIKE '2003%'", true},
+          {"Yjsj_Zcfz", "bh LIKE '2002%'", true},
+          {"Yfgz_Zcfz", "bh LIKE '2004%'", true},
+          {"CustomerFZ_Zcfz",
+           "bh LIKE '2%' AND length(bh) >= 4 AND substr(bh, 1, 4) NOT IN ('2001', '2002', '2003', '2004')", true}}},
+        {"RecordsJZC",
+         {{"Sszb_Zcfz", "bh LIKE '5%' AND length(bh) >= 4 AND substr(bh, 1, 4) <> '5002'", true},
+          {"Wfplr_Zcfz", "bh LIKE '5002%'", true}}},
     };
     return sections;
 }
@@ -51,23 +78,23 @@ struct AccountRow {
     double je;
 };
 
-std::vector<AccountRow> ViewAccounts(TORVO_BaseDataModule& db, const char* view, bool equity,
-                                     const std::string& end) {
+std::vector<AccountRow> ViewAccounts(TORVO_BaseDataModule& db, const BalanceView& view, const std::string& end) {
     // Without an end date no amount counts; the accounts dated on or before
     // it (the openings) are listed all the same.
-    const std::string amount = end == kNoDate ? "0.0"
-                               : equity       ? "SUM(je)"
-                                              : "SUM(qcje) + SUM(zjje) - SUM(jsje)";
-    // The view is summed per account first, then named from the chart (an
-    // account key is unique there, so this is the grouping by the account's
-    // columns).
+    const std::string amount = end == kNoDate       ? "0.0"
+                               : view.creditSide ? "SUM(qc) + SUM(cr) - SUM(dr)"
+                                                 : "SUM(qc) + SUM(dr) - SUM(cr)";
+    // The view's legs up to the end date (whole months from the stored
+    // totals) summed per account, then named from the chart (an account key
+    // is unique there, so this is the grouping by the account's columns).
+    SqlParams params;
+    const std::string source = GlBsUpTo(end, view.accounts, params);
     const std::string sql = "SELECT kjkm.bh AS bh, kjkm.parent AS parent, kjkm.a3 AS kmmc, kjkm.level AS level, "
                             "kjkm.isLeaf AS isleaf, info.je AS je FROM (SELECT kmdm, " +
-                            amount + " AS je FROM " + view +
-                            " WHERE djdate <= ? GROUP BY kmdm) info JOIN t01a08 kjkm ON info.kmdm = kjkm.kmdm "
-                            "ORDER BY kjkm.bh";
+                            amount + " AS je FROM " + source +
+                            " GROUP BY kmdm) info JOIN t01a08 kjkm ON info.kmdm = kjkm.kmdm ORDER BY kjkm.bh";
     DataSet rows;
-    analysis::Query(db, rows, sql, {end});
+    analysis::Query(db, rows, sql, params);
     std::vector<AccountRow> out;
     for (rows.first(); !rows.eof(); rows.next())
         out.push_back({rows.field("bh").asString(), rows.field("parent").asString(), rows.field("kmmc").asString(),
@@ -123,10 +150,11 @@ public:
             // to date before any balance is read.
             ExeAllYTGZ("1", &db());
             ExeAllYTGZ("2", &db());
+            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             Json reply = Reply(0, msg::kGot);
             for (const auto& section : Sections()) {
                 std::vector<TreeRow> rows;
-                for (const char* view : section.views) AddRows(ViewAccounts(db(), view, section.equity, end), rows);
+                for (const auto& view : section.views) AddRows(ViewAccounts(db(), view, end), rows);
                 if (rows.empty())
                     reply[section.key] = "{}";
                 else

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
@@ -64,14 +65,13 @@ public:
     ClassAmounts(TORVO_BaseDataModule& db, const StatementPeriod& period, char klass) {
         if (!period.counts) return;
         // The class is a fixed literal so that the arms of the other class
-        // fold away; the dates are bound.
-        std::string sql = std::string("SELECT bh, SUM(je) AS je FROM pl_rows WHERE bh LIKE '") + klass + "%'";
+        // fold away; whole months come from the stored totals, the days at
+        // either end of the period from the rows.
+        const std::string accounts = std::string("bh LIKE '") + klass + "%'";
         SqlParams params;
-        if (period.bounded) {
-            sql += " AND djdate >= ? AND djdate <= ?";
-            params = {period.first, period.last};
-        }
-        sql += " GROUP BY bh";
+        const std::string source = period.bounded ? PlRowsOver(period.first, period.last, accounts, params)
+                                                  : PlRowsOver("", "", accounts, params);
+        const std::string sql = "SELECT bh, SUM(je) AS je FROM " + source + " GROUP BY bh";
         DataSet rows;
         analysis::Query(db, rows, sql, params);
         for (rows.first(); !rows.eof(); rows.next()) sums_[rows.field("bh").asString()] = rows.field("je").asFloat();
@@ -211,21 +211,6 @@ int MonthNumber(const std::string& text) {
 
 int NextMonth(int month) { return month % 100 == 12 ? month + 89 : month + 1; }
 
-// The first day of a month yyyymm and the first day after another, as
-// document dates, when both are months; they bound the rows' dates so the
-// date indexes of the documents serve the series.
-bool DateBounds(std::int64_t from, std::int64_t to, std::string& first, std::string& after) {
-    if (from % 100 < 1 || from % 100 > 12 || to % 100 < 1 || to % 100 > 12 || from < 100 || to >= 1000000)
-        return false;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-01", static_cast<int>(from / 100), static_cast<int>(from % 100));
-    first = buf;
-    const auto next = to % 100 == 12 ? to + 89 : to + 1;
-    std::snprintf(buf, sizeof buf, "%04d-%02d-01", static_cast<int>(next / 100), static_cast<int>(next % 100));
-    after = buf;
-    return true;
-}
-
 // The amounts per month of one source over [from, to]: those booked on an
 // account of the chart (listed) and all of them. An account code limits the
 // source to that account's subtree; `listing` reads whether a row's account
@@ -250,12 +235,6 @@ MonthSums MonthlyAmounts(TORVO_BaseDataModule& db, const std::string& source, st
     sql += " sy.months >= ? AND sy.months <= ?";
     params.push_back(from);
     params.push_back(to);
-    std::string first, after;
-    if (DateBounds(from, to, first, after)) {
-        sql += " AND sy.djdate >= ? AND sy.djdate < ?";
-        params.push_back(first);
-        params.push_back(after);
-    }
     sql += " GROUP BY sy.months";
     DataSet rows;
     analysis::Query(db, rows, sql, params);
@@ -268,10 +247,20 @@ MonthSums MonthlyAmounts(TORVO_BaseDataModule& db, const std::string& source, st
     return out;
 }
 
-// The income rows and the outgo rows negated: net profit per row.
+// The series read the stored monthly totals of the income and expense rows
+// (what ProfitLossIncome0513 and ProfitLossOutgo0513 hold, summed per month
+// and account), the month as the number yyyymm.
+constexpr char kIncomeSource[] =
+    "(SELECT CAST(substr(months, 1, 4) || substr(months, 6, 2) AS INTEGER) AS months, kmdm, je "
+    "FROM pl_month_totals WHERE bh LIKE '4%')";
+constexpr char kOutgoSource[] =
+    "(SELECT CAST(substr(months, 1, 4) || substr(months, 6, 2) AS INTEGER) AS months, kmdm, je "
+    "FROM pl_month_totals WHERE bh LIKE '3%')";
+// The income and the outgo negated: net profit.
 constexpr char kNetSource[] =
-    "(SELECT months, kmdm, je, djdate FROM ProfitLossIncome0513 "
-    "UNION ALL SELECT months, kmdm, -je, djdate FROM ProfitLossOutgo0513)";
+    "(SELECT CAST(substr(months, 1, 4) || substr(months, 6, 2) AS INTEGER) AS months, kmdm, "
+    "CASE WHEN bh LIKE '3%' THEN -je ELSE je END AS je "
+    "FROM pl_month_totals WHERE bh LIKE '4%' OR bh LIKE '3%')";
 
 std::string Value(const std::map<std::int64_t, double>& amounts, std::int64_t month) {
     const auto it = amounts.find(month);
@@ -308,15 +297,15 @@ std::string Tendency(TORVO_BaseDataModule& db, const Json& request) {
     if (id.empty()) {
         // Income and outgo count the rows booked on accounts of the chart;
         // net profit counts every row, from the same two readings.
-        const auto income = MonthlyAmounts(db, "ProfitLossIncome0513", s, e, id, true);
-        const auto outgo = MonthlyAmounts(db, "ProfitLossOutgo0513", s, e, id, true);
+        const auto income = MonthlyAmounts(db, kIncomeSource, s, e, id, true);
+        const auto outgo = MonthlyAmounts(db, kOutgoSource, s, e, id, true);
         std::map<std::int64_t, double> net = income.all;
         for (const auto& [month, je] : outgo.all) net[month] -= je;
         return "[" + Series("收入", values(income.listed)) + "," + Series("支出", values(outgo.listed)) + "," +
                Series("净利润", values(net)) + "]";
     }
     const auto amounts =
-        MonthlyAmounts(db, id[0] == '4' ? "ProfitLossIncome0513" : "ProfitLossOutgo0513", s, e, id, true).listed;
+        MonthlyAmounts(db, id[0] == '4' ? kIncomeSource : kOutgoSource, s, e, id, true).listed;
     return "[" + Series(statementrows::ScriptText(AccountName(db, id)), values(amounts)) + "]";
 }
 
@@ -346,8 +335,8 @@ std::string SameTime(TORVO_BaseDataModule& db, const Json& request) {
         if (!parseInt64Text(std::to_string(eyear) + emonthText, last))
             throw SeriesFault("'" + std::to_string(eyear) + emonthText + "' is not a valid integer value");
         const char* source = id.empty()    ? kNetSource
-                             : id[0] == '4' ? "ProfitLossIncome0513"
-                             : id[0] == '3' ? "ProfitLossOutgo0513"
+                             : id[0] == '4' ? kIncomeSource
+                             : id[0] == '3' ? kOutgoSource
                                             : nullptr;
         if (source) amounts = MonthlyAmounts(db, source, base, last, id, false).all;
     }
@@ -371,6 +360,7 @@ public:
                                 .failure = StatementFailure(analysis::kSqlFailed)};
         return RunAction(json, frame, [&](const Json& request) {
             const StatementPeriod period = ReadStatementPeriod(request);
+            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             Json reply = Reply(0, msg::kGot);
             reply["Records1"] = statementrows::ToJson(IncomeTree(db(), ClassAmounts(db(), period, '4')));
             reply["Records2"] = statementrows::ToJson(OutgoTree(db(), ClassAmounts(db(), period, '3')));
@@ -385,6 +375,7 @@ public:
         return RunAction(json, frame, [&](const Json& request) {
             std::string series = "{}";
             try {
+                if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
                 const std::string flag = request.S("flag");
                 if (flag == "1") series = Tendency(db(), request);
                 if (flag == "2") series = SameTime(db(), request);

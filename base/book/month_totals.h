@@ -1,0 +1,44 @@
+// The stored monthly totals per account of the income and expense rows
+// (pl_rows) and of the balance legs (gl_bs), and the row sources that read
+// whole months from them and only the days at either end of a period from
+// the views. The totals are a cache of the views: the book's triggers mark a
+// month stale whenever a row of it is written, and RefreshMonthTotals
+// rebuilds the stale months before a report reads them.
+#pragma once
+
+#include <string>
+
+#include "data/datamodule.h"
+
+namespace orvo {
+
+// Rebuilds every stale month's totals from the views in one transaction (a
+// level of the caller's when one is open). False when a statement fails:
+// nothing changes then and the months stay stale.
+bool RefreshMonthTotals(TORVO_BaseDataModule& db);
+
+// A period of days cut at month edges: the days before its first whole
+// month, its whole months and the days after its last whole month. A part
+// that is empty has its first bound after its last.
+struct MonthSplit {
+    std::string headFirst, headLast;    // 'yyyy-mm-dd'
+    std::string firstMonth, lastMonth;  // 'yyyy-mm'
+    std::string tailFirst, tailLast;    // 'yyyy-mm-dd'
+};
+
+// The split of [first, last], two dates 'yyyy-mm-dd'.
+MonthSplit SplitByMonths(const std::string& first, const std::string& last);
+
+// A derived table (bh, kmdm, je) holding what pl_rows holds for the days in
+// [first, last]: whole months from the totals, the rest from the view. Both
+// bounds empty: every row. `accounts` is a fixed condition on bh (no
+// request text), applied to every part; the dates are appended to `params`.
+// Refresh the totals first.
+std::string PlRowsOver(const std::string& first, const std::string& last, const std::string& accounts,
+                       SqlParams& params);
+
+// A derived table (bh, kmdm, qc, dr, cr) holding what gl_bs holds for the
+// days up to and including `last` (empty: every row), as PlRowsOver does.
+std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params);
+
+}  // namespace orvo

@@ -1,0 +1,172 @@
+// The stored monthly totals the balance sheet, the statement and the chart
+// series read: they follow every kind of write to the rows they sum, and
+// periods cut at any day give what the row views give.
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testkit/report_book.h"
+
+using namespace orvo;
+
+namespace {
+
+class MonthTotals : public testkit::ReportBook {
+protected:
+    MonthTotals() : ReportBook("Tp0512", {"Plug_p0512", "Plug_p0513"}) {}
+
+    Json sheet(const std::string& edate) {
+        const Json reply = call("GetList", R"({"edate":")" + edate + R"("})");
+        EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+        return reply;
+    }
+
+    // Month, account and amounts where the stored totals and a grouping of
+    // the views differ (none when they agree), as text for the message.
+    std::string differences() {
+        std::string out;
+        DataSet pl = rows(
+            "SELECT m, bh, kmdm, total(je) AS je, total(n) AS n FROM ("
+            " SELECT months AS m, bh, kmdm, je, n FROM pl_month_totals"
+            " UNION ALL SELECT substr(djdate, 1, 7), bh, kmdm, -je, -1 FROM pl_rows)"
+            " GROUP BY m, bh, kmdm HAVING abs(total(je)) > 1e-6 OR total(n) <> 0");
+        for (pl.first(); !pl.eof(); pl.next())
+            out += "pl " + pl.field("m").asString() + " " + pl.field("bh").asString() + " je " +
+                   pl.field("je").asString() + " n " + pl.field("n").asString() + "\n";
+        DataSet bs = rows(
+            "SELECT m, bh, kmdm, total(qc) AS qc, total(dr) AS dr, total(cr) AS cr, total(n) AS n FROM ("
+            " SELECT months AS m, bh, kmdm, qc, dr, cr, n FROM bs_month_totals"
+            " UNION ALL SELECT substr(djdate, 1, 7), bh, kmdm, -qc, -dr, -cr, -1 FROM gl_bs)"
+            " GROUP BY m, bh, kmdm"
+            " HAVING abs(total(qc)) > 1e-6 OR abs(total(dr)) > 1e-6 OR abs(total(cr)) > 1e-6 OR total(n) <> 0");
+        for (bs.first(); !bs.eof(); bs.next())
+            out += "bs " + bs.field("m").asString() + " " + bs.field("bh").asString() + " dr " +
+                   bs.field("dr").asString() + " cr " + bs.field("cr").asString() + " n " +
+                   bs.field("n").asString() + "\n";
+        return out;
+    }
+
+    static double money(const Json& row) {
+        const std::string text = row.S("money");
+        return text.empty() ? 0 : std::stod(text);
+    }
+};
+
+TEST_F(MonthTotals, FollowEveryWrite) {
+    struct Write {
+        const char* what;
+        std::vector<std::string> sql;
+    };
+    const std::vector<Write> writes = {
+        {"the book as written", {}},
+        {"a sale line's quantity", {"UPDATE t03a02 SET a1 = a1 + 3 WHERE djbh = 'XS-1'"}},
+        {"a sale moved to another month", {"UPDATE t03a01 SET djdate = '2023-11-30' WHERE djbh = 'XS-1'"}},
+        {"a receipt deleted",
+         {"DELETE FROM t03a05 WHERE djbh = 'SK-1'", "DELETE FROM t03a04 WHERE djbh = 'SK-1'"}},
+        {"a monthly unit cost", {"UPDATE t01a29 SET cb = cb + 1 WHERE months = '202401'"}},
+        {"a purchase's payment date", {"UPDATE t02a01 SET sfkdate = '2024-06-30' WHERE djbh = 'CG-1'"}},
+        {"an invoicing unit's rate", {"UPDATE t01a07 SET a10 = 0.06"}},
+        {"a wage item's kind", {"UPDATE t05a23 SET lb = CASE WHEN lb = '1' THEN '0' ELSE '1' END"}},
+        {"an opening", {"UPDATE t01a08 SET a16 = a16 + 50 WHERE bh IN ('1001', '5001')"}},
+        {"an expense voucher line removed", {"DELETE FROM t05a02 WHERE mxguid = 'FYM-2'"}},
+        {"a payable account for the accrual account",
+         {"UPDATE t01a08 SET glkm = NULL WHERE bh = '2003001'"}},
+    };
+    for (const auto& write : writes) {
+        for (const auto& sql : write.sql) ASSERT_TRUE(exec(sql)) << write.what;
+        sheet("2024-12-31");
+        EXPECT_EQ(differences(), "") << write.what;
+        EXPECT_EQ(count("month_totals_stale"), 0) << write.what;
+    }
+    // The totals are not empty: the checks above compared something.
+    EXPECT_GT(count("pl_month_totals"), 10);
+    EXPECT_GT(count("bs_month_totals"), 20);
+}
+
+TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
+    // Each view with the balance of one account (the equity views carry it
+    // as je).
+    const std::vector<std::pair<const char*, const char*>> views = {
+        {"Cash_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"BankStore_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Depot_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Yszk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Gdzc_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Zyjk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"CustomerZC_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Yfzk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Yfytk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Yjsj_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Yfgz_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"CustomerFZ_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+        {"Sszb_Zcfz", "total(je)"},
+        {"Wfplr_Zcfz", "total(je)"}};
+    // Every date of the book, the day before each, month edges and a leap
+    // day.
+    DataSet dates = rows(
+        "SELECT DISTINCT djdate FROM gl_bs WHERE djdate > '1900-01-01' UNION SELECT date(djdate, '-1 day') FROM gl_bs "
+        "WHERE djdate > '1900-01-01' UNION SELECT '2023-01-31' UNION SELECT '2023-02-01' UNION SELECT '2024-02-29' "
+        "UNION SELECT '2024-03-01' UNION SELECT '2030-06-15' ORDER BY 1");
+    int checked = 0;
+    for (dates.first(); !dates.eof(); dates.next()) {
+        const std::string e = dates.field(0).asString();
+        std::map<std::string, double> expected;
+        for (const auto& [view, balance] : views) {
+            DataSet balances = rows(std::string("SELECT k.bh AS bh, ") + balance + " AS je FROM " + view +
+                                        " x JOIN t01a08 k ON k.kmdm = x.kmdm WHERE djdate <= ? GROUP BY k.bh",
+                                    {e});
+            for (balances.first(); !balances.eof(); balances.next())
+                expected[balances.field("bh").asString()] = balances.field("je").asFloat();
+        }
+        const Json reply = sheet(e);
+        for (const char* section : {"RecordsZC", "RecordsFZ", "RecordsJZC"}) {
+            const Json* rowsOf = reply.find(section);
+            if (!rowsOf || !rowsOf->isArray()) continue;
+            for (std::size_t i = 0; i < rowsOf->size(); ++i) {
+                const Json& row = rowsOf->at(i);
+                if (row.S("isleaf") != "true" || !expected.count(row.S("id"))) continue;
+                EXPECT_NEAR(money(row), expected[row.S("id")], 0.005) << e << " " << row.S("id");
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 300);
+}
+
+TEST_F(MonthTotals, StatementEqualsTheRowsOverAnyPeriod) {
+    struct Period {
+        const char* first;
+        const char* last;
+    };
+    const std::vector<Period> periods = {
+        {"2023-01-01", "2024-12-31"},  // whole months only
+        {"2023-02-15", "2024-01-20"},  // a part month at each end
+        {"2023-03-10", "2023-03-10"},  // one day
+        {"2023-03-02", "2023-03-30"},  // inside one month
+        {"2023-07-01", "2023-07-04"},  // the start of a month
+        {"2023-02-28", "2023-04-01"},  // a month's last day to a month's first
+        {"2024-02-01", "2024-02-29"},  // a leap February
+        {"2022-12-31", "2025-01-01"},  // the book and a day either side
+    };
+    for (const auto& p : periods) {
+        const Json reply = call("Tp0513", "GetList",
+                                std::string(R"({"sdate":")") + p.first + R"(","edate":")" + p.last + R"("})");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+        int checked = 0;
+        for (const char* tree : {"Records1", "Records2"}) {
+            const Json& rowsOf = *reply.find(tree);
+            for (std::size_t i = 0; i < rowsOf.size(); ++i) {
+                const Json& row = rowsOf.at(i);
+                const double expected =
+                    std::stod(value("SELECT total(je) FROM pl_rows WHERE bh LIKE ? || '%' AND djdate BETWEEN ? AND ?",
+                                    {row.S("id"), std::string(p.first), std::string(p.last)}));
+                EXPECT_NEAR(money(row), expected, 0.005) << p.first << " " << p.last << " " << row.S("id");
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 10) << p.first;
+    }
+}
+
+}  // namespace
