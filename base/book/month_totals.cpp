@@ -12,7 +12,6 @@ namespace {
 
 constexpr char kEveryMonth[] = "*";
 constexpr char kFirstMonth[] = "1900-01";  // the openings' month
-constexpr char kLastMonth[] = "9999-12";
 
 bool IsMonth(const std::string& m) {
     if (m.size() != 7 || m[4] != '-') return false;
@@ -47,67 +46,113 @@ int DaysIn(const std::string& m) {
 
 std::string LastDay(const std::string& m) { return m + "-" + std::to_string(DaysIn(m)); }
 
-// Runs of consecutive months, each rebuilt with one statement per view.
-std::vector<std::pair<std::string, std::string>> Runs(const std::vector<std::string>& months) {
-    std::vector<std::pair<std::string, std::string>> runs;
-    for (const auto& m : months) {
-        if (!runs.empty() && NextMonth(runs.back().second) == m)
-            runs.back().second = m;
-        else
-            runs.emplace_back(m, m);
-    }
-    return runs;
-}
-
-bool Rebuild(TORVO_BaseDataModule& db, const std::string& first, const std::string& last) {
+// One month's totals from the views. Undistributed profit's leg is the
+// month's income and expense rows summed over again, so it is taken from
+// the income and expense totals just built instead of from the rows.
+bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     // Rows are selected by date range so the views' date indexes serve
     // every arm; the upper bound is the next month's first day, so a date
     // carrying a time still counts in its month.
-    const std::string after = last == kLastMonth ? "9999-99" : NextMonth(last) + "-01";
-    const SqlParams range{first, last, first + "-01", after};
-    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months BETWEEN ? AND ?", SqlParams{first, last}) &&
-           db.ExeSQL("DELETE FROM bs_month_totals WHERE months BETWEEN ? AND ?", SqlParams{first, last}) &&
+    const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
+    const SqlParams one{month};
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
+           db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
            db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
-                     "SELECT substr(djdate, 1, 7) AS m, bh, kmdm, total(je), count(*) FROM pl_rows "
-                     "WHERE substr(djdate, 1, 7) BETWEEN ? AND ? AND djdate >= ? AND djdate < ? "
-                     "GROUP BY m, bh, kmdm",
+                     "SELECT ?, bh, kmdm, total(je), count(*) FROM pl_rows WHERE djdate >= ? AND djdate < ? "
+                     "GROUP BY bh, kmdm",
                      range) &&
            db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
-                     "SELECT substr(djdate, 1, 7) AS m, bh, kmdm, total(qc), total(dr), total(cr), count(*) "
-                     "FROM gl_bs WHERE substr(djdate, 1, 7) BETWEEN ? AND ? AND djdate >= ? AND djdate < ? "
-                     "GROUP BY m, bh, kmdm",
-                     range);
+                     "SELECT ?, bh, kmdm, total(qc), total(dr), total(cr), count(*) FROM gl_bs_legs "
+                     "WHERE djdate >= ? AND djdate < ? GROUP BY bh, kmdm",
+                     range) &&
+           db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
+                     "SELECT months, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, "
+                     "total(CASE WHEN substr(bh, 1, 1) = '3' THEN je ELSE 0.0 END), "
+                     "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n) "
+                     "FROM pl_month_totals WHERE months = ? AND substr(bh, 1, 1) IN ('3', '4') GROUP BY months",
+                     one);
 }
 
-}  // namespace
+// Replaces the mark of every month by one mark per month that can hold a
+// row: the openings' month and every month from the first to the last that
+// holds a document or a total.
+bool MarkEveryMonth(TORVO_BaseDataModule& db) {
+    DataSet span;
+    const int found = db.ExeSQL(
+        span,
+        "SELECT min(m) AS first, max(m) AS last FROM ("
+        " SELECT min(months) AS m FROM pl_month_totals UNION ALL SELECT max(months) FROM pl_month_totals"
+        " UNION ALL SELECT min(months) FROM bs_month_totals WHERE months > '1900-01'"
+        " UNION ALL SELECT max(months) FROM bs_month_totals"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a01"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t02a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t02a01"
+        " UNION ALL SELECT substr(min(sfkdate), 1, 7) FROM t02a01 UNION ALL SELECT substr(max(sfkdate), 1, 7) FROM t02a01"
+        " UNION ALL SELECT substr(min(sfkdate), 1, 7) FROM t03a01 UNION ALL SELECT substr(max(sfkdate), 1, 7) FROM t03a01"
+        " UNION ALL SELECT substr(min(fkdate), 1, 7) FROM t02a03 UNION ALL SELECT substr(max(fkdate), 1, 7) FROM t02a03"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a04 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a04"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a07 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a07"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a12 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a12"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a01"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a15 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a15"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a01"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a05 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a05"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a06 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a06"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a08 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a08"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a12 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a12"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a14 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a14"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a17 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a17"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a21 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a21"
+        " UNION ALL SELECT min(gzmonth) FROM t05a24 UNION ALL SELECT max(gzmonth) FROM t05a24"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a26 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a26"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a28 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a28"
+        ") WHERE m IS NOT NULL AND m > '1900-01' AND m <= '9999-12'");
+    if (found < 0) return false;
+    if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES (?)", SqlParams{kFirstMonth}))
+        return false;
+    const std::string first = found > 0 ? span.field("first").asString() : "";
+    const std::string last = found > 0 ? span.field("last").asString() : "";
+    if (IsMonth(first) && IsMonth(last)) {
+        for (std::string m = first; m <= last; m = NextMonth(m))
+            if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES (?)", SqlParams{m})) return false;
+    }
+    // Totals of months outside that span hold no row any more.
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
+}
 
-bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
-    DataSet stale;
-    if (db.ExeSQL(stale, "SELECT months FROM month_totals_stale LIMIT 1") == 0) return true;
+// One step of the refresh in its own transaction: the mark of every month
+// spread out, or one stale month rebuilt. False when a statement fails.
+bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark) {
     db.BeginTrans();
-    // Read again inside the transaction: another process may have rebuilt
-    // the months meanwhile.
-    const int count = db.ExeSQL(stale, "SELECT months FROM month_totals_stale ORDER BY months");
-    bool ok = count >= 0;
-    std::vector<std::string> months;
-    bool every = false;
-    for (stale.first(); ok && !stale.eof(); stale.next()) {
-        const std::string m = stale.field("months").asString();
-        if (m == kEveryMonth) every = true;
-        if (IsMonth(m)) months.push_back(m);  // a mark of a missing or unreadable date names no month
-    }
-    if (ok && every) {
-        ok = db.ExeSQL("DELETE FROM pl_month_totals") && db.ExeSQL("DELETE FROM bs_month_totals") &&
-             Rebuild(db, kFirstMonth, kLastMonth);
-    } else {
-        for (const auto& [first, last] : Runs(months)) ok = ok && Rebuild(db, first, last);
-    }
-    ok = ok && db.ExeSQL("DELETE FROM month_totals_stale");
+    bool ok;
+    if (mark == kEveryMonth)
+        ok = MarkEveryMonth(db);
+    else
+        ok = (!IsMonth(mark) || Rebuild(db, mark)) &&
+             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{mark});
     if (!ok) {
         db.RollbackTrans();
         return false;
     }
     return db.CommitTrans();
+}
+
+}  // namespace
+
+bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
+    // Month by month, each in a short transaction of its own, so that a
+    // refresh after a back-dated change over many months never holds the
+    // book's write lock for long; the marks are read again each time, as
+    // another process may have rebuilt or marked months meanwhile. '*' sorts
+    // before every month and is spread out first.
+    for (;;) {
+        DataSet stale;
+        const int found = db.ExeSQL(stale, "SELECT months FROM month_totals_stale ORDER BY months LIMIT 1");
+        if (found < 0) return false;
+        if (found == 0) return true;
+        if (!RefreshStep(db, stale.field("months").asString())) return false;
+    }
 }
 
 // An empty range of days. The bounds are dates, not "9" and "0": the date
@@ -141,15 +186,23 @@ MonthSplit SplitByMonths(const std::string& first, const std::string& last) {
 namespace {
 
 // The parts of a period: the totals' months, then the view's days at each
-// end. Every part carries the same fixed account condition.
+// end. Every part carries the same account condition, its parameters bound
+// at each place.
 std::string Parts(const MonthSplit& s, const std::string& totals, const std::string& totalColumns,
                   const std::string& view, const std::string& viewColumns, const std::string& accounts,
-                  SqlParams& params) {
+                  const SqlParams& accountParams, SqlParams& params, const std::string& viewGroup = "") {
     const std::string cond = accounts.empty() ? "" : " AND (" + accounts + ")";
-    params.insert(params.end(), {s.firstMonth, s.lastMonth, s.headFirst, s.headLast, s.tailFirst, s.tailLast});
+    auto add = [&](const std::string& a, const std::string& b) {
+        params.insert(params.end(), {a, b});
+        params.insert(params.end(), accountParams.begin(), accountParams.end());
+    };
+    add(s.firstMonth, s.lastMonth);
+    add(s.headFirst, s.headLast);
+    add(s.tailFirst, s.tailLast);
     return "(SELECT " + totalColumns + " FROM " + totals + " WHERE months BETWEEN ? AND ?" + cond +
            " UNION ALL SELECT " + viewColumns + " FROM " + view + " WHERE djdate >= ? AND djdate <= ?" + cond +
-           " UNION ALL SELECT " + viewColumns + " FROM " + view + " WHERE djdate >= ? AND djdate <= ?" + cond + ")";
+           viewGroup + " UNION ALL SELECT " + viewColumns + " FROM " + view + " WHERE djdate >= ? AND djdate <= ?" +
+           cond + viewGroup + ")";
 }
 
 }  // namespace
@@ -161,16 +214,29 @@ std::string PlRowsOver(const std::string& first, const std::string& last, const 
         return "(SELECT bh, kmdm, je FROM pl_month_totals" + cond + ")";
     }
     return Parts(SplitByMonths(first, last), "pl_month_totals", "bh, kmdm, je", "pl_rows", "bh, kmdm, je",
-                 accounts, params);
+                 accounts, {}, params);
 }
 
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params) {
+    return GlBsUpTo(last, accounts, {}, params);
+}
+
+std::string GlBsUpTo(const std::string& last, const std::string& accounts, const SqlParams& accountParams,
+                     SqlParams& params) {
     if (last.empty()) {
         const std::string cond = accounts.empty() ? "" : " WHERE " + accounts;
-        return "(SELECT bh, kmdm, qc, dr, cr FROM bs_month_totals" + cond + ")";
+        params.insert(params.end(), accountParams.begin(), accountParams.end());
+        return "(SELECT bh, kmdm, qc, dr, cr, n FROM bs_month_totals" + cond + ")";
     }
-    return Parts(SplitByMonths(std::string(kFirstMonth) + "-01", last), "bs_month_totals", "bh, kmdm, qc, dr, cr",
-                 "gl_bs", "bh, kmdm, qc, dr, cr", accounts, params);
+    return Parts(SplitByMonths(std::string(kFirstMonth) + "-01", last), "bs_month_totals",
+                 "bh, kmdm, qc, dr, cr, n", "gl_bs", "bh, kmdm, qc, dr, cr, 1", accounts, accountParams, params);
+}
+
+std::string GlBsMonths(const std::string& first, const std::string& last, const std::string& accounts,
+                       const SqlParams& accountParams, SqlParams& params) {
+    return Parts(SplitByMonths(first, last), "bs_month_totals", "months, bh, kmdm, qc, dr, cr, n", "gl_bs",
+                 "substr(djdate, 1, 7), bh, kmdm, total(qc), total(dr), total(cr), count(*)", accounts,
+                 accountParams, params, " GROUP BY 1, bh, kmdm");
 }
 
 }  // namespace orvo

@@ -28,7 +28,10 @@ SELECT r.kmdm AS rule_kmdm,
 FROM t01a08 r;
 
 ------------------------------------------------------------------ the legs
-CREATE VIEW gl_bs AS
+-- Every leg but undistributed profit's, which sums the income and expense
+-- rows (below): the monthly totals take that leg from their own sums of
+-- pl_rows instead of reading the rows a second time.
+CREATE VIEW gl_bs_legs AS
 -- openings: every account of classes 1, 2 and 5 but the class roots, its
 -- opening a16 on a leaf, 0 on an account with sub-accounts (their sums are
 -- kept there by the opening modules and would count twice)
@@ -226,6 +229,10 @@ UNION ALL
 SELECT h.djdate, h.djbh, h.djtypebh, l.mxguid, k.bh, l.kmdm, 0.0, ifnull(l.a1, 0), ifnull(l.a2, 0)
 FROM t05a08 h JOIN t05a09 l ON l.djbh = h.djbh
 LEFT JOIN t01a08 k ON k.kmdm = l.kmdm
+;
+
+CREATE VIEW gl_bs AS
+SELECT * FROM gl_bs_legs
 UNION ALL
 -- profit: every income amount credits undistributed profit, every expense
 -- amount debits it
