@@ -1,10 +1,13 @@
 #include "bench/bookgen/bookgen.h"
 
+#include "base/book/month_totals.h"
+
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
+#include "base/book/month_totals.h"
 #include "base/kit/basedata.h"
 #include "base/module/orvo_global.h"
 #include "base/program/login.h"
@@ -147,6 +150,11 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
     const auto commit = Clock::now();
     if (!db.CommitTrans()) throw std::runtime_error("the book could not be stored (commit failed)");
     summary.steps.push_back({"commit", 0, since(commit)});
+    // The reports' monthly totals are built now, as the first report would
+    // build them, so that timings on the book measure a book in use.
+    const auto totals = Clock::now();
+    if (!RefreshMonthTotals(db)) throw std::runtime_error("the monthly totals could not be built");
+    summary.steps.push_back({"monthly totals", 0, since(totals)});
     summary.seconds = since(start);
     flagEveryEntity();
     return summary;
