@@ -5,6 +5,8 @@
 
 #include "base/module/authority.h"
 #include "base/module/orvo_global.h"
+#include "base/kit/kit.h"
+#include "common/jsonhelper.h"
 #include "common/log.h"
 
 namespace orvo {
@@ -106,12 +108,26 @@ std::string TORVO_Business_Custom::CallAction(std::string_view action, const std
         {"getsingle", [](TORVO_Business_Custom& b, const std::string& p) { return b.GetSingle(p); }},
         {"gettableconfig", [](TORVO_Business_Custom& b, const std::string& p) { return b.GetTableConfig(p); }},
         {"makebh", [](TORVO_Business_Custom& b, const std::string& p) { return b.MakeBH(p); }},
+        {"savedj", [](TORVO_Business_Custom& b, const std::string& p) { return b.SaveDJ(p); }},
         {"initmodule", [](TORVO_Business_Custom&, const std::string&) { return std::string(); }},
     };
     auto it = table.find(LowerAscii(action));
     if (it == table.end())
         throw EActionNotFound("Method '" + std::string(action) + "' not published by " + ClassName());
     return it->second(*this, param);
+}
+
+std::string TORVO_Business_Custom::SaveDJ(const std::string& json) {
+    if (DecodeJsonToObj(json)) return "";
+    return Reply(2, msg::kBadInput).dump();
+}
+
+std::string TORVO_Business_Custom::UpdateMaster(const Json&) {
+    throw std::logic_error("abstract call: " + ClassName() + ".UpdateMaster");
+}
+
+std::string TORVO_Business_Custom::UpdateDetal(const Json&) {
+    throw std::logic_error("abstract call: " + ClassName() + ".UpdateDetal");
 }
 
 // ---- facade ----

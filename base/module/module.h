@@ -131,6 +131,15 @@ public:
     // Runs a published action by name (ASCII case-insensitive); throws
     // EActionNotFound for a name the class does not publish.
     std::string CallAction(std::string_view action, const std::string& param);
+
+    // A document's save: an empty text once the request reads as JSON, the
+    // bad-input reply when it does not. A concrete class saves its head and
+    // lines through UpdateMaster and UpdateDetal.
+    virtual std::string SaveDJ(const std::string& json);
+    // Saving a document's head and its lines; a class that does not
+    // implement them fails when they are called.
+    virtual std::string UpdateMaster(const Json& request);
+    virtual std::string UpdateDetal(const Json& request);
 };
 
 // What distinguishes one module class from another.

@@ -9,6 +9,7 @@
 #include "base/module/dispatch.h"
 #include "base/module/module.h"
 #include "base/module/orvo_global.h"
+#include "common/jsonhelper.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"
 
@@ -161,6 +162,23 @@ TEST_F(DispatchTest, ModuleObjectAnswersThroughItsInterfaceAsByName) {
     auto reply = Json::parse(info.GetList(list));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->I("total"), 2);
+}
+
+// A document-business class that implements nothing of its own.
+class PlainBusiness : public TORVO_Business_Custom {
+public:
+    std::string ClassName() const override { return "TPlainBusiness"; }
+};
+
+TEST_F(DispatchTest, BusinessSaveReadsTheRequestAndLeavesTheSavingToTheClass) {
+    PlainBusiness business;
+    EXPECT_EQ(business.CallAction("SaveDJ", R"({"djbh":"XS-1"})"), "");
+    const auto refused = DecodeJsonToObj(business.CallAction("SaveDJ", "{"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->I("ReturnCode"), 2);
+    EXPECT_EQ(refused->S("MSG"), "传入数据格式错误");
+    EXPECT_THROW(business.UpdateMaster(Json()), std::logic_error);
+    EXPECT_THROW(business.UpdateDetal(Json()), std::logic_error);
 }
 
 }  // namespace
