@@ -10,6 +10,9 @@
 -- month). The triggers below mark a month stale whenever a row that the
 -- views read for that month is written, whoever writes it: document saves,
 -- the cost recomputation, the rule engine, a restore's checks or a tool.
+-- A mark is written only when it is not there yet, never through a
+-- conflict clause: the clause of the statement that fires a trigger (an
+-- upsert of the cost run, say) would override the trigger's own.
 CREATE TABLE pl_month_totals (
     months  TEXT NOT NULL,
     bh      TEXT,
@@ -39,77 +42,76 @@ CREATE TABLE month_totals_stale (
 -- leg of any month lands on; the openings, leaf flags and levels only move
 -- the opening rows.
 CREATE TRIGGER t01a08_totals_insert AFTER INSERT ON t01a08 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*');
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t01a08_totals_delete AFTER DELETE ON t01a08 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*');
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t01a08_totals_recode AFTER UPDATE OF kmdm, bh, glkm ON t01a08 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*');
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t01a08_totals_opening AFTER UPDATE OF a16, isLeaf, level ON t01a08 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('1900-01');
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 
 ------------------------------------------------------------------ what moves some months
 -- Monthly unit costs move the cost of sales and the stock of their month.
 CREATE TRIGGER t01a29_totals_insert AFTER INSERT ON t01a29 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t01a29_totals_update AFTER UPDATE OF spdm, months, cb ON t01a29
 WHEN OLD.cb IS NOT NEW.cb OR OLD.spdm IS NOT NEW.spdm OR OLD.months IS NOT NEW.months BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    VALUES (substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2)),
-           (substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t01a29_totals_delete AFTER DELETE ON t01a29 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 
 -- An invoicing unit's rate moves the deducted input tax of its invoices.
 CREATE TRIGGER t01a07_totals_insert AFTER INSERT ON t01a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT DISTINCT substr(djdate, 1, 7) FROM t04a01 WHERE kpdwdm = NEW.kpdwdm;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT DISTINCT substr(djdate, 1, 7) AS m FROM t04a01 WHERE kpdwdm = NEW.kpdwdm) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t01a07_totals_update AFTER UPDATE OF kpdwdm, a10 ON t01a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT DISTINCT substr(djdate, 1, 7) FROM t04a01 WHERE kpdwdm IN (OLD.kpdwdm, NEW.kpdwdm);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT DISTINCT substr(djdate, 1, 7) AS m FROM t04a01 WHERE kpdwdm IN (OLD.kpdwdm, NEW.kpdwdm)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t01a07_totals_delete AFTER DELETE ON t01a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT DISTINCT substr(djdate, 1, 7) FROM t04a01 WHERE kpdwdm = OLD.kpdwdm;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT DISTINCT substr(djdate, 1, 7) AS m FROM t04a01 WHERE kpdwdm = OLD.kpdwdm) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 
 -- An accrual rule's account decides the payable its payments and transfers
 -- lower.
 CREATE TRIGGER t05a10_totals_insert AFTER INSERT ON t05a10 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT substr(h.djdate, 1, 7) FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = NEW.gzguid
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE NEW.gzguid IN (oldgzguid, newgzguid);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = NEW.gzguid
+    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE NEW.gzguid IN (oldgzguid, newgzguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a10_totals_update AFTER UPDATE OF gzguid, kmdm ON t05a10 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT substr(h.djdate, 1, 7) FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid IN (OLD.gzguid, NEW.gzguid)
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE oldgzguid IN (OLD.gzguid, NEW.gzguid) OR newgzguid IN (OLD.gzguid, NEW.gzguid);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid IN (OLD.gzguid, NEW.gzguid)
+    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE oldgzguid IN (OLD.gzguid, NEW.gzguid) OR newgzguid IN (OLD.gzguid, NEW.gzguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a10_totals_delete AFTER DELETE ON t05a10 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT substr(h.djdate, 1, 7) FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = OLD.gzguid
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE OLD.gzguid IN (oldgzguid, newgzguid);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = OLD.gzguid
+    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE OLD.gzguid IN (oldgzguid, newgzguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 
 -- A wage item's kind decides the sign of its salary lines.
 CREATE TRIGGER t05a23_totals_insert AFTER INSERT ON t05a23 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT substr(h.gzmonth, 1, 7) FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = NEW.lmguid;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = NEW.lmguid) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a23_totals_update AFTER UPDATE OF lmguid, lb ON t05a23 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT substr(h.gzmonth, 1, 7) FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid IN (OLD.lmguid, NEW.lmguid);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid IN (OLD.lmguid, NEW.lmguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a23_totals_delete AFTER DELETE ON t05a23 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months)
-    SELECT substr(h.gzmonth, 1, 7) FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = OLD.lmguid;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = OLD.lmguid) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 
 ------------------------------------------------------------------ documents
@@ -117,313 +119,396 @@ END;
 -- document's own where it has one); a line marks its head's month. An
 -- update marks the months before and after it.
 CREATE TRIGGER t03a01_totals_insert AFTER INSERT ON t03a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7)), (substr(NEW.sfkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a01_totals_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a6, kmdm ON t03a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(OLD.sfkdate, 1, 7)), (substr(NEW.djdate, 1, 7)), (substr(NEW.sfkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a01_totals_delete AFTER DELETE ON t03a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(OLD.sfkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a01_totals_insert AFTER INSERT ON t02a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7)), (substr(NEW.sfkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a01_totals_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a5, a11, kmdm ON t02a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(OLD.sfkdate, 1, 7)), (substr(NEW.djdate, 1, 7)), (substr(NEW.sfkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a01_totals_delete AFTER DELETE ON t02a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(OLD.sfkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a04_totals_insert AFTER INSERT ON t03a04 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a04_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t03a04 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a04_totals_delete AFTER DELETE ON t03a04 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a12_totals_insert AFTER INSERT ON t03a12 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a12_totals_update AFTER UPDATE OF djdate, djbh, djtypebh ON t03a12 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a12_totals_delete AFTER DELETE ON t03a12 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a24_totals_insert AFTER INSERT ON t05a24 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.gzmonth, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a24_totals_update AFTER UPDATE OF gzmonth, djbh ON t05a24 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.gzmonth, 1, 7)), (substr(NEW.gzmonth, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a24_totals_delete AFTER DELETE ON t05a24 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.gzmonth, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a21_totals_insert AFTER INSERT ON t05a21 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a21_totals_update AFTER UPDATE OF djdate, djbh ON t05a21 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a21_totals_delete AFTER DELETE ON t05a21 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a12_totals_insert AFTER INSERT ON t05a12 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a12_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a12 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a12_totals_delete AFTER DELETE ON t05a12 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a01_totals_insert AFTER INSERT ON t04a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a01_totals_update AFTER UPDATE OF djdate, djbh, kpdwdm, sfzjgp ON t04a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a01_totals_delete AFTER DELETE ON t04a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a14_totals_insert AFTER INSERT ON t05a14 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a14_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a14 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a14_totals_delete AFTER DELETE ON t05a14 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a26_totals_insert AFTER INSERT ON t05a26 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a26_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a26 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a26_totals_delete AFTER DELETE ON t05a26 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a01_totals_insert AFTER INSERT ON t05a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a01_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a01_totals_delete AFTER DELETE ON t05a01 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a06_totals_insert AFTER INSERT ON t05a06 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a06_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a06 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a06_totals_delete AFTER DELETE ON t05a06 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a08_totals_insert AFTER INSERT ON t05a08 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a08_totals_update AFTER UPDATE OF djdate, djbh ON t05a08 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a08_totals_delete AFTER DELETE ON t05a08 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a07_totals_insert AFTER INSERT ON t03a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a07_totals_update AFTER UPDATE OF djdate, a1, a3 ON t03a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a07_totals_delete AFTER DELETE ON t03a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a03_totals_insert AFTER INSERT ON t02a03 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.fkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.fkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a03_totals_update AFTER UPDATE OF fkdate, a1, a2, kmdm ON t02a03 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.fkdate, 1, 7)), (substr(NEW.fkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.fkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.fkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a03_totals_delete AFTER DELETE ON t02a03 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.fkdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.fkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a15_totals_insert AFTER INSERT ON t04a15 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a15_totals_update AFTER UPDATE OF djdate, a1, kmdm ON t04a15 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a15_totals_delete AFTER DELETE ON t04a15 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a05_totals_insert AFTER INSERT ON t05a05 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a05_totals_update AFTER UPDATE OF djdate, a1, inkmdm, outkmdm ON t05a05 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a05_totals_delete AFTER DELETE ON t05a05 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a17_totals_insert AFTER INSERT ON t05a17 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a17_totals_update AFTER UPDATE OF djdate, a1, oldgzguid, newgzguid ON t05a17 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a17_totals_delete AFTER DELETE ON t05a17 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a28_totals_insert AFTER INSERT ON t05a28 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a28_totals_update AFTER UPDATE OF djdate, tzlx, a1 ON t05a28 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7)), (substr(NEW.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a28_totals_delete AFTER DELETE ON t05a28 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) VALUES (substr(OLD.djdate, 1, 7));
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a02_totals_insert AFTER INSERT ON t03a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a02_totals_update AFTER UPDATE OF djbh, spdm, a1, a2, a4, a5, a6 ON t03a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a01 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a02_totals_delete AFTER DELETE ON t03a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a01 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a02_totals_insert AFTER INSERT ON t02a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t02a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a02_totals_update AFTER UPDATE OF djbh, a1, a2, a3, a4, a5, a7, a8 ON t02a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t02a01 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t02a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t02a02_totals_delete AFTER DELETE ON t02a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t02a01 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a05_totals_insert AFTER INSERT ON t03a05 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a04 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a05_totals_update AFTER UPDATE OF djbh, a2, a3 ON t03a05 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a04 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a04 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a05_totals_delete AFTER DELETE ON t03a05 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a04 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a13_totals_insert AFTER INSERT ON t03a13 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a12 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a13_totals_update AFTER UPDATE OF djbh, a1, a2 ON t03a13 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a12 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a12 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a13_totals_delete AFTER DELETE ON t03a13 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t03a12 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a25_totals_insert AFTER INSERT ON t05a25 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.gzmonth, 1, 7) FROM t05a24 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a25_totals_update AFTER UPDATE OF djbh, lmguid, a1 ON t05a25 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.gzmonth, 1, 7) FROM t05a24 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.gzmonth, 1, 7) FROM t05a24 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a25_totals_delete AFTER DELETE ON t05a25 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.gzmonth, 1, 7) FROM t05a24 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a22_totals_insert AFTER INSERT ON t05a22 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a21 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a21 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a22_totals_update AFTER UPDATE OF djbh, a4 ON t05a22 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a21 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a21 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a21 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a21 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a22_totals_delete AFTER DELETE ON t05a22 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a21 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a21 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a13_totals_insert AFTER INSERT ON t05a13 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a12 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a13_totals_update AFTER UPDATE OF djbh, a4 ON t05a13 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a12 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a12 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a13_totals_delete AFTER DELETE ON t05a13 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a12 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a02_totals_insert AFTER INSERT ON t04a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t04a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a02_totals_update AFTER UPDATE OF djbh, a1, a2 ON t04a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t04a01 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t04a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t04a02_totals_delete AFTER DELETE ON t04a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t04a01 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a15_totals_insert AFTER INSERT ON t05a15 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a14 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a15_totals_update AFTER UPDATE OF djbh, gzguid, a1 ON t05a15 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a14 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a14 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a15_totals_delete AFTER DELETE ON t05a15 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a14 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a27_totals_insert AFTER INSERT ON t05a27 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a26 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a27_totals_update AFTER UPDATE OF djbh, a1 ON t05a27 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a26 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a26 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a27_totals_delete AFTER DELETE ON t05a27 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a26 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a02_totals_insert AFTER INSERT ON t05a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a02_totals_update AFTER UPDATE OF djbh, kmdm, a1 ON t05a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a01 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a02_totals_delete AFTER DELETE ON t05a02 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a01 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a03_totals_insert AFTER INSERT ON t05a03 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a03_totals_update AFTER UPDATE OF djbh, zbmxguid, a1 ON t05a03 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a01 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a01 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a03_totals_delete AFTER DELETE ON t05a03 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a01 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a07_totals_insert AFTER INSERT ON t05a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a06 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a07_totals_update AFTER UPDATE OF djbh, kmdm, a1 ON t05a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a06 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a06 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a07_totals_delete AFTER DELETE ON t05a07 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a06 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a09_totals_insert AFTER INSERT ON t05a09 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a08 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a09_totals_update AFTER UPDATE OF djbh, kmdm, a1, a2 ON t05a09 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a08 h WHERE h.djbh = OLD.djbh;
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a08 h WHERE h.djbh = NEW.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a09_totals_delete AFTER DELETE ON t05a09 BEGIN
-    INSERT OR IGNORE INTO month_totals_stale (months) SELECT substr(h.djdate, 1, 7) FROM t05a08 h WHERE h.djbh = OLD.djbh;
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
