@@ -153,7 +153,11 @@ void BM_BackDated_Run(benchmark::State& state) {
         state.ResumeTiming();
         r = RecalcMonthlyCost(*db, fx.backDated);
         LoadCostDictionary(*db);
-        check(state, r);
+        // A failed run ends the loop: a skipped benchmark may not pause its timer again.
+        if (!r.done()) {
+            check(state, r);
+            break;
+        }
     }
     breakdown["BackDated/one month/run"] = r;
     state.SetLabel(label(r));

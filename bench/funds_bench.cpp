@@ -18,12 +18,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "bench/benchkit.h"
@@ -59,53 +62,124 @@ std::string WindowPage(const std::string& inner, const std::string& order, const
            " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
 }
 
-Run FundReport(const std::string& first, const std::string& last) {
-    const std::string money = " AND (a.bh LIKE '1001%' OR a.bh LIKE '1002%')";
-    return {"Tp0516",
-            "{" + Period(first, last) + "}",
-            {{"SELECT u.kmdm, total(u.q), total(u.z), total(u.j), b.bh FROM (SELECT a.kmdm, a.je AS q, 0.0 AS z, "
-              "0.0 AS j FROM IncreaseCurrency a WHERE a.djdate < ?" + money +
-                  " UNION ALL SELECT a.kmdm, -a.je, 0.0, 0.0 FROM ReduceCurrency a WHERE a.djdate < ?" + money +
-                  " UNION ALL SELECT a.kmdm, 0.0, a.je, 0.0 FROM IncreaseCurrency a WHERE a.djdate >= ? AND "
-                  "a.djdate <= ?" + money +
-                  " UNION ALL SELECT a.kmdm, 0.0, 0.0, a.je FROM ReduceCurrency a WHERE a.djdate >= ? AND "
-                  "a.djdate <= ?" + money +
-                  ") u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm GROUP BY u.kmdm ORDER BY b.bh",
-              {first, first, first, last, first, last}}}};
+// A statement over a derived table of the stored totals, its parameters as
+// text.
+Bare WithSource(const std::string& head, const std::string& source, const SqlParams& params,
+                const std::string& tail = "") {
+    Bare st{head + source + tail, {}};
+    for (const auto& p : params) st.params.push_back(std::get<std::string>(p));
+    return st;
 }
 
-std::string FundDetailInner() {
-    const std::string accounts = " AND (a.bh = '1001' OR (a.bh LIKE '1002%' AND a.bh <> '1002'))";
-    return "SELECT strdate, djtypebh, djname, total(q) AS qcs, total(j) AS js, total(z) AS zj FROM ("
-           "SELECT a.djdate AS strdate, a.djtypebh, a.djname, 0.0 AS q, a.je AS j, 0.0 AS z FROM ReduceCurrency a "
-           "WHERE a.djdate >= ?1 AND a.djdate <= ?2" + accounts +
-           " UNION ALL SELECT a.djdate, a.djtypebh, a.djname, 0.0, 0.0, a.je FROM IncreaseCurrency a "
-           "WHERE a.djdate >= ?1 AND a.djdate <= ?2" + accounts +
-           " UNION ALL SELECT '', '', '期初', a.je, 0.0, 0.0 FROM IncreaseCurrency a WHERE a.djdate < ?1" + accounts +
-           " UNION ALL SELECT '', '', '期初', -a.je, 0.0, 0.0 FROM ReduceCurrency a WHERE a.djdate < ?1" + accounts +
-           ") GROUP BY strdate, djtypebh, djname";
+std::string DayBefore(const std::string& day) { return firstValue("SELECT date('" + day + "', '-1 day')"); }
+
+constexpr char kMoneyNet[] = "CASE WHEN djtypebh = '' THEN qc ELSE dr - cr END";
+
+// The money accounts' openings before a day, from the stored totals.
+Bare MoneyOpenings(const std::string& first, const std::string& accounts) {
+    SqlParams params;
+    const std::string months = GlBsMonths("1900-01-01", DayBefore(first), accounts, {}, params);
+    return WithSource("SELECT kmdm, total(qc) + total(dr) - total(cr), total(qc) <> 0 OR max(dr <> cr), min(CASE "
+                      "WHEN months > '1900-01' OR dr <> 0 OR cr <> 0 THEN months END) FROM ",
+                      months, params, " WHERE n > 0 GROUP BY kmdm");
+}
+
+Run FundReport(const std::string& first, const std::string& last) {
+    const std::string money = "bh LIKE '1001%' OR bh LIKE '1002%'";
+    return {"Tp0516",
+            "{" + Period(first, last) + "}",
+            {MoneyOpenings(first, money),
+             {"SELECT u.kmdm, total(u.z), total(u.j), b.bh FROM (SELECT kmdm, CASE WHEN net > 0 THEN net ELSE 0.0 "
+              "END AS z, CASE WHEN net < 0 THEN -net ELSE 0.0 END AS j FROM (SELECT kmdm, " +
+                  std::string(kMoneyNet) + " AS net FROM gl_bs_legs WHERE djdate >= ? AND djdate <= ? AND (" + money +
+                  ")) WHERE net <> 0) u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm GROUP BY u.kmdm ORDER BY b.bh",
+              {first, last}}}};
 }
 
 Run FundDetail(const std::string& first, const std::string& last, std::int64_t page) {
+    const std::string accounts = "bh = '1001' OR (bh LIKE '1002%' AND bh <> '1002')";
+    const std::string inner =
+        "SELECT strdate, djtypebh, (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = g.djtypebh) AS djname, "
+        "0.0 AS qcs, total(CASE WHEN net < 0 THEN -net END) AS js, total(CASE WHEN net > 0 THEN net END) AS zj FROM "
+        "(SELECT djdate AS strdate, djtypebh, " + std::string(kMoneyNet) +
+        " AS net FROM gl_bs_legs WHERE djdate >= ?1 AND djdate <= ?2 AND (" + accounts +
+        ")) g WHERE net <> 0 GROUP BY strdate, djtypebh UNION ALL SELECT '', '', '期初', 0.0, 0.0, 0.0";
     return {"Tp051601",
             "{" + Period(first, last) + R"(,"page":")" + std::to_string(page) + R"(","Rows":"20"})",
-            {{WindowPage(FundDetailInner(), "strdate, djtypebh, djname", "qcs + zj - js",
-                         ", total(zj) OVER (), total(js) OVER ()", (page - 1) * 20, 20),
+            {MoneyOpenings(first, accounts),
+             {WindowPage(inner, "strdate, djtypebh, djname", "qcs + zj - js", ", total(zj) OVER (), total(js) OVER ()",
+                         (page - 1) * 20, 20),
               {first, last}}}};
+}
+
+// The ledger of taxes payable: its opening and its months from the stored
+// totals, then the rows of the days holding the page, read forward from the
+// start of the month holding its first row or backward from the end of the
+// month holding its last, as many days as the months' mean rows a day ask
+// for (doubled until they hold the page), each row placed by a window.
+constexpr char kLedgerRows[] = "SELECT * FROM YJSJ WHERE djdate >= ?1 AND djdate <= ?2";
+
+std::string Day(std::int64_t offset, const std::string& from) {
+    return firstValue("SELECT date('" + from + "', '" + std::to_string(offset) + " day')");
 }
 
 Run TaxLedger(const std::string& first, const std::string& last, std::int64_t page) {
     const std::int64_t offset = page == 1 ? 0 : (page - 1) * 20 - 1, limit = page == 1 ? 19 : 20;
+    const std::string account = " AND bh LIKE (SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'";
+    SqlParams openingParams, monthParams;
+    const std::string before = GlBsUpTo(DayBefore(first), "bh LIKE '2002%'" + account, {kTaxes}, openingParams);
+    const std::string months = GlBsMonths(first, last, "bh LIKE '2002%'", {}, monthParams);
+    const std::string perMonth = "SELECT months, total(n), total(cr), total(dr) FROM ";
+    const std::string grouped = " GROUP BY months HAVING total(n) > 0 ORDER BY months";
+    std::vector<Bare> statements{
+        WithSource("SELECT total(n), total(qc) + total(cr) - total(dr) FROM ", before, openingParams),
+        WithSource(perMonth, months, monthParams, grouped)};
+    DataSet parts;
+    ORVO_BaseDB->ExeSQL(parts, perMonth + months + grouped, monthParams);
+    std::vector<std::pair<std::string, std::int64_t>> counts;
+    std::int64_t total = 0;
+    for (parts.first(); !parts.eof(); parts.next()) {
+        counts.emplace_back(parts.field(0).asString(), parts.field(1).asInteger());
+        total += counts.back().second;
+    }
+    const std::int64_t wanted = std::min(limit, total - offset);
+    std::int64_t rowsBefore = 0, rowsAfter = 0;
+    std::size_t from = 0, to = counts.size() - 1;
+    while (rowsBefore + counts[from].second <= offset) rowsBefore += counts[from++].second;
+    while (to > from && total - rowsAfter - counts[to].second >= offset + wanted) rowsAfter += counts[to--].second;
+    const std::string fromFirst = std::max(first, counts[from].first + "-01");
+    const std::string toLast =
+        std::min(last, firstValue("SELECT date('" + counts[to].first + "-01', '+1 month', '-1 day')"));
+    const std::int64_t forwardRows = offset + wanted - rowsBefore, backwardRows = total - rowsAfter - offset;
+    const bool forward = forwardRows <= backwardRows;
+    const double days =
+        std::stod(firstValue("SELECT julianday('" + toLast + "') - julianday('" + fromFirst + "')")) + 1;
+    const double perDay = double(total - rowsBefore - rowsAfter) / days;
+    std::int64_t length = std::int64_t(1.5 * double(forward ? forwardRows : backwardRows) / perDay) + 1;
+    const std::string order = "djdate, djbh, mxguid, kmdm, addje, jianshaoje";
+    const std::string running = "ifnull(addje, 0) - ifnull(jianshaoje, 0)";
+    // The place of a row from the rows before the days read (forward) or
+    // after them (backward); the values are bound as text.
+    const std::string place = forward ? "CAST(?3 AS INTEGER) + " : "CAST(?3 AS INTEGER) - count(*) OVER () + ";
+    const std::string balance = forward ? "0 + " : "0 - total(" + running + ") OVER () + ";
+    const std::string sql = "SELECT * FROM (SELECT w.*, " + balance + "sum(" + running + ") OVER (ORDER BY " + order +
+                            " ROWS UNBOUNDED PRECEDING), " + place + "row_number() OVER (ORDER BY " + order +
+                            ") - 1 AS at FROM (" + kLedgerRows + ") w) WHERE at >= CAST(?4 AS INTEGER) AND at < "
+                            "CAST(?5 AS INTEGER) ORDER BY at";
+    for (;; length *= 2) {
+        const std::string a = forward ? fromFirst : std::max(first, Day(-(length - 1), toLast));
+        const std::string b = forward ? std::min(last, Day(length - 1, fromFirst)) : toLast;
+        const std::vector<std::string> params{a, b, std::to_string(forward ? rowsBefore : total - rowsAfter),
+                                              std::to_string(offset), std::to_string(offset + wanted)};
+        statements.push_back({sql, params});
+        DataSet rows;
+        const int found = ORVO_BaseDB->ExeSQL(rows, sql, SqlParams(params.begin(), params.end()));
+        if (found >= wanted || (forward ? b >= last : a <= first)) break;
+    }
     return {"Tp0517",
             "{" + Period(first, last) + R"(,"kmdm":")" + kTaxes + R"(","bh":"2002","page":)" + std::to_string(page) +
                 R"(,"Rows":20})",
-            {{"SELECT count(*), total(qcje) + total(addje) - total(jianshaoje) FROM YJSJ WHERE djdate < ? AND bh LIKE "
-              "(SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'",
-              {first, kTaxes}},
-             {WindowPage("SELECT * FROM YJSJ WHERE djdate >= ?1 AND djdate <= ?2",
-                         "djdate, djbh, mxguid, kmdm, addje, jianshaoje", "ifnull(addje, 0) - ifnull(jianshaoje, 0)",
-                         ", total(addje) OVER (), total(jianshaoje) OVER ()", offset, limit),
-              {first, last}}}};
+            statements};
 }
 
 Run AccrualStatistics(const std::string& model, const std::string& first, const std::string& last) {
@@ -206,6 +280,9 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::printf("year %s..%s; the first accrual report with its rule run: %.0f ms\n", first.c_str(), last.c_str(),
                     ms);
+        // The stored totals rebuilt after the cost and rule runs, so the
+        // timed calls find them fresh.
+        if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals were not rebuilt");
         // The accrual rules cover the book's last year: their reports are
         // timed over the year of the last accrual.
         const std::string accrualYear = firstValue("SELECT substr(max(djdate), 1, 4) FROM t05a12");

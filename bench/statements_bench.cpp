@@ -8,7 +8,9 @@
 //   - the chart series (Tp0513 GetSingle) month by month over every month
 //     of the book and year by year over every year, against their grouped
 //     monthly statements.
-// The bare side runs no rules, reads no chart and builds no reply.
+// The bare side runs no rules, reads no chart and builds no reply. Before
+// the timings, every figure that must agree with another over the book's
+// last whole year is printed with whether it holds.
 //
 //   build/bench/statements_bench [<book file>] [--benchmark_filter=...]
 //
@@ -18,18 +20,19 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "base/book/clock.h"
+#include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "bench/benchkit.h"
 #include "common/json.h"
 #include "data/datamodule.h"
+#include "testkit/book_figures.h"
 
 using namespace orvo;
 using benchkit::call;
@@ -44,42 +47,56 @@ struct Fixture {
 
 using Run = benchkit::CallAndBare;
 
+// A statement as the reports run it: the derived table of the monthly
+// totals and the end days, its parameters as text.
+benchkit::BareStatement Bare(const std::string& head, const std::string& source, const SqlParams& params,
+                             const std::string& tail) {
+    benchkit::BareStatement st{head + source + tail, {}};
+    for (const auto& p : params) st.params.push_back(std::get<std::string>(p));
+    return st;
+}
+
 Run StatementRun(const std::string& first, const std::string& last) {
     Run r{"Tp0513", "GetList", R"({"sdate":")" + first + R"(","edate":")" + last + R"("})", {}};
-    for (const char* klass : {"4", "3"})
-        r.bare.push_back({std::string("SELECT bh, SUM(je) FROM pl_rows WHERE bh LIKE '") + klass +
-                              "%' AND djdate >= ? AND djdate <= ? GROUP BY bh",
-                          {first, last}});
+    for (const char* klass : {"4", "3"}) {
+        SqlParams params;
+        const std::string source = PlRowsOver(first, last, std::string("bh LIKE '") + klass + "%'", params);
+        r.bare.push_back(Bare("SELECT bh, SUM(je) FROM ", source, params, " GROUP BY bh"));
+    }
     return r;
 }
 
 Run SheetRun(const std::string& end) {
     Run r{"Tp0512", "GetList", R"({"edate":")" + end + R"("})", {}};
-    for (const char* view : {"Cash_Zcfz", "BankStore_Zcfz", "Depot_Zcfz", "Yszk_Zcfz", "Gdzc_Zcfz", "Zyjk_Zcfz",
-                             "CustomerZC_Zcfz", "Yfzk_Zcfz", "Yfytk_Zcfz", "Yjsj_Zcfz", "Yfgz_Zcfz", "CustomerFZ_Zcfz"})
-        r.bare.push_back({std::string("SELECT kmdm, SUM(qcje) + SUM(zjje) - SUM(jsje) FROM ") + view +
-                              " WHERE djdate <= ? GROUP BY kmdm",
-                          {end}});
-    for (const char* view : {"Sszb_Zcfz", "Wfplr_Zcfz"})
-        r.bare.push_back({std::string("SELECT kmdm, SUM(je) FROM ") + view + " WHERE djdate <= ? GROUP BY kmdm", {end}});
+    // The fourteen views' accounts, each summed per account up to the end.
+    for (const char* accounts :
+         {"bh LIKE '1001%'", "bh LIKE '1002%'", "bh LIKE '1003%'", "bh LIKE '1004%'", "bh LIKE '1006%'",
+          "bh LIKE '1005%'",
+          "bh LIKE '1%' AND length(bh) >= 4 AND substr(bh, 1, 4) NOT IN ('1001', '1002', '1003', '1004', '1005', "
+          "'1006')",
+          "bh LIKE '2001%'", "bh LIKE '2003%'", "bh LIKE '2002%'", "bh LIKE '2004%'",
+          "bh LIKE '2%' AND length(bh) >= 4 AND substr(bh, 1, 4) NOT IN ('2001', '2002', '2003', '2004')",
+          "bh LIKE '5%' AND length(bh) >= 4 AND substr(bh, 1, 4) <> '5002'", "bh LIKE '5002%'"}) {
+        SqlParams params;
+        const std::string source = GlBsUpTo(end, accounts, params);
+        r.bare.push_back(Bare("SELECT kmdm, SUM(qc) + SUM(dr) - SUM(cr) FROM ", source, params, " GROUP BY kmdm"));
+    }
     return r;
 }
 
 std::string MonthOf(const std::string& date) { return date.substr(0, 7); }
-std::string MonthNumber(const std::string& date) { return date.substr(0, 4) + date.substr(5, 2); }
 
 Run MonthlyRun() {
     const std::string s = MonthOf(fx.bookFirst), e = MonthOf(fx.bookLast);
     Run r{"Tp0513", "GetSingle", R"({"flag":"1","sdate":")" + s + R"(","edate":")" + e + R"("})", {}};
-    const std::string months = " sy.months >= " + MonthNumber(fx.bookFirst) + " AND sy.months <= " +
-                               MonthNumber(fx.bookLast) + " GROUP BY sy.months";
     // Per month, the amounts booked on accounts of the chart and all of
     // them, of income and of outgo: the income, outgo and net series.
-    for (const char* view : {"ProfitLossIncome0513", "ProfitLossOutgo0513"})
-        r.bare.push_back({std::string("SELECT sy.months, SUM(CASE WHEN k.bh IS NULL THEN 0 ELSE sy.je END), "
-                                      "SUM(sy.je) FROM ") +
-                              view + " sy LEFT JOIN t01a08 k ON k.kmdm = sy.kmdm WHERE" + months,
-                          {}});
+    for (const char* klass : {"4", "3"})
+        r.bare.push_back({std::string("SELECT t.months, SUM(CASE WHEN k.bh IS NULL THEN 0 ELSE t.je END), SUM(t.je) "
+                                      "FROM pl_month_totals t LEFT JOIN t01a08 k ON k.kmdm = t.kmdm "
+                                      "WHERE t.bh LIKE '") +
+                              klass + "%' AND t.months BETWEEN ? AND ? GROUP BY t.months",
+                          {s, e}});
     return r;
 }
 
@@ -87,76 +104,27 @@ Run YearlyRun() {
     const std::string sy = fx.bookFirst.substr(0, 4), ey = fx.bookLast.substr(0, 4);
     Run r{"Tp0513", "GetSingle",
           R"({"flag":"2","syear":")" + sy + R"(","eyear":")" + ey + R"(","smonth":"01","emonth":"12"})", {}};
-    r.bare.push_back({"SELECT months, SUM(je) FROM (SELECT months, je FROM ProfitLossIncome0513 UNION ALL "
-                      "SELECT months, -je FROM ProfitLossOutgo0513) WHERE months >= " +
-                          sy + "01 AND months <= " + ey + "12 GROUP BY months",
-                      {}});
+    r.bare.push_back({"SELECT months, SUM(CASE WHEN bh LIKE '3%' THEN -je ELSE je END) FROM pl_month_totals "
+                      "WHERE (bh LIKE '4%' OR bh LIKE '3%') AND months BETWEEN ? AND ? GROUP BY months",
+                      {sy + "-01", ey + "-12"}});
     return r;
 }
 
-// The invariants on the generated book, printed before the timings:
-//   - the sheet balances at every month end (assets = liabilities + equity
-//     over the balance legs, which the fourteen views partition);
-//   - every document's legs balance;
-//   - each year's profit in the statement is that year's change of
-//     undistributed profit, and each of its rows is the sum of the income
-//     and expense rows of its account (its subtree for a top row, an
-//     "other" account's sub-account and a child of 3003).
-void CheckInvariants() {
-    DataSet months;
-    ORVO_BaseDB->ExeSQL(months,
-                        "SELECT substr(djdate, 1, 7) AS m, "
-                        "total(CASE WHEN bh LIKE '1%' THEN qc + dr - cr ELSE 0 END) AS a, "
-                        "total(CASE WHEN bh LIKE '1%' THEN 0 ELSE qc + cr - dr END) AS c "
-                        "FROM gl_bs GROUP BY substr(djdate, 1, 7) ORDER BY 1");
-    double assets = 0, claims = 0, worst = 0;
-    int ends = 0;
-    for (months.first(); !months.eof(); months.next(), ++ends) {
-        assets += months.field("a").asFloat();
-        claims += months.field("c").asFloat();
-        worst = std::max(worst, std::fabs(assets - claims));
+// The figures that must agree (testkit/book_figures.h, the same checks the
+// system test runs on its small books), over the last whole year of the
+// generated book, each printed with whether it holds, before the timings.
+void CheckFigures() {
+    bookfigures::BookFigures figures(fx.yearFirst, fx.yearLast, Today());
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<bookfigures::Figure> all = figures.all();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int failing = 0;
+    for (const bookfigures::Figure& f : all) {
+        if (!f.holds()) ++failing;
+        std::printf("%-5s %-96s %18.4f %18.4f\n", f.holds() ? "holds" : "FAILS", f.what.c_str(), f.got, f.expected);
     }
-    std::printf("Sheet balances at %d month ends, largest difference %.6f\n", ends, worst);
-    std::printf("%s documents whose legs do not balance\n",
-                firstValue("SELECT count(*) FROM (SELECT djbh FROM gl_bs WHERE djbh <> '' GROUP BY djbh "
-                           "HAVING abs(total(dr) - total(cr)) > 0.005)")
-                    .c_str());
-
-    DataSet rows;
-    ORVO_BaseDB->ExeSQL(rows, "SELECT substr(djdate, 1, 4) AS y, bh, total(je) AS je FROM pl_rows GROUP BY 1, 2");
-    std::map<std::string, std::map<std::string, double>> byYear;  // year -> bh -> amount
-    for (rows.first(); !rows.eof(); rows.next())
-        byYear[rows.field("y").asString()][rows.field("bh").asString()] = rows.field("je").asFloat();
-    DataSet profit;
-    ORVO_BaseDB->ExeSQL(profit, "SELECT substr(djdate, 1, 4) AS y, total(je) AS je FROM Wfplr_Zcfz "
-                                "WHERE djdate > '1900-01-01' GROUP BY 1");
-    std::map<std::string, double> retained;
-    for (profit.first(); !profit.eof(); profit.next()) retained[profit.field("y").asString()] = profit.field("je").asFloat();
-
-    for (const auto& [year, amounts] : byYear) {
-        const auto reply = Json::parse(
-            call("Tp0513", "GetList", R"({"sdate":")" + year + R"(-01-01","edate":")" + year + R"(-12-31"})"));
-        if (!reply) continue;
-        double top[2] = {0, 0}, worstRow = 0;
-        for (int t = 0; t < 2; ++t) {
-            const Json* tree = reply->find(t == 0 ? "Records1" : "Records2");
-            if (!tree || !tree->isArray()) continue;
-            for (std::size_t i = 0; i < tree->size(); ++i) {
-                const Json& r = tree->at(i);
-                const std::string id = r.S("id"), text = r.S("money");
-                const double money = text.empty() ? 0 : std::stod(text);
-                const bool subtree = r.S("parent") == "0" || id.rfind("3003", 0) == 0 ||
-                                     !(id.rfind("3002", 0) == 0 || id.rfind("4002", 0) == 0);
-                double expected = 0;
-                for (const auto& [bh, je] : amounts)
-                    if (subtree ? bh.rfind(id, 0) == 0 : bh == id) expected += je;
-                worstRow = std::max(worstRow, std::fabs(money - expected));
-                if (r.S("parent") == "0") top[t] += money;
-            }
-        }
-        std::printf("%s: profit %.2f, change of undistributed profit %.2f; largest statement row difference %.6f\n",
-                    year.c_str(), top[0] - top[1], retained[year], worstRow);
-    }
+    std::printf("%zu figures over %s..%s in %.1f s, %d do not hold\n", all.size(), fx.yearFirst.c_str(),
+                fx.yearLast.c_str(), seconds, failing);
 }
 
 }  // namespace
@@ -164,7 +132,9 @@ void CheckInvariants() {
 int main(int argc, char** argv) {
     benchkit::Bench bench;
     bench.name = "statements_bench";
-    bench.packages = {"Plug_p0512", "Plug_p0513"};
+    // The statements, and the reports whose figures are checked against them.
+    bench.packages = {"Plug_p0512",   "Plug_p0513",   "Plug_p0516",   "Plug_p051601", "Plug_p0517",
+                      "Plug_p0511",   "Plug_p051504", "Plug_p051406", "Plug_p051402"};
     bench.generating = "one of the default size with every kind of document";
     bench.sizeBook = [](bookgen::GenerateOptions& options) {
         options.spec.purchaseLines = 50000;
@@ -198,7 +168,7 @@ int main(int argc, char** argv) {
         // The first call brings the accrual and commission documents up to
         // date; the timed calls find nothing due.
         call("Tp0513", "GetList", R"({"sdate":"0","edate":"0"})");
-        CheckInvariants();
+        CheckFigures();
         const std::vector<std::pair<std::string, Run>> runs = {
             {"Statement/year", StatementRun(fx.yearFirst, fx.yearLast)},
             {"Statement/book", StatementRun(fx.bookFirst, fx.bookLast)},
@@ -207,6 +177,19 @@ int main(int argc, char** argv) {
             {"Series/years", YearlyRun()},
         };
         for (const auto& [name, run] : runs) benchkit::RegisterCallAndBare(name, run);
+        // A back-dated change a year before the end leaves the totals of
+        // that month and every later one stale (the cost recomputation
+        // rewrites their unit costs); the next sheet rebuilds them first.
+        benchmark::RegisterBenchmark("BalanceSheet/after a back-dated change", [](benchmark::State& state) {
+            const std::string month = std::to_string(std::stoi(fx.bookLast.substr(0, 4)) - 1) + fx.bookLast.substr(4, 3);
+            const std::string sheet = R"({"edate":")" + fx.bookLast + R"("})";
+            for (auto _ : state) {
+                ORVO_BaseDB->ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) SELECT DISTINCT months "
+                                    "FROM pl_month_totals WHERE months >= ?",
+                                    SqlParams{month});
+                if (!succeeded(call("Tp0512", "GetList", sheet))) state.SkipWithError("the sheet failed");
+            }
+        })->Unit(benchmark::kMillisecond);
     };
     bench.summary = [](const benchkit::SummaryReporter& reporter) {
         reporter.PrintSummary({.nameWidth = 24, .decimals = 1, .bareTitle = "bare statements"});

@@ -187,22 +187,26 @@ namespace {
 
 // The parts of a period: the totals' months, then the view's days at each
 // end. Every part carries the same account condition, its parameters bound
-// at each place.
+// at each place. With `skipEmpty` an end without days is left out: preparing
+// a statement over the views costs more than reading a few days.
 std::string Parts(const MonthSplit& s, const std::string& totals, const std::string& totalColumns,
                   const std::string& view, const std::string& viewColumns, const std::string& accounts,
-                  const SqlParams& accountParams, SqlParams& params, const std::string& viewGroup = "") {
+                  const SqlParams& accountParams, SqlParams& params, bool skipEmpty,
+                  const std::string& viewGroup = "") {
     const std::string cond = accounts.empty() ? "" : " AND (" + accounts + ")";
     auto add = [&](const std::string& a, const std::string& b) {
         params.insert(params.end(), {a, b});
         params.insert(params.end(), accountParams.begin(), accountParams.end());
     };
     add(s.firstMonth, s.lastMonth);
-    add(s.headFirst, s.headLast);
-    add(s.tailFirst, s.tailLast);
-    return "(SELECT " + totalColumns + " FROM " + totals + " WHERE months BETWEEN ? AND ?" + cond +
-           " UNION ALL SELECT " + viewColumns + " FROM " + view + " WHERE djdate >= ? AND djdate <= ?" + cond +
-           viewGroup + " UNION ALL SELECT " + viewColumns + " FROM " + view + " WHERE djdate >= ? AND djdate <= ?" +
-           cond + viewGroup + ")";
+    std::string sql = "(SELECT " + totalColumns + " FROM " + totals + " WHERE months BETWEEN ? AND ?" + cond;
+    for (const auto& [first, last] : {std::pair{s.headFirst, s.headLast}, std::pair{s.tailFirst, s.tailLast}}) {
+        if (skipEmpty && first > last) continue;
+        add(first, last);
+        sql += " UNION ALL SELECT " + viewColumns + " FROM " + view + " WHERE djdate >= ? AND djdate <= ?" + cond +
+               viewGroup;
+    }
+    return sql + ")";
 }
 
 }  // namespace
@@ -214,11 +218,13 @@ std::string PlRowsOver(const std::string& first, const std::string& last, const 
         return "(SELECT bh, kmdm, je FROM pl_month_totals" + cond + ")";
     }
     return Parts(SplitByMonths(first, last), "pl_month_totals", "bh, kmdm, je", "pl_rows", "bh, kmdm, je",
-                 accounts, {}, params);
+                 accounts, {}, params, false);
 }
 
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params) {
-    return GlBsUpTo(last, accounts, {}, params);
+    if (last.empty()) return GlBsUpTo(last, accounts, {}, params);
+    return Parts(SplitByMonths(std::string(kFirstMonth) + "-01", last), "bs_month_totals",
+                 "bh, kmdm, qc, dr, cr, n", "gl_bs", "bh, kmdm, qc, dr, cr, 1", accounts, {}, params, false);
 }
 
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, const SqlParams& accountParams,
@@ -229,14 +235,14 @@ std::string GlBsUpTo(const std::string& last, const std::string& accounts, const
         return "(SELECT bh, kmdm, qc, dr, cr, n FROM bs_month_totals" + cond + ")";
     }
     return Parts(SplitByMonths(std::string(kFirstMonth) + "-01", last), "bs_month_totals",
-                 "bh, kmdm, qc, dr, cr, n", "gl_bs", "bh, kmdm, qc, dr, cr, 1", accounts, accountParams, params);
+                 "bh, kmdm, qc, dr, cr, n", "gl_bs", "bh, kmdm, qc, dr, cr, 1", accounts, accountParams, params, true);
 }
 
 std::string GlBsMonths(const std::string& first, const std::string& last, const std::string& accounts,
                        const SqlParams& accountParams, SqlParams& params) {
     return Parts(SplitByMonths(first, last), "bs_month_totals", "months, bh, kmdm, qc, dr, cr, n", "gl_bs",
                  "substr(djdate, 1, 7), bh, kmdm, total(qc), total(dr), total(cr), count(*)", accounts,
-                 accountParams, params, " GROUP BY 1, bh, kmdm");
+                 accountParams, params, true, " GROUP BY 1, bh, kmdm");
 }
 
 }  // namespace orvo

@@ -37,8 +37,22 @@ MonthSplit SplitByMonths(const std::string& first, const std::string& last);
 std::string PlRowsOver(const std::string& first, const std::string& last, const std::string& accounts,
                        SqlParams& params);
 
-// A derived table (bh, kmdm, qc, dr, cr) holding what gl_bs holds for the
-// days up to and including `last` (empty: every row), as PlRowsOver does.
+// A derived table (bh, kmdm, qc, dr, cr, n) holding what gl_bs holds for the
+// days up to and including `last` (empty: every row), as PlRowsOver does; n
+// is the count of gl_bs rows a row stands for.
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params);
+// The same, `accounts` holding parameters: `accountParams` are bound at each
+// place the condition is written; an end without days is left out of the
+// statement (so a period of whole months reads no view).
+std::string GlBsUpTo(const std::string& last, const std::string& accounts, const SqlParams& accountParams,
+                     SqlParams& params);
+
+// A derived table (months, bh, kmdm, qc, dr, cr, n) holding what gl_bs holds
+// for the days in [first, last] summed per month 'yyyy-mm' and account:
+// whole months from the totals, the days at either end from the view.
+// `accounts` and `accountParams` as above, an end without days left out.
+// Refresh the totals first.
+std::string GlBsMonths(const std::string& first, const std::string& last, const std::string& accounts,
+                       const SqlParams& accountParams, SqlParams& params);
 
 }  // namespace orvo

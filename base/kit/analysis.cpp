@@ -40,15 +40,10 @@ std::optional<Period> ReadPeriod(const Json& request) {
 void AddEntityFilters(Filters& filters, const Json& request, const FilterColumns& columns) {
     if (!columns.customer.empty()) filters.customer(columns.customer, request.S("khdm"));
     if (!columns.product.empty()) filters.equals(columns.product, request.S("spdm"));
-    if (!columns.salesman.empty()) {
-        const std::string zydm = request.S("zydm");
-        // "-1": the lines whose salesman is the empty text (a null salesman
-        // is a salesman of its own, not "none").
-        if (zydm == "-1")
-            filters.add(columns.salesman + " = ''");
-        else
-            filters.equals(columns.salesman, zydm);
-    }
+    // "-1": the lines whose salesman is the empty text (a null salesman is a
+    // salesman of its own, not "none").
+    if (!columns.salesman.empty())
+        filters.salesman(columns.salesman, request.S("zydm"), Filters::NoSalesman::Empty);
 }
 
 bool ReturnsByBhth(const Json& request) { return SameText(request.S("bhth"), "true"); }

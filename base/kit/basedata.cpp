@@ -102,10 +102,8 @@ RowValues CopyMembers(TORVO_BaseDataModule& db, const Json& request, const Recor
         const int index = shape.fieldIndex(name);
         if (index < 0) throw BadRequest("no column " + name + " in " + layout.table);
         if (!listed(layout.writable, name)) continue;
-        // A list or an object is no value of a column: stored as its JSON
-        // text it would pass for a code or a name.
-        if (value.isObject() || value.isArray()) throw BadRequest("value not taken by column " + name);
-        SetColumn(values, layout, shape.fieldDefs()[static_cast<std::size_t>(index)], value.asText());
+        SetColumn(values, layout, shape.fieldDefs()[static_cast<std::size_t>(index)],
+                  ScalarText(&value, "value not taken by column " + name));
     }
     return values;
 }
@@ -118,9 +116,8 @@ RowValues CopyMembers(TORVO_BaseDataModule& db, const Json& request, const Recor
         const int index = shape.fieldIndex(column);
         if (index < 0) throw std::invalid_argument("no column " + column + " in " + layout.table);
         if (missing == MissingKey::Untouched && !request.has(key)) continue;
-        if (const Json* given = request.find(key); given && (given->isObject() || given->isArray()))
-            throw BadRequest("value not taken by column " + column);
-        SetColumn(values, layout, shape.fieldDefs()[static_cast<std::size_t>(index)], request.S(key));
+        SetColumn(values, layout, shape.fieldDefs()[static_cast<std::size_t>(index)],
+                  ScalarText(request.find(key), "value not taken by column " + column));
     }
     return values;
 }

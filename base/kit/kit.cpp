@@ -36,6 +36,12 @@ bool HasAll(const Json& request, std::initializer_list<std::string_view> keys) {
     return std::all_of(keys.begin(), keys.end(), [&](std::string_view k) { return !request.S(k).empty(); });
 }
 
+std::string ScalarText(const Json* value, const std::string& refusal) {
+    if (!value) return {};
+    if (value->isObject() || value->isArray()) throw BadRequest(refusal);
+    return value->asText();
+}
+
 bool IsFlagSet(const Json* value) {
     if (!value) return false;
     switch (value->type()) {
@@ -67,9 +73,10 @@ Filters& Filters::equals(std::string_view column, const std::string& value) {
     return *this;
 }
 
-Filters& Filters::salesman(std::string_view column, const std::string& value) {
-    if (value == "-1") return add("ifnull(" + std::string(column) + ",'') = ''");
-    return equals(column, value);
+Filters& Filters::salesman(std::string_view column, const std::string& value, NoSalesman none) {
+    if (value != "-1") return equals(column, value);
+    if (none == NoSalesman::Empty) return add(std::string(column) + " = ''");
+    return add("ifnull(" + std::string(column) + ",'') = ''");
 }
 
 Filters& Filters::customer(std::string_view column, const std::string& value, const CodeResolver& subtree) {
@@ -177,6 +184,19 @@ void readRowsByKeys(TORVO_BaseDataModule& db, const ListQuery& query, DataSet& k
         rows.appendRow(std::move(cells));
     }
     rows.first();
+}
+
+// The rows of a set in the opposite order.
+DataSet reversedRows(const DataSet& found) {
+    DataSet turned;
+    for (const auto& def : found.fieldDefs()) turned.addField(def.name, def.type, def.size);
+    for (std::size_t r = found.recordCount(); r-- > 0;) {
+        std::vector<Cell> cells;
+        for (int c = 0; c < found.fieldCount(); ++c) cells.push_back(found.cell(static_cast<int>(r), c));
+        turned.appendRow(std::move(cells));
+    }
+    turned.first();
+    return turned;
 }
 
 // The keys of the page in list order, then the page's rows by their keys,
@@ -306,24 +326,80 @@ void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageReq
     DataSet found;
     if (db.ExeSQL(found, select + from + order + " LIMIT ? OFFSET ?", params) < 0)
         throw std::runtime_error("list page failed");
-    if (backward) {
-        // Read from the end: the rows come last first.
-        DataSet turned;
-        for (const auto& def : found.fieldDefs()) turned.addField(def.name, def.type, def.size);
-        for (std::size_t r = found.recordCount(); r-- > 0;) {
-            std::vector<Cell> cells;
-            for (int c = 0; c < found.fieldCount(); ++c) cells.push_back(found.cell(static_cast<int>(r), c));
-            turned.appendRow(std::move(cells));
-        }
-        turned.first();
-        found = std::move(turned);
-    }
+    if (backward) found = reversedRows(found);  // read from the end: the rows came last first
     if (query.rowKey.empty()) {
         rows = std::move(found);
         rows.first();
     } else {
         readRowsByKeys(db, query, found, rows);
     }
+}
+
+// The arms of a list joined into one select, with their parameters in turn.
+ListQuery joinedArms(const ListQuery& query) {
+    ListQuery joined = query;
+    joined.inner.clear();
+    joined.params.clear();
+    for (const auto& arm : query.arms) {
+        joined.inner += (joined.inner.empty() ? "" : " UNION ALL ") + arm.select;
+        for (const auto& p : arm.params) joined.params.push_back(p);
+    }
+    return joined;
+}
+
+// The count and sums of a list of arms: each arm counted and summed alone
+// (a view over one table is then read without the other), then added.
+std::string armsCountSql(const ListQuery& query, SqlParams& params) {
+    std::string perArm;
+    for (const auto& arm : query.arms) {
+        perArm += perArm.empty() ? "SELECT COUNT(*) AS total" : " UNION ALL SELECT COUNT(*) AS total";
+        for (const auto& [key, expr] : query.sums) perArm += ", " + expr + " AS \"" + key + "\"";
+        perArm += " FROM (" + arm.select + ") info";
+        for (const auto& p : arm.params) params.push_back(p);
+    }
+    std::string sql = "SELECT ifnull(sum(total), 0) AS total";
+    for (const auto& [key, expr] : query.sums) sql += ", total(\"" + key + "\") AS \"" + key + "\"";
+    return sql + " FROM (" + perArm + ")";
+}
+
+// A page of a list of arms ordered by its columns: the keys of the page
+// merged from the arms, each read in the list's order and only as far as the
+// page (from the nearer end of the list: the last pages read backward), then
+// the page's rows by their keys from the arms joined (`joined`). The order
+// ends in a key that names one row, so the backward order is the forward one
+// turned.
+void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const ListQuery& joined,
+                    const std::vector<std::string>& columns, const PageRequest& page, std::int64_t total,
+                    DataSet& rows) {
+    if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
+    const std::int64_t offset = (page.page - 1) * page.rows;
+    if (offset >= total) {
+        rows.clear();
+        return;
+    }
+    const std::int64_t limit = std::min(page.rows, total - offset);
+    const std::int64_t fromEnd = total - offset - limit;  // rows after the page
+    const bool backward = fromEnd < offset;
+    const std::string dir = page.descending != backward ? " DESC" : " ASC";
+    std::string keys, order;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        keys += ", info." + columns[i] + " AS sort_" + std::to_string(i);
+        order += (i == 0 ? " ORDER BY sort_" : ", sort_") + std::to_string(i) + dir;
+    }
+    std::string sql;
+    SqlParams params;
+    for (const auto& arm : query.arms) {
+        sql += (sql.empty() ? "SELECT info." : " UNION ALL SELECT info.") + query.rowKey + " AS page_key" + keys +
+               " FROM (" + arm.select + ") info";
+        for (const auto& p : arm.params) params.push_back(p);
+    }
+    params.emplace_back(limit);
+    params.emplace_back(backward ? fromEnd : offset);
+    DataSet found;
+    if (db.ExeSQL(found, sql + order + " LIMIT ? OFFSET ?", params) < 0)
+        throw std::runtime_error("list page keys failed");
+    if (backward) found = reversedRows(found);
+    readRowsByKeys(db, joined, found, rows);
 }
 
 }  // namespace
@@ -376,10 +452,17 @@ PageRequest PageRequest::ReadOptional(const Json& request, std::string_view rows
     return p;
 }
 
-PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const PageRequest& page) {
+PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, const PageRequest& page) {
+    // A list of arms is, but for its count and its pages ordered by columns,
+    // read as its arms joined.
+    const std::optional<ListQuery> joined =
+        listQuery.arms.empty() ? std::nullopt : std::optional<ListQuery>(joinedArms(listQuery));
+    const ListQuery& query = joined ? *joined : listQuery;
+
     const std::string dir = page.descending ? " DESC" : " ASC";
     std::string from = " FROM (" + query.inner + ") info";
     std::string order;
+    std::vector<std::string> orderColumns;  // the order's columns, when it is by columns alone
     const std::string sortField = page.sortField.empty() ? query.defaultSort : page.sortField;
 
     auto nameIt = std::find_if(query.nameSort.begin(), query.nameSort.end(),
@@ -397,42 +480,50 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const
         const bool known = col != query.sortable.end() || SameText(sortField, query.defaultSort) ||
                            SameText(sortField, query.tieBreaker);
         if (!known || !isColumnName(sortField)) throw BadRequest("sort field not allowed: " + sortField);
-        order = " ORDER BY info." + (col != query.sortable.end() ? *col : sortField) + dir;
+        orderColumns.push_back(col != query.sortable.end() ? *col : sortField);
+        order = " ORDER BY info." + orderColumns.back() + dir;
     }
     for (const auto& key : query.thenBy) {
         if (!isColumnName(key)) throw std::invalid_argument("sort key is no column: " + key);
-        if (!SameText(sortField, key) && !SameText(key, query.tieBreaker)) order += ", info." + key + dir;
+        if (!SameText(sortField, key) && !SameText(key, query.tieBreaker)) {
+            order += ", info." + key + dir;
+            orderColumns.push_back(key);
+        }
     }
-    if (!SameText(sortField, query.tieBreaker)) order += ", info." + query.tieBreaker + dir;
+    if (!SameText(sortField, query.tieBreaker)) {
+        order += ", info." + query.tieBreaker + dir;
+        orderColumns.push_back(query.tieBreaker);
+    }
 
     PagedResult result;
     std::string countSql = "SELECT COUNT(*) AS total";
     for (const auto& [key, expr] : query.sums) countSql += ", " + expr + " AS \"" + key + "\"";
+    countSql += " FROM (" + query.inner + ") info";
+    SqlParams countParams = query.params;
+    if (joined) {
+        countParams.clear();
+        countSql = armsCountSql(listQuery, countParams);
+    }
     DataSet counts;
-    if (db.ExeSQL(counts, countSql + " FROM (" + query.inner + ") info", query.params) < 0)
-        throw std::runtime_error("list count failed");
+    if (db.ExeSQL(counts, countSql, countParams) < 0) throw std::runtime_error("list count failed");
     counts.first();
     result.total = counts.field("total").asInteger();
     for (const auto& [key, expr] : query.sums) result.sums[key] = counts.field(key).asFloat();
 
     if (ownIndex) {
         readOwnPage(db, query, page, *ownIndex, nameIt->second, result.total, result.rows);
-        if (!query.decrypt.empty()) {
-            DataSet plain;
-            if (!TORVO_Encoder::DecryptDataSet(result.rows, query.decrypt, plain))
-                throw DecryptFailed("list page not decrypted");
-            result.rows = std::move(plain);
-        }
-        return result;
-    }
-    SqlParams params = query.params;
-    params.emplace_back(page.rows);
-    params.emplace_back((page.page - 1) * page.rows);
-    if (query.rowKey.empty()) {
-        if (db.ExeSQL(result.rows, "SELECT info.*" + from + order + " LIMIT ? OFFSET ?", params) < 0)
-            throw std::runtime_error("list page failed");
+    } else if (joined && nameIt == query.nameSort.end()) {
+        readMergedPage(db, listQuery, query, orderColumns, page, result.total, result.rows);
     } else {
-        readPageByKeys(db, query, from + order, params, result.rows);
+        SqlParams params = query.params;
+        params.emplace_back(page.rows);
+        params.emplace_back((page.page - 1) * page.rows);
+        if (query.rowKey.empty()) {
+            if (db.ExeSQL(result.rows, "SELECT info.*" + from + order + " LIMIT ? OFFSET ?", params) < 0)
+                throw std::runtime_error("list page failed");
+        } else {
+            readPageByKeys(db, query, from + order, params, result.rows);
+        }
     }
     if (!query.decrypt.empty()) {
         DataSet plain;

@@ -76,6 +76,11 @@ public:
 // True when every key is present with a non-empty text.
 bool HasAll(const Json& request, std::initializer_list<std::string_view> keys);
 
+// The text of a request member that a column stores or that names a code;
+// a missing member reads "". A list or an object is no such value (stored
+// as its JSON text it would pass for a code or a name): BadRequest(refusal).
+std::string ScalarText(const Json* value, const std::string& refusal);
+
 // A flag a page sends as set: a JSON true, a number other than 0, any text
 // but the empty one ("false" and "0" included), an object or an array;
 // a missing member or null is not set.
@@ -88,8 +93,13 @@ public:
     // "0" or "" leaves that bound open.
     Filters& dateRange(std::string_view column, const std::string& from, const std::string& to);
     Filters& equals(std::string_view column, const std::string& value);
-    // "-1" selects the rows without a salesman.
-    Filters& salesman(std::string_view column, const std::string& value);
+    // Which rows "-1" selects as those without a salesman: an empty or a
+    // null code, or an empty one only (where a null code is a salesman of
+    // its own).
+    enum class NoSalesman { EmptyOrNull, Empty };
+    // A salesman's code, or "-1" for the rows without one.
+    Filters& salesman(std::string_view column, const std::string& value,
+                      NoSalesman none = NoSalesman::EmptyOrNull);
     // A value with "_" names a customer category: the codes of that node and
     // of every customer below it, as the resolver answers them.
     using CodeResolver = std::function<std::vector<std::string>(const std::string&)>;
@@ -163,6 +173,18 @@ struct ListQuery {
     // otherwise, and for other sorts, as any list. The inner select must
     // then be one that joins row by row (no grouping, DISTINCT or LIMIT).
     std::string ownTable{};
+    // A list that is the UNION ALL of selects over tables of their own,
+    // each with its own filters and parameters (in place of inner and
+    // params). The count and sums are taken arm by arm and added (each sum
+    // must add up over arms: a total() or a count), and a page ordered by
+    // columns of the list merges the arms, each read in that order (along
+    // an index where one serves it), so that no page sorts the whole union.
+    // Such a list needs a rowKey that names each row of the union once.
+    struct Arm {
+        std::string select;
+        SqlParams params;
+    };
+    std::vector<Arm> arms{};
 };
 
 struct PagedResult {

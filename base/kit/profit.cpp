@@ -80,12 +80,7 @@ Filters RequestFilters(const Json& request) {
     } else {
         f.equals("khdm", khdm);
     }
-    f.equals("spdm", request.S("spdm"));
-    const std::string zydm = request.S("zydm");
-    if (zydm == "-1")
-        f.add("ifnull(zydm, '') = ''");
-    else
-        f.equals("zydm", zydm);
+    f.equals("spdm", request.S("spdm")).salesman("zydm", request.S("zydm"));
     return f;
 }
 

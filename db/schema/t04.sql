@@ -25,7 +25,9 @@ CREATE UNIQUE INDEX t04a01_djbh ON t04a01 (djbh);
 CREATE INDEX t04a01_djdate ON t04a01 (djdate);
 CREATE INDEX t04a01_fpbh ON t04a01 (fpbh);
 CREATE INDEX t04a01_gysdm ON t04a01 (gysdm);
-CREATE INDEX t04a01_kpdwdm ON t04a01 (kpdwdm);
+-- The unit's deducted invoices with what the tax ledger reads of them, so
+-- that its opening is read from the index alone.
+CREATE INDEX t04a01_kpdwdm ON t04a01 (kpdwdm, djtypebh, djbh, djdate);
 
 ------------------------------------------------------------------ input invoice lines
 CREATE TABLE t04a02 (
@@ -49,7 +51,10 @@ CREATE TABLE t04a03 (
     a1      REAL,                          -- deduction rate applied
     a2      REAL                           -- input tax deducted
 );
-CREATE INDEX t04a03_djbh ON t04a03 (djbh);
+-- With the day and the tax deducted: the tax ledger's opening reads them
+-- from the index alone.
+CREATE INDEX t04a03_djbh ON t04a03 (djbh, dkdate, a2);
+CREATE INDEX t04a03_dkdate ON t04a03 (dkdate);
 
 ------------------------------------------------------------------ returned input invoices
 CREATE TABLE t04a04 (

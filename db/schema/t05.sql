@@ -333,7 +333,8 @@ CREATE TABLE t05a21 (
     gldjbh      TEXT COLLATE NOCASE        -- source documents, ","-separated
 );
 CREATE UNIQUE INDEX t05a21_djbh ON t05a21 (djbh);
-CREATE INDEX t05a21_djdate ON t05a21 (djdate);
+-- By date and number: the commission list reads its pages in this order.
+CREATE INDEX t05a21_djdate ON t05a21 (djdate, djbh);
 CREATE INDEX t05a21_gzguid ON t05a21 (gzguid);
 CREATE INDEX t05a21_jsrdm ON t05a21 (jsrdm);
 CREATE INDEX t05a21_ywdjbh ON t05a21 (ywdjbh);
@@ -437,7 +438,8 @@ CREATE TABLE t05a28 (
     czydm       TEXT COLLATE NOCASE        -- operator
 );
 CREATE UNIQUE INDEX t05a28_djbh ON t05a28 (djbh);
-CREATE INDEX t05a28_djdate ON t05a28 (djdate);
+-- By date and number: the commission list reads its pages in this order.
+CREATE INDEX t05a28_djdate ON t05a28 (djdate, djbh);
 CREATE INDEX t05a28_zydm ON t05a28 (zydm);
 
 ------------------------------------------------------------------ commission openings

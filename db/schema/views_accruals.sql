@@ -39,13 +39,23 @@ FROM t05a12 d;
 -- lowers the commission; a generated document below zero (its sources were
 -- returns) lowers it too. The ids of the two tables are kept apart (even for
 -- documents, odd for adjustments), so no two rows share one.
-CREATE VIEW TCGL AS
+--
+-- Each kind is a view of its own, so that a list can read each along its
+-- table's date index and merge them. The department is looked up only where
+-- it is read, so that a count or sum over a period reads no staff row.
+CREATE VIEW CommissionAdjustmentRows AS
 SELECT t.id * 2 + 1 AS id, t.djbh, t.djtypebh, t.djdate, t.zydm AS jsrdm,
-       CASE WHEN ifnull(z.bmdm, '') = '' THEN '-1' ELSE z.bmdm END AS bmdm,
+       coalesce(nullif((SELECT z.bmdm FROM t01a06 z WHERE z.zydm = t.zydm), ''), '-1') AS bmdm,
        CASE WHEN t.tzlx = '0' THEN '0' ELSE '1' END AS lx, t.a1
-FROM t05a28 t LEFT JOIN t01a06 z ON z.zydm = t.zydm
-UNION ALL
+FROM t05a28 t;
+
+CREATE VIEW CommissionDocumentRows AS
 SELECT d.id * 2 AS id, d.djbh, d.djtypebh, d.djdate, d.jsrdm,
-       CASE WHEN ifnull(z.bmdm, '') = '' THEN '-1' ELSE z.bmdm END AS bmdm,
+       coalesce(nullif((SELECT z.bmdm FROM t01a06 z WHERE z.zydm = d.jsrdm), ''), '-1') AS bmdm,
        CASE WHEN ifnull(d.a1, 0) < 0 THEN '1' ELSE '0' END AS lx, abs(ifnull(d.a1, 0)) AS a1
-FROM t05a21 d LEFT JOIN t01a06 z ON z.zydm = d.jsrdm;
+FROM t05a21 d;
+
+CREATE VIEW TCGL AS
+SELECT * FROM CommissionAdjustmentRows
+UNION ALL
+SELECT * FROM CommissionDocumentRows;

@@ -2,7 +2,9 @@
 -- accrual statistics and the expense detail. All of them are filters of the
 -- two row sets the statements share: gl_bs (balance legs and openings) and
 -- pl_rows (income and expense amounts), or of the accrual tables. No view
--- groups, so a reader's bound on djdate reaches every arm below it.
+-- groups, so a reader's bound on djdate reaches every arm below it. A view
+-- of accounts other than undistributed profit reads gl_bs_legs, gl_bs
+-- without that account's arm, which is quicker to prepare.
 
 ------------------------------------------------------------------ money in and out
 -- Money into (IncreaseCurrency) and out of (ReduceCurrency) the cash, bank
@@ -15,7 +17,7 @@ SELECT g.djdate, g.kmdm, g.djbh, g.djtypebh,
        CASE WHEN g.djtypebh = '' THEN '期初'
             ELSE (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = g.djtypebh) END AS djname,
        CASE WHEN g.djtypebh = '' THEN g.qc ELSE g.dr - g.cr END AS je, g.mxguid, g.bh
-FROM gl_bs g
+FROM gl_bs_legs g
 WHERE (g.bh LIKE '1001%' OR g.bh LIKE '1002%' OR g.bh LIKE '1005%')
   AND ((g.djtypebh = '' AND g.qc > 0) OR (g.djtypebh <> '' AND g.dr - g.cr > 0));
 
@@ -24,7 +26,7 @@ SELECT g.djdate, g.kmdm, g.djbh, g.djtypebh,
        CASE WHEN g.djtypebh = '' THEN '期初'
             ELSE (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = g.djtypebh) END AS djname,
        CASE WHEN g.djtypebh = '' THEN -g.qc ELSE g.cr - g.dr END AS je, g.mxguid, g.bh
-FROM gl_bs g
+FROM gl_bs_legs g
 WHERE (g.bh LIKE '1001%' OR g.bh LIKE '1002%' OR g.bh LIKE '1005%')
   AND ((g.djtypebh = '' AND g.qc < 0) OR (g.djtypebh <> '' AND g.cr - g.dr > 0));
 
@@ -50,28 +52,28 @@ SELECT g.djdate, g.djbh, g.djtypebh, g.kmdm, g.mxguid, g.bh,
        CASE WHEN g.djtypebh = '' THEN '期初'
             ELSE (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = g.djtypebh) END AS lxmc,
        g.qc AS qcje, g.cr AS addje, g.dr AS jianshaoje
-FROM gl_bs g WHERE g.bh LIKE '5001%';
+FROM gl_bs_legs g WHERE g.bh LIKE '5001%';
 
 CREATE VIEW YJSJ AS
 SELECT g.djdate, g.djbh, g.djtypebh, g.kmdm, g.mxguid, g.bh,
        CASE WHEN g.djtypebh = '' THEN '期初'
             ELSE (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = g.djtypebh) END AS lxmc,
        g.qc AS qcje, g.cr AS addje, g.dr AS jianshaoje
-FROM gl_bs g WHERE g.bh LIKE '2002%';
+FROM gl_bs_legs g WHERE g.bh LIKE '2002%';
 
 CREATE VIEW GDZC AS
 SELECT g.djdate, g.djbh, g.djtypebh, g.kmdm, g.mxguid, g.bh,
        CASE WHEN g.djtypebh = '' THEN '期初'
             ELSE (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = g.djtypebh) END AS lxmc,
        g.qc AS qcje, g.dr AS addje, g.cr AS jianshaoje
-FROM gl_bs g WHERE g.bh LIKE '1006%';
+FROM gl_bs_legs g WHERE g.bh LIKE '1006%';
 
 CREATE VIEW ZYJK AS
 SELECT g.djdate, g.djbh, g.djtypebh, g.kmdm, g.mxguid, g.bh,
        CASE WHEN g.djtypebh = '' THEN '期初'
             ELSE (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = g.djtypebh) END AS lxmc,
        g.qc AS qcje, g.dr AS addje, g.cr AS jianshaoje
-FROM gl_bs g WHERE g.bh LIKE '1005%';
+FROM gl_bs_legs g WHERE g.bh LIKE '1005%';
 
 ------------------------------------------------------------------ accruals
 -- What is owed under each accrual rule, by expense account, accrual object

@@ -68,9 +68,7 @@ inline std::string OptionalNumber(const LineKind& kind, const Json& line, const 
 // A code a line names (a drug, an invoicing unit, a salesman, the line's
 // own key): a text; a list or an object given for it is no line of ours.
 inline std::string CodeOf(const LineKind& kind, const Json& line, const char* key) {
-    if (const Json* given = line.find(key); given && (given->isObject() || given->isArray()))
-        throw BadRequest(std::string("a ") + kind.what + "'s " + key + " is no code");
-    return line.S(key);
+    return ScalarText(line.find(key), std::string("a ") + kind.what + "'s " + key + " is no code");
 }
 
 // Whether the page marks the line invoiced ("true"/"false"; nothing reads

@@ -10,12 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/module/dispatch.h"
@@ -349,70 +353,393 @@ TEST_F(DocumentFaultsTest, EveryDocumentSaveRefusesRequestsThatAreNoDocument) {
     }
 }
 
-// Bad values in the fields of a sale and of a purchase: refused, nothing
-// stored, no number used.
-TEST_F(DocumentFaultsTest, BadDatesNumbersAndCodesInDocumentFieldsAreRefused) {
-    struct Case {
-        const char* what;
-        const char* model;
-        std::string request;
+// ------------------------------------------------------------ bad field values
+
+// The member a path names in a request: member names and line indexes
+// apart by "/" ("Records/0/a1").
+Json& MemberAt(Json& request, const std::string& path) {
+    Json* at = &request;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        const std::size_t to = std::min(path.find('/', from), path.size());
+        const std::string step = path.substr(from, to - from);
+        at = at->isArray() ? &at->at(std::stoul(step)) : &(*at)[step];
+        from = to + 1;
+    }
+    return *at;
+}
+
+// The number that follows a document number: its last run of digits one
+// higher, as wide ("KJPZ-20240305-001" -> "KJPZ-20240305-002").
+std::string NextNumber(const std::string& number) {
+    std::size_t digits = number.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(number[digits - 1]))) --digits;
+    if (digits == number.size()) return number + "?";
+    std::string next = std::to_string(std::stoll(number.substr(digits)) + 1);
+    if (next.size() < number.size() - digits) next.insert(0, number.size() - digits - next.size(), '0');
+    return number.substr(0, digits) + next;
+}
+
+// A document save and the fields of its request that a bad value is put
+// into: dates, numbers (quantities, prices, amounts) and codes; of the
+// codes, those the save looks up among the book's rows (an unknown one is
+// refused) and those it keeps as given (an unknown one is stored as sent).
+struct FieldSave {
+    const char* model;
+    const char* action;
+    std::string request;  // a sound request, placeholders of keys in it
+    const char* heads;    // the table of its numbered heads; "" for a save without a number
+    std::vector<const char*> dates, numbers, codes, checkedCodes;
+    // Codes it stores as given whether the book holds them or not.
+    std::vector<const char*> storedCodes = {};
+    const char* unique = "";  // a member no two saves may share (an invoice's own number)
+};
+
+// The bad values each kind of field is given.
+struct BadValue {
+    const char* what;
+    Json (*value)(const Json& sound);
+};
+const BadValue kBadDates[] = {
+    {"a date that is not in the calendar", [](const Json&) { return Json("2025-02-30"); }},
+    {"words for a date", [](const Json&) { return Json("next week"); }},
+    {"a thirteenth month", [](const Json&) { return Json("2024-13-01"); }},
+};
+const BadValue kBadNumbers[] = {
+    {"words for a number", [](const Json&) { return Json("many"); }},
+    {"a number beyond any double", [](const Json&) { return Json("1e400"); }},
+    {"a number literal beyond any double", [](const Json&) { return Json::parse("1e400").value_or(Json("1e400")); }},
+    {"four hundred digits", [](const Json&) { return Json(std::string(400, '9')); }},
+};
+const BadValue kBadCodes[] = {
+    {"a code given as a list",
+     [](const Json& sound) {
+         Json list = Json::array();
+         list.push_back(sound);
+         return list;
+     }},
+    {"a code given as an object",
+     [](const Json& sound) {
+         Json object = Json::object();
+         object["code"] = sound;
+         return object;
+     }},
+};
+const BadValue kUnknownCode = {"a code the book does not hold", [](const Json&) { return Json("NO-SUCH-CODE"); }};
+
+class DocumentFieldsTest : public DocumentFaultsTest {
+protected:
+    void SetUp() override {
+        DocumentFaultsTest::SetUp();
+        // Accounts the finance documents and the rules name: a bank, an
+        // income item, an expense account.
+        for (const auto& [kmdm, bh, parent] : std::vector<std::tuple<std::string, std::string, std::string>>{
+                 {"BANK-1", "1002001", "1002"}, {"INC-RENT", "4003001", "4003"}, {"EXP-OFFICE", "3003001", "3003"}})
+            ASSERT_TRUE(insert("t01a08", {{"kmdm", kmdm}, {"bh", bh}, {"parent", parent}, {"level", 2},
+                                          {"isLeaf", 0}, {"a3", kmdm}, {"zt", 1}}));
+        // Two accrual rules (the first owing an opening balance) and a
+        // commission rule, each with one tier, and a salary item.
+        for (const auto& [heads, tiers, gzguid] : std::vector<std::tuple<std::string, std::string, std::string>>{
+                 {"t05a10", "t05a11", "R1"}, {"t05a10", "t05a11", "R2"}, {"t05a19", "t05a20", "C1"}}) {
+            ASSERT_TRUE(insert(heads, {{"gzguid", gzguid}, {"gzname", gzguid}, {"kmdm", "EXP-OFFICE"},
+                                       {"jsrdm", "ZY-1"}, {"ytfs", "1"}, {"celj", 0}, {"ytsj", "1"}, {"yttype", "0"},
+                                       {"khdm", ""}, {"spdm", ""}, {"zydm", ""}, {"ytdx", ""},
+                                       {"sdate", "2024-01-01"}, {"edate", "2024-12-31"}, {"zt", 1}}));
+            ASSERT_TRUE(insert(tiers, {{"gzguid", gzguid}, {"mxguid", gzguid + "-T"}, {"snum", 0.0},
+                                       {"enum", -1.0}, {"ytbl", 10.0}}));
+        }
+        ASSERT_TRUE(insert("t05a16", {{"gzguid", "R1"}, {"a1", 500.0}}));
+        ASSERT_TRUE(insert("t05a23", {{"lmguid", "ITEM-BASE"}, {"lm", "基本工资"}, {"lb", "0"}, {"zt", 1},
+                                      {"showindex", 1}}));
+        // The documents other documents name: a sale a receipt takes money
+        // for, a purchase paid later, an input invoice deducted.
+        keys["SALE"] = saved("Tp020101", Sale("2024-03-01"));
+        keys["SALE-LINE"] = value("SELECT mxguid FROM t03a02 WHERE djbh = ? ORDER BY id LIMIT 1", {keys["SALE"]});
+        saved("Tp010101", Receipt("2024-03-01"));
+        keys["PURCHASE"] = value("SELECT djbh FROM t02a01 ORDER BY id DESC LIMIT 1");
+        saved("Tp040101", R"({"djdate":"2024-03-01","fpbh":"FP-0","fprq":"2024-03-01","gysdm":"GYS-1","kpdwdm":"KP-1",)"
+                          R"("sfzjgp":"true","a2":"","Records":[{"spdm":"SP-1","a1":"10","a2":"2.5"}]})");
+        keys["INVOICE"] = value("SELECT djbh FROM t04a01 ORDER BY id DESC LIMIT 1");
+    }
+
+    // How many values of the book's tables are exactly this text.
+    std::int64_t cellsHolding(const std::string& text) {
+        std::int64_t cells = 0;
+        DataSet tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 't%'");
+        for (tables.first(); !tables.eof(); tables.next()) {
+            const std::string table = tables.field("name").asString();
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(ORVO_BaseDB->Connection(), ("SELECT * FROM \"" + table + "\"").c_str(), -1,
+                                   &statement, nullptr) != SQLITE_OK)
+                continue;
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                    if (sqlite3_column_type(statement, c) == SQLITE_TEXT &&
+                        text == reinterpret_cast<const char*>(sqlite3_column_text(statement, c)))
+                        ++cells;
+            sqlite3_finalize(statement);
+        }
+        return cells;
+    }
+
+    // How many numbers of the book's tables are infinite or not a number.
+    std::int64_t nonFiniteCells() {
+        std::int64_t cells = 0;
+        DataSet tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 't%'");
+        for (tables.first(); !tables.eof(); tables.next()) {
+            const std::string table = tables.field("name").asString();
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(ORVO_BaseDB->Connection(), ("SELECT * FROM \"" + table + "\"").c_str(), -1,
+                                   &statement, nullptr) != SQLITE_OK)
+                continue;
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                    if (sqlite3_column_type(statement, c) == SQLITE_FLOAT &&
+                        !std::isfinite(sqlite3_column_double(statement, c)))
+                        ++cells;
+            sqlite3_finalize(statement);
+        }
+        return cells;
+    }
+
+    // The number of the newest head of a save.
+    std::string newestNumber(const FieldSave& save) {
+        return value(std::string("SELECT djbh FROM ") + save.heads + " ORDER BY rowid DESC LIMIT 1");
+    }
+};
+
+// Every document save, given a bad date, a bad number or a bad code in each
+// field of its request: each is refused, stores nothing and uses no number
+// (the next sound save takes the number after the last one). A code the
+// book does not hold is refused where the save looks codes up, and stored
+// as sent where it keeps them as given. The lines an edit adds get the same
+// bad values.
+TEST_F(DocumentFieldsTest, EveryDocumentSaveRefusesBadDatesNumbersAndCodes) {
+    const std::string sale = R"({"flag":"1","mxguid":"","spdm":"SP-1","a1":"3","a2":"10","a3":"false","kpdwdm":"",)"
+                             R"("a4":"","a5":"","a6":"","xsydm":"ZY-1"})";
+    const FieldSave saves[] = {
+        {"Tp020101", "Add", Sale("2024-03-05"), "t03a01", {"djdate"},
+         {"Records/0/a1", "Records/0/a2", "Records/1/a4", "Records/1/a5", "Records/1/a6"},
+         {"khdm", "zydm", "ckdm", "Records/0/spdm", "Records/0/xsydm", "Records/1/kpdwdm"}, {}, {"khdm", "Records/0/spdm"}},
+        {"Tp020102", "Add",
+         R"({"djdate":"2024-03-05","khdm":"KH-A","zydm":"ZY-2","ckdm":"CK-2","bz":"","fkje":"5","kmdm":"<cash>",)"
+         R"("fkdate":"","Records":[)" + sale + "]}",
+         "t03a01", {"djdate"}, {"fkje", "Records/0/a1", "Records/0/a2"},
+         {"khdm", "zydm", "ckdm", "kmdm", "Records/0/spdm"}, {"kmdm"}, {"khdm", "Records/0/spdm"}},
+        {"Tp010101", "Add", Receipt("2024-03-05"), "t02a01", {"djdate", "djbh"},
+         {"a11", "Records/0/a1", "Records/0/a2", "Records/1/a4", "Records/1/a5", "Records/1/a6"},
+         {"gysdm", "zydm", "ckdm", "Records/0/spdm", "Records/1/kpdwdm"}, {}, {"gysdm", "Records/0/spdm"}},
+        {"Tp010102", "Add",
+         R"({"djdate":"2024-03-05","ckdm":"CK-1","gysdm":"GYS-1","zydm":"ZY-1","kmdm":"<cash>","a5":"5","a9":"",)"
+         R"("Records":[{"spdm":"SP-1","a1":"3","a2":"2.5","a3":"false"}]})",
+         "t02a01", {"djdate"}, {"a5", "Records/0/a1", "Records/0/a2"},
+         {"gysdm", "ckdm", "zydm", "kmdm", "Records/0/spdm"}, {"kmdm"}, {"gysdm", "Records/0/spdm"}},
+        {"Tp010103", "Edit",
+         R"({"djbh":"<PURCHASE>","gysdm":"GYS-1","delete":"","Records":[{"mxguid":"","kmdm":"<cash>","a1":"1",)"
+         R"("a2":"10","fkdate":"2024-03-20","zydm":"ZY-1","a3":"","editable":"true"}]})",
+         "", {"Records/0/fkdate"}, {"Records/0/a1", "Records/0/a2"}, {"Records/0/kmdm", "Records/0/zydm"},
+         {"Records/0/kmdm"}},
+        {"Tp010201", "Add",
+         R"({"fhdate":"2024-03-05","gysdm":"GYS-1","zydm":"ZY-1","ckdm":"CK-1","kmdm":"<cash>","fkje":"1.5",)"
+         R"("fkdate":"","bz":"","Records":[{"spdm":"SP-1","a1":"5","a2":"3","a3":"false"}]})",
+         "t02a01", {"fhdate"}, {"fkje", "Records/0/a1", "Records/0/a2"},
+         {"gysdm", "ckdm", "kmdm", "Records/0/spdm"}, {"kmdm"}, {"gysdm", "Records/0/spdm"}},
+        {"Tp010202", "Add",
+         R"({"fxdate":"2024-03-05","gysdm":"GYS-1","zydm":"ZY-1","kmdm":"<cash>","skje":"150","skdate":"","bz":"",)"
+         R"("Records":[{"spdm":"SP-1","a7":"","fxje":"200"}]})",
+         "t02a01", {"fxdate"}, {"skje", "Records/0/fxje"}, {"gysdm", "kmdm", "Records/0/spdm"}, {"kmdm"}, {"gysdm", "Records/0/spdm"}},
+        {"Tp030201", "Add", Transfer("2024-03-05", R"({"spdm":"SP-1","a1":"10"},{"spdm":"SP-2","a1":"4"})"), "t03a10",
+         {"djdate"}, {"Records/0/a1"}, {"outckdm", "inckkhdm", "zydm", "Records/0/spdm"}, {}, {"outckdm", "inckkhdm", "Records/0/spdm"}},
+        {"Tp030301", "Add",
+         R"({"djdate":"2024-03-05","ckdm":"CK-1","zydm":"ZY-1","a4":"","Records":[{"spdm":"SP-1","a1":"4",)"
+         R"("khdm":"KH-A","zydm":"ZY-1"}]})",
+         "t03a12", {"djdate"}, {"Records/0/a1"}, {"ckdm", "zydm", "Records/0/spdm", "Records/0/khdm"}, {}, {"ckdm", "Records/0/spdm"}},
+        {"Tp030302", "Add",
+         R"({"djdate":"2024-03-05","ckdm":"CK-1","zydm":"ZY-1","a4":"","Records":[{"spdm":"SP-1","a1":"4","a2":"8",)"
+         R"("khdm":"KH-A"}]})",
+         "t03a12", {"djdate"}, {"Records/0/a1", "Records/0/a2"}, {"ckdm", "Records/0/spdm", "Records/0/khdm"}, {}, {"ckdm", "Records/0/spdm"}},
+        {"Tp020301", "Add",
+         R"({"djdate":"2024-03-05","khdm":"KH-A","kmdm":"<cash>","zydm":"ZY-1","czydm":"X","bz":"","Records":[{"xsdjbh":"<SALE>",)"
+         R"("xsdjtypebh":"201","xsmxguid":"<SALE-LINE>","bcsk":"5","bcyh":"1","glxsy":"ZY-1","records":[]}]})",
+         "t03a04", {"djdate"}, {"Records/0/bcsk", "Records/0/bcyh"},
+         {"khdm", "kmdm", "zydm", "Records/0/xsmxguid"}, {"Records/0/xsmxguid"}, {"khdm", "kmdm"}},
+        {"Tp020501", "Add",
+         R"({"djbh":"","djdate":"2024-03-05","khdm":"KH-A","spdm":"SP-1","jzqc":"","bz":"","Records":[{"flag":"1",)"
+         R"("mxguid":"","psdate":"2024-03-01","dm":"KH-A","lxdm":"0","a1":"1","a2":"10","zydm":"ZY-1"}]})",
+         "t03a08", {"djdate", "Records/0/psdate"}, {"jzqc", "Records/0/a1", "Records/0/a2"},
+         {"khdm", "spdm", "Records/0/dm", "Records/0/zydm"}, {}, {"khdm", "spdm"}},
+        {"Tp040101", "Add",
+         R"({"djdate":"2024-03-05","fpbh":"FP-1","fprq":"2024-03-05","gysdm":"GYS-1","kpdwdm":"KP-1","sfzjgp":"true",)"
+         R"("a2":"","Records":[{"spdm":"SP-1","a1":"10","a2":"2.5"}]})",
+         "t04a01", {"djdate", "fprq"}, {"Records/0/a1", "Records/0/a2"}, {"gysdm", "kpdwdm", "Records/0/spdm"},
+         {"gysdm", "kpdwdm", "Records/0/spdm"}, {}, "fpbh"},
+        {"Tp040102", "Add", R"({"Records":[{"djbh":"<INVOICE>","dkdate":"2024-03-31","a1":"0.13","a2":"5"}]})", "",
+         {"Records/0/dkdate"}, {"Records/0/a1", "Records/0/a2"}, {"Records/0/djbh"}, {"Records/0/djbh"}},
+        {"Tp040202", "Add",
+         R"({"djdate":"2024-03-05","fpbh":"XF-1","khdm":"KH-A","kpdwdm":"KP-1","kpsl":"0.13","sffxskp":"false",)"
+         R"("a2":"","Records":[{"spdm":"SP-1","sl":"10","dj":"2.5"}]})",
+         "t04a11", {"djdate"}, {"kpsl", "Records/0/sl", "Records/0/dj"}, {"khdm", "kpdwdm", "Records/0/spdm"},
+         {"khdm", "kpdwdm", "Records/0/spdm"}, {}, "fpbh"},
+        {"Tp040301", "Add", R"({"djdate":"2024-03-05","kpdwdm":"KP-1","a1":"5","kmdm":"<cash>","bz":""})", "t04a15",
+         {"djdate"}, {"a1"}, {"kpdwdm", "kmdm"}, {}, {"kpdwdm", "kmdm"}},
+        {"Tp050301", "Add",
+         R"({"djdate":"2024-03-05","kmdm":"BANK-1","bz":"","Records":[{"srxmdm":"INC-RENT","je":"100","dwdm":"KH-A",)"
+         R"("zydm":"ZY-1","spdm":"SP-1"}]})",
+         "t05a06", {"djdate"}, {"Records/0/je"}, {"kmdm", "Records/0/srxmdm", "Records/0/dwdm", "Records/0/spdm"}, {}, {"kmdm", "Records/0/srxmdm"}},
+        {"Tp050201", "Add",
+         R"({"djdate":"2024-03-05","Records":[{"outkmdm":"<cash>","inkmdm":"BANK-1","a1":"5000","a2":""}]})",
+         "t05a05", {"djdate"}, {"Records/0/a1"}, {"Records/0/outkmdm", "Records/0/inkmdm"}, {}, {"Records/0/outkmdm", "Records/0/inkmdm"}},
+        {"Tp050101", "Add",
+         R"({"djdate":"2024-03-05","zhdm":"<cash>","bz":"","Records":[{"kmdm":"EXP-OFFICE","je":"100","zydm":"ZY-1",)"
+         R"("Records":[{"khdm":"KH-A","spdm":"SP-1","je":"30"}]}]})",
+         "t05a01", {"djdate"}, {"Records/0/je", "Records/0/Records/0/je"},
+         {"zhdm", "Records/0/kmdm", "Records/0/zydm", "Records/0/Records/0/khdm"}, {}, {"zhdm", "Records/0/kmdm"}},
+        {"Tp050401", "Add", Voucher("2024-03-05", kPostings), "t05a08", {"djdate"},
+         {"Records/0/jfje", "Records/1/dfje"}, {"Records/0/kmdm"}, {}, {"Records/0/kmdm"}},
+        {"Tp050601", "Add",
+         R"({"gzname":"销售提成","fykmdm":"EXP-OFFICE","jsrdm":"ZY-1","slje":"1","celj":"false","ytsj":"1","ytfs":"0",)"
+         R"("khdm":"","spdm":"SP-1","zydm":"ZY-1","sdate":"2024-01-01","edate":"2024-12-31","a1":"","zt":"false",)"
+         R"("Records":[{"start":"0","end":"-1","ytbl":"1"}]})",
+         "", {"sdate", "edate"}, {"Records/0/start", "Records/0/end", "Records/0/ytbl"},
+         {"fykmdm", "jsrdm", "spdm"}, {}},
+        {"Tp050901", "Add",
+         R"({"gzname":"回款提成","fykmdm":"EXP-OFFICE","jsrdm":"ZY-1","slje":"1","celj":"false","ytsj":"0","ytfs":"1",)"
+         R"("khdm":"","spdm":"","zydm":"ZY-1","sdate":"2024-01-01","edate":"2024-12-31","a1":"","zt":"false",)"
+         R"("Records":[{"start":"0","end":"-1","ytbl":"4"}]})",
+         "", {"sdate", "edate"}, {"Records/0/start", "Records/0/end", "Records/0/ytbl"}, {"fykmdm", "jsrdm"}, {}},
+        {"Tp050604", "Add", R"({"Records":[{"gzguid":"R2","je":"100"}]})", "", {}, {"Records/0/je"},
+         {"Records/0/gzguid"}, {"Records/0/gzguid"}},
+        {"Tp050904", "Add", R"({"Records":[{"gzguid":"C1","je":"5"}]})", "", {}, {"Records/0/je"},
+         {"Records/0/gzguid"}, {"Records/0/gzguid"}},
+        {"Tp050605", "Add", R"({"djdate":"2024-03-05","Records":[{"oldgzguid":"R1","newgzguid":"R2","a1":"30"}]})",
+         "t05a17", {"djdate"}, {"Records/0/a1"}, {"Records/0/oldgzguid", "Records/0/newgzguid"},
+         {"Records/0/oldgzguid", "Records/0/newgzguid"}},
+        {"Tp050701", "Add",
+         R"({"djdate":"2024-03-05","kmdm":"<cash>","zydm":"ZY-1","fykmdm":"","bz":"","Records":[{"gzguid":"R1",)"
+         R"("bczfje":"60"}]})",
+         "t05a14", {"djdate"}, {"Records/0/bczfje"}, {"kmdm", "zydm", "Records/0/gzguid"}, {"Records/0/gzguid"}, {"kmdm"}},
+        {"Tp051002", "Add", R"({"djdate":"2024-03-05","zydm":"ZY-1","tzlx":"1","a1":"30","a2":""})", "t05a28",
+         {"djdate"}, {"a1"}, {"zydm"}, {"zydm"}},
+        {"Tp050801", "Add",
+         R"({"djdate":"2024-03-31","gzmonth":"2024-03","bz":"","Records":[{"zydm":"ZY-1","ITEM-BASE":"3000"}]})",
+         "t05a24", {"djdate"}, {"Records/0/ITEM-BASE"}, {"Records/0/zydm"}, {}, {"Records/0/zydm"}},
+        {"Tp050803", "Add", R"({"djdate":"2024-03-05","kmdm":"<cash>","bz":"","Records":[{"zydm":"ZY-1","sfgz":"100"}]})",
+         "t05a26", {"djdate"}, {"Records/0/sfgz"}, {"kmdm", "Records/0/zydm"}, {}, {"kmdm", "Records/0/zydm"}},
     };
-    const auto saleLine = [](const std::string& members) {
-        return R"({"flag":"1","mxguid":"","spdm":"SP-2","a3":"false","kpdwdm":"","a4":"","a5":"","a6":"","xsydm":"ZY-1",)" +
-               members + "}";
-    };
-    const auto buyLine = [](const std::string& members) {
-        return R"({"mxguid":"","a3":"false",)" + members + "}";
-    };
-    const Case cases[] = {
-        {"a sale dated 30 February", "Tp020101", Sale("2024-02-30")},
-        {"a sale dated by words", "Tp020101", Sale("next week")},
-        {"a sale without a date", "Tp020101", Sale("")},
-        {"a sale in month 13", "Tp020101", Sale("2024-13-01")},
-        {"a quantity of words", "Tp020101", Sale("2024-03-05", "KH-A", saleLine(R"("a1":"many","a2":"10")"))},
-        {"a price of words", "Tp020101", Sale("2024-03-05", "KH-A", saleLine(R"("a1":"4","a2":"cheap")"))},
-        {"a quantity beyond any number", "Tp020101", Sale("2024-03-05", "KH-A", saleLine(R"("a1":"1e999","a2":"1")"))},
-        {"a quantity given as a list", "Tp020101", Sale("2024-03-05", "KH-A", saleLine(R"("a1":[4],"a2":"1")"))},
-        {"a drug code given as an object", "Tp020101",
-         Sale("2024-03-05", "KH-A", R"({"flag":"1","spdm":{"x":1},"a1":"4","a2":"10","xsydm":"ZY-1"})")},
-        {"a purchase dated 31 April", "Tp010101", Receipt("2024-04-31")},
-        {"a purchase dated by words", "Tp010101", Receipt("soon")},
-        {"a purchase quantity of words", "Tp010101", Receipt("2024-03-05", buyLine(R"("spdm":"SP-1","a1":"ten","a2":"2.5")"))},
-        {"a purchase price of words", "Tp010101", Receipt("2024-03-05", buyLine(R"("spdm":"SP-1","a1":"10","a2":"x")"))},
-        {"a purchase drug code given as a list", "Tp010101", Receipt("2024-03-05", buyLine(R"("spdm":["SP-1"],"a1":"10","a2":"2")"))},
-        {"a transfer dated 30 February", "Tp030201", Transfer("2024-02-30", R"({"spdm":"SP-1","a1":"10"})")},
-        {"a transfer quantity of words", "Tp030201", Transfer("2024-03-05", R"({"spdm":"SP-1","a1":"ten"})")},
-        {"a transfer drug code given as an object", "Tp030201", Transfer("2024-03-05", R"({"spdm":{"a":1},"a1":"1"})")},
-        {"a voucher dated by words", "Tp050401", Voucher("yesterday", kPostings)},
-        {"a voucher amount of words", "Tp050401",
-         Voucher("2024-03-05", R"({"kmdm":"<cash>","jfje":"lots"},{"kmdm":"<cash>","dfje":"100"})")},
-        {"a voucher account given as a list", "Tp050401",
-         Voucher("2024-03-05", R"({"kmdm":["<cash>"],"jfje":"100"},{"kmdm":"<cash>","dfje":"100"})")},
-    };
-    const std::string before = fingerprint();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string reply;
-        try {
-            reply = DoOptions(c.model, "Add", fill(c.request));
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "the call failed: " << e.what();
+    // The saves whose Edit takes their Add request with the number of a
+    // stored document, its lines marked new.
+    const std::set<std::string> editedAlike = {"Tp020101", "Tp020102", "Tp010101", "Tp030201", "Tp030301",
+                                               "Tp030302", "Tp020301", "Tp020501", "Tp040101", "Tp040202",
+                                               "Tp040301", "Tp050301", "Tp050101", "Tp050401", "Tp051002",
+                                               "Tp050801"};
+    for (const FieldSave& save : saves) {
+        SCOPED_TRACE(std::string(save.model) + "." + save.action);
+        const auto sound = Json::parse(fill(save.request));
+        ASSERT_TRUE(sound && sound->isObject()) << save.request;
+        // A numbered save is made once before the bad ones, to know the
+        // number the next should take.
+        std::string firstNumber;
+        if (*save.heads) {
+            const Json first = call(save.model, save.action, sound->dump());
+            if (first.I("ReturnCode") != 0) {
+                ADD_FAILURE() << "the sound request is refused: " << first.dump();
+                continue;
+            }
+            firstNumber = newestNumber(save);
+        }
+        std::string before = fingerprint();
+        bool changed = false;
+
+        std::vector<std::pair<const char*, const BadValue*>> cases;
+        for (const char* field : save.dates)
+            for (const BadValue& bad : kBadDates) cases.emplace_back(field, &bad);
+        for (const char* field : save.numbers)
+            for (const BadValue& bad : kBadNumbers) cases.emplace_back(field, &bad);
+        for (const char* field : save.codes)
+            for (const BadValue& bad : kBadCodes) cases.emplace_back(field, &bad);
+        for (const char* field : save.checkedCodes) cases.emplace_back(field, &kUnknownCode);
+        for (const auto& [field, bad] : cases) {
+            SCOPED_TRACE(std::string(bad->what) + " in " + field);
+            Json request = *sound;
+            Json& member = MemberAt(request, field);
+            member = bad->value(member);
+            std::string reply;
+            try {
+                reply = DoOptions(save.model, save.action, request.dump());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the call failed: " << e.what();
+                continue;
+            }
+            const auto parsed = Json::parse(reply);
+            EXPECT_TRUE(parsed && parsed->isObject() && parsed->I("ReturnCode") != 0) << "not refused: " << reply;
+            const std::string after = fingerprint();
+            if (after != before) {
+                ADD_FAILURE() << "the refused save changed the book: " << reply;
+                before = after;
+                changed = true;
+            }
+        }
+        // A code the book does not hold, where the save keeps codes as given:
+        // saved under the next number, with the code stored as it was sent.
+        std::string lastNumber = firstNumber;
+        for (const char* field : save.storedCodes) {
+            SCOPED_TRACE(std::string(kUnknownCode.what) + " in " + field);
+            Json request = *sound;
+            Json& member = MemberAt(request, field);
+            member = kUnknownCode.value(member);
+            if (*save.unique) MemberAt(request, save.unique) = sound->S(save.unique) + "-" + field;
+            const std::int64_t held = cellsHolding(member.asText());
+            const Json reply = call(save.model, save.action, request.dump());
+            EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+            EXPECT_GT(cellsHolding(member.asText()), held) << "the code is not stored as it was sent";
+            if (*save.heads && !changed) {
+                lastNumber = NextNumber(lastNumber);
+                EXPECT_EQ(newestNumber(save), lastNumber);
+            }
+        }
+        // The same bad values in the lines an edit of the first document
+        // adds, where the save takes its Add request as an edit: refused with
+        // the book as it was, or saved without the value as sent (a value
+        // the save reads as nothing or zero).
+        if (editedAlike.count(save.model)) {
+            Json edit = *sound;
+            edit["djbh"] = firstNumber;
+            Json* lines = edit.find("Records");
+            if (lines && lines->isArray())
+                for (std::size_t i = 0; i < lines->size(); ++i)
+                    lines->at(i)[std::string(save.model) == "Tp010101" ? "zt" : "flag"] = "1";
+            if (*save.unique) edit[save.unique] = sound->S(save.unique) + "-edit";
+            const Json edited = call(save.model, "Edit", edit.dump());
+            EXPECT_EQ(edited.I("ReturnCode"), 0) << "the sound edit is refused: " << edited.dump();
+            for (const auto& [field, bad] : cases) {
+                if (bad == &kUnknownCode || std::string_view(field).rfind("Records/", 0) != 0) continue;
+                SCOPED_TRACE(std::string("an edit with ") + bad->what + " in " + field);
+                Json request = edit;
+                Json& member = MemberAt(request, field);
+                member = bad->value(member);
+                const std::string sent = member.asText();
+                const std::int64_t held = cellsHolding(sent) + nonFiniteCells();
+                const std::string unchanged = fingerprint();
+                const Json reply = call(save.model, "Edit", request.dump());
+                if (reply.I("ReturnCode") != 0)
+                    EXPECT_EQ(fingerprint(), unchanged) << "the refused edit changed the book: " << reply.dump();
+                else
+                    EXPECT_EQ(cellsHolding(sent) + nonFiniteCells(), held) << "the edit stored the value as sent";
+            }
+        }
+        // The sound request saves after them, so each refusal above was for
+        // its bad value alone.
+        Json again = *sound;
+        if (*save.unique) MemberAt(again, save.unique) = sound->S(save.unique) + "-2";
+        const Json next = call(save.model, save.action, again.dump());
+        if (next.I("ReturnCode") != 0) {
+            ADD_FAILURE() << "the sound request is refused: " << next.dump();
             continue;
         }
-        const auto parsed = Json::parse(reply);
-        ASSERT_TRUE(parsed && parsed->isObject()) << reply;
-        EXPECT_NE(parsed->I("ReturnCode"), 0) << reply;
-        EXPECT_EQ(fingerprint(), before) << "the refused save stored something";
+        if (*save.heads && !changed) {
+            EXPECT_EQ(newestNumber(save), NextNumber(lastNumber)) << "a refused save used a number";
+        }
     }
-    // The same documents with sound values save, so the cases above fail
-    // for their bad value alone.
-    EXPECT_EQ(saved("Tp020101", Sale("2024-03-05")), "ZDXS-20240305-001");
-    saved("Tp010101", Receipt("2024-03-05"));
-    EXPECT_EQ(value("SELECT djbh FROM t02a01"), "CGD-20240305-001");
-    saved("Tp030201", Transfer("2024-03-05", R"({"spdm":"SP-1","a1":"10"})"));
-    EXPECT_EQ(value("SELECT djbh FROM t03a10"), "YKD-20240305-001");
-    saved("Tp050401", fill(Voucher("2024-03-05", kPostings)));
-    EXPECT_EQ(value("SELECT djbh FROM t05a08"), "KJPZ-20240305-001");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +34,46 @@ inline std::vector<std::string> ProgramPackages() {
 
 inline bool PackageBuilt(const std::string& package) {
     return std::filesystem::exists(std::filesystem::path(ORVO_PROGRAM_DIR) / ("Plug_" + package + ".so"));
+}
+
+// Every table of the open book by name, with its row count and a hash of
+// its rows in rowid order, keys included ("<rows>/<hash>"): two books whose
+// tables give the same texts hold the same rows.
+inline std::map<std::string, std::string> TableFingerprints() {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    std::vector<std::string> names;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 't%' ORDER BY name", -1,
+                       &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    std::map<std::string, std::string> tables;
+    for (const auto& name : names) {
+        const std::string sql = "SELECT rowid, * FROM \"" + name + "\" ORDER BY rowid";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            tables[name] = "unreadable";
+            continue;
+        }
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        const auto mix = [&hash](const void* data, int bytes) {
+            for (int i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+        };
+        std::int64_t count = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++count;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const int type = sqlite3_column_type(statement, c);
+                mix(&type, sizeof type);
+                const void* data = type == SQLITE_BLOB ? sqlite3_column_blob(statement, c)
+                                                       : static_cast<const void*>(sqlite3_column_text(statement, c));
+                mix(data, sqlite3_column_bytes(statement, c));
+            }
+        }
+        sqlite3_finalize(statement);
+        tables[name] = std::to_string(count) + "/" + std::to_string(hash);
+    }
+    return tables;
 }
 
 class WholeBook : public testkit::ModuleTest {
@@ -62,16 +105,11 @@ protected:
     }
 
     // Every row of every table of the book, as one text: what a refused or
-    // killed save must leave exactly as it was (document numbers' counters
-    // included).
+    // killed save must leave exactly as it was, document numbers' counters
+    // included.
     std::string fingerprint() {
         std::string all;
-        DataSet tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 't%' ORDER BY name");
-        std::vector<std::string> names;
-        for (tables.first(); !tables.eof(); tables.next()) names.push_back(tables.field("name").asString());
-        for (const auto& name : names) {
-            all += name + ":" + value("SELECT count(*) || '/' || ifnull(max(rowid), 0) FROM \"" + name + "\"") + ";";
-        }
+        for (const auto& [table, rows] : TableFingerprints()) all += table + ":" + rows + ";";
         return all;
     }
 };

@@ -61,14 +61,19 @@ public:
             filters.equals("a.jsrdm", request.S("jsrdm"));
             filters.equals("a.bmdm", request.S("bmdm"));
 
+            // The entries of TCGL, its two kinds read apart: a page by date
+            // merges them along their tables' date indexes.
             ListQuery query;
-            query.inner = "SELECT a.*, '' AS bmmc, '' AS jsrmc FROM TCGL a" + filters.where();
-            query.params = filters.params();
+            for (const char* kind : {"CommissionAdjustmentRows", "CommissionDocumentRows"})
+                query.arms.push_back({std::string("SELECT a.*, '' AS bmmc, '' AS jsrmc FROM ") + kind + " a" +
+                                          filters.where(),
+                                      filters.params()});
             query.sortable = {"id", "djbh", "djtypebh", "djdate", "jsrdm", "bmdm", "lx", "a1"};
             query.nameSort = {{"bmmc", "bmdm"}, {"jsrmc", "jsrdm"}};
             query.defaultSort = "djdate";
             query.tieBreaker = "djbh";
             query.sums = {{"je", "total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END)"}};
+            query.rowKey = "djbh";  // a document number names one entry
             PagedResult result = RunPagedList(db(), query, page);
             if (result.rows.isEmpty()) return accruals::EmptySummedList(0, msg::kNoInfo);
             FillListNames(result.rows);

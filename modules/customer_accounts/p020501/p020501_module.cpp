@@ -80,11 +80,11 @@ Json StoredLine(const Json& line, const std::string& flag) {
     const std::string kind = line.S("lxdm");
     if (kind != "0" && kind != "1") throw BadRequest("a flow line's kind is neither terminal nor distributor");
     stored["psdate"] = *date;
-    stored["khdm"] = line.S("dm");
+    stored["khdm"] = ScalarText(line.find("dm"), "a flow line's customer is no code");
     stored["lx"] = kind;
     stored["a1"] = NumberOf(line, "a1");
     stored["a2"] = NumberOf(line, "a2");
-    stored["zydm"] = line.S("zydm");
+    stored["zydm"] = ScalarText(line.find("zydm"), "a flow line's salesman is no code");
     return stored;
 }
 

@@ -59,7 +59,7 @@ Json StoredLine(const Json& line) {
             throw BadRequest(std::string("a line whose ") + key + " is no number: " + line.S(key));
     Json row = Json::object();
     row["mxguid"] = line.S("mxguid");
-    row["spdm"] = line.S("spdm");
+    row["spdm"] = ScalarText(line.find("spdm"), "a line's drug is no code");
     row["a1"] = line.S("sl");
     row["a2"] = line.S("dj");
     return row;

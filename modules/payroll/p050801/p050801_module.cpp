@@ -81,7 +81,7 @@ std::vector<Amount> GridAmounts(TORVO_BaseDataModule& db, const std::vector<Json
         if (!row.isObject()) throw MalformedRequest("a grid row that is no object");
         std::string zydm;
         for (const auto& [name, value] : row.members())
-            if (SameText(name, "zydm")) zydm = value.asText();
+            if (SameText(name, "zydm")) zydm = ScalarText(&value, "a grid row's employee is no code");
         if (zydm.empty()) throw MalformedRequest("a grid row without its employee");
         for (const auto& [name, typed] : row.members()) {
             if (SameText(name, "zydm") || SameText(name, "yfgz")) continue;

@@ -68,8 +68,9 @@ std::optional<Json> PaidLine(const Json& row, bool keyed) {
     Json line = Json::object();
     if (keyed) line["mxguid"] = row.S("mxguid");
     if (!keyed || row.has("zydm")) {
-        if (row.S("zydm").empty()) throw MalformedRequest("a payment row without its employee");
-        line["zydm"] = row.S("zydm");
+        const std::string zydm = ScalarText(row.find("zydm"), "a payment row's employee is no code");
+        if (zydm.empty()) throw MalformedRequest("a payment row without its employee");
+        line["zydm"] = zydm;
     }
     line["a1"] = paid;
     return line;
@@ -111,7 +112,7 @@ public:
             RowValues head;
             head.set("djtypebh", std::string(kType))
                 .set("djdate", date)
-                .set("kmdm", request.S("kmdm"))
+                .set("kmdm", ScalarText(request.find("kmdm"), "the paying account is no code"))
                 .set("czydm", USERINFO.Code)
                 .set("zddate", LocalNowText())
                 .set("a2", EncryptColumn(request.S("bz")));
@@ -144,7 +145,8 @@ public:
                 }
             }
             RowValues head;
-            head.set("kmdm", request.S("kmdm")).set("a2", EncryptColumn(request.S("bz")));
+            head.set("kmdm", ScalarText(request.find("kmdm"), "the paying account is no code"))
+                .set("a2", EncryptColumn(request.S("bz")));
             save.UpdateHead(number, Json::object(), head);
             save.KeepTotals(number);
             save.Commit();

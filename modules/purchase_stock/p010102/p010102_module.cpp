@@ -76,11 +76,11 @@ Json StoredLine(const Json& line, const char* flag) {
     row["mxguid"] = line.S("mxguid");
     if (std::string_view(flag) == "3") return row;
     const bool invoiced = SameText(line.S("a3"), "true");
-    row["spdm"] = line.S("spdm");
+    row["spdm"] = ScalarText(line.find("spdm"), "a return line's drug is no code");
     row["a1"] = RequiredNumber(line, "a1");
     row["a2"] = RequiredNumber(line, "a2");
     row["a3"] = invoiced ? "1" : "0";
-    row["kpdwdm"] = invoiced ? line.S("kpdwdm") : "";
+    row["kpdwdm"] = invoiced ? ScalarText(line.find("kpdwdm"), "a return line's invoicing unit is no code") : "";
     row["a4"] = invoiced ? line.S("tpsl") : "";
     row["a5"] = invoiced ? line.S("tpdj") : "";
     row["a6"] = invoiced ? RequiredNumber(line, "tpje") : "";

@@ -75,7 +75,8 @@ Json StoredPayment(TORVO_BaseDataModule& db, const Json& line) {
     if (!parseDoubleText(line.S("a2"), paid)) throw BadRequest("a payment whose amount is no number");
     if (const std::string a1 = line.S("a1"); !a1.empty() && !parseDoubleText(a1, discount))
         throw BadRequest("a payment whose discount is no number");
-    if (paid != 0 && !IsChartAccount(db, line.S("kmdm"))) throw Refusal(2, kNoPaymentAccount);
+    const std::string account = ScalarText(line.find("kmdm"), "a payment's account is no code");
+    if (paid != 0 && !IsChartAccount(db, account)) throw Refusal(2, kNoPaymentAccount);
     std::string day = TodayText();
     if (const std::string fkdate = line.S("fkdate"); !fkdate.empty()) {
         const auto date = DocumentDate(fkdate);
@@ -84,11 +85,11 @@ Json StoredPayment(TORVO_BaseDataModule& db, const Json& line) {
     }
     Json row = Json::object();
     row["mxguid"] = line.S("mxguid");
-    row["kmdm"] = line.S("kmdm");
+    row["kmdm"] = account;
     row["a1"] = line.S("a1");
     row["a2"] = line.S("a2");
     row["fkdate"] = day;
-    row["zydm"] = line.S("zydm");
+    row["zydm"] = ScalarText(line.find("zydm"), "a payment's staff member is no code");
     row["a3"] = EncryptColumn(line.S("a3"));  // no key: the save fails, nothing stored blank
     return row;
 }

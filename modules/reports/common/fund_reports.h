@@ -76,6 +76,47 @@ struct WindowQuery {
 WindowPage ReadWindowPage(TORVO_BaseDataModule& db, const WindowQuery& query, std::int64_t offset,
                           std::int64_t limit);
 
+// One month of a list ordered by date first: its row count, the sum of the
+// running expression over its rows and its sums in the order of the query's
+// sums, as the stored monthly totals give them.
+struct MonthPart {
+    std::string month;  // 'yyyy-mm'
+    std::int64_t rows = 0;
+    double running = 0;
+    std::vector<double> sums;
+};
+
+// The page ReadWindowPage reads over a period [first, last], reading only
+// days that hold it: the parts (in month order, empty months left out) give
+// the counts, running sums and sums, so the page is read from the first day
+// of the month holding its first row forward, or from the last day of the
+// month holding its last row backward, whichever passes fewer rows, its
+// places and balances carried from the rows before (or after) the days
+// read. query.inner selects the rows of the days [?, ?], its first two
+// parameters; query.order starts with the date.
+WindowPage ReadMonthPage(TORVO_BaseDataModule& db, const WindowQuery& query, const std::vector<MonthPart>& parts,
+                         const std::string& first, const std::string& last, std::int64_t offset,
+                         std::int64_t limit);
+
+// The day before a date 'yyyy-mm-dd'.
+std::string DayBefore(const std::string& day);
+
+// The opening of a money account as the money views (IncreaseCurrency less
+// ReduceCurrency) net it before a period: the amount from the stored
+// totals, and whether either view has a row of it there (a leg that nets
+// to 0 is in neither). `accounts` is a condition on gl_bs's bh whose
+// parameters are `accountParams`. Refresh the totals first.
+struct MoneyOpening {
+    double amount = 0;
+    bool listed = false;
+};
+std::map<std::string, MoneyOpening> MoneyOpenings(TORVO_BaseDataModule& db, const ReportPeriod& period,
+                                                  const std::string& accounts, const SqlParams& accountParams);
+
+// The money moved per leg of gl_bs, as the money views read it: into the
+// account when positive, out of it when negative.
+inline constexpr char kMoneyNet[] = "CASE WHEN djtypebh = '' THEN qc ELSE dr - cr END";
+
 // The name of an accrual object ("|"-joined codes of a customer, a product,
 // a staff member): a customer's name replaces what was built so far, a
 // product's or staff member's name is appended after "-"; a code found in

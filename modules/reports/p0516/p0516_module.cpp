@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/report_family.h"
@@ -41,22 +42,28 @@ public:
             const ReportPeriod period = ReportPeriod::Read(request);
             if (period.form != ReportPeriod::All && period.form != ReportPeriod::Range)
                 return NoRecordsReply(0, msg::kNoInfo);
-            // Opening items, then the money in and out of the period, per
-            // account; only the cash account and the bank subtree are kept,
-            // so the other money accounts' arms are left out early.
+            // The money in and out of the period per account, read once
+            // from the legs as the money views read them; only the cash account
+            // and the bank subtree are kept, so the other money accounts'
+            // arms are left out early.
+            const std::string money = "bh LIKE '1001%' OR bh LIKE '1002%'";
             SqlParams params;
-            const std::string money = " AND (a.bh LIKE '1001%' OR a.bh LIKE '1002%')";
             std::string sql = "SELECT u.kmdm, total(u.qcje) AS qcs, total(u.zjje) AS zjfse, total(u.jsje) AS jsfse, "
                               "b.parent, b.a3 AS kmmc, b.level, CASE WHEN ifnull(b.isLeaf, 0) = 0 THEN 'true' "
                               "ELSE 'false' END AS isLeaf, b.bh FROM (";
-            sql += "SELECT a.kmdm, a.je AS qcje, 0.0 AS zjje, 0.0 AS jsje FROM IncreaseCurrency a WHERE a.djdate <> '' "
-                   "AND " + period.opening("a.djdate", params) + money;
-            sql += " UNION ALL SELECT a.kmdm, -a.je, 0.0, 0.0 FROM ReduceCurrency a WHERE a.djdate <> '' AND " +
-                   period.opening("a.djdate", params) + money;
-            sql += " UNION ALL SELECT a.kmdm, 0.0, a.je, 0.0 FROM IncreaseCurrency a WHERE " +
-                   period.period("a.djdate", params) + money;
-            sql += " UNION ALL SELECT a.kmdm, 0.0, 0.0, a.je FROM ReduceCurrency a WHERE " +
-                   period.period("a.djdate", params) + money;
+            sql += "SELECT a.kmdm, 0.0 AS qcje, CASE WHEN net > 0 THEN net ELSE 0.0 END AS zjje, "
+                   "CASE WHEN net < 0 THEN -net ELSE 0.0 END AS jsje FROM (SELECT kmdm, " +
+                   std::string(kMoneyNet) + " AS net FROM gl_bs_legs WHERE " + period.period("djdate", params) +
+                   " AND (" + money + ")) a WHERE net <> 0";
+            // The openings from the stored totals, of the accounts the
+            // views have rows of before the period.
+            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
+            for (const auto& [kmdm, o] : MoneyOpenings(db(), period, money, {})) {
+                if (!o.listed) continue;
+                sql += " UNION ALL SELECT ?, ?, 0.0, 0.0";
+                params.emplace_back(kmdm);
+                params.emplace_back(o.amount);
+            }
             sql += ") u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm WHERE u.kmdm = ? OR b.bh LIKE '1002%' "
                    "GROUP BY u.kmdm ORDER BY b.bh, u.kmdm";
             params.emplace_back(std::string(kCashAccount));

@@ -5,6 +5,7 @@
 // accounts for the page's account selector.
 #include <memory>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/report_family.h"
@@ -39,31 +40,37 @@ public:
             WindowQuery query;
             // The cash account and the bank accounts below 1002; with an
             // account, that account and the accounts below it.
-            auto accounts = [&] {
-                std::string out = " AND (a.bh = '1001' OR (a.bh LIKE '1002%' AND a.bh <> '1002'))";
-                if (!kmdm.empty()) {
-                    out += " AND a.bh LIKE (SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'";
-                    query.params.emplace_back(kmdm);
-                }
-                return out;
-            };
-            std::string moves;
-            for (const char* view : {"ReduceCurrency", "IncreaseCurrency"}) {
-                const bool in = std::string(view) == "IncreaseCurrency";
-                const std::string where = period.period("a.djdate", query.params);
-                moves += std::string(moves.empty() ? "" : " UNION ALL ") + "SELECT " + day +
-                         " AS strdate, a.djtypebh, a.djname, 0.0 AS qcs1, " + (in ? "0.0 AS jsje, a.je AS zjje" : "a.je AS jsje, 0.0 AS zjje") +
-                         " FROM " + view + " a WHERE " + where + accounts();
+            std::string accounts = "bh = '1001' OR (bh LIKE '1002%' AND bh <> '1002')";
+            SqlParams accountParams;
+            if (!kmdm.empty()) {
+                accounts = "(" + accounts + ") AND bh LIKE (SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'";
+                accountParams.emplace_back(kmdm);
             }
-            for (const char* view : {"IncreaseCurrency", "ReduceCurrency"}) {
-                const bool in = std::string(view) == "IncreaseCurrency";
-                const std::string where = period.opening("a.djdate", query.params);
-                moves += std::string(" UNION ALL SELECT '', '', '期初', ") + (in ? "a.je" : "-a.je") +
-                         ", 0.0, 0.0 FROM " + view + " a WHERE a.djdate <> '' AND " + where + accounts();
+            // The money in and out per leg, read once from the legs as the
+            // money views read them (no money account is undistributed
+            // profit), summed per date and document type (the type decides
+            // the name).
+            query.inner = "SELECT strdate, djtypebh, CASE WHEN djtypebh = '' THEN '期初' ELSE (SELECT t.djname FROM "
+                          "t01a24 t WHERE t.djtypebh = g.djtypebh) END AS djname, 0.0 AS qcs, "
+                          "total(CASE WHEN net < 0 THEN -net END) AS js, total(CASE WHEN net > 0 THEN net END) AS zj "
+                          "FROM (SELECT " + day + " AS strdate, a.djtypebh, " + kMoneyNet +
+                          " AS net FROM gl_bs_legs a WHERE " + period.period("a.djdate", query.params) + " AND (" +
+                          accounts +
+                          ")) g WHERE net <> 0 GROUP BY strdate, djtypebh";
+            query.params.insert(query.params.end(), accountParams.begin(), accountParams.end());
+            // The opening row: what the accounts held before the period,
+            // from the stored totals, when the views have any row there.
+            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
+            double opening = 0;
+            bool listed = false;
+            for (const auto& [account, o] : MoneyOpenings(db(), period, accounts, accountParams)) {
+                opening += o.amount;
+                listed = listed || o.listed;
             }
-            query.inner = "SELECT strdate, djtypebh, djname, total(qcs1) AS qcs, total(jsje) AS js, "
-                          "total(zjje) AS zj FROM (" +
-                          moves + ") GROUP BY strdate, djtypebh, djname";
+            if (listed) {
+                query.inner += " UNION ALL SELECT '', '', '期初', ?, 0.0, 0.0";
+                query.params.emplace_back(opening);
+            }
             // The opening row (its date empty) first, then by date and type.
             query.order = "strdate, djtypebh, djname";
             query.running = "qcs + zj - js";

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/book/combo_tree.h"
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/report_family.h"
@@ -20,12 +21,23 @@ using namespace orvo::fundreports;
 
 // The view that serves an account: three preset accounts and the staff
 // loans have their own, every other account (or none) the generic one.
-std::string LedgerView(const std::string& kmdm, const std::string& bh) {
-    if (kmdm == "1858d807-490f-4800-8e45-744a5df9306c") return "SSZB";
-    if (kmdm == "2bb72cfa-b47e-4491-bc31-27ce48ddfae6") return "YJSJ";
-    if (kmdm == "ab58848d-3bb9-4252-a1a8-241356f7240b") return "GDZC";
-    if (bh.size() >= 4 && bh.compare(0, 4, "1005") == 0) return "ZYJK";
-    return "KMCXZDY";
+// Each is a filter of gl_bs on its accounts (`accounts`, on bh) in which
+// `raise` is the side that raises the balance (addje), the other side
+// lowering it (jianshaoje); the stored totals are read with the same terms.
+struct LedgerView {
+    const char* name;
+    const char* accounts;
+    const char* raise;
+    const char* lower;
+};
+
+LedgerView ViewOf(const std::string& kmdm, const std::string& bh) {
+    if (kmdm == "1858d807-490f-4800-8e45-744a5df9306c") return {"SSZB", "bh LIKE '5001%'", "cr", "dr"};
+    if (kmdm == "2bb72cfa-b47e-4491-bc31-27ce48ddfae6") return {"YJSJ", "bh LIKE '2002%'", "cr", "dr"};
+    if (kmdm == "ab58848d-3bb9-4252-a1a8-241356f7240b") return {"GDZC", "bh LIKE '1006%'", "dr", "cr"};
+    if (bh.size() >= 4 && bh.compare(0, 4, "1005") == 0) return {"ZYJK", "bh LIKE '1005%'", "dr", "cr"};
+    return {"KMCXZDY", "substr(bh, 1, 1) IN ('1', '2', '5')", "CASE WHEN substr(bh, 1, 1) = '1' THEN dr ELSE cr END",
+            "CASE WHEN substr(bh, 1, 1) = '1' THEN cr ELSE dr END"};
 }
 
 Json NoRows() {
@@ -43,31 +55,53 @@ public:
             const auto period = analysis::ReadPeriod(request);
             if (!period || period->last < period->first) return NoRows();
             const std::string kmdm = request.S("kmdm");
-            const std::string view = LedgerView(kmdm, request.S("bh"));
+            const LedgerView view = ViewOf(kmdm, request.S("bh"));
             // The account and every account whose code begins with its code.
             const std::string account =
                 kmdm.empty() ? "" : " AND bh LIKE (SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'";
+            const SqlParams accountParams = kmdm.empty() ? SqlParams{} : SqlParams{kmdm};
             const std::int64_t page = request.I("page"), rows = request.I("Rows");
+            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
+            const std::string raise = std::string(view.raise), lower = std::string(view.lower);
 
-            // The balance before the period, over every chosen account.
-            SqlParams params{period->first};
-            if (!kmdm.empty()) params.emplace_back(kmdm);
+            // The balance before the period, over every chosen account, from
+            // the stored totals.
+            SqlParams params;
+            const std::string before = GlBsUpTo(DayBefore(period->first), std::string(view.accounts) + account,
+                                                accountParams, params);
             DataSet opening;
             analysis::Query(db(), opening,
-                            "SELECT count(*) AS n, total(qcje) + total(addje) - total(jianshaoje) AS yuje FROM " +
-                                view + " WHERE djdate < ?" + account,
+                            "SELECT total(n) AS n, total(qc) + total(" + raise + ") - total(" + lower +
+                                ") AS yuje FROM " + before,
                             params);
             opening.first();
             const bool hasOpening = opening.field("n").asInteger() > 0;
             const double start = opening.field("yuje").asFloat();
 
             // The movements; the tax ledger's view holds its account alone.
+            const bool byAccount = !kmdm.empty() && std::string(view.name) != "YJSJ";
             WindowQuery query;
-            query.inner = "SELECT * FROM " + view + " WHERE djdate >= ? AND djdate <= ?";
+            query.inner = "SELECT * FROM " + std::string(view.name) + " WHERE djdate >= ? AND djdate <= ?";
             query.params = {period->first, period->last};
-            if (!kmdm.empty() && view != "YJSJ") {
+            if (byAccount) {
                 query.inner += account;
                 query.params.emplace_back(kmdm);
+            }
+            // Their count and sums per month, from the stored totals.
+            SqlParams monthParams;
+            const std::string months =
+                GlBsMonths(period->first, period->last, std::string(view.accounts) + (byAccount ? account : ""),
+                           byAccount ? accountParams : SqlParams{}, monthParams);
+            DataSet perMonth;
+            analysis::Query(db(), perMonth,
+                            "SELECT months, total(n) AS n, total(" + raise + ") AS raised, total(" + lower +
+                                ") AS lowered FROM " + months + " GROUP BY months HAVING total(n) > 0 ORDER BY months",
+                            monthParams);
+            std::vector<MonthPart> parts;
+            for (perMonth.first(); !perMonth.eof(); perMonth.next()) {
+                const double raised = perMonth.field("raised").asFloat(), lowered = perMonth.field("lowered").asFloat();
+                parts.push_back({perMonth.field("months").asString(), perMonth.field("n").asInteger(),
+                                 raised - lowered, {raised, lowered}});
             }
             // Two legs of one line on one account tie only when they show
             // the same amounts.
@@ -85,7 +119,7 @@ public:
                 offset -= 1;
                 limit = rows;
             }
-            WindowPage moves = ReadWindowPage(db(), query, offset, limit);
+            WindowPage moves = ReadMonthPage(db(), query, parts, period->first, period->last, offset, limit);
 
             const bool openingRow = page == 1 && hasOpening;
             if (!openingRow && moves.rows.isEmpty()) return NoRows();

@@ -67,22 +67,33 @@ std::string DateFrom(const Json& request, std::string_view key) {
     return *date;
 }
 
-// The opening row (part 0, the sum of qcsj before the range), then the
-// movements of the range grouped by date, type, name, invoice, remark and
-// number, in date and type order (the remaining keys make the order total,
-// so that pages neither lose nor repeat rows). ?1 and ?2 are the range, ?3
-// the unit when `unit` is set.
-std::string LedgerSql(bool unit) {
-    const std::string ofUnit = unit ? " AND kpdwdm = ?3" : "";
+// The opening row (part 0): the sum of qcsj before the range, each kind of
+// movement (the views ReceiptInvoice0414 is made of) summed apart, reading
+// only its amounts. ?1 is the range's first day, ?3 the unit when `unit` is
+// set.
+std::string OpeningSql(bool unit) {
+    std::string kinds;
+    for (const char* kind : {"TaxOutputRows", "TaxDatedDeductionRows", "TaxUndatedDeductionRows", "TaxPaymentRows"})
+        kinds += std::string(kinds.empty() ? "" : " UNION ALL ") + "SELECT total(qcsj) AS qcsj FROM " + kind +
+                 " WHERE djdate < ?1" + (unit ? " AND kpdwdm = ?3" : "");
     return "SELECT 0 AS part, '' AS djdate, '' AS djtypebh, '期初' AS djname, '' AS fpbh, 0.0 AS fpje, "
-           "0.0 AS xxsj, 0.0 AS jxdk, 0.0 AS sjtz, 0.0 AS yjsj, total(qcsj) AS wjsj, '' AS bz, '' AS djbh "
-           "FROM ReceiptInvoice0414 WHERE djdate < ?1" + ofUnit +
-           " UNION ALL "
-           "SELECT 1, djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname END, fpbh, "
-           "total(fpje), total(xxsj), total(dkje), total(tzsj), total(yjsj), 0.0, bz, djbh "
-           "FROM ReceiptInvoice0414 WHERE djdate >= ?1 AND djdate <= ?2" + ofUnit +
-           " GROUP BY djdate, djtypebh, djname, fpbh, bz, djbh "
-           "ORDER BY part, djdate, djtypebh, djbh, fpbh, djname, bz";
+           "0.0 AS xxsj, 0.0 AS jxdk, 0.0 AS sjtz, 0.0 AS yjsj, total(qcsj) AS wjsj, '' AS bz, '' AS djbh FROM (" +
+           kinds + ")";
+}
+
+// The movements of the range (part 1) grouped by date, type, number,
+// invoice, name and remark, in that order (the keys after date and type
+// make the order total, so that pages neither lose nor repeat rows; grouped
+// in the order listed, the rows are sorted once). ?1 and ?2 are the range,
+// ?3 the unit when `unit` is set.
+std::string MovementsSql(bool unit) {
+    return "SELECT 1 AS part, djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname END AS djname, "
+           "fpbh, total(fpje) AS fpje, total(xxsj) AS xxsj, total(dkje) AS jxdk, total(tzsj) AS sjtz, "
+           "total(yjsj) AS yjsj, 0.0 AS wjsj, bz, djbh "
+           "FROM ReceiptInvoice0414 WHERE djdate >= ?1 AND djdate <= ?2" +
+           std::string(unit ? " AND kpdwdm = ?3" : "") +
+           " GROUP BY djdate, djtypebh, djbh, fpbh, djname, bz "
+           "ORDER BY djdate, djtypebh, djbh, fpbh, djname, bz";
 }
 
 class Tp041401_db : public TORVO_DbAccess_Custom {
@@ -96,10 +107,11 @@ public:
             const std::int64_t page = WholeNumber(request, "page"), size = WholeNumber(request, "Rows");
             const std::string kpdwdm = request.S("kpdwdm");
 
-            SqlParams params{from, to};
-            if (!kpdwdm.empty()) params.emplace_back(kpdwdm);
-            DataSet ledger;
-            if (db().ExeSQL(ledger, LedgerSql(!kpdwdm.empty()), params) < 0)
+            const bool unit = !kpdwdm.empty();
+            const SqlParams params = unit ? SqlParams{from, to, kpdwdm} : SqlParams{from, to};
+            DataSet opening, movements;
+            if (db().ExeSQL(opening, OpeningSql(unit), unit ? params : SqlParams{from}) < 0 ||
+                db().ExeSQL(movements, MovementsSql(unit), params) < 0)
                 throw std::runtime_error("ledger statement failed");
 
             DataSet shown;
@@ -115,34 +127,37 @@ public:
             ExactSum sums[std::size(kAmounts)];
             ExactSum balance;
             std::int64_t position = 0;
-            for (ledger.first(); !ledger.eof(); ledger.next(), ++position) {
-                double amounts[std::size(kAmounts)];
-                for (std::size_t i = 0; i < std::size(kAmounts); ++i) {
-                    amounts[i] = ledger.field(kAmounts[i]).asFloat();
-                    sums[i].add(amounts[i]);
+            for (DataSet* rows : {&opening, &movements}) {
+                DataSet& ledger = *rows;
+                for (ledger.first(); !ledger.eof(); ledger.next(), ++position) {
+                    double amounts[std::size(kAmounts)];
+                    for (std::size_t i = 0; i < std::size(kAmounts); ++i) {
+                        amounts[i] = ledger.field(kAmounts[i]).asFloat();
+                        sums[i].add(amounts[i]);
+                    }
+                    if (ledger.field("part").asInteger() == 0) {
+                        balance = ExactSum();
+                        balance.add(ledger.field("wjsj").asFloat());
+                    } else {
+                        balance.add(amounts[1]);   // output tax
+                        balance.add(amounts[3]);   // adjustment
+                        balance.add(-amounts[2]);  // deducted
+                        balance.add(-amounts[4]);  // paid
+                    }
+                    if (position < first || position > last) continue;
+                    shown.appendRow({ledger.field("djdate").value(), ledger.field("djtypebh").value(),
+                                     ledger.field("djname").value(), ledger.field("fpbh").value(), Cell{amounts[0]},
+                                     Cell{amounts[1]}, Cell{amounts[2]}, Cell{amounts[3]}, Cell{amounts[4]},
+                                     Cell{balance.value()}, ledger.field("bz").value(), ledger.field("djbh").value(),
+                                     Cell{position}});
                 }
-                if (ledger.field("part").asInteger() == 0) {
-                    balance = ExactSum();
-                    balance.add(ledger.field("wjsj").asFloat());
-                } else {
-                    balance.add(amounts[1]);   // output tax
-                    balance.add(amounts[3]);   // adjustment
-                    balance.add(-amounts[2]);  // deducted
-                    balance.add(-amounts[4]);  // paid
-                }
-                if (position < first || position > last) continue;
-                shown.appendRow({ledger.field("djdate").value(), ledger.field("djtypebh").value(),
-                                 ledger.field("djname").value(), ledger.field("fpbh").value(), Cell{amounts[0]},
-                                 Cell{amounts[1]}, Cell{amounts[2]}, Cell{amounts[3]}, Cell{amounts[4]},
-                                 Cell{balance.value()}, ledger.field("bz").value(), ledger.field("djbh").value(),
-                                 Cell{position}});
             }
             NameFiller().decrypted("bz").fill(shown);
 
             Json reply = Reply(0, msg::kGot);
             reply["Records"] = DataSetToJsonForGrid(shown);
             for (std::size_t i = 0; i < std::size(kAmounts); ++i) reply[kAmounts[i]] = sums[i].value();
-            reply["total"] = static_cast<std::int64_t>(ledger.recordCount());
+            reply["total"] = static_cast<std::int64_t>(opening.recordCount() + movements.recordCount());
             return reply;
         });
     }

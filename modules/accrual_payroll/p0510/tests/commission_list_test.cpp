@@ -97,6 +97,45 @@ TEST_F(CommissionListTest, ListsTheNetCommissionOfTheSelection) {
         expectAnswer(c);
 }
 
+// The list reads its two kinds of entries apart and merges them, the last
+// pages from the end: every page in every order is the page of the whole
+// view sorted at once, ties and letter case included.
+TEST_F(CommissionListTest, MergedPagesAreThePagesOfTheWholeViewSorted) {
+    int n = 0;
+    for (const char* date : {"2024-02-01", "2024-02-01", "2024-06-15", "2024-09-30", "2024-09-30"}) {
+        generated("t05a21", std::string(n % 2 ? "tcd-" : "TCD-") + std::to_string(n), "C2", date, n % 3 ? 8 : -8,
+                  n % 2 ? "JSR-A" : "JSR-C", "KM-A", "");
+        ASSERT_TRUE(insert("t05a28", {{"djbh", std::string(n % 2 ? "TCTZD-" : "tctzd-") + std::to_string(n)},
+                                      {"djtypebh", "1104"}, {"djdate", date}, {"zydm", n % 2 ? "JSR-B" : "JSR-C"},
+                                      {"tzlx", n % 2 ? "0" : "1"}, {"a1", 8.0}}));
+        ++n;
+    }
+    generated("t05a21", "TCD-OUT", "C2", "2025-01-01", 8, "JSR-A", "KM-A", "");  // after the period
+    // The engine generates March's document on the first call.
+    ASSERT_EQ(call("GetList", std::string("{") + kYear + "}").I("ReturnCode"), 0);
+    const std::int64_t entries = std::stoll(value("SELECT count(*) FROM TCGL WHERE djdate <= '2024-12-31'"));
+    ASSERT_EQ(entries, 12);  // with TCD-NEG and March's document
+    for (const char* sort : {"djdate", "djbh", "a1", "bmdm", "lx"})
+        for (const char* dir : {"asc", "desc"})
+            for (std::int64_t page = 1; page <= 5; ++page) {
+                const std::string what = std::string(sort) + " " + dir + " page " + std::to_string(page);
+                const Json reply = call("GetList", R"({"page":)" + std::to_string(page) +
+                                                       R"(,"Rows":3,"sdate":"2024-01-01","edate":"2024-12-31",)"
+                                                       R"("sortfield":")" + sort + R"(","orderby":")" + dir + R"("})");
+                ASSERT_EQ(reply.I("ReturnCode"), 0) << what << reply.dump();
+                if (page <= 4) EXPECT_EQ(reply.I("total"), entries) << what;
+                const std::string order = std::string(sort) + " " + dir + (std::string(sort) == "djbh" ? "" : ", djbh " + std::string(dir));
+                const std::string expected =
+                    value("SELECT ifnull(group_concat(djbh, ' '), '') FROM (SELECT djbh FROM TCGL WHERE djdate >= "
+                          "'2024-01-01' AND djdate <= '2024-12-31' ORDER BY " + order + " LIMIT 3 OFFSET ?)",
+                          {(page - 1) * 3});
+                std::string shown;
+                for (const auto& djbh : page <= 4 ? column(reply, "djbh") : std::vector<std::string>{})
+                    shown += (shown.empty() ? "" : " ") + djbh;
+                EXPECT_EQ(shown, expected) << what;
+            }
+}
+
 TEST_F(CommissionListTest, AdjustmentsAreAddedChangedLoadedAndDeleted) {
     const Json added = adjust(R"({"djdate":"2024-05-10","zydm":"JSR-B","tzlx":"1","a1":"30","a2":"扣减","czydm":"X"})");
     ASSERT_EQ(added.I("ReturnCode"), 0) << added.dump();

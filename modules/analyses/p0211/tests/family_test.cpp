@@ -30,15 +30,8 @@ TEST_F(FamilyTest, ActionsWithoutWorkAnswerTheEmptyText) {
 }
 
 TEST_F(FamilyTest, GetTableConfigAnswersTheModulesOwnConfiguration) {
-    // A grid column for two of the modules, each its own.
-    ASSERT_TRUE(exec("INSERT INTO t01a16 (a1) VALUES ('客户名称'), ('药品名称')"));
-    ASSERT_TRUE(insert("t01a15", {{"modulename", "Tp0211"}, {"zdmc", "khmc"},
-                                  {"xsmcid", value("SELECT id FROM t01a16 WHERE a1 = '客户名称'")}, {"showindex", 1}}));
-    ASSERT_TRUE(insert("t01a15", {{"modulename", "Tp021101"}, {"zdmc", "spmc"},
-                                  {"xsmcid", value("SELECT id FROM t01a16 WHERE a1 = '药品名称'")}, {"showindex", 1}}));
-    ASSERT_TRUE(insert("t01a13", {{"czydm", testkit::kAdminCode}, {"a4", "Tp0211"}, {"a2", 1}, {"a3", R"({"khmc":1})"}}));
-    ASSERT_TRUE(insert("t01a13", {{"czydm", testkit::kAdminCode}, {"a4", "Tp021101"}, {"a2", 1}, {"a3", R"({"spmc":1})"}}));
-    ASSERT_TRUE(logIn(testkit::kAdminLogin, testkit::kAdminPassword));
+    // The delivered grids: the customer column of the one, the drug column of
+    // the other.
     for (const char* model : {"Tp0211", "Tp021101"}) {
         SCOPED_TRACE(model);
         const std::string own = callText(model, "GetTableConfig", model);

@@ -191,6 +191,75 @@ TEST_F(FundReports, LedgerOfSpecialAndGenericAccounts) {
     }
 }
 
+// The ledger reads a page from the days that hold it, its place and balance
+// carried by the stored monthly totals: every page, in any period and size,
+// is that stretch of the one ordered read of the whole period.
+TEST_F(FundReports, LedgerPagesAreStretchesOfTheOrderedPeriod) {
+    // Cash transfers in and out, a few a month, none in May 2024; two in
+    // December 2023 open the period. Quarters add exactly.
+    const std::vector<std::pair<std::string, int>> days = {
+        {"2023-12-05", 2}, {"2024-01-01", 1}, {"2024-01-16", 3}, {"2024-01-31", 1}, {"2024-02-01", 2},
+        {"2024-02-20", 1}, {"2024-03-31", 2}, {"2024-04-01", 1}, {"2024-06-01", 3}, {"2024-06-30", 2}};
+    int n = 0;
+    for (const auto& [day, count] : days) {
+        for (int i = 0; i < count; ++i, ++n) {
+            const bool in = n % 3 != 0;
+            ASSERT_TRUE(insert("t05a05", {{"djbh", "ZJZZ-P" + std::to_string(n)}, {"djtypebh", "902"}, {"djdate", day},
+                                          {"outkmdm", in ? "BK-1" : kCash}, {"inkmdm", in ? kCash : "BK-1"},
+                                          {"a1", 10.0 + 0.25 * n}}));
+        }
+    }
+    struct Case {
+        std::string first, last;
+        std::int64_t rows;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2024-01-01", "2024-06-30", 3},  // whole months; pages across month edges
+             {"2024-01-01", "2024-06-30", 4},
+             {"2024-01-16", "2024-06-01", 2},  // cut inside the first and the last month
+             {"2024-01-31", "2024-02-01", 2},  // one day of each of two months
+             {"2024-02-02", "2024-04-30", 5},  // a page holding every row
+             {"2024-05-01", "2024-05-31", 3},  // an empty month: the opening alone
+             {"2023-12-01", "2024-12-31", 1},  // one row a page, the opening first
+         }) {
+        const std::string period = R"({"sdate":")" + c.first + R"(","edate":")" + c.last + R"(","kmdm":")" +
+                                   kCash + R"(","bh":"1001",)";
+        SCOPED_TRACE(period + std::to_string(c.rows));
+        // The one ordered read: the opening, then every movement with the
+        // balance after it.
+        const double opening = std::stod(value("SELECT total(qcje) + total(addje) - total(jianshaoje) FROM "
+                                               "KMCXZDY WHERE djdate < ? AND bh LIKE '1001%'",
+                                               {c.first}));
+        DataSet all = rows("SELECT djdate, ? + sum(ifnull(addje, 0) - ifnull(jianshaoje, 0)) OVER (ORDER BY djdate, "
+                           "djbh, mxguid, kmdm, addje, jianshaoje ROWS UNBOUNDED PRECEDING) AS b FROM KMCXZDY "
+                           "WHERE djdate >= ? AND djdate <= ? AND bh LIKE '1001%' ORDER BY djdate, djbh, mxguid, "
+                           "kmdm, addje, jianshaoje",
+                           {opening, c.first, c.last});
+        std::vector<std::string> expected{"|" + formatNumber15(opening)};
+        for (all.first(); !all.eof(); all.next())
+            expected.push_back(all.field("djdate").asString() + "|" + formatNumber15(all.field("b").asFloat()));
+
+        std::vector<std::string> paged;
+        const std::int64_t pages = (std::int64_t(expected.size()) + c.rows - 1) / c.rows;
+        for (std::int64_t page = 1; page <= pages + 1; ++page) {
+            const Json reply = call("Tp0517", "GetList",
+                                    period + R"("page":)" + std::to_string(page) + R"(,"Rows":)" +
+                                        std::to_string(c.rows) + "}");
+            if (page > pages) {
+                EXPECT_EQ(reply.S("MSG"), "没有信息返回") << "past the last page";
+                break;
+            }
+            ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+            EXPECT_EQ(reply.I("total"), std::int64_t(expected.size())) << "page " << page;
+            const auto dates = column(reply, "djdate"), balances = column(reply, "yuje");
+            EXPECT_EQ(std::int64_t(dates.size()), std::min<std::int64_t>(c.rows, expected.size() - paged.size()))
+                << "page " << page;
+            for (std::size_t i = 0; i < dates.size(); ++i) paged.push_back(dates[i] + "|" + balances[i]);
+        }
+        EXPECT_EQ(paged, expected);
+    }
+}
+
 TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
     // KH-1 belongs to the category KH-CAT.
     ASSERT_TRUE(insert("t01a02", {{"khdm", "KH-CAT"}, {"bh", "001"}, {"parent", "0"}, {"isLeaf", 1}}));

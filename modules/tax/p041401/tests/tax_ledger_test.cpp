@@ -197,6 +197,20 @@ TEST_F(TaxLedgerTest, RowsOfOneDocumentAndDayAreSummedIntoOne) {
     EXPECT_EQ(balances(reply), (std::vector<std::string>{"100", "134", "118.5", "68.5"}));
 }
 
+TEST_F(TaxLedgerTest, DeductionsWithoutADayCountOnTheirInvoicesDay) {
+    // JA-1 (of 2024-01-12) deducted once more with no day, JA-2 (of
+    // 2024-01-28) with an empty one: January shows them on their invoices'
+    // days beside the dated deduction, and February opens lower by both.
+    ASSERT_TRUE(insert("t04a03", {{"djbh", keys["JA-1"]}, {"a1", 0.13}, {"a2", 1.0}}));
+    ASSERT_TRUE(insert("t04a03", {{"djbh", keys["JA-2"]}, {"dkdate", ""}, {"a1", 0.13}, {"a2", 2.0}}));
+    const Json january = ledger(R"("sdate":"2024-01-01","edate":"2024-01-31","kpdwdm":"KP-A","page":1,"Rows":20)");
+    EXPECT_EQ(column(january, "djdate"),
+              (std::vector<std::string>{"", "2024-01-10", "2024-01-12", "2024-01-20", "2024-01-25", "2024-01-28"}));
+    EXPECT_EQ(column(january, "jxdk"), (std::vector<std::string>{"0", "0", "1", "39", "0", "2"}));
+    EXPECT_EQ(balances(ledger(std::string(kFebruaryA) + R"(,"page":1,"Rows":20)")),
+              (std::vector<std::string>{"97", "131", "119", "69"}));
+}
+
 TEST_F(TaxLedgerTest, EmptyAndBadRangesAnswerWithoutRows) {
     struct Case {
         const char* what;

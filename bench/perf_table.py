@@ -1,0 +1,398 @@
+#!/usr/bin/env python3
+"""The one timing table of the benchmarks on one large book.
+
+    python3 bench/perf_table.py [--build build] [--out docs/performance.md]
+
+Generates the five-year book once with build/bench/orvo-bookgen (kept under
+<build>/bench/perf-book/<key>/, the key taken from the generator's options,
+the generator program and the delivered database, so a changed schema or
+generator makes a new book), runs every benchmark program of build/bench on
+a copy of that same book with Google Benchmark's JSON output, and writes one
+table: each call through the dispatch beside the bare SQLite work on the same
+file, their ratio, the aim for that kind of call and whether it is met.
+"""
+
+import argparse
+import datetime
+import hashlib
+import json
+import os
+import platform
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+# The book: five years, 5,000 products, 2,000 customers, a million sales
+# lines and the other documents in proportion.
+BOOK_OPTIONS = [
+    ("--years", 5), ("--products", 5000), ("--customers", 2000), ("--suppliers", 2000),
+    ("--employees", 100), ("--seed", 20240601),
+    ("--purchase-lines", 400000), ("--return-lines", 20000), ("--paid-later", 60), ("--rebates", 4000),
+    ("--transfer-lines", 50000), ("--adjustment-lines", 20000),
+    ("--input-invoice-lines", 200000), ("--output-invoice-lines", 200000), ("--tax-payments", 2000),
+    ("--sales-lines", 1000000), ("--sales-return-lines", 20000), ("--flow-lines", 200000),
+    ("--receipts", 100000), ("--receivable-adjustments", 10000),
+    ("--expense-vouchers", 60000), ("--other-incomes", 15000), ("--fund-transfers", 6000),
+    ("--accounting-vouchers", 3000), ("--salary-months", 60), ("--accrual-rules", 12),
+]
+
+# The benchmark programs in the order of the table, with the area each
+# covers. rule_engine_bench writes its own year of sales into a book without
+# any and so cannot run on this one; backup_bench times no page call.
+BENCHES = [
+    ("basedata_bench", "Base data"),
+    ("purchase_bench", "Purchases"),
+    ("purchase_returns_bench", "Purchase returns and payments"),
+    ("analysis_bench", "Purchase analyses"),
+    ("stock_bench", "Stock"),
+    ("invoice_bench", "Invoices"),
+    ("tax_bench", "Tax ledger"),
+    ("sales_bench", "Sales"),
+    ("sales_analyses_bench", "Sales analyses"),
+    ("trend_bench", "Sales trends"),
+    ("customer_accounts_bench", "Customer accounts"),
+    ("receivables_bench", "Receivables"),
+    ("finance_documents_bench", "Finance documents"),
+    ("funds_bench", "Fund, tax and accrual ledgers"),
+    ("accruals_bench", "Accruals and commissions"),
+    ("payroll_bench", "Payroll"),
+    ("profit_bench", "Profit analyses"),
+    ("statements_bench", "Statements and balance sheet"),
+    ("cost_bench", "Monthly cost recomputation"),
+]
+
+# Timed calls whose names do not end in "/dispatch" and their bare partner.
+SPECIAL_PAIRS = {
+    "basedata_bench": {
+        "ProductList": ("ProductList/dispatch", "ProductList/read"),
+        "AfterProductEdit/dictionary": ("AfterProductEdit/dictionary", "AfterEdit/bare"),
+        "AfterProductEdit/two lists": ("AfterProductEdit/two lists", "AfterEdit/bare"),
+        "AfterCustomerEdit/three lists": ("AfterCustomerEdit/three lists", "AfterEdit/bare"),
+    },
+    "cost_bench": {
+        "BackDated/one month/run": ("BackDated/one month/run", "Bare/from a month back"),
+        "BackDated/one month/thread": ("BackDated/one month/thread", "Bare/from a month back"),
+        "FullRun/empty table/run": ("FullRun/empty table/run", "Bare/all movements"),
+        "FullRun/stored costs/run": ("FullRun/stored costs/run", "Bare/all movements"),
+        "FullRun/stored costs/thread": ("FullRun/stored costs/thread", "Bare/all movements"),
+    },
+}
+
+# The kind of each timed call, which sets its aim: a list page, an analysis
+# or report, the balance sheet, a save, a back-dated recost, or none.
+SAVES = {"AddReceipt30", "AddSale100", "AddCustomer", "EditCustomer", "AddProduct", "EditProduct"}
+NO_AIM = {"NextNumber", "AfterProductEdit/dictionary", "AfterProductEdit/two lists",
+          "AfterCustomerEdit/three lists", "FullRun/empty table/run", "FullRun/stored costs/run",
+          "FullRun/stored costs/thread"}
+PAGE_WORDS = {"first", "middle", "last"}
+LIST_CALLS = {"ProductList", "OpenItems"}
+
+AIMS = {
+    "list": "< 50 ms and ≤ 3× bare",
+    "report": "< 1 s",
+    "sheet": "< 3 s",
+    "save": "< 10 ms",
+    "recost": "< 2 s",
+    "none": "—",
+}
+
+
+def kind_of(bench, what):
+    if what in NO_AIM:
+        return "none"
+    if what in SAVES:
+        return "save"
+    if what.startswith("BackDated/"):
+        return "recost"
+    if what.startswith("BalanceSheet/"):
+        return "sheet"
+    parts = what.split("/")
+    if what in LIST_CALLS or any(p in PAGE_WORDS for p in parts[1:]) or "Page" in parts[0] \
+            or (bench == "stock_bench" and parts[0] == "Ledger"):
+        return "list"
+    return "report"
+
+
+def verdict(kind, dispatch_ms, ratio):
+    if kind == "none" or dispatch_ms is None:
+        return "—"
+    limits = {"list": 50, "report": 1000, "sheet": 3000, "save": 10, "recost": 2000}
+    met = dispatch_ms < limits[kind]
+    if kind == "list" and ratio is not None:
+        met = met and ratio <= 3
+    return "met" if met else "**missed**"
+
+
+def file_digest(path, h):
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+
+
+def machine():
+    model = "?"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        kib = int(f.readline().split()[1])
+    return model, os.cpu_count(), kib / (1024 * 1024)
+
+
+def load_average():
+    return " / ".join(f"{x:.2f}" for x in os.getloadavg())
+
+
+def book_for(build, book_root):
+    """The cached book for BOOK_OPTIONS (generated when missing) and what its generation wrote."""
+    bookgen = build / "bench" / "orvo-bookgen"
+    delivered = build / "bin" / "data" / "erpdb.mdb"
+    for needed in (bookgen, delivered):
+        if not needed.exists():
+            sys.exit(f"perf_table: {needed} is missing; build the targets first (see the README)")
+    h = hashlib.sha256(repr(BOOK_OPTIONS).encode())
+    file_digest(bookgen, h)
+    file_digest(delivered, h)
+    folder = book_root / h.hexdigest()[:16]
+    book = folder / "data" / "erpdb.mdb"
+    record = folder / "generation.json"
+    if book.exists() and record.exists():
+        print(f"book: {book} (cached)", flush=True)
+        return book, json.loads(record.read_text()), False
+    if book_root.exists():  # books of other options or programs are no longer wanted
+        shutil.rmtree(book_root)
+    args = [str(bookgen), "--out", str(book), "--force"]
+    for option, value in BOOK_OPTIONS:
+        args += [option, str(value)]
+    print("generating the book:", " ".join(args[1:]), flush=True)
+    start = time.monotonic()
+    done = subprocess.run(args, capture_output=True, text=True)
+    seconds = time.monotonic() - start
+    if done.returncode != 0:
+        sys.exit(f"perf_table: orvo-bookgen failed:\n{done.stdout}\n{done.stderr}")
+    print(done.stdout, flush=True)
+    info = {"seconds": seconds, "date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
+            "load": load_average(), "output": done.stdout, "bytes": book.stat().st_size}
+    record.write_text(json.dumps(info, indent=1))
+    return book, info, True
+
+
+def run_bench(program, book, min_time, timeout, results):
+    """Runs one benchmark program on the book, keeping its JSON output and its console output in the
+    results folder; answers what read_results answers."""
+    name = program.name
+    out, log, status = results / f"{name}.json", results / f"{name}.log", results / f"{name}.status"
+    for old in (out, log, status):
+        old.unlink(missing_ok=True)
+    args = [str(program), str(book), f"--benchmark_out={out}", "--benchmark_out_format=json",
+            f"--benchmark_min_time={min_time}"]
+    start = time.monotonic()
+    error = None
+    try:
+        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+        log.write_text(done.stdout + "\n" + done.stderr)
+        if done.returncode != 0:
+            error = (done.stderr.strip() or done.stdout.strip())[-400:] or f"exit status {done.returncode}"
+        elif "skipped" in done.stdout and not out.exists():
+            error = done.stdout.strip()[-300:]
+    except subprocess.TimeoutExpired:
+        error = f"stopped after {timeout} s"
+    status.write_text(json.dumps({"error": error, "seconds": time.monotonic() - start}))
+    return read_results(results, name)
+
+
+def read_results(results, name):
+    """(benchmarks of a program's kept JSON output, error text or None, seconds it ran)."""
+    status = results / f"{name}.status"
+    if not status.exists():
+        return [], "not run", 0
+    kept = json.loads(status.read_text())
+    runs, error = [], kept["error"]
+    out = results / f"{name}.json"
+    if out.exists():
+        try:
+            runs = json.loads(out.read_text())["benchmarks"]
+        except (ValueError, KeyError) as e:
+            error = (error + "; " if error else "") + f"its JSON output cannot be read ({e})"
+    return runs, error, kept["seconds"]
+
+
+def untimed_lists(root):
+    """Packages that answer GetList and that no benchmark loads: (code, title), by code."""
+    import re
+    named = set()
+    for source in (root / "bench").glob("*_bench.cpp"):
+        named |= set(re.findall(r'"Plug_([A-Za-z0-9_]+)"', source.read_text()))
+    untimed = []
+    for cmake in sorted((root / "modules").glob("*/*/CMakeLists.txt")):
+        found = re.search(r"orvo_add_plugin\(([A-Za-z0-9_]+)", cmake.read_text())
+        if not found or found.group(1) in named:
+            continue
+        text = "".join(f.read_text(errors="replace") for f in cmake.parent.glob("*.cpp"))
+        if "GetList(" in text:
+            title = re.search(r'\.title = "([^"]*)"', text)
+            untimed.append((found.group(1), title.group(1) if title else ""))
+    return sorted(untimed)
+
+
+def milliseconds(run):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
+    return run["real_time"] * scale
+
+
+def rows_of(bench, runs):
+    """One row per timed call: (what, dispatch ms or None, bare ms or None, note)."""
+    times, notes = {}, {}
+    for run in runs:
+        if run.get("run_type", "iteration") != "iteration":
+            continue
+        name = run["name"].split("/iterations:")[0].split("/min_time:")[0]
+        if run.get("error_occurred"):
+            notes[name] = "error: " + run.get("error_message", "?")[:120]
+            times[name] = None
+        else:
+            times[name] = milliseconds(run)
+            notes[name] = run.get("label", "")
+    pairs = dict(SPECIAL_PAIRS.get(bench, {}))
+    for name in times:
+        if name.endswith("/dispatch"):
+            what = name[: -len("/dispatch")]
+            pairs.setdefault(what, (name, what + "/bare"))
+    rows = []
+    for name in times:  # in the order the program ran them
+        for what, (dispatch, bare) in pairs.items():
+            if dispatch == name:
+                rows.append((what, times.get(dispatch), times.get(bare), notes.get(dispatch, "")))
+    return rows
+
+
+def fmt_ms(ms):
+    if ms is None:
+        return "—"
+    return f"{ms:.0f} ms" if ms >= 100 else f"{ms:.1f} ms" if ms >= 1 else f"{ms:.3f} ms"
+
+
+def main():
+    here = Path(__file__).resolve().parent.parent
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=str(here / "build"), help="the build folder (default: build)")
+    parser.add_argument("--out", default=str(here / "docs" / "performance.md"), help="the table to write")
+    parser.add_argument("--book", help="a book file to use instead of the generated one")
+    parser.add_argument("--min-time", default="0.2", help="Google Benchmark's minimum time per call, seconds")
+    parser.add_argument("--timeout", type=int, default=900, help="seconds one benchmark program may take")
+    parser.add_argument("--only", help="comma-separated benchmark programs to run (a partial table)")
+    parser.add_argument("--reuse", action="store_true",
+                        help="write the table from the outputs the last run kept, running nothing")
+    args = parser.parse_args()
+    build = Path(args.build).resolve()
+    started = time.monotonic()
+    date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    load_before = load_average()
+
+    results = build / "bench" / "perf-results"
+    results.mkdir(parents=True, exist_ok=True)
+    if args.book:
+        book, generation, generated = Path(args.book).resolve(), None, False
+    elif args.reuse:
+        kept = sorted((build / "bench" / "perf-book").glob("*/generation.json"))
+        book, generation, generated = None, json.loads(kept[-1].read_text()) if kept else None, False
+    else:
+        book, generation, generated = book_for(build, build / "bench" / "perf-book")
+
+    wanted = set(args.only.split(",")) if args.only else None
+    sections, failures, tally = [], [], {"met": 0, "**missed**": 0}
+    for bench, area in BENCHES:
+        if wanted and bench not in wanted:
+            continue
+        program = build / "bench" / bench
+        if args.reuse:
+            runs, error, seconds = read_results(results, bench)
+        elif not program.exists():
+            failures.append(f"{bench}: not built")
+            continue
+        else:
+            print(f"{bench} ...", flush=True)
+            runs, error, seconds = run_bench(program, book, args.min_time, args.timeout, results)
+        print(f"{bench}: {len(runs)} timings in {seconds:.0f} s" + (f"; {error}" if error else ""), flush=True)
+        if error:
+            failures.append(f"{bench}: {error}".replace("\n", " "))
+        rows = []
+        for what, dispatch, bare, note in rows_of(bench, runs):
+            ratio = dispatch / bare if dispatch is not None and bare else None
+            kind = kind_of(bench, what)
+            state = verdict(kind, dispatch, ratio)
+            if note.startswith("error:"):
+                state = "**missed**"
+            if state in tally:
+                tally[state] += 1
+            rows.append(f"| {what} | {fmt_ms(dispatch)} | {fmt_ms(bare)} | "
+                        f"{'—' if ratio is None else f'{ratio:.2f}'} | {AIMS[kind]} | {state} | "
+                        f"{note.replace('|', '/')} |")
+        if rows:
+            sections.append((area, bench, seconds, rows))
+
+    model, cores, ram = machine()
+    run = {"date": date, "minutes": (time.monotonic() - started) / 60, "generated": generated,
+           "load_before": load_before, "load_after": load_average(), "min_time": args.min_time,
+           "book": str(book)}
+    if args.reuse and (results / "run.json").exists():
+        run = json.loads((results / "run.json").read_text())
+    elif not wanted:
+        (results / "run.json").write_text(json.dumps(run, indent=1))
+    lines = [
+        "# Performance",
+        "",
+        "Written by `python3 bench/perf_table.py` (see the README, Development); do not edit by hand.",
+        "Each call goes through the dispatch (`DoOptions`, as a page calls it) on one generated",
+        "five-year book, beside the bare SQLite statements that read or write the same rows of the",
+        "same file; ratio = dispatch / bare.",
+        "",
+        f"- Date: {run['date']}; the run took {run['minutes']:.1f} min"
+        + (" (the book's generation included)" if run["generated"] else " (the book was generated before)"),
+        f"- Machine: {model}, {cores} cores, {ram:.0f} GiB RAM, {platform.system()} {platform.release()}",
+        f"- Load average (1 / 5 / 15 min) at the start: {run['load_before']}; at the end: {run['load_after']}"
+        " (the machine is shared: timings under load are slower than on an idle machine)",
+        f"- Google Benchmark minimum time per call: {run['min_time']} s, one repetition",
+    ]
+    if generation:
+        lines.append(f"- Book: generated {generation['date']} in {generation['seconds']:.0f} s "
+                     f"(load {generation['load']}), {generation['bytes'] / 2**30:.2f} GiB; "
+                     "`orvo-bookgen " + " ".join(f"{o} {v}" for o, v in BOOK_OPTIONS) + "`")
+        lines += ["", "```", generation["output"].strip(), "```"]
+    else:
+        lines.append(f"- Book: {run['book']} (given)")
+    lines += [
+        "",
+        "Aims: a list page under 50 ms and within 3 times the bare query; an analysis or report under",
+        "1 s (the balance sheet under 3 s); a save under 10 ms whatever the book's size; a back-dated",
+        "cost recomputation under 2 s. Rows marked — have no aim and are shown for comparison.",
+        "",
+        f"**{tally['met']} met, {tally['**missed**']} missed.**",
+    ]
+    for area, bench, seconds, rows in sections:
+        lines += ["", f"## {area}", "", f"`build/bench/{bench}`, {seconds:.0f} s in all.", "",
+                  "| call | dispatch | bare | ratio | aim | met? | reply / bare work |",
+                  "|---|---:|---:|---:|---|---|---|", *rows]
+    if failures:
+        lines += ["", "## Programs that failed or were skipped", ""] + [f"- {f}" for f in failures]
+    untimed = untimed_lists(here)
+    if untimed and not wanted:
+        lines += ["", f"## Packages no benchmark loads yet ({len(untimed)})", "",
+                  "Each answers GetList (a list, a report, a document's form or a base-data page); none is timed:",
+                  "",
+                  ", ".join(f"{code} {title}".strip() for code, title in untimed)]
+    lines += ["", "Not in the table: `rule_engine_bench` (writes its own year of sales and so needs a book",
+              "without sales; it times the rule engine directly) and `backup_bench` (no page call).", ""]
+    out = Path(args.out)
+    out.parent.mkdir(parents=True, exist_ok=True)
+    out.write_text("\n".join(lines))
+    print(f"wrote {out}: {tally['met']} met, {tally['**missed**']} missed, {run['minutes']:.1f} min", flush=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

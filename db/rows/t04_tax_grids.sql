@@ -1,0 +1,45 @@
+-- Grid configuration of the tax payment, the tax payment list and the tax
+-- ledger per invoicing unit, staged as in t04_grids.sql: module class name,
+-- showindex, field name, caption, flag (0 grid column), width, edit type,
+-- editable, sortable, hidden, required, align, sort type.
+
+INSERT INTO grid_stage VALUES
+    -- a tax payment; its fields fill the page form
+    ('Tp040301', 1, 'id', '序号', 0, 40, 0, 0, 0, 1, 0, 'right', 'int'),
+    ('Tp040301', 2, 'djdate', '单据日期', 0, 90, 0, 0, 1, 0, 0, 'left', 'date'),
+    ('Tp040301', 3, 'kpdwdm', '开票单位代码', 0, 80, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp040301', 4, 'kpdwmc', '开票单位', 0, 150, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp040301', 5, 'a1', '支付金额', 0, 90, 0, 0, 1, 0, 0, 'right', 'float'),
+    ('Tp040301', 6, 'djtypebh', '单据类型', 0, 60, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp040301', 7, 'kmdm', '账户代码', 0, 80, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp040301', 8, 'kmmc', '付款账户', 0, 120, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp040301', 9, 'czydm', '操作员代码', 0, 80, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp040301', 10, 'czymc', '操作员', 0, 80, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp040301', 11, 'bz', '备注', 0, 150, 0, 0, 1, 0, 0, 'left', 'text'),
+    -- the tax payment list
+    ('Tp0403', 1, 'id', '序号', 0, 40, 0, 0, 0, 1, 0, 'right', 'int'),
+    ('Tp0403', 2, 'djdate', '单据日期', 0, 90, 0, 0, 1, 0, 0, 'left', 'date'),
+    ('Tp0403', 3, 'djbh', '单据编号', 0, 150, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp0403', 4, 'kpdwdm', '开票单位代码', 0, 80, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp0403', 5, 'kpdwmc', '开票单位', 0, 150, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp0403', 6, 'a1', '支付金额', 0, 90, 0, 0, 1, 0, 0, 'right', 'float'),
+    ('Tp0403', 7, 'kmdm', '账户代码', 0, 80, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp0403', 8, 'kmmc', '付款账户', 0, 120, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp0403', 9, 'bz', '备注', 0, 150, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp0403', 10, 'djtypebh', '单据类型', 0, 60, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp0403', 11, 'czydm', '操作员代码', 0, 80, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp0403', 12, 'czymc', '操作员', 0, 80, 0, 0, 1, 0, 0, 'left', 'text'),
+    -- the tax ledger of an invoicing unit
+    ('Tp041401', 1, 'djdate', '单据日期', 0, 90, 0, 0, 1, 0, 0, 'left', 'date'),
+    ('Tp041401', 2, 'djtypebh', '单据类型代码', 0, 60, 0, 0, 0, 1, 0, 'left', 'text'),
+    ('Tp041401', 3, 'djname', '单据类型', 0, 100, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp041401', 4, 'fpbh', '发票编号', 0, 120, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp041401', 5, 'fpje', '发票金额', 0, 90, 0, 0, 1, 0, 0, 'right', 'float'),
+    ('Tp041401', 6, 'xxsj', '销项税金', 0, 90, 0, 0, 1, 0, 0, 'right', 'float'),
+    ('Tp041401', 7, 'jxdk', '进项抵扣', 0, 90, 0, 0, 1, 0, 0, 'right', 'float'),
+    ('Tp041401', 8, 'sjtz', '税金调整', 0, 90, 0, 0, 1, 0, 0, 'right', 'float'),
+    ('Tp041401', 9, 'yjsj', '已缴税金', 0, 90, 0, 0, 1, 0, 0, 'right', 'float'),
+    ('Tp041401', 10, 'wjsj', '未缴税金', 0, 90, 0, 0, 1, 0, 0, 'right', 'float'),
+    ('Tp041401', 11, 'bz', '备注', 0, 150, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp041401', 12, 'djbh', '单据编号', 0, 150, 0, 0, 1, 0, 0, 'left', 'text'),
+    ('Tp041401', 13, 'id', '序号', 0, 40, 0, 0, 0, 1, 0, 'right', 'int');
