@@ -40,57 +40,99 @@ SELECT t.zydm, t.djbh, t.djdate, t.djtypebh, t.czydm, 'c2d8aaed-f7bb-4b3e-90ae-1
 FROM t05a28 t;
 
 ------------------------------------------------------------------ salary payable
--- One row per movement of an employee's salary payable, je signed:
---  - each salary table, per employee: the payable salary it makes (the
---    employee's amounts in it, additions positive and deductions negative,
---    as gzgc counts them), counting from the table's date;
---  - each salary payment, per employee: what it pays, negative, from the
---    payment's date;
---  - each salary opening entry (t01a34): the wages owed when the book was
---    started, dated 1900-01-01 and without a number ('').
+-- One row per movement of an employee's salary payable, je signed, made of
+-- the same amounts as the wages payable of the balance sheet, so that the
+-- employees' balances add up to it:
+--  - every wage amount of the profit statement (the rows under 3002005: the
+--    salary lines dated on their month's last day, the commissions of the
+--    months that have a salary table under their handler, the commission
+--    adjustments), from the date the statement counts it. They are all in
+--    pl_rows_fixed; reading it rather than the whole of pl_rows spares the
+--    expense voucher arms, which never carry that account;
+--  - each salary payment line: what it pays, negative, from the payment's
+--    date;
+--  - each salary opening entry (t01a34) and each commission opening
+--    (t05a29, owed to the handler of its rule): what was owed when the book
+--    was started, dated 1900-01-01 and without a number ('').
 -- The sum of je over an employee's rows up to a day is what is still payable
--- on that day. Commissions count only through the salary tables that take
--- them over. The groups name the date, so that a reader's date bound narrows
--- the tables and payments read before they are grouped.
+-- on that day. No arm is grouped, so that a reader's date bound reaches the
+-- tables of every arm.
 CREATE VIEW yfgzcx AS
 SELECT o.zydm, o.a1 AS je, '1900-01-01' AS djdate, '' AS djbh
 FROM t01a34 o
 UNION ALL
-SELECT b.zydm, total(CASE WHEN i.lb = '0' THEN b.a1 ELSE 0 - b.a1 END), h.djdate, h.djbh
-FROM t05a24 h
-JOIN t05a25 b ON b.djbh = h.djbh
-JOIN t05a23 i ON i.lmguid = b.lmguid
-GROUP BY h.djdate, h.djbh, b.zydm
+SELECT ifnull(r.jsrdm, ''), o.a1, '1900-01-01', ''
+FROM t05a29 o
+JOIN t05a19 r ON r.gzguid = o.gzguid
 UNION ALL
-SELECT l.zydm, 0 - total(l.a1), h.djdate, h.djbh
+SELECT w.zydm, w.je, w.djdate, w.djbh
+FROM pl_rows_fixed w
+WHERE w.bh = '3002005'
+UNION ALL
+SELECT l.zydm, 0 - ifnull(l.a1, 0), h.djdate, h.djbh
 FROM t05a26 h
-JOIN t05a27 l ON l.djbh = h.djbh
-GROUP BY h.djdate, h.djbh, l.zydm;
+JOIN t05a27 l ON l.djbh = h.djbh;
 
 ------------------------------------------------------------------ salary ledger
--- The movements of yfgzcx as the ledger shows them, with the employee's
--- department (t01a06, as it stands now): a salary table's row as an amount
--- made payable (yfje), a payment's as an amount paid (sfje), an opening
--- entry as an opening amount (djname '期初', dated 1900-01-01). qcje is each
+-- The movements of yfgzcx as the ledger shows them, one row per document
+-- and employee, with the employee's department (t01a06, as it stands now):
+-- a wage amount as an amount made payable (yfje), a payment's as an amount
+-- paid (sfje), each named by its document type (t01a24); an opening entry
+-- as an opening amount (djname '期初', dated 1900-01-01). qcje is each
 -- row's effect on the balance: the opening amount, or yfje less sfje.
--- (djbh, zydm) names each movement once. As in yfgzcx, the groups name the
--- columns the ledger filters on (date, department, employee).
+-- The wage amounts are those of the statement's wage rows (pl_rows_fixed
+-- under 3002005), restated here on the tables: SQLite does not carry a
+-- reader's condition through a grouping into a view below it, and the
+-- ledger's date bound must narrow the salary tables and commissions it
+-- groups. The groups name the columns the ledger filters on (date,
+-- department, employee) for the same reason.
 CREATE VIEW WageSearch0518 AS
 SELECT '' AS djbh, '1900-01-01' AS djdate, '期初' AS djname, NULL AS yfje, NULL AS sfje,
        o.a1 AS qcje, e.bmdm, o.zydm
 FROM t01a34 o
 LEFT JOIN t01a06 e ON e.zydm = o.zydm
 UNION ALL
-SELECT h.djbh, h.djdate, '工资表', total(CASE WHEN i.lb = '0' THEN b.a1 ELSE 0 - b.a1 END), NULL,
-       total(CASE WHEN i.lb = '0' THEN b.a1 ELSE 0 - b.a1 END), e.bmdm, b.zydm
-FROM t05a24 h
-JOIN t05a25 b ON b.djbh = h.djbh
-JOIN t05a23 i ON i.lmguid = b.lmguid
-LEFT JOIN t01a06 e ON e.zydm = b.zydm
-GROUP BY h.djdate, h.djbh, b.zydm, e.bmdm
+SELECT '', '1900-01-01', '期初', NULL, NULL, o.a1, e.bmdm, ifnull(r.jsrdm, '')
+FROM t05a29 o
+JOIN t05a19 r ON r.gzguid = o.gzguid
+LEFT JOIN t01a06 e ON e.zydm = r.jsrdm
 UNION ALL
-SELECT h.djbh, h.djdate, '工资支付单', NULL, total(l.a1), 0 - total(l.a1), e.bmdm, l.zydm
+-- salary tables: the lines but the preset commission item, deductions
+-- negative, on the last day of the salary month; the tables are read
+-- first (CROSS JOIN keeps that order), so that a date bound, which no
+-- index can serve, leaves out the lines of the tables outside it
+SELECT h.djbh, date(h.gzmonth || '-01', '+1 month', '-1 day'),
+       (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = h.djtypebh),
+       total(CASE WHEN i.lb = '1' THEN -ifnull(w.a1, 0) ELSE ifnull(w.a1, 0) END), NULL,
+       total(CASE WHEN i.lb = '1' THEN -ifnull(w.a1, 0) ELSE ifnull(w.a1, 0) END), e.bmdm, ifnull(w.zydm, '')
+FROM t05a24 h
+CROSS JOIN t05a25 w ON w.djbh = h.djbh
+LEFT JOIN t05a23 i ON i.lmguid = w.lmguid
+LEFT JOIN t01a06 e ON e.zydm = w.zydm
+WHERE ifnull(w.lmguid, '') <> 'c2d8aaed-f7bb-4b3e-90ae-1aff05077215'
+GROUP BY date(h.gzmonth || '-01', '+1 month', '-1 day'), h.djbh, ifnull(w.zydm, ''), e.bmdm, h.djtypebh
+UNION ALL
+-- commissions of the months that have a salary table, on the month's last
+-- day, under the handler
+SELECT c.djbh, date(m.gzmonth || '-01', '+1 month', '-1 day'),
+       (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = c.djtypebh), total(ifnull(cl.a4, 0)), NULL,
+       total(ifnull(cl.a4, 0)), e.bmdm, ifnull(c.jsrdm, '')
+FROM (SELECT DISTINCT gzmonth FROM t05a24) m
+JOIN t05a21 c ON c.djdate >= m.gzmonth || '-01' AND c.djdate <= date(m.gzmonth || '-01', '+1 month', '-1 day')
+JOIN t05a22 cl ON cl.djbh = c.djbh
+LEFT JOIN t01a06 e ON e.zydm = c.jsrdm
+GROUP BY date(m.gzmonth || '-01', '+1 month', '-1 day'), c.djbh, ifnull(c.jsrdm, ''), e.bmdm, c.djtypebh
+UNION ALL
+-- commission adjustments, a decrease when tzlx is '1'
+SELECT t.djbh, t.djdate, (SELECT d.djname FROM t01a24 d WHERE d.djtypebh = t.djtypebh),
+       CASE WHEN t.tzlx = '1' THEN -ifnull(t.a1, 0) ELSE ifnull(t.a1, 0) END, NULL,
+       CASE WHEN t.tzlx = '1' THEN -ifnull(t.a1, 0) ELSE ifnull(t.a1, 0) END, e.bmdm, ifnull(t.zydm, '')
+FROM t05a28 t
+LEFT JOIN t01a06 e ON e.zydm = t.zydm
+UNION ALL
+SELECT h.djbh, h.djdate, (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = h.djtypebh), NULL, total(l.a1),
+       0 - total(l.a1), e.bmdm, l.zydm
 FROM t05a26 h
 JOIN t05a27 l ON l.djbh = h.djbh
 LEFT JOIN t01a06 e ON e.zydm = l.zydm
-GROUP BY h.djdate, h.djbh, l.zydm, e.bmdm;
+GROUP BY h.djdate, h.djbh, l.zydm, e.bmdm, h.djtypebh;

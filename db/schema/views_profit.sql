@@ -104,11 +104,13 @@ FROM t03a12 h JOIN t03a13 l ON l.djbh = h.djbh
 WHERE h.djtypebh = '703'
 UNION ALL
 -- wages: salary lines dated on the last day of their month, deductions
--- negative, the preset item left out
+-- negative, the preset item left out; the tables are read before their
+-- lines (CROSS JOIN) so that a reader's date bound, which no index serves
+-- here, skips the lines of the tables outside it
 SELECT date(h.gzmonth || '-01', '+1 month', '-1 day'), h.djbh, h.djtypebh, w.mxguid, '3002005',
        (SELECT kmdm FROM t01a08 WHERE bh = '3002005'), '', '', ifnull(w.zydm, ''),
        CASE WHEN i.lb = '1' THEN -ifnull(w.a1, 0) ELSE ifnull(w.a1, 0) END
-FROM t05a24 h JOIN t05a25 w ON w.djbh = h.djbh
+FROM t05a24 h CROSS JOIN t05a25 w ON w.djbh = h.djbh
 LEFT JOIN t05a23 i ON i.lmguid = w.lmguid
 WHERE ifnull(w.lmguid, '') <> 'c2d8aaed-f7bb-4b3e-90ae-1aff05077215'
 UNION ALL

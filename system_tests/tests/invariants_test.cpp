@@ -5,7 +5,6 @@
 // every balance equals what its documents moved (testkit/book_figures.h).
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "system_tests/tests/dispatch_book.h"
@@ -15,16 +14,6 @@ using namespace orvo;
 using namespace orvo::wholetest;
 
 namespace {
-
-// Figures known not to agree yet, each with what keeps it apart. One that
-// comes to agree fails the test, so that the list stays true.
-const std::set<std::string> kApart = {
-    // The employees' wage view (yfgzcx) counts the salary tables by their
-    // date with their commission column, and leaves out the commission
-    // openings, the commissions of salary months and the commission
-    // adjustments that the wage payable counts.
-    "employees' wage balances = wages payable",
-};
 
 class BookFiguresAgree : public DispatchBook, public ::testing::WithParamInterface<unsigned> {};
 
@@ -37,10 +26,7 @@ TEST_P(BookFiguresAgree, OnABookWrittenThroughThePages) {
     int checked = 0;
     for (const bookfigures::Figure& f : figures.all()) {
         ++checked;
-        if (kApart.count(f.what))
-            EXPECT_FALSE(f.holds()) << f.what << " now agrees: take it off the list of figures apart";
-        else
-            EXPECT_TRUE(f.holds()) << f.what << ": " << f.got << " <> " << f.expected;
+        EXPECT_TRUE(f.holds()) << f.what << ": " << f.got << " <> " << f.expected;
     }
     EXPECT_GT(checked, 60);
     // The book holds what the figures are about.

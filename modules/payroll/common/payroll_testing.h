@@ -85,8 +85,8 @@ protected:
                                       {"czydm", testkit::kAdminCode}}));
     }
 
-    // A commission document as the rule engine stores it (its lines do not
-    // matter to payroll), and a commission adjustment.
+    // A commission document as the rule engine stores it, with one line of
+    // the whole amount, and a commission adjustment.
     void storeCommission(const std::string& djbh, const std::string& djdate, const std::string& jsrdm, double a1) {
         ASSERT_TRUE(insert("t05a21", {{"djbh", djbh},
                                       {"djtypebh", "1103"},
@@ -94,6 +94,7 @@ protected:
                                       {"jsrdm", jsrdm},
                                       {"ytsj", djdate},
                                       {"a1", a1}}));
+        ASSERT_TRUE(insert("t05a22", {{"djbh", djbh}, {"mxguid", djbh + "-1"}, {"a4", a1}}));
     }
     void storeAdjustment(const std::string& djbh, const std::string& djdate, const std::string& zydm,
                          const std::string& tzlx, double a1) {
@@ -107,6 +108,13 @@ protected:
     }
     void storeOpening(const std::string& zydm, double a1) {
         ASSERT_TRUE(insert("t01a34", {{"jldm", "QC-" + zydm}, {"zydm", zydm}, {"a1", a1}}));
+    }
+    // A commission opening: what a disabled rule of the handler jsrdm owed
+    // when the book was started.
+    void storeCommissionOpening(const std::string& jsrdm, double a1) {
+        const std::string rule = "GZ-" + jsrdm;
+        ASSERT_TRUE(insert("t05a19", {{"gzguid", rule}, {"gzname", rule}, {"jsrdm", jsrdm}, {"zt", 0}}));
+        ASSERT_TRUE(insert("t05a29", {{"gzguid", rule}, {"a1", a1}}));
     }
 
     // The record of an employee in a list reply.

@@ -18,8 +18,9 @@ protected:
 
     void SetUp() override {
         PayrollTest::SetUp();
-        // ZY-1 is owed 500 from the start, and 2970 by the March table; the
-        // inactive ZY-4 is owed 100 from the start.
+        // ZY-1 is owed 500 from the start, and 2800 by the March table (the
+        // table's commission column is not what makes commissions payable);
+        // the inactive ZY-4 is owed 100 from the start.
         storeOpening("ZY-1", 500);
         storeOpening("ZY-4", 100);
         storeTable("GZB-3", "2024-03-31", "2024-03",
@@ -39,13 +40,14 @@ TEST_F(SalaryPaymentTest, ViewSignsWhatIsMadePayableAndWhatIsPaid) {
     storePayment("GZZF-1", "2024-04-05", {{"ZY-1", 1000}, {"ZY-1", 0.5}});
     const DataSet view = rows(
         "SELECT zydm || '|' || je || '|' || djdate || '|' || djbh AS r FROM yfgzcx "
-        "ORDER BY djdate, djbh, zydm");
+        "ORDER BY djdate, djbh, zydm, je");
     std::vector<std::string> seen;
     DataSet copy = view;
     for (copy.first(); !copy.eof(); copy.next()) seen.push_back(copy.field("r").asString());
     EXPECT_EQ(seen, (std::vector<std::string>{"ZY-1|500.0|1900-01-01|", "ZY-4|100.0|1900-01-01|",
-                                              "ZY-1|2970.0|2024-03-31|GZB-3", "ZY-2|2500.0|2024-03-31|GZB-3",
-                                              "ZY-1|-1000.5|2024-04-05|GZZF-1"}));
+                                              "ZY-1|-200.0|2024-03-31|GZB-3", "ZY-1|3000.0|2024-03-31|GZB-3",
+                                              "ZY-2|2500.0|2024-03-31|GZB-3", "ZY-1|-1000.0|2024-04-05|GZZF-1",
+                                              "ZY-1|-0.5|2024-04-05|GZZF-1"}));
 }
 
 TEST_F(SalaryPaymentTest, ANewPaymentIsProposedFromWhatIsPayable) {
@@ -58,13 +60,45 @@ TEST_F(SalaryPaymentTest, ANewPaymentIsProposedFromWhatIsPayable) {
     EXPECT_TRUE(hasMembers(reply, {{"kmdm", ""}, {"czydm", testkit::kAdminCode}, {"czymc", testkit::kAdminName}}));
 
     reply = proposal("2024-03-31");
-    EXPECT_TRUE(hasMembers(rowOf(reply, "ZY-1"), {{"yfhj", "3470"}}));
+    EXPECT_TRUE(hasMembers(rowOf(reply, "ZY-1"), {{"yfhj", "3300"}}));
     EXPECT_TRUE(hasMembers(rowOf(reply, "ZY-2"), {{"yfhj", "2500"}}));
 
     // Once the inactive employee is paid in full, the proposal leaves him out.
     add(R"([{"zydm":"ZY-4","sfgz":"100"}])");
     EXPECT_EQ(column(proposal("2024-04-30"), "zydm"), (std::vector<std::string>{"ZY-3", "ZY-2", "ZY-1"}));
     EXPECT_EQ(column(proposal("2024-04-04"), "zydm"), (std::vector<std::string>{"ZY-3", "ZY-4", "ZY-2", "ZY-1"}));
+}
+
+// Commissions are payable as the wages payable counts them: the openings
+// from the start, a commission from the last day of its month once that
+// month has a salary table, an adjustment from its date.
+TEST_F(SalaryPaymentTest, CommissionsCountAsPayable) {
+    storeCommissionOpening("ZY-2", 40);
+    storeCommission("TCD-3", "2024-03-10", "ZY-1", 100);
+    storeCommission("TCD-5", "2024-05-10", "ZY-1", 60);
+    storeAdjustment("TCTZD-1", "2024-04-02", "ZY-1", "1", 30);
+    storeAdjustment("TCTZD-2", "2024-04-03", "ZY-2", "0", 15);
+    const auto payable = [&](const std::string& date, const char* zydm) {
+        return rowOf(proposal(date), zydm).S("yfhj");
+    };
+    struct Case {
+        const char* date;
+        const char *zy1, *zy2;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2024-03-30", "500", "40"},      // openings only
+             {"2024-03-31", "3400", "2540"},   // the March table and commission
+             {"2024-04-02", "3370", "2540"},   // lowered by 30
+             {"2024-04-03", "3370", "2555"},   // raised by 15
+             {"2024-05-31", "3370", "2555"},   // May has no salary table yet
+         }) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(payable(c.date, "ZY-1"), c.zy1);
+        EXPECT_EQ(payable(c.date, "ZY-2"), c.zy2);
+    }
+    storeTable("GZB-5", "2024-06-02", "2024-05", {{"ZY-3", kBase, 1000}});
+    EXPECT_EQ(payable("2024-05-30", "ZY-1"), "3370");
+    EXPECT_EQ(payable("2024-05-31", "ZY-1"), "3430") << "the May commission counts once May has a table";
 }
 
 TEST_F(SalaryPaymentTest, EnteredPaymentReadsBackWithBalanceAfterIt) {
@@ -80,15 +114,15 @@ TEST_F(SalaryPaymentTest, EnteredPaymentReadsBackWithBalanceAfterIt) {
     EXPECT_TRUE(
         hasMembers(reply, {{"kmdm", "KM-CASH"}, {"bz", "四月"}, {"djbh", number}, {"czymc", testkit::kAdminName}}));
     EXPECT_TRUE(
-        hasMembers(rowOf(reply, "ZY-1"), {{"yfhj", "3470"}, {"sfgz", "3000.25"}, {"ye", "469.75"}, {"flag", "2"}}))
+        hasMembers(rowOf(reply, "ZY-1"), {{"yfhj", "3300"}, {"sfgz", "3000.25"}, {"ye", "299.75"}, {"flag", "2"}}))
         << "payable without this payment, balance after it";
     EXPECT_EQ(records(reply).size(), 2u);
 
     // A second payment sees the first; a line of an employee gone from the
     // staff table is no longer listed.
-    keys["ZF2"] = add(R"([{"zydm":"ZY-1","sfgz":"400"}])", "2024-04-06");
+    keys["ZF2"] = add(R"([{"zydm":"ZY-1","sfgz":"200"}])", "2024-04-06");
     EXPECT_TRUE(hasMembers(rowOf(list(fill(R"({"cztype":"2","djbh":"<ZF2>","djdate":"2024-04-06"})")), "ZY-1"),
-                           {{"yfhj", "469.75"}, {"ye", "69.75"}}));
+                           {{"yfhj", "299.75"}, {"ye", "99.75"}}));
     ASSERT_TRUE(exec("DELETE FROM t01a06 WHERE zydm = 'ZY-3'"));
     EXPECT_EQ(column(list(fill(R"({"cztype":"2","djbh":"<ZF>","djdate":"2024-04-05"})")), "zydm"),
               (std::vector<std::string>{"ZY-1"}));

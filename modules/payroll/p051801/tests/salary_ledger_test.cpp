@@ -18,20 +18,23 @@ protected:
     SalaryLedgerTest() : PayrollTest("Tp051801", {"Plug_p051801"}) {}
 
     // Opening 100.25 for ZY-1 and 40 for ZY-3; then, for ZY-1, 13 salary
-    // tables of 1000.5 (one on each 1st from 2023-01) and 12 payments of
-    // 900.25 (each on the 15th from 2023-01): 25 movements in all; one
-    // table of ZY-3 (BM-2) of 700.
+    // tables of 1000.5 (the months from 2023-01, each counting from its
+    // month's last day) and 12 payments of 900.25 (each on the 15th of the
+    // month after a table): 25 movements in all; one table of ZY-3 (BM-2)
+    // of 700 for 2023-06.
     void storeYear() {
+        static const char* const kLastDay[] = {"31", "28", "31", "30", "31", "30",
+                                               "31", "31", "30", "31", "30", "31"};
         storeOpening("ZY-1", 100.25);
         storeOpening("ZY-3", 40);
         for (int m = 0; m < 13; ++m) {
             char date[11], month[8], number[16];
-            std::snprintf(date, sizeof date, "%04d-%02d-01", 2023 + m / 12, m % 12 + 1);
+            std::snprintf(date, sizeof date, "%04d-%02d-%s", 2023 + m / 12, m % 12 + 1, kLastDay[m % 12]);
             std::snprintf(month, sizeof month, "%04d-%02d", 2023 + m / 12, m % 12 + 1);
             std::snprintf(number, sizeof number, "GZB-%02d", m + 1);
             storeTable(number, date, month, {{"ZY-1", kBase, 1000.5}});
             if (m < 12) {
-                std::snprintf(date, sizeof date, "2023-%02d-15", m + 1);
+                std::snprintf(date, sizeof date, "%04d-%02d-15", 2023 + (m + 1) / 12, (m + 1) % 12 + 1);
                 std::snprintf(number, sizeof number, "GZZF-%02d", m + 1);
                 storePayment(number, date, {{"ZY-1", 900.25}});
             }
@@ -41,18 +44,61 @@ protected:
     Json ledger(const std::string& request) { return call("GetList", request); }
 };
 
+// One row per document and employee: a table's lines net of deductions, a
+// commission of a salary month on the month's last day, an adjustment
+// (here lowering), a payment's lines; the salary and the commission
+// openings.
 TEST_F(SalaryLedgerTest, ViewRowsCarryTheirEffectOnTheBalance) {
     storeOpening("ZY-1", 100);
+    storeCommissionOpening("ZY-1", 40);
     storeTable("GZB-1", "2024-03-31", "2024-03", {{"ZY-1", kBase, 3000}, {"ZY-1", kFine, 200}});
+    storeCommission("TCD-1", "2024-03-10", "ZY-1", 100);
+    storeAdjustment("TCTZD-1", "2024-04-02", "ZY-1", "1", 30);
     storePayment("GZZF-1", "2024-04-05", {{"ZY-1", 1000}, {"ZY-1", 0.5}});
     DataSet view = rows(
         "SELECT djbh || '|' || djdate || '|' || djname || '|' || ifnull(yfje, '-') || '|' || "
-        "ifnull(sfje, '-') || '|' || qcje || '|' || bmdm AS r FROM WageSearch0518 ORDER BY djdate");
+        "ifnull(sfje, '-') || '|' || qcje || '|' || bmdm AS r FROM WageSearch0518 ORDER BY djdate, djbh, qcje");
     std::vector<std::string> seen;
     for (view.first(); !view.eof(); view.next()) seen.push_back(view.field("r").asString());
-    EXPECT_EQ(seen, (std::vector<std::string>{"|1900-01-01|期初|-|-|100.0|BM-1",
+    EXPECT_EQ(seen, (std::vector<std::string>{"|1900-01-01|期初|-|-|40.0|BM-1", "|1900-01-01|期初|-|-|100.0|BM-1",
                                               "GZB-1|2024-03-31|工资表|2800.0|-|2800.0|BM-1",
+                                              "TCD-1|2024-03-31|提成单|100.0|-|100.0|BM-1",
+                                              "TCTZD-1|2024-04-02|提成调整单|-30.0|-|-30.0|BM-1",
                                               "GZZF-1|2024-04-05|工资支付单|-|1000.5|-1000.5|BM-1"}));
+}
+
+// The ledger's movements are the amounts that make the salary payable,
+// document by document: every kind, including a table's commission column
+// (not payable), a commission of a month without a table (not yet
+// payable) and a deduction, groups to what yfgzcx holds.
+TEST_F(SalaryLedgerTest, ViewMovementsAreThePayableRowsPerDocument) {
+    storeOpening("ZY-1", 100);
+    storeCommissionOpening("ZY-3", 25);
+    storeTable("GZB-1", "2024-04-02", "2024-03",
+               {{"ZY-1", kBase, 3000}, {"ZY-1", kFine, 200}, {"ZY-1", kCommission, 90}, {"ZY-2", kBase, 1500}});
+    storeCommission("TCD-1", "2024-03-10", "ZY-1", 100);
+    storeCommission("TCD-2", "2024-03-20", "ZY-2", 7.5);
+    storeCommission("TCD-3", "2024-04-20", "ZY-1", 60);
+    storeAdjustment("TCTZD-1", "2024-04-02", "ZY-1", "1", 30);
+    storeAdjustment("TCTZD-2", "2024-04-03", "ZY-3", "0", 12);
+    storePayment("GZZF-1", "2024-04-05", {{"ZY-1", 1000}, {"ZY-2", 0.5}, {"ZY-1", 2}});
+    ASSERT_TRUE(insert("t05a22", {{"djbh", "TCD-1"}, {"mxguid", "TCD-1-2"}, {"a4", 11}}));
+    const auto grouped = [&](const std::string& sql) {
+        std::vector<std::string> seen;
+        DataSet set = rows(sql);
+        for (set.first(); !set.eof(); set.next()) seen.push_back(set.field("r").asString());
+        return seen;
+    };
+    const std::vector<std::string> ledger =
+        grouped("SELECT zydm || '|' || djbh || '|' || djdate || '|' || qcje AS r FROM WageSearch0518 "
+                "ORDER BY djdate, djbh, zydm, qcje");
+    EXPECT_EQ(ledger, grouped("SELECT zydm || '|' || djbh || '|' || djdate || '|' || total(je) AS r FROM yfgzcx "
+                              "GROUP BY djdate, djbh, zydm, CASE WHEN djbh = '' THEN je END "
+                              "ORDER BY djdate, djbh, zydm, total(je)"));
+    EXPECT_EQ(ledger.size(), 10u) << "two openings, two employees of the table and of the payment, two March "
+                                     "commissions, two adjustments";
+    EXPECT_EQ(ledger[2], "ZY-1|GZB-1|2024-03-31|2800.0");
+    EXPECT_EQ(ledger[4], "ZY-1|TCD-1|2024-03-31|111.0") << "a commission's lines are one movement";
 }
 
 TEST_F(SalaryLedgerTest, PagesCarryTheRunningBalance) {
@@ -71,7 +117,7 @@ TEST_F(SalaryLedgerTest, PagesCarryTheRunningBalance) {
                                       {"yuje", "100.25"}}));
     EXPECT_TRUE(hasMembers(rows1[1], {{"id", "2"},
                                       {"djbh", "GZB-01"},
-                                      {"djdate", "2023-01-01"},
+                                      {"djdate", "2023-01-31"},
                                       {"djname", "工资表"},
                                       {"yfje", "1000.5"},
                                       {"sfje", "0"},
@@ -103,12 +149,12 @@ TEST_F(SalaryLedgerTest, PeriodAndFiltersApplyToOpeningMovementsAndTotals) {
         double yfje, sfje;
     };
     for (const Case& c : std::vector<Case>{
-             {"a period after some movements", R"("sdate":"2023-03-01","edate":"2023-03-31","zydm":"ZY-1")", "300.75",
+             {"a period after some movements", R"("sdate":"2023-03-01","edate":"2023-03-31","zydm":"ZY-1")", "1201",
               3, 1000.5, 900.25},
              {"the department", R"("sdate":"2023-06-01","edate":"2023-06-30","bmdm":"BM-2")", "40", 2, 700, 0},
              {"department and employee", R"("sdate":"2023-01-01","edate":"2023-12-31","bmdm":"BM-2","zydm":"ZY-1")",
               "0", 1, 0, 0},
-             {"everyone", R"("sdate":"2023-06-01","edate":"2023-06-30")", "641.5", 4, 1700.5, 900.25},
+             {"everyone", R"("sdate":"2023-06-01","edate":"2023-06-30")", "1541.75", 4, 1700.5, 900.25},
          }) {
         SCOPED_TRACE(c.what);
         const Json reply = ledger(R"({"page":1,"Rows":10,)" + c.request + "}");

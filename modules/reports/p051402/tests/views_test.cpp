@@ -254,13 +254,14 @@ TEST_F(ProfitViews, EachViewIsItsAccountsRows) {
 }
 
 TEST_F(ProfitViews, ADateBoundReachesEveryArmsIndex) {
-    // Only the salary lines, dated by their month, are read whole (with the
-    // months that have a salary table); every other arm a view reads starts
+    // Only the salary tables, dated by their month, are read whole (their
+    // lines by table, and the months that have a salary table); every other
+    // arm a view reads starts
     // from its date index: the 15 other arms of literal accounts and
     // accruals, with the rebate, other-income or voucher arms where the
     // view's accounts can come from them. The row views themselves are read
     // as they are made.
-    const std::set<std::string> allowedScans = {"SCAN w", "SCAN m", "SCAN pl_rows", "SCAN pl_rows_fixed",
+    const std::set<std::string> allowedScans = {"SCAN h", "SCAN m", "SCAN pl_rows", "SCAN pl_rows_fixed",
                                                 "SCAN t05a24 USING COVERING INDEX t05a24_gzmonth"};
     const std::vector<std::pair<const char*, int>> views = {
         {"Profit_Sales_In", 15},         {"Profit_Sales_Out", 15},
