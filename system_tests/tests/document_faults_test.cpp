@@ -462,8 +462,10 @@ protected:
         keys["INVOICE"] = value("SELECT djbh FROM t04a01 ORDER BY id DESC LIMIT 1");
     }
 
-    // How many values of the book's tables are exactly this text.
-    std::int64_t cellsHolding(const std::string& text) {
+    // How many values of the book's tables meet a condition on the
+    // statement's current row and column.
+    template <typename Condition>
+    std::int64_t cellsWhere(Condition condition) {
         std::int64_t cells = 0;
         DataSet tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 't%'");
         for (tables.first(); !tables.eof(); tables.next()) {
@@ -474,32 +476,26 @@ protected:
                 continue;
             while (sqlite3_step(statement) == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                    if (sqlite3_column_type(statement, c) == SQLITE_TEXT &&
-                        text == reinterpret_cast<const char*>(sqlite3_column_text(statement, c)))
-                        ++cells;
+                    if (condition(statement, c)) ++cells;
             sqlite3_finalize(statement);
         }
         return cells;
     }
 
+    // How many values of the book's tables are exactly this text.
+    std::int64_t cellsHolding(const std::string& text) {
+        return cellsWhere([&](sqlite3_stmt* statement, int c) {
+            return sqlite3_column_type(statement, c) == SQLITE_TEXT &&
+                   text == reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+        });
+    }
+
     // How many numbers of the book's tables are infinite or not a number.
     std::int64_t nonFiniteCells() {
-        std::int64_t cells = 0;
-        DataSet tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 't%'");
-        for (tables.first(); !tables.eof(); tables.next()) {
-            const std::string table = tables.field("name").asString();
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(ORVO_BaseDB->Connection(), ("SELECT * FROM \"" + table + "\"").c_str(), -1,
-                                   &statement, nullptr) != SQLITE_OK)
-                continue;
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                    if (sqlite3_column_type(statement, c) == SQLITE_FLOAT &&
-                        !std::isfinite(sqlite3_column_double(statement, c)))
-                        ++cells;
-            sqlite3_finalize(statement);
-        }
-        return cells;
+        return cellsWhere([](sqlite3_stmt* statement, int c) {
+            return sqlite3_column_type(statement, c) == SQLITE_FLOAT &&
+                   !std::isfinite(sqlite3_column_double(statement, c));
+        });
     }
 
     // The number of the newest head of a save.
