@@ -10,6 +10,8 @@
 //   - the accrual movement list (Tp051102) over the year, first and last page;
 //   - the expense detail (Tp051504) over the year sorted by customer name,
 //     first and last page.
+// Before them, a month's rebuild of the stored totals is timed, and the
+// part of it that builds the money legs' day totals the fund detail reads.
 // The first accrual report of a run generates the accrual documents due;
 // that rule run is timed once, apart, and the timed calls find nothing due.
 // The bare side runs no rules, reads no names and builds no reply.
@@ -100,10 +102,10 @@ Run FundDetail(const std::string& first, const std::string& last, std::int64_t p
     const std::string accounts = "bh = '1001' OR (bh LIKE '1002%' AND bh <> '1002')";
     const std::string inner =
         "SELECT strdate, djtypebh, (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = g.djtypebh) AS djname, "
-        "0.0 AS qcs, total(CASE WHEN net < 0 THEN -net END) AS js, total(CASE WHEN net > 0 THEN net END) AS zj FROM "
-        "(SELECT djdate AS strdate, djtypebh, " + std::string(kMoneyNet) +
-        " AS net FROM gl_bs_legs WHERE djdate >= ?1 AND djdate <= ?2 AND (" + accounts +
-        ")) g WHERE net <> 0 GROUP BY strdate, djtypebh UNION ALL SELECT '', '', '期初', 0.0, 0.0, 0.0";
+        "0.0 AS qcs, total(dec) AS js, total(inc) AS zj FROM (SELECT djdate AS strdate, djtypebh, CASE p.low WHEN 0 "
+        "THEN inc ELSE inc_low END AS inc, CASE p.low WHEN 0 THEN dec ELSE dec_low END AS dec FROM money_day_totals, "
+        "(SELECT 0 AS low UNION ALL SELECT 1) p WHERE djdate >= ?1 AND djdate <= ?2 AND (" + accounts +
+        ")) g GROUP BY strdate, djtypebh UNION ALL SELECT '', '', '期初', 0.0, 0.0, 0.0";
     return {"Tp051601",
             "{" + Period(first, last) + R"(,"page":")" + std::to_string(page) + R"(","Rows":"20"})",
             {MoneyOpenings(first, accounts),
@@ -246,6 +248,48 @@ std::int64_t LastPage(const std::string& model, const std::string& request, std:
     return total <= 0 ? 1 : (total + rows - 1) / rows;
 }
 
+// A month's rebuild of the stored totals after a write marks it stale, and
+// the part of it that builds the money legs' day totals, each the mean of a
+// few runs.
+void TimeMonthRebuild(const std::string& month) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRuns = 5;
+    auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    double whole = 0, money = 0;
+    const SqlParams days{month + "-01", firstValue("SELECT date('" + month + "-01', '+1 month')")};
+    for (int i = 0; i < kRuns; ++i) {
+        if (!ORVO_BaseDB->ExeSQL("INSERT INTO month_totals_stale (months) VALUES (?)", SqlParams{month}))
+            throw std::runtime_error("the month was not marked stale");
+        auto start = Clock::now();
+        if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals were not rebuilt");
+        whole += since(start);
+        ORVO_BaseDB->BeginTrans();
+        ORVO_BaseDB->ExeSQL("DELETE FROM money_day_totals WHERE djdate >= ? AND djdate < ?", days);
+        start = Clock::now();
+        const bool built = ORVO_BaseDB->ExeSQL(
+            "WITH legs AS MATERIALIZED (SELECT djdate, djtypebh, bh, kmdm, CASE WHEN net > 0 THEN net ELSE 0.0 END "
+            "AS inc, CASE WHEN net < 0 THEN -net ELSE 0.0 END AS dec FROM (SELECT djdate, djtypebh, bh, kmdm, CASE "
+            "WHEN djtypebh = '' THEN qc WHEN djtypebh <> '' THEN dr - cr END AS net FROM gl_bs_legs WHERE djdate >= ?1 "
+            "AND djdate < ?2 AND (bh LIKE '1001%' OR bh LIKE '1002%' OR bh LIKE '1005%')) WHERE net <> 0), "
+            "sums AS MATERIALIZED (SELECT djdate, djtypebh, bh, kmdm, total(inc) AS inc, total(dec) AS dec, count(*) "
+            "AS n FROM legs GROUP BY djdate, djtypebh, bh, kmdm), "
+            "lows AS (SELECT djdate, djtypebh, bh, kmdm, total(inc) AS inc, total(dec) AS dec FROM (SELECT djdate, "
+            "djtypebh, bh, kmdm, inc, dec FROM legs UNION ALL SELECT djdate, djtypebh, bh, kmdm, -inc, -dec FROM sums) "
+            "GROUP BY djdate, djtypebh, bh, kmdm) "
+            "INSERT INTO money_day_totals (djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
+            "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s JOIN lows l ON "
+            "l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh AND l.kmdm IS s.kmdm",
+            days);
+        money += since(start);
+        ORVO_BaseDB->RollbackTrans();
+        if (!built) throw std::runtime_error("the money day totals were not built");
+    }
+    std::printf("a month's rebuild (%s): %.1f ms, of which the money day totals %.1f ms\n", month.c_str(),
+                whole / kRuns, money / kRuns);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,6 +327,7 @@ int main(int argc, char** argv) {
         // The stored totals rebuilt after the cost and rule runs, so the
         // timed calls find them fresh.
         if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals were not rebuilt");
+        TimeMonthRebuild(std::to_string(year) + "-06");
         // The accrual rules cover the book's last year: their reports are
         // timed over the year of the last accrual.
         const std::string accrualYear = firstValue("SELECT substr(max(djdate), 1, 4) FROM t05a12");

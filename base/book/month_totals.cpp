@@ -46,15 +46,34 @@ int DaysIn(const std::string& m) {
 
 std::string LastDay(const std::string& m) { return m + "-" + std::to_string(DaysIn(m)); }
 
+// The money legs of the days [?1, ?2) (legs), their sums per day, document
+// type and account (sums) and what those sums leave out (lows: the legs
+// summed with their sum taken off).
+constexpr char kMoneyDays[] =
+    "legs AS MATERIALIZED (SELECT djdate, djtypebh, bh, kmdm, CASE WHEN net > 0 THEN net ELSE 0.0 END AS inc, "
+    "CASE WHEN net < 0 THEN -net ELSE 0.0 END AS dec FROM ("
+    " SELECT djdate, djtypebh, bh, kmdm, CASE WHEN djtypebh = '' THEN qc WHEN djtypebh <> '' THEN dr - cr END AS net"
+    " FROM gl_bs_legs WHERE djdate >= ?1 AND djdate < ?2"
+    " AND (bh LIKE '1001%' OR bh LIKE '1002%' OR bh LIKE '1005%')) WHERE net <> 0), "
+    "sums AS MATERIALIZED (SELECT djdate, djtypebh, bh, kmdm, total(inc) AS inc, total(dec) AS dec, count(*) AS n "
+    "FROM legs GROUP BY djdate, djtypebh, bh, kmdm), "
+    "lows AS (SELECT djdate, djtypebh, bh, kmdm, total(inc) AS inc, total(dec) AS dec FROM ("
+    " SELECT djdate, djtypebh, bh, kmdm, inc, dec FROM legs"
+    " UNION ALL SELECT djdate, djtypebh, bh, kmdm, -inc, -dec FROM sums) GROUP BY djdate, djtypebh, bh, kmdm)";
+
 // One month's totals from the views. Undistributed profit's leg is the
 // month's income and expense rows summed over again, so it is taken from
-// the income and expense totals just built instead of from the rows.
+// the income and expense totals just built instead of from the rows. The
+// money legs are split by the sign of their net amount as the money views
+// split them (an opening by its amount, a dated leg by debit less credit; a
+// leg without a type is in neither).
 bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     // Rows are selected by date range so the views' date indexes serve
     // every arm; the upper bound is the next month's first day, so a date
     // carrying a time still counts in its month.
     const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
     const SqlParams one{month};
+    const SqlParams days{month + "-01", NextMonth(month) + "-01"};
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
            db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
@@ -70,7 +89,14 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "total(CASE WHEN substr(bh, 1, 1) = '3' THEN je ELSE 0.0 END), "
                      "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n) "
                      "FROM pl_month_totals WHERE months = ? AND substr(bh, 1, 1) IN ('3', '4') GROUP BY months",
-                     one);
+                     one) &&
+           db.ExeSQL("DELETE FROM money_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
+           db.ExeSQL(std::string("WITH ") + kMoneyDays + " INSERT INTO money_day_totals "
+                     "(djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
+                     "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
+                     "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh "
+                     "AND l.kmdm IS s.kmdm",
+                     days);
 }
 
 // Replaces the mark of every month by one mark per month that can hold a
@@ -118,6 +144,8 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     // Totals of months outside that span hold no row any more.
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM money_day_totals WHERE substr(djdate, 1, 7) NOT IN "
+                     "(SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
 }
 

@@ -33,6 +33,28 @@ CREATE TABLE bs_month_totals (
 );
 CREATE INDEX bs_month_totals_months ON bs_month_totals (months, bh);
 
+-- money_day_totals holds, per day, document type and money account, what
+-- the money views hold: inc the sum of IncreaseCurrency's je, dec that of
+-- ReduceCurrency's, n the count of their rows (a leg that nets to 0 is in
+-- neither and not counted). The openings are the rows dated 1900-01-01.
+-- inc_low and dec_low are what the stored sums leave out of the exact sums
+-- of the legs, so that a sum over several days and accounts that adds them
+-- too is the sum of the legs themselves, to the last digit. It is rebuilt
+-- with the other totals of its month, so the fund detail reads a few rows a
+-- day instead of every leg of its period.
+CREATE TABLE money_day_totals (
+    djdate    TEXT NOT NULL,
+    djtypebh  TEXT,
+    bh        TEXT,
+    kmdm      TEXT,
+    inc       REAL NOT NULL,
+    dec       REAL NOT NULL,
+    inc_low   REAL NOT NULL,
+    dec_low   REAL NOT NULL,
+    n         INTEGER NOT NULL
+);
+CREATE INDEX money_day_totals_djdate ON money_day_totals (djdate, bh);
+
 CREATE TABLE month_totals_stale (
     months  TEXT NOT NULL PRIMARY KEY
 ) WITHOUT ROWID;

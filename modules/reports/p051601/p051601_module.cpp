@@ -46,17 +46,19 @@ public:
                 accounts = "(" + accounts + ") AND bh LIKE (SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'";
                 accountParams.emplace_back(kmdm);
             }
-            // The money in and out per leg, read once from the legs as the
-            // money views read them (no money account is undistributed
-            // profit), summed per date and document type (the type decides
-            // the name).
+            // The money in and out per day, document type and account, as
+            // the stored totals of the money views hold it, summed per date
+            // and document type (the type decides the name). Each stored
+            // sum is added with the part it leaves out, so a row's sums are
+            // those of its legs.
             query.inner = "SELECT strdate, djtypebh, CASE WHEN djtypebh = '' THEN '期初' ELSE (SELECT t.djname FROM "
                           "t01a24 t WHERE t.djtypebh = g.djtypebh) END AS djname, 0.0 AS qcs, "
-                          "total(CASE WHEN net < 0 THEN -net END) AS js, total(CASE WHEN net > 0 THEN net END) AS zj "
-                          "FROM (SELECT " + day + " AS strdate, a.djtypebh, " + kMoneyNet +
-                          " AS net FROM gl_bs_legs a WHERE " + period.period("a.djdate", query.params) + " AND (" +
-                          accounts +
-                          ")) g WHERE net <> 0 GROUP BY strdate, djtypebh";
+                          "total(dec) AS js, total(inc) AS zj FROM (SELECT " + day +
+                          " AS strdate, a.djtypebh, CASE p.low WHEN 0 THEN a.inc ELSE a.inc_low END AS inc, "
+                          "CASE p.low WHEN 0 THEN a.dec ELSE a.dec_low END AS dec FROM money_day_totals a, "
+                          "(SELECT 0 AS low UNION ALL SELECT 1) p WHERE " +
+                          period.period("a.djdate", query.params) + " AND (" + accounts +
+                          ")) g GROUP BY strdate, djtypebh";
             query.params.insert(query.params.end(), accountParams.begin(), accountParams.end());
             // The opening row: what the accounts held before the period,
             // from the stored totals, when the views have any row there.

@@ -44,6 +44,17 @@ protected:
             out += "bs " + bs.field("m").asString() + " " + bs.field("bh").asString() + " dr " +
                    bs.field("dr").asString() + " cr " + bs.field("cr").asString() + " n " +
                    bs.field("n").asString() + "\n";
+        DataSet money = rows(
+            "SELECT d, t, bh, total(inc) AS inc, total(dec) AS dec, total(n) AS n FROM ("
+            " SELECT djdate AS d, djtypebh AS t, bh, kmdm, inc, dec, n FROM money_day_totals"
+            " UNION ALL SELECT djdate, djtypebh, bh, kmdm, inc_low, dec_low, 0 FROM money_day_totals"
+            " UNION ALL SELECT djdate, djtypebh, bh, kmdm, -je, 0.0, -1 FROM IncreaseCurrency"
+            " UNION ALL SELECT djdate, djtypebh, bh, kmdm, 0.0, -je, -1 FROM ReduceCurrency)"
+            " GROUP BY d, t, bh, kmdm HAVING abs(total(inc)) > 1e-6 OR abs(total(dec)) > 1e-6 OR total(n) <> 0");
+        for (money.first(); !money.eof(); money.next())
+            out += "money " + money.field("d").asString() + " " + money.field("t").asString() + " " +
+                   money.field("bh").asString() + " in " + money.field("inc").asString() + " out " +
+                   money.field("dec").asString() + " n " + money.field("n").asString() + "\n";
         return out;
     }
 
@@ -82,6 +93,7 @@ TEST_F(MonthTotals, FollowEveryWrite) {
     // The totals are not empty: the checks above compared something.
     EXPECT_GT(count("pl_month_totals"), 10);
     EXPECT_GT(count("bs_month_totals"), 20);
+    EXPECT_GT(count("money_day_totals"), 3);
 }
 
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
