@@ -11,7 +11,8 @@
 //   - the expense detail (Tp051504) over the year sorted by customer name,
 //     first and last page.
 // Before them, a month's rebuild of the stored totals is timed, and the
-// part of it that builds the money legs' day totals the fund detail reads.
+// parts of it that build the money legs' day totals the fund detail reads
+// and the accrual totals the accrual movement list reads.
 // The first accrual report of a run generates the accrual documents due;
 // that rule run is timed once, apart, and the timed calls find nothing due.
 // The bare side runs no rules, reads no names and builds no reply.
@@ -212,11 +213,13 @@ Run AccrualStatistics(const std::string& model, const std::string& first, const 
 Run Movements(const std::string& first, const std::string& last, std::int64_t page) {
     const std::string inner =
         "SELECT '' AS djdate, '' AS djbh, '' AS djtypebh, '期初' AS djname, '' AS kmmc, '' AS ytdx, '' AS jsrdm, "
-        "0.0 AS ytje, 0.0 AS zfje, total(qcje) AS syje, 0 AS src FROM EstimateExtract0511 WHERE djdate < ?1 "
-        "UNION ALL SELECT dj.djdate, dj.djbh, dj.djtypebh, dj.djname, kjkm.a3, dj.ytdx, dj.jsrdm, total(dj.ytje), "
-        "total(dj.zfje), 0.0, 1 FROM EstimateExtract0511 dj LEFT JOIN t01a08 kjkm ON kjkm.kmdm = dj.kmdm "
-        "WHERE dj.djdate >= ?1 AND dj.djdate <= ?2 GROUP BY dj.djdate, dj.djbh, dj.djtypebh, dj.djname, kjkm.a3, "
-        "dj.ytdx, dj.jsrdm";
+        "0.0 AS ytje, 0.0 AS zfje, total(CASE p.low WHEN 0 THEN qc ELSE qc_low END) AS syje, 0 AS src "
+        "FROM accrual_day_totals, (SELECT 0 AS low UNION ALL SELECT 1) p WHERE djdate < ?1 "
+        "UNION ALL SELECT dj.djdate, dj.djbh, dj.djtypebh, dj.djname, kjkm.a3, dj.ytdx, dj.jsrdm, "
+        "total(CASE p.low WHEN 0 THEN dj.yt ELSE dj.yt_low END), total(CASE p.low WHEN 0 THEN dj.zf ELSE dj.zf_low "
+        "END), 0.0, 1 FROM accrual_day_totals dj CROSS JOIN (SELECT 0 AS low UNION ALL SELECT 1) p "
+        "LEFT JOIN t01a08 kjkm ON kjkm.kmdm = dj.kmdm WHERE dj.djdate >= ?1 AND dj.djdate <= ?2 "
+        "GROUP BY dj.djdate, dj.djbh, dj.djtypebh, dj.djname, kjkm.a3, dj.ytdx, dj.jsrdm";
     return {"Tp051102",
             "{" + Period(first, last) + R"(,"page":)" + std::to_string(page) + R"(,"Rows":20})",
             {{WindowPage(inner, "djdate, djtypebh, djbh, djname, kmmc, ytdx, jsrdm",
@@ -249,15 +252,15 @@ std::int64_t LastPage(const std::string& model, const std::string& request, std:
 }
 
 // A month's rebuild of the stored totals after a write marks it stale, and
-// the part of it that builds the money legs' day totals, each the mean of a
-// few runs.
+// the parts of it that build the money legs' day totals and the accrual
+// totals, each the mean of a few runs.
 void TimeMonthRebuild(const std::string& month) {
     using Clock = std::chrono::steady_clock;
     constexpr int kRuns = 5;
     auto since = [](Clock::time_point start) {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
-    double whole = 0, money = 0;
+    double whole = 0, money = 0, accruals = 0;
     const SqlParams days{month + "-01", firstValue("SELECT date('" + month + "-01', '+1 month')")};
     for (int i = 0; i < kRuns; ++i) {
         if (!ORVO_BaseDB->ExeSQL("INSERT INTO month_totals_stale (months) VALUES (?)", SqlParams{month}))
@@ -283,11 +286,32 @@ void TimeMonthRebuild(const std::string& month) {
             "l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh AND l.kmdm IS s.kmdm",
             days);
         money += since(start);
+        ORVO_BaseDB->ExeSQL("DELETE FROM accrual_day_totals WHERE djdate >= ? AND djdate < ?", days);
+        start = Clock::now();
+        const bool accrualsBuilt = ORVO_BaseDB->ExeSQL(
+            "WITH rows AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje, ytje, zfje "
+            "FROM EstimateExtract0511 WHERE djdate >= ?1 AND djdate < ?2), "
+            "sums AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, total(qcje) AS qc, "
+            "total(ytje) AS yt, total(zfje) AS zf FROM rows GROUP BY djdate, djbh, djtypebh, djname, kmdm, ytdx, "
+            "jsrdm), "
+            "lows AS (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, total(qc) AS qc, total(yt) AS yt, "
+            "total(zf) AS zf FROM (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje AS qc, ytje AS yt, "
+            "zfje AS zf FROM rows UNION ALL SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, -qc, -yt, -zf "
+            "FROM sums) GROUP BY djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm) "
+            "INSERT INTO accrual_day_totals (djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc, yt, zf, qc_low, "
+            "yt_low, zf_low) SELECT s.djdate, s.djbh, s.djtypebh, s.djname, s.kmdm, s.ytdx, s.jsrdm, s.qc, s.yt, "
+            "s.zf, l.qc, l.yt, l.zf FROM sums s JOIN lows l ON l.djdate = s.djdate AND l.djbh IS s.djbh AND "
+            "l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm AND l.ytdx IS s.ytdx AND "
+            "l.jsrdm IS s.jsrdm",
+            days);
+        accruals += since(start);
         ORVO_BaseDB->RollbackTrans();
         if (!built) throw std::runtime_error("the money day totals were not built");
+        if (!accrualsBuilt) throw std::runtime_error("the accrual day totals were not built");
     }
-    std::printf("a month's rebuild (%s): %.1f ms, of which the money day totals %.1f ms\n", month.c_str(),
-                whole / kRuns, money / kRuns);
+    std::printf("a month's rebuild (%s): %.1f ms, of which the money day totals %.1f ms, the accrual day totals "
+                "%.1f ms\n",
+                month.c_str(), whole / kRuns, money / kRuns, accruals / kRuns);
 }
 
 }  // namespace
@@ -333,6 +357,7 @@ int main(int argc, char** argv) {
         const std::string accrualYear = firstValue("SELECT substr(max(djdate), 1, 4) FROM t05a12");
         const std::string af = accrualYear + "-01-01", al = accrualYear + "-12-31";
         std::printf("accruals over %s..%s\n", af.c_str(), al.c_str());
+        if (accrualYear != std::to_string(year)) TimeMonthRebuild(accrualYear + "-06");
         const std::string period = "{" + Period(first, last);
         const std::int64_t detailLast = LastPage("Tp051601", period + "}");
         const std::int64_t ledgerLast =

@@ -61,6 +61,19 @@ constexpr char kMoneyDays[] =
     " SELECT djdate, djtypebh, bh, kmdm, inc, dec FROM legs"
     " UNION ALL SELECT djdate, djtypebh, bh, kmdm, -inc, -dec FROM sums) GROUP BY djdate, djtypebh, bh, kmdm)";
 
+// The accrual rows of the days [?1, ?2) (rows), their sums per line of the
+// accrual movement list (sums) and what those sums leave out (lows).
+constexpr char kAccrualDays[] =
+    "rows AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje, ytje, zfje"
+    " FROM EstimateExtract0511 WHERE djdate >= ?1 AND djdate < ?2), "
+    "sums AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, total(qcje) AS qc, "
+    "total(ytje) AS yt, total(zfje) AS zf FROM rows GROUP BY djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm), "
+    "lows AS (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, total(qc) AS qc, total(yt) AS yt, "
+    "total(zf) AS zf FROM ("
+    " SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje AS qc, ytje AS yt, zfje AS zf FROM rows"
+    " UNION ALL SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, -qc, -yt, -zf FROM sums)"
+    " GROUP BY djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm)";
+
 // One month's totals from the views. Undistributed profit's leg is the
 // month's income and expense rows summed over again, so it is taken from
 // the income and expense totals just built instead of from the rows. The
@@ -96,6 +109,14 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
                      "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh "
                      "AND l.kmdm IS s.kmdm",
+                     days) &&
+           db.ExeSQL("DELETE FROM accrual_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
+           db.ExeSQL(std::string("WITH ") + kAccrualDays + " INSERT INTO accrual_day_totals "
+                     "(djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc, yt, zf, qc_low, yt_low, zf_low) "
+                     "SELECT s.djdate, s.djbh, s.djtypebh, s.djname, s.kmdm, s.ytdx, s.jsrdm, s.qc, s.yt, s.zf, "
+                     "l.qc, l.yt, l.zf FROM sums s JOIN lows l ON l.djdate = s.djdate AND l.djbh IS s.djbh "
+                     "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
+                     "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
                      days);
 }
 
@@ -145,6 +166,8 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM money_day_totals WHERE substr(djdate, 1, 7) NOT IN "
+                     "(SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM accrual_day_totals WHERE substr(djdate, 1, 7) NOT IN "
                      "(SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
 }

@@ -55,6 +55,30 @@ CREATE TABLE money_day_totals (
 );
 CREATE INDEX money_day_totals_djdate ON money_day_totals (djdate, bh);
 
+-- accrual_day_totals holds, per day, document, document type and name,
+-- account, accrual object and handler, what EstimateExtract0511 holds: qc,
+-- yt and zf the sums of its qcje, ytje and zfje. qc_low, yt_low and zf_low
+-- are what the stored sums leave out of the exact sums of the rows, as in
+-- money_day_totals. It is rebuilt with the other totals of its month (the
+-- rules' openings under '1900-01'), so the accrual movement list reads one
+-- row per line instead of every accrual, payment and transfer row.
+CREATE TABLE accrual_day_totals (
+    djdate    NOT NULL,
+    djbh,
+    djtypebh,
+    djname,
+    kmdm      COLLATE NOCASE,
+    ytdx,
+    jsrdm,
+    qc        REAL NOT NULL,
+    yt        REAL NOT NULL,
+    zf        REAL NOT NULL,
+    qc_low    REAL NOT NULL,
+    yt_low    REAL NOT NULL,
+    zf_low    REAL NOT NULL
+);
+CREATE INDEX accrual_day_totals_djdate ON accrual_day_totals (djdate);
+
 CREATE TABLE month_totals_stale (
     months  TEXT NOT NULL PRIMARY KEY
 ) WITHOUT ROWID;
@@ -105,21 +129,42 @@ CREATE TRIGGER t01a07_totals_delete AFTER DELETE ON t01a07 BEGIN
 END;
 
 -- An accrual rule's account decides the payable its payments and transfers
--- lower.
+-- lower; its account, object and handler are those of its opening,
+-- payment and transfer rows in the accrual totals.
 CREATE TRIGGER t05a10_totals_insert AFTER INSERT ON t05a10 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = NEW.gzguid
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE NEW.gzguid IN (oldgzguid, newgzguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE NEW.gzguid IN (oldgzguid, newgzguid)
+    UNION SELECT '1900-01' FROM t05a16 WHERE gzguid = NEW.gzguid) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a10_totals_update AFTER UPDATE OF gzguid, kmdm ON t05a10 BEGIN
+CREATE TRIGGER t05a10_totals_update AFTER UPDATE OF gzguid, kmdm, ytdx, jsrdm ON t05a10 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid IN (OLD.gzguid, NEW.gzguid)
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE oldgzguid IN (OLD.gzguid, NEW.gzguid) OR newgzguid IN (OLD.gzguid, NEW.gzguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE oldgzguid IN (OLD.gzguid, NEW.gzguid) OR newgzguid IN (OLD.gzguid, NEW.gzguid)
+    UNION SELECT '1900-01' FROM t05a16 WHERE gzguid IN (OLD.gzguid, NEW.gzguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t05a10_totals_delete AFTER DELETE ON t05a10 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = OLD.gzguid
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE OLD.gzguid IN (oldgzguid, newgzguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE OLD.gzguid IN (oldgzguid, newgzguid)
+    UNION SELECT '1900-01' FROM t05a16 WHERE gzguid = OLD.gzguid) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+-- A rule's opening is an accrual row of the openings' month.
+CREATE TRIGGER t05a16_totals_insert AFTER INSERT ON t05a16 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t05a16_totals_update AFTER UPDATE ON t05a16 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t05a16_totals_delete AFTER DELETE ON t05a16 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+-- A document type's name is the name of the accrual rows of that type.
+CREATE TRIGGER t01a24_totals_rename AFTER UPDATE OF djtypebh, djname ON t01a24 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t01a24_totals_delete AFTER DELETE ON t01a24 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 
 -- A wage item's kind decides the sign of its salary lines.
@@ -211,7 +256,7 @@ END;
 CREATE TRIGGER t05a12_totals_insert AFTER INSERT ON t05a12 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a12_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a12 BEGIN
+CREATE TRIGGER t05a12_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm, ytdx, jsrdm ON t05a12 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
@@ -231,7 +276,7 @@ END;
 CREATE TRIGGER t05a14_totals_insert AFTER INSERT ON t05a14 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a14_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a14 BEGIN
+CREATE TRIGGER t05a14_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a14 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
@@ -321,7 +366,7 @@ END;
 CREATE TRIGGER t05a17_totals_insert AFTER INSERT ON t05a17 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a17_totals_update AFTER UPDATE OF djdate, a1, oldgzguid, newgzguid ON t05a17 BEGIN
+CREATE TRIGGER t05a17_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, a1, oldgzguid, newgzguid ON t05a17 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;

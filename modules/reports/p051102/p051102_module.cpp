@@ -3,6 +3,7 @@
 // after each line carried across pages.
 #include <memory>
 
+#include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
@@ -37,17 +38,23 @@ public:
 
             // The opening line (always one, its balance the sum of every
             // row before the period) and the movements grouped per
-            // document, account name, object and handler.
+            // document, account name, object and handler, from the stored
+            // accrual totals. Each stored sum is added with the part it
+            // leaves out, so a line's sums are those of its rows.
+            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             WindowQuery query;
             const bool none = period.form == ReportPeriod::Reversed;
             const std::string opening = none ? "1 <> 1" : period.opening("djdate", query.params);
             query.inner = "SELECT '' AS djdate, '' AS djbh, '' AS djtypebh, '期初' AS djname, '' AS kmmc, "
-                          "'' AS ytdx, '' AS jsrdm, 0.0 AS ytje, 0.0 AS zfje, total(qcje) AS syje, 0 AS src "
-                          "FROM EstimateExtract0511 WHERE " +
+                          "'' AS ytdx, '' AS jsrdm, 0.0 AS ytje, 0.0 AS zfje, "
+                          "total(CASE p.low WHEN 0 THEN qc ELSE qc_low END) AS syje, 0 AS src "
+                          "FROM accrual_day_totals, (SELECT 0 AS low UNION ALL SELECT 1) p WHERE " +
                           opening + AccrualFilters(request, "", query.params);
             const std::string moves = none ? "1 <> 1" : period.period("dj.djdate", query.params);
             query.inner += " UNION ALL SELECT dj.djdate, dj.djbh, dj.djtypebh, dj.djname, kjkm.a3, dj.ytdx, dj.jsrdm, "
-                           "total(dj.ytje), total(dj.zfje), 0.0, 1 FROM EstimateExtract0511 dj "
+                           "total(CASE p.low WHEN 0 THEN dj.yt ELSE dj.yt_low END), "
+                           "total(CASE p.low WHEN 0 THEN dj.zf ELSE dj.zf_low END), 0.0, 1 "
+                           "FROM accrual_day_totals dj CROSS JOIN (SELECT 0 AS low UNION ALL SELECT 1) p "
                            "LEFT JOIN t01a08 kjkm ON kjkm.kmdm = dj.kmdm WHERE " +
                            moves + AccrualFilters(request, "dj.", query.params) +
                            " GROUP BY dj.djdate, dj.djbh, dj.djtypebh, dj.djname, kjkm.a3, dj.ytdx, dj.jsrdm";

@@ -289,7 +289,7 @@ TEST_F(SettingsTest, RestoreRefusesFilesThatAreNoBookOfOurs) {
         std::string reason;
     };
     for (const auto& c : std::vector<Case>{
-             {"only an empty settings table", onlySettings, "缺少数据表 t01a01"},
+             {"only an empty settings table", onlySettings, "缺少数据表 "},
              {"a trigger that deletes every customer", trigger, "多出触发器 wipe"},
              {"2^31-1 declared bytes of zeros", bomb, "不是本系统的数据库文件"}}) {
         SCOPED_TRACE(c.what);

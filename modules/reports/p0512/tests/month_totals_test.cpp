@@ -55,6 +55,22 @@ protected:
             out += "money " + money.field("d").asString() + " " + money.field("t").asString() + " " +
                    money.field("bh").asString() + " in " + money.field("inc").asString() + " out " +
                    money.field("dec").asString() + " n " + money.field("n").asString() + "\n";
+        // One stored row per line of the accrual rows, holding their sums.
+        DataSet accruals = rows(
+            "SELECT d, b, t, total(qc) AS qc, total(yt) AS yt, total(zf) AS zf, total(c) AS c, total(v) AS v FROM ("
+            " SELECT djdate AS d, djbh AS b, djtypebh AS t, djname AS n, kmdm, ytdx, jsrdm, qc, yt, zf, 1 AS c,"
+            " 0 AS v FROM accrual_day_totals"
+            " UNION ALL SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc_low, yt_low, zf_low, 0, 0"
+            " FROM accrual_day_totals"
+            " UNION ALL SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, -qcje, -ytje, -zfje, 0, 1"
+            " FROM EstimateExtract0511)"
+            " GROUP BY d, b, t, n, kmdm, ytdx, jsrdm HAVING abs(total(qc)) > 1e-6 OR abs(total(yt)) > 1e-6"
+            " OR abs(total(zf)) > 1e-6 OR total(c) <> 1 OR total(v) = 0");
+        for (accruals.first(); !accruals.eof(); accruals.next())
+            out += "accrual " + accruals.field("d").asString() + " " + accruals.field("b").asString() + " " +
+                   accruals.field("t").asString() + " qc " + accruals.field("qc").asString() + " yt " +
+                   accruals.field("yt").asString() + " zf " + accruals.field("zf").asString() + " stored " +
+                   accruals.field("c").asString() + " rows " + accruals.field("v").asString() + "\n";
         return out;
     }
 
@@ -83,6 +99,13 @@ TEST_F(MonthTotals, FollowEveryWrite) {
         {"an expense voucher line removed", {"DELETE FROM t05a02 WHERE mxguid = 'FYM-2'"}},
         {"a payable account for the accrual account",
          {"UPDATE t01a08 SET glkm = NULL WHERE bh = '2003001'"}},
+        {"an accrual line's amount", {"UPDATE t05a13 SET a4 = a4 + 2 WHERE mxguid = 'YT-1-1'"}},
+        {"an accrual's object and handler", {"UPDATE t05a12 SET ytdx = 'K2', jsrdm = 'Z2' WHERE djbh = 'YT-1'"}},
+        {"a rule's opening", {"INSERT INTO t05a16 (gzguid, a1) VALUES ('GZ-2', 40)"}},
+        {"a rule's object and handler", {"UPDATE t05a10 SET ytdx = 'K2', jsrdm = 'Z2' WHERE gzguid = 'GZ-2'"}},
+        {"a transfer's number and type", {"UPDATE t05a17 SET djbh = 'YZ-3', djtypebh = '1001' WHERE djbh = 'YZ-2'"}},
+        {"a payment's type", {"UPDATE t05a14 SET djtypebh = '1003' WHERE djbh = 'YZ-1'"}},
+        {"a document type's name", {"UPDATE t01a24 SET djname = djname || '2' WHERE djtypebh = '1001'"}},
     };
     for (const auto& write : writes) {
         for (const auto& sql : write.sql) ASSERT_TRUE(exec(sql)) << write.what;
@@ -94,6 +117,7 @@ TEST_F(MonthTotals, FollowEveryWrite) {
     EXPECT_GT(count("pl_month_totals"), 10);
     EXPECT_GT(count("bs_month_totals"), 20);
     EXPECT_GT(count("money_day_totals"), 3);
+    EXPECT_GT(count("accrual_day_totals"), 3);
 }
 
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
