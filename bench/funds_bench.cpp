@@ -11,8 +11,9 @@
 //   - the expense detail (Tp051504) over the year sorted by customer name,
 //     first and last page.
 // Before them, a month's rebuild of the stored totals is timed, and the
-// parts of it that build the money legs' day totals the fund detail reads
-// and the accrual totals the accrual movement list reads.
+// parts of it that build the money legs' day totals the fund detail reads,
+// the accrual totals the accrual movement list reads and the expense rows
+// the expense detail reads.
 // The first accrual report of a run generates the accrual documents due;
 // that rule run is timed once, apart, and the timed calls find nothing due.
 // The bare side runs no rules, reads no names and builds no reply.
@@ -231,7 +232,7 @@ Run Movements(const std::string& first, const std::string& last, std::int64_t pa
 Run Expenses(const std::string& first, const std::string& last, std::int64_t page) {
     const std::string inner =
         "SELECT tjb.djdate, tjb.djtypebh, CASE WHEN tjb.djtypebh = '0' THEN '付款优惠' ELSE lxb.djname END AS djname, "
-        "tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, tjb.spdm, tjb.zydm, tjb.je AS fyfse, tjb.mxguid FROM GetFytj tjb "
+        "tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, tjb.spdm, tjb.zydm, tjb.je AS fyfse, tjb.mxguid FROM expense_rows tjb "
         "LEFT JOIN t01a24 lxb ON lxb.djtypebh = tjb.djtypebh LEFT JOIN t01a08 c ON c.kmdm = tjb.kmdm "
         "WHERE tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> '' AND tjb.djdate >= ?1 AND "
         "tjb.djdate <= ?2";
@@ -252,15 +253,15 @@ std::int64_t LastPage(const std::string& model, const std::string& request, std:
 }
 
 // A month's rebuild of the stored totals after a write marks it stale, and
-// the parts of it that build the money legs' day totals and the accrual
-// totals, each the mean of a few runs.
+// the parts of it that build the money legs' day totals, the accrual totals
+// and the expense rows, each the mean of a few runs.
 void TimeMonthRebuild(const std::string& month) {
     using Clock = std::chrono::steady_clock;
     constexpr int kRuns = 5;
     auto since = [](Clock::time_point start) {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
-    double whole = 0, money = 0, accruals = 0;
+    double whole = 0, money = 0, accruals = 0, expenses = 0;
     const SqlParams days{month + "-01", firstValue("SELECT date('" + month + "-01', '+1 month')")};
     for (int i = 0; i < kRuns; ++i) {
         if (!ORVO_BaseDB->ExeSQL("INSERT INTO month_totals_stale (months) VALUES (?)", SqlParams{month}))
@@ -305,13 +306,21 @@ void TimeMonthRebuild(const std::string& month) {
             "l.jsrdm IS s.jsrdm",
             days);
         accruals += since(start);
+        ORVO_BaseDB->ExeSQL("DELETE FROM expense_rows WHERE djdate >= ? AND djdate < ?", days);
+        start = Clock::now();
+        const bool expensesBuilt = ORVO_BaseDB->ExeSQL(
+            "INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) SELECT djdate, "
+            "djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM GetFytj WHERE djdate >= ? AND djdate < ?",
+            days);
+        expenses += since(start);
         ORVO_BaseDB->RollbackTrans();
         if (!built) throw std::runtime_error("the money day totals were not built");
         if (!accrualsBuilt) throw std::runtime_error("the accrual day totals were not built");
+        if (!expensesBuilt) throw std::runtime_error("the expense rows were not built");
     }
     std::printf("a month's rebuild (%s): %.1f ms, of which the money day totals %.1f ms, the accrual day totals "
-                "%.1f ms\n",
-                month.c_str(), whole / kRuns, money / kRuns, accruals / kRuns);
+                "%.1f ms, the expense rows %.1f ms\n",
+                month.c_str(), whole / kRuns, money / kRuns, accruals / kRuns, expenses / kRuns);
 }
 
 }  // namespace

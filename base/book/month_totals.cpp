@@ -117,6 +117,11 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "l.qc, l.yt, l.zf FROM sums s JOIN lows l ON l.djdate = s.djdate AND l.djbh IS s.djbh "
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
+                     days) &&
+           db.ExeSQL("DELETE FROM expense_rows WHERE djdate >= ? AND djdate < ?", days) &&
+           db.ExeSQL("INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) "
+                     "SELECT djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM GetFytj "
+                     "WHERE djdate >= ? AND djdate < ?",
                      days);
 }
 
@@ -168,6 +173,8 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
            db.ExeSQL("DELETE FROM money_day_totals WHERE substr(djdate, 1, 7) NOT IN "
                      "(SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM accrual_day_totals WHERE substr(djdate, 1, 7) NOT IN "
+                     "(SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM expense_rows WHERE substr(djdate, 1, 7) NOT IN "
                      "(SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
 }

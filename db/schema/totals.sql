@@ -79,6 +79,24 @@ CREATE TABLE accrual_day_totals (
 );
 CREATE INDEX accrual_day_totals_djdate ON accrual_day_totals (djdate);
 
+-- expense_rows holds GetFytj's rows, the expense rows but the cost of sales
+-- and the taxes, as the view gives them month by month (its text columns
+-- compare without regard to case, as the view's do). It is rebuilt with the
+-- other totals of its month, so the expense detail filters, sorts and sums
+-- stored rows instead of reading every arm of the income and expense rows.
+CREATE TABLE expense_rows (
+    djdate    COLLATE NOCASE,
+    djtypebh  COLLATE NOCASE,
+    djbh      COLLATE NOCASE,
+    kmdm      COLLATE NOCASE,
+    khdm      COLLATE NOCASE,
+    spdm      COLLATE NOCASE,
+    zydm      COLLATE NOCASE,
+    je,
+    mxguid    COLLATE NOCASE
+);
+CREATE INDEX expense_rows_djdate ON expense_rows (djdate);
+
 CREATE TABLE month_totals_stale (
     months  TEXT NOT NULL PRIMARY KEY
 ) WITHOUT ROWID;
@@ -203,7 +221,7 @@ CREATE TRIGGER t02a01_totals_insert AFTER INSERT ON t02a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t02a01_totals_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a5, a11, kmdm ON t02a01 BEGIN
+CREATE TRIGGER t02a01_totals_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, spdm, zydm, a4, a5, a11, kmdm ON t02a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
@@ -216,7 +234,7 @@ END;
 CREATE TRIGGER t03a04_totals_insert AFTER INSERT ON t03a04 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t03a04_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t03a04 BEGIN
+CREATE TRIGGER t03a04_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, khdm, kmdm ON t03a04 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
@@ -236,7 +254,7 @@ END;
 CREATE TRIGGER t05a24_totals_insert AFTER INSERT ON t05a24 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a24_totals_update AFTER UPDATE OF gzmonth, djbh ON t05a24 BEGIN
+CREATE TRIGGER t05a24_totals_update AFTER UPDATE OF gzmonth, djbh, djtypebh ON t05a24 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
@@ -246,7 +264,7 @@ END;
 CREATE TRIGGER t05a21_totals_insert AFTER INSERT ON t05a21 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a21_totals_update AFTER UPDATE OF djdate, djbh ON t05a21 BEGIN
+CREATE TRIGGER t05a21_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
@@ -296,7 +314,7 @@ END;
 CREATE TRIGGER t05a01_totals_insert AFTER INSERT ON t05a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a01_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a01 BEGIN
+CREATE TRIGGER t05a01_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
@@ -336,7 +354,7 @@ END;
 CREATE TRIGGER t02a03_totals_insert AFTER INSERT ON t02a03 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.fkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t02a03_totals_update AFTER UPDATE OF fkdate, a1, a2, kmdm ON t02a03 BEGIN
+CREATE TRIGGER t02a03_totals_update AFTER UPDATE OF fkdate, djbh, mxguid, zydm, a1, a2, kmdm ON t02a03 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.fkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.fkdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
@@ -376,7 +394,7 @@ END;
 CREATE TRIGGER t05a28_totals_insert AFTER INSERT ON t05a28 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a28_totals_update AFTER UPDATE OF djdate, tzlx, a1 ON t05a28 BEGIN
+CREATE TRIGGER t05a28_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, zydm, tzlx, a1 ON t05a28 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
@@ -415,7 +433,7 @@ CREATE TRIGGER t03a05_totals_insert AFTER INSERT ON t03a05 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t03a05_totals_update AFTER UPDATE OF djbh, a2, a3 ON t03a05 BEGIN
+CREATE TRIGGER t03a05_totals_update AFTER UPDATE OF djbh, mxguid, xsmxguid, a2, a3 ON t03a05 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months)
@@ -429,7 +447,7 @@ CREATE TRIGGER t03a13_totals_insert AFTER INSERT ON t03a13 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t03a13_totals_update AFTER UPDATE OF djbh, a1, a2 ON t03a13 BEGIN
+CREATE TRIGGER t03a13_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a1, a2 ON t03a13 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months)
@@ -443,7 +461,7 @@ CREATE TRIGGER t05a25_totals_insert AFTER INSERT ON t05a25 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a25_totals_update AFTER UPDATE OF djbh, lmguid, a1 ON t05a25 BEGIN
+CREATE TRIGGER t05a25_totals_update AFTER UPDATE OF djbh, mxguid, zydm, lmguid, a1 ON t05a25 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months)
@@ -457,7 +475,7 @@ CREATE TRIGGER t05a22_totals_insert AFTER INSERT ON t05a22 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a21 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a22_totals_update AFTER UPDATE OF djbh, a4 ON t05a22 BEGIN
+CREATE TRIGGER t05a22_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a21 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months)
@@ -471,7 +489,7 @@ CREATE TRIGGER t05a13_totals_insert AFTER INSERT ON t05a13 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a13_totals_update AFTER UPDATE OF djbh, a4 ON t05a13 BEGIN
+CREATE TRIGGER t05a13_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a4 ON t05a13 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months)
@@ -527,7 +545,7 @@ CREATE TRIGGER t05a02_totals_insert AFTER INSERT ON t05a02 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a02_totals_update AFTER UPDATE OF djbh, kmdm, a1 ON t05a02 BEGIN
+CREATE TRIGGER t05a02_totals_update AFTER UPDATE OF djbh, mxguid, kmdm, zydm, a1 ON t05a02 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months)
@@ -541,7 +559,7 @@ CREATE TRIGGER t05a03_totals_insert AFTER INSERT ON t05a03 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
-CREATE TRIGGER t05a03_totals_update AFTER UPDATE OF djbh, zbmxguid, a1 ON t05a03 BEGIN
+CREATE TRIGGER t05a03_totals_update AFTER UPDATE OF djbh, mxguid, zbmxguid, khdm, spdm, a1 ON t05a03 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months)
@@ -578,4 +596,57 @@ END;
 CREATE TRIGGER t05a09_totals_delete AFTER DELETE ON t05a09 BEGIN
     INSERT INTO month_totals_stale (months)
     SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+
+-- A receipt's discount is an expense row under the product and salesman of
+-- the sale line, adjustment or opening entry it settles, and a purchase
+-- payment's discount one under its purchase's product: a change to those
+-- marks the months of the receipts and payments that read them.
+CREATE TRIGGER t03a02_expense_insert AFTER INSERT ON t03a02 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t03a02_expense_update AFTER UPDATE OF mxguid, spdm, zydm ON t03a02 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t03a02_expense_delete AFTER DELETE ON t03a02 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t03a07_expense_insert AFTER INSERT ON t03a07 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t03a07_expense_update AFTER UPDATE OF mxguid, spdm, zydm ON t03a07 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t03a07_expense_delete AFTER DELETE ON t03a07 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t01a18_expense_insert AFTER INSERT ON t01a18 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.jldm) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t01a18_expense_update AFTER UPDATE OF jldm, spdm, zydm ON t01a18 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t01a18_expense_delete AFTER DELETE ON t01a18 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.jldm) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t02a01_expense_insert AFTER INSERT ON t02a01 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(p.fkdate, 1, 7) AS m FROM t02a03 p WHERE p.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t02a01_expense_update AFTER UPDATE OF djbh, spdm ON t02a01 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(p.fkdate, 1, 7) AS m FROM t02a03 p WHERE p.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+CREATE TRIGGER t02a01_expense_delete AFTER DELETE ON t02a01 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT substr(p.fkdate, 1, 7) AS m FROM t02a03 p WHERE p.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;

@@ -5,6 +5,7 @@
 // page's account selector.
 #include <memory>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
@@ -43,11 +44,14 @@ public:
             filters.equals("tjb.kmdm", request.S("kmdm"));
             if (period.form == ReportPeriod::Range) filters.dateRange("tjb.djdate", period.first, period.last);
 
+            // The rows from the stored copy of the expense rows, brought up
+            // to date first.
+            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             ListQuery query;
             query.inner = "SELECT tjb.djdate, tjb.djtypebh, CASE WHEN tjb.djtypebh = '0' THEN '付款优惠' "
                           "ELSE lxb.djname END AS djname, tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, '' AS khmc, "
                           "tjb.spdm, '' AS spmc, tjb.zydm, '' AS zymc, tjb.je AS fyfse, tjb.mxguid "
-                          "FROM GetFytj tjb LEFT JOIN t01a24 lxb ON lxb.djtypebh = tjb.djtypebh "
+                          "FROM expense_rows tjb LEFT JOIN t01a24 lxb ON lxb.djtypebh = tjb.djtypebh "
                           "LEFT JOIN t01a08 c ON c.kmdm = tjb.kmdm" +
                           filters.where();
             query.params = filters.params();

@@ -71,6 +71,19 @@ protected:
                    accruals.field("t").asString() + " qc " + accruals.field("qc").asString() + " yt " +
                    accruals.field("yt").asString() + " zf " + accruals.field("zf").asString() + " stored " +
                    accruals.field("c").asString() + " rows " + accruals.field("v").asString() + "\n";
+        // The stored expense rows are the view's rows, one for one, to the
+        // case of every code.
+        DataSet expenses = rows(
+            "SELECT d, djbh, mxguid, je, total(c) AS c FROM ("
+            " SELECT djdate AS d, djtypebh AS t, djbh, kmdm, khdm, spdm, zydm, je, mxguid, 1 AS c FROM expense_rows"
+            " UNION ALL SELECT djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid, -1 FROM GetFytj)"
+            " GROUP BY d COLLATE BINARY, t COLLATE BINARY, djbh COLLATE BINARY, kmdm COLLATE BINARY,"
+            " khdm COLLATE BINARY, spdm COLLATE BINARY, zydm COLLATE BINARY, je, mxguid COLLATE BINARY"
+            " HAVING total(c) <> 0");
+        for (expenses.first(); !expenses.eof(); expenses.next())
+            out += "expense " + expenses.field("d").asString() + " " + expenses.field("djbh").asString() + " " +
+                   expenses.field("mxguid").asString() + " je " + expenses.field("je").asString() + " stored " +
+                   expenses.field("c").asString() + "\n";
         return out;
     }
 
@@ -106,6 +119,24 @@ TEST_F(MonthTotals, FollowEveryWrite) {
         {"a transfer's number and type", {"UPDATE t05a17 SET djbh = 'YZ-3', djtypebh = '1001' WHERE djbh = 'YZ-2'"}},
         {"a payment's type", {"UPDATE t05a14 SET djtypebh = '1003' WHERE djbh = 'YZ-1'"}},
         {"a document type's name", {"UPDATE t01a24 SET djname = djname || '2' WHERE djtypebh = '1001'"}},
+        {"an expense allocation's customer and product",
+         {"UPDATE t05a03 SET khdm = 'K2', spdm = 'SP-2' WHERE mxguid = 'FYA-1'"}},
+        {"an expense voucher line's salesman", {"UPDATE t05a02 SET zydm = 'Z2' WHERE mxguid = 'FYM-3'"}},
+        {"a stock loss line's customer and product",
+         {"UPDATE t03a13 SET khdm = 'K2', spdm = 'SP-2', zydm = 'Z2' WHERE mxguid = 'SY-1-1'"}},
+        {"a receipt's discount in a later month than its sale",
+         {"INSERT INTO t03a04 (djbh, djtypebh, djdate, khdm, kmdm) VALUES ('SK-2', '501', '2024-05-01', 'K1', 'KM-BANKA')",
+          "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, djtypebh, xsmxguid, a2, a3) "
+          "VALUES ('SK-2-1', 'SK-2', 'XS-2', '202', 'XS-2-1', 1.0, 20.0)"}},
+        {"the product and salesman of the sale line that discount settles",
+         {"UPDATE t03a02 SET spdm = 'SP-2', zydm = 'Z2' WHERE mxguid = 'XS-2-1'"}},
+        {"a purchase's product a payment's discount is booked under",
+         {"UPDATE t02a01 SET spdm = 'SP-2', zydm = 'Z1' WHERE djbh = 'CG-1'"}},
+        {"a payment discount's salesman", {"UPDATE t02a03 SET zydm = 'Z1' WHERE mxguid = 'FK-1'"}},
+        {"a receipt's customer", {"UPDATE t03a04 SET khdm = 'K2' WHERE djbh = 'SK-2'"}},
+        {"a commission line's customer", {"UPDATE t05a22 SET khdm = 'K2' WHERE mxguid = 'YJ-1-1'"}},
+        {"an accrual line's customer", {"UPDATE t05a13 SET khdm = 'K2' WHERE mxguid = 'YT-1-1'"}},
+        {"a code's case", {"UPDATE t05a03 SET khdm = 'k2' WHERE mxguid = 'FYA-1'"}},
     };
     for (const auto& write : writes) {
         for (const auto& sql : write.sql) ASSERT_TRUE(exec(sql)) << write.what;
@@ -118,6 +149,7 @@ TEST_F(MonthTotals, FollowEveryWrite) {
     EXPECT_GT(count("bs_month_totals"), 20);
     EXPECT_GT(count("money_day_totals"), 3);
     EXPECT_GT(count("accrual_day_totals"), 3);
+    EXPECT_GT(count("expense_rows"), 5);
 }
 
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
