@@ -80,6 +80,17 @@ constexpr char kAccrualDays[] =
 // money legs are split by the sign of their net amount as the money views
 // split them (an opening by its amount, a dated leg by debit less credit; a
 // leg without a type is in neither).
+// The stored tables keyed by day rather than by month.
+constexpr const char* kDayTables[] = {"money_day_totals", "accrual_day_totals", "expense_rows"};
+
+// Deletes the rows of every day-keyed table that `where` (a condition on
+// djdate with `params`) selects.
+bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlParams& params) {
+    for (const char* table : kDayTables)
+        if (!db.ExeSQL(std::string("DELETE FROM ") + table + " WHERE " + where, params)) return false;
+    return true;
+}
+
 bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     // Rows are selected by date range so the views' date indexes serve
     // every arm; the upper bound is the next month's first day, so a date
@@ -89,6 +100,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams days{month + "-01", NextMonth(month) + "-01"};
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
+           DeleteDays(db, "djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
                      "SELECT ?, bh, kmdm, total(je), count(*) FROM pl_rows WHERE djdate >= ? AND djdate < ? "
                      "GROUP BY bh, kmdm",
@@ -103,14 +115,12 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n) "
                      "FROM pl_month_totals WHERE months = ? AND substr(bh, 1, 1) IN ('3', '4') GROUP BY months",
                      one) &&
-           db.ExeSQL("DELETE FROM money_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL(std::string("WITH ") + kMoneyDays + " INSERT INTO money_day_totals "
                      "(djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
                      "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
                      "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh "
                      "AND l.kmdm IS s.kmdm",
                      days) &&
-           db.ExeSQL("DELETE FROM accrual_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL(std::string("WITH ") + kAccrualDays + " INSERT INTO accrual_day_totals "
                      "(djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc, yt, zf, qc_low, yt_low, zf_low) "
                      "SELECT s.djdate, s.djbh, s.djtypebh, s.djname, s.kmdm, s.ytdx, s.jsrdm, s.qc, s.yt, s.zf, "
@@ -118,7 +128,6 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
                      days) &&
-           db.ExeSQL("DELETE FROM expense_rows WHERE djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL("INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) "
                      "SELECT djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM GetFytj "
                      "WHERE djdate >= ? AND djdate < ?",
@@ -170,12 +179,7 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     // Totals of months outside that span hold no row any more.
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM money_day_totals WHERE substr(djdate, 1, 7) NOT IN "
-                     "(SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM accrual_day_totals WHERE substr(djdate, 1, 7) NOT IN "
-                     "(SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM expense_rows WHERE substr(djdate, 1, 7) NOT IN "
-                     "(SELECT months FROM month_totals_stale)") &&
+           DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
            db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
 }
 
