@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 #include "base/book/clock.h"
 #include "base/book/connection.h"
@@ -399,11 +400,27 @@ struct Batch {
     std::string ywdjbh;   // the source document of a per-document rule
 };
 
+// The grouped source lines a per-document generation read, by its statement
+// and values: the rules of one run that share basis, filters and dates read
+// the same lines, and the engine writes none of the source tables.
+using SourceMemo = std::map<std::string, std::vector<Batch>>;
+
+std::optional<std::string> MemoKey(const std::string& sql, const SqlParams& params) {
+    std::string key = sql;
+    for (const SqlValue& value : params) {
+        const auto* text = std::get_if<std::string>(&value);
+        if (!text) return std::nullopt;
+        key += '\0' + std::to_string(text->size()) + ':' + *text;
+    }
+    return key;
+}
+
 // One run of the engine over one set of tables.
 struct Run {
     TORVO_BaseDataModule& db;
     const RuleSet& set;
     int precision = 2;
+    SourceMemo* sources = nullptr;
 
     void exec(const std::string& sql, const SqlParams& params) {
         if (!db.ExeSQL(sql, params)) throw EngineError("写入生成的单据失败");
@@ -543,15 +560,23 @@ struct Run {
             const std::string sql = "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(" + base +
                                     ") AS x FROM (" + source +
                                     ") GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
-            if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
-            for (rows.first(); !rows.eof(); rows.next()) {
-                const std::string number = rows.field("djbh").asString();
-                const std::string date = rows.field("djdate").asString();
-                if (batches.empty() || batches.back().ywdjbh != number) batches.push_back({date, {}, number, number});
-                Batch& b = batches.back();
-                if (date < b.date) b.date = date;
-                b.groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
-                                    rows.field("zydm").asString(), rows.field("x").asFloat()});
+            const auto key = sources ? MemoKey(sql, params) : std::nullopt;
+            if (const auto read = key ? sources->find(*key) : SourceMemo::iterator{};
+                key && read != sources->end()) {
+                batches = read->second;
+            } else {
+                if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
+                for (rows.first(); !rows.eof(); rows.next()) {
+                    const std::string number = rows.field("djbh").asString();
+                    const std::string date = rows.field("djdate").asString();
+                    if (batches.empty() || batches.back().ywdjbh != number)
+                        batches.push_back({date, {}, number, number});
+                    Batch& b = batches.back();
+                    if (date < b.date) b.date = date;
+                    b.groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
+                                        rows.field("zydm").asString(), rows.field("x").asFloat()});
+                }
+                if (key) sources->emplace(*key, batches);
             }
         }
         int written = 0;
@@ -785,9 +810,10 @@ bool ExeYTByDJ(const std::string& djbh, const std::string& djtypebh, bool isDele
         EngineTransaction tx(db);
         std::vector<SourceLine> lines;
         if (!isDeleted) lines = ReadSourceLines(db, *shape, djbh);
+        SourceMemo sources;
         for (const RuleSet* set : {&kAccruals, &kCommissions}) {
             TLog::Debug("根据单据执行预提或提成。状态:" + std::to_string(pass));
-            Run run{db, *set, MoneyPrecision()};
+            Run run{db, *set, MoneyPrecision(), &sources};
 
             // The documents generated from this source document: its number
             // is a per-document document's own source, or one element of a

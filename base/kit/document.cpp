@@ -261,6 +261,28 @@ std::string DocumentSave::InsertLine(const std::string& number, const Json& line
     return key;
 }
 
+std::vector<std::string> DocumentSave::InsertLines(const std::string& number, const std::vector<Json>& lines) {
+    std::vector<std::string> keys;
+    std::vector<RowValues> rows;
+    keys.reserve(lines.size());
+    rows.reserve(lines.size());
+    for (const Json& line : lines) {
+        RowValues row = lineValues(line);
+        std::string key = MakeGuid();
+        if (key.empty()) throw std::runtime_error("no line key");
+        row.set(layout_.lineKey, key);
+        row.set(layout_.number, number);
+        rows.push_back(std::move(row));
+        keys.push_back(std::move(key));
+    }
+    // A statement per line, not one of many rows: the line tables carry
+    // AFTER INSERT triggers (the stale-month marks), and SQLite first copies
+    // the rows of a many-row INSERT into such a table into a temporary
+    // table, which made a 100-line sale's lines three times slower.
+    for (const RowValues& row : rows) InsertRow(db_, layout_.lineTable, row);
+    return keys;
+}
+
 void DocumentSave::UpdateLine(const std::string& number, const Json& line) {
     const std::string key = line.S(layout_.lineKey);
     if (key.empty()) throw BadRequest("a changed line without its key");
@@ -403,6 +425,25 @@ void DocumentSave::DeleteDocument(const std::string& number) {
     if (!db_.ExeSQL("DELETE FROM " + Identifier(layout_.lineTable) + " WHERE " + joins + " = ?", SqlParams{number}) ||
         !db_.ExeSQL("DELETE FROM " + Identifier(layout_.headTable) + " WHERE " + joins + " = ?", SqlParams{number}))
         throw std::runtime_error("document delete failed");
+}
+
+void DocumentSave::RunContained(const std::function<bool()>& step) {
+    // Every step of the save throws on a failure, so the save's own level is
+    // not marked here; a mark once the follow-up ran is the follow-up's.
+    const bool failedBefore = db_.TransactionFailed();
+    db_.BeginTrans();
+    bool done = false;
+    try {
+        done = step();
+    } catch (...) {
+        db_.RollbackTrans();
+        throw;
+    }
+    if (!done || (!failedBefore && db_.TransactionFailed())) {
+        db_.RollbackTrans();
+        return;
+    }
+    if (!db_.CommitTrans()) throw std::runtime_error("the save's follow-up was not kept");
 }
 
 void DocumentSave::Commit(const std::optional<std::string>& costDate) {

@@ -179,6 +179,9 @@ public:
 
     // A new line of the document with a fresh key; answers the key.
     std::string InsertLine(const std::string& number, const Json& line);
+    // The new lines of a document, each with a fresh key, in order; answers
+    // the keys. Every line is read and checked before the first is written.
+    std::vector<std::string> InsertLines(const std::string& number, const std::vector<Json>& lines);
     // The line of the document with the line's key, changed to the line's
     // columns; throws when the document has no such line.
     void UpdateLine(const std::string& number, const Json& line);
@@ -210,6 +213,14 @@ public:
     bool IsReferenced(const std::string& number);
     // Deletes the head and every line of the document.
     void DeleteDocument(const std::string& number);
+
+    // Runs a follow-up of the save (the rules a new document sets off) in a
+    // level of its own inside the save's transaction: what it writes is
+    // committed with the document, and when it answers false (or a statement
+    // of it failed) what it wrote is rolled back while the document is still
+    // saved; what it throws fails the save. One commit instead of a second
+    // transaction after the save's.
+    void RunContained(const std::function<bool()>& step);
 
     // Commits the save; throws when the commit fails (everything is rolled
     // back). With a date, the cost recomputation is asked for from that

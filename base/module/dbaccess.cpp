@@ -1,6 +1,10 @@
 #include "base/module/dbaccess.h"
 
+#include <sys/random.h>
 #include <uuid/uuid.h>
+
+#include <chrono>
+#include <cstdint>
 
 #include "base/module/authority.h"
 #include "base/module/classregistry.h"
@@ -72,9 +76,23 @@ std::string TORVO_DbAccess_Custom::MakeEditType(int type) {
     }
 }
 
+// A GUID whose first 48 bits are the time in milliseconds (the layout of
+// RFC 9562's version 7) and the other 74 bits random: the GUIDs a save makes
+// sort together, so an index over a key column takes a save's rows on a few
+// neighbouring pages instead of one page anywhere in the index per row,
+// which is what a save of many lines wrote most on a book of some years.
 std::string TORVO_DbAccess_Custom::MakeGuid() {
     uuid_t id;
-    uuid_generate(id);
+    if (getrandom(id, sizeof id, 0) == static_cast<ssize_t>(sizeof id)) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        for (int i = 0; i < 6; ++i) id[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(ms) >> (8 * (5 - i)));
+        id[6] = static_cast<unsigned char>(0x70 | (id[6] & 0x0f));
+        id[8] = static_cast<unsigned char>(0x80 | (id[8] & 0x3f));
+    } else {
+        uuid_generate(id);
+    }
     char text[37];
     uuid_unparse_upper(id, text);
     return std::string(text, 36);

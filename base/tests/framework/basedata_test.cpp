@@ -1,8 +1,16 @@
 // What the base-data modules share: the member copy of a save, the upkeep
-// of the tree tables, and pages read by their row keys.
+// of the tree tables, pages read by their row keys, and the lines and
+// follow-up of a document save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <thread>
+
 #include "base/kit/basedata.h"
+#include "base/kit/document.h"
+#include "base/module/dbaccess.h"
 #include "base/kit/kit.h"
 #include "base/module/orvo_global.h"
 #include "common/encoder.h"
@@ -170,6 +178,185 @@ TEST_F(BaseDataTest, PagesReadByRowKeyMatchPagesReadWhole) {
                     EXPECT_EQ(b.rows.field("a3").asString().substr(0, 3), "值");
                 }
             }
+}
+
+// Pages in the back half of a list are read from its end in the turned
+// order: every page, read either way, holds the rows the whole list holds
+// there, with ties, NULLs and texts that differ only in case in the keys,
+// codes with and without a place in the sort index, either direction.
+TEST_F(BaseDataTest, PagesReadFromTheEndMatchTheListReadForward) {
+    ASSERT_TRUE(db().ExeSQL("CREATE TEMP TABLE list_rows (id INTEGER PRIMARY KEY, code TEXT COLLATE NOCASE, "
+                            "grp TEXT COLLATE NOCASE, amount REAL)"));
+    const char* codes[] = {"KA", "KB", "", "KC", "KD", "KB"};
+    const char* groups[] = {nullptr, "x", "X", "y", nullptr, "x", "Y"};
+    db().BeginTrans();
+    for (int i = 0; i < 23; ++i) {
+        SqlParams row{std::string(codes[i % 6]),
+                      groups[i % 7] ? SqlValue(std::string(groups[i % 7])) : SqlValue(),
+                      i % 5 == 0 ? SqlValue() : SqlValue(double(i % 4))};
+        ASSERT_TRUE(db().ExeSQL("INSERT INTO list_rows (code, grp, amount) VALUES (?, ?, ?)", row));
+    }
+    // KD has no place in the sort index: its rows sort as those without a code.
+    for (const auto& [code, place] : std::vector<std::pair<std::string, double>>{{"KA", 2}, {"KB", 0}, {"KC", 1.5}})
+        ASSERT_TRUE(db().ExeSQL("INSERT INTO t01a22 (tname, cname, dm, sortindex) VALUES ('t01a02', 'a3', ?, ?)",
+                                SqlParams{code, place}));
+    ASSERT_TRUE(db().CommitTrans());
+    ListQuery whole;
+    whole.inner = "SELECT id, code, '' AS name, grp, amount FROM list_rows";
+    whole.sortable = {"code", "grp", "amount"};
+    whole.nameSort = {{"name", "code"}};
+    whole.thenBy = {"grp"};
+    ListQuery byKey = whole;
+    byKey.rowKey = "id";
+    auto idsOf = [](DataSet& rows) {
+        std::vector<std::int64_t> ids;
+        for (rows.first(); !rows.eof(); rows.next()) ids.push_back(rows.field("id").asInteger());
+        return ids;
+    };
+    for (const ListQuery* query : {&whole, &byKey})
+        for (const char* sort : {"name", "grp", "amount", "code", ""})
+            for (const bool descending : {false, true}) {
+                PageRequest all{.page = 1, .rows = 100, .sortField = sort, .descending = descending};
+                auto list = RunPagedList(db(), *query, all);
+                const std::vector<std::int64_t> expected = idsOf(list.rows);
+                ASSERT_EQ(expected.size(), 23u);
+                std::vector<std::int64_t> paged;
+                for (std::int64_t number = 1; number <= 7; ++number) {
+                    PageRequest page{.page = number, .rows = 4, .sortField = sort, .descending = descending};
+                    auto result = RunPagedList(db(), *query, page);
+                    EXPECT_EQ(result.total, 23);
+                    const auto ids = idsOf(result.rows);
+                    EXPECT_EQ(ids.size(), number < 6 ? 4u : number == 6 ? 3u : 0u) << sort << descending << number;
+                    paged.insert(paged.end(), ids.begin(), ids.end());
+                }
+                EXPECT_EQ(paged, expected) << sort << (descending ? " desc" : " asc") << (query->rowKey.empty() ? "" : " by key");
+            }
+}
+
+const DocumentLayout& SaleLines() {
+    static const DocumentLayout layout{.headTable = "t03a01", .lineTable = "t03a02",
+                                       .lineColumns = {"spdm", "a1", "a2", "zydm"}};
+    return layout;
+}
+
+std::int64_t CountOf(TORVO_BaseDataModule& db, const std::string& sql) {
+    DataSet rows;
+    EXPECT_EQ(db.ExeSQL(rows, sql), 1) << sql;
+    return rows.field("n").asInteger();
+}
+
+// A document's new lines go in together: every line in its order with its
+// own key, whatever columns it sets; a line the table does not take writes
+// none of them.
+TEST_F(BaseDataTest, NewLinesGoInTogetherInOrderWithTheirKeys) {
+    std::vector<Json> lines;
+    for (int i = 0; i < 230; ++i) {
+        Json line = Json::object();
+        line["spdm"] = "P" + std::to_string(i);
+        line["a1"] = std::to_string(i);
+        if (i % 3 != 0) line["a2"] = "1.5";
+        if (i % 7 == 0) line["zydm"] = "ZY-" + std::to_string(i);
+        lines.push_back(std::move(line));
+    }
+    std::vector<std::string> keys;
+    {
+        DocumentSave save(db(), SaleLines());
+        keys = save.InsertLines("D-1", lines);
+        save.Commit();
+    }
+    ASSERT_EQ(keys.size(), lines.size());
+    DataSet rows;
+    ASSERT_EQ(db().ExeSQL(rows, "SELECT mxguid, spdm, a1, a2, zydm FROM t03a02 WHERE djbh = 'D-1' ORDER BY id"), 230);
+    int i = 0;
+    for (rows.first(); !rows.eof(); rows.next(), ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.field("mxguid").asString(), keys[i]);
+        EXPECT_EQ(rows.field("spdm").asString(), "P" + std::to_string(i));
+        EXPECT_EQ(rows.field("a1").asInteger(), i);
+        EXPECT_EQ(rows.field("a2").isNull(), i % 3 == 0);
+        EXPECT_EQ(rows.field("zydm").asString(), i % 7 == 0 ? "ZY-" + std::to_string(i) : "");
+    }
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+
+    lines[150]["a1"] = "ten";
+    {
+        DocumentSave save(db(), SaleLines());
+        EXPECT_THROW(save.InsertLines("D-2", lines), BadRequest);
+    }
+    EXPECT_EQ(CountOf(db(), "SELECT count(*) AS n FROM t03a02 WHERE djbh = 'D-2'"), 0);
+}
+
+// Keys made later sort later (a save's new rows sit together in the key
+// indexes), and still read as GUIDs.
+TEST(GuidTest, KeysMadeLaterSortLater) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 5; ++i) {
+        keys.push_back(TORVO_DbAccess_Custom::MakeGuid());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    for (const std::string& key : keys) {
+        ASSERT_EQ(key.size(), 36u);
+        EXPECT_EQ(key[8], '-');
+        EXPECT_EQ(key[14], '7') << key;
+        EXPECT_NE(std::string("89AB").find(key[19]), std::string::npos) << key;
+    }
+}
+
+// The follow-up of a save commits with it. When it fails (answers false,
+// a statement of it fails, or it fails inside a level of its own as the
+// rule engine does) only what it wrote is taken back; what it throws fails
+// the save, and a save that never commits keeps neither.
+TEST_F(BaseDataTest, AFollowUpOfASaveIsKeptWithItOrTakenBackAlone) {
+    enum class Outcome { Done, Answers, BadStatement, InnerLevel, Throws, NoCommit };
+    struct Case {
+        Outcome outcome;
+        bool documentKept, followUpKept;
+    };
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{Outcome::Done, true, true},
+                                           {Outcome::Answers, true, false},
+                                           {Outcome::BadStatement, true, false},
+                                           {Outcome::InnerLevel, true, false},
+                                           {Outcome::Throws, false, false},
+                                           {Outcome::NoCommit, false, false}}) {
+        const std::string number = "F-" + std::to_string(++n);
+        SCOPED_TRACE(number);
+        try {
+            DocumentSave save(db(), SaleLines());
+            Json line = Json::object();
+            line["spdm"] = "P";
+            save.InsertLines(number, {line});
+            save.RunContained([&] {
+                EXPECT_TRUE(db().ExeSQL("INSERT INTO t05a18 (gzguid, datetype, flag) VALUES (?, '2024-03-31', 1)",
+                                        SqlParams{number}));
+                switch (c.outcome) {
+                case Outcome::Answers:
+                    return false;
+                case Outcome::BadStatement:
+                    EXPECT_FALSE(db().ExeSQL("INSERT INTO t05a18 (nosuch) VALUES (1)"));
+                    return true;
+                case Outcome::InnerLevel:
+                    db().BeginTrans();
+                    EXPECT_TRUE(db().ExeSQL("UPDATE t05a18 SET flag = 0 WHERE gzguid = ?", SqlParams{number}));
+                    db().RollbackTrans();
+                    db().FailTransaction();
+                    return false;
+                case Outcome::Throws:
+                    throw std::runtime_error("follow-up");
+                default:
+                    return true;
+                }
+            });
+            if (c.outcome != Outcome::NoCommit) save.Commit();
+        } catch (const std::runtime_error&) {
+            EXPECT_EQ(c.outcome, Outcome::Throws);
+        }
+        EXPECT_FALSE(db().InTransaction());
+        EXPECT_EQ(CountOf(db(), "SELECT count(*) AS n FROM t03a02 WHERE djbh = '" + number + "'"), c.documentKept);
+        EXPECT_EQ(CountOf(db(), "SELECT count(*) AS n FROM t05a18 WHERE gzguid = '" + number + "' AND flag = 1"),
+                  c.followUpKept);
+    }
 }
 
 }  // namespace

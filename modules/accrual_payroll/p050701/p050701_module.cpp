@@ -124,7 +124,7 @@ public:
 
             DocumentSave save(db(), Layout());
             const std::string djbh = save.NewNumber(kType, date);
-            for (const Json& line : lines) save.InsertLine(djbh, line);
+            save.InsertLines(djbh, lines);
             RowValues own;
             own.set("djdate", date).set("djtypebh", kType).set("czydm", USERINFO.Code);
             const std::int64_t id = save.InsertHead(djbh, request, own);

@@ -61,7 +61,7 @@ public:
 
             DocumentSave save(db(), OtherIncomeLayout());
             const std::string number = save.NewNumber(finance::kOtherIncome, date);
-            for (const Json& line : *lines) save.InsertLine(number, line);
+            save.InsertLines(number, *lines);
             RowValues values;
             values.set("djtypebh", finance::kOtherIncome).set("djdate", date).set("czydm", USERINFO.Code);
             const std::int64_t id = save.InsertHead(number, request, values);

@@ -108,7 +108,7 @@ public:
 
             DocumentSave save(db(), Layout());
             const std::string number = save.NewNumber(kType, date);
-            for (const Json& line : lines) save.InsertLine(number, line);
+            save.InsertLines(number, lines);
             RowValues head;
             head.set("djtypebh", std::string(kType))
                 .set("djdate", date)

@@ -112,10 +112,8 @@ public:
             // The page sends the date to number the document for in "djbh".
             const std::string number = save.NewNumber(kReceipt, request.S("djbh"));
             const std::string gysdm = request.S("gysdm");
-            for (const Json& line : *lines) {
-                save.InsertLine(number, line);
-                RecordLastPrices(db(), gysdm, line);
-            }
+            save.InsertLines(number, *lines);
+            for (const Json& line : *lines) RecordLastPrices(db(), gysdm, line);
             if (!lines->empty()) values.set("spdm", request.S("spdm").empty() ? lines->front().S("spdm")
                                                                               : request.S("spdm"));
             save.InsertHead(number, request, values);

@@ -112,7 +112,7 @@ public:
 
             DocumentSave save(db(), Layout());
             const std::string number = save.NewNumber(type, date);
-            for (const Json& line : lines) save.InsertLine(number, line);
+            save.InsertLines(number, lines);
             RowValues values;
             values.set("djtypebh", type).set("djdate", date).set("czydm", USERINFO.Code);
             const std::int64_t id = save.InsertHead(number, request, values);

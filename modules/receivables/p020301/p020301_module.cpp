@@ -72,16 +72,19 @@ constexpr char kOpen[] = "abs(i.xsje - i.ysk) > 0.000001";
 
 // The open items of one customer: each item less the discounts and amounts
 // every receipt allocated to it, items of a type the book does not name and
-// items with nothing open left out. Returns are not items.
+// items with nothing open left out. Returns are not items. What each item
+// received is read once: the items are materialized, as a flattened query
+// would read it again for the test of what is open.
 std::string OpenItems() {
-    return "SELECT i.xsdjbh, i.xsdjtypebh, i.xsdjdate, i.xsmxguid, t.djname AS ywlx, i.khdm, '' AS khmc, "
+    return "WITH i AS MATERIALIZED (SELECT i.*, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r "
+           "WHERE r.xsdjbh = i.xsdjbh AND r.xsmxguid = i.xsmxguid) AS ysk FROM (" +
+           Items("WHERE a.khdm = ?1 AND a.djtypebh <> '203'", "WHERE khdm = ?1", "WHERE khdm = ?1") +
+           ") i) "
+           "SELECT i.xsdjbh, i.xsdjtypebh, i.xsdjdate, i.xsmxguid, t.djname AS ywlx, i.khdm, '' AS khmc, "
            "i.glxsy, i.glxsy AS glxsymc, i.spdm, i.spdm AS spmc, i.ypzsl, i.xsje, i.dj, i.ysk, "
            "i.xsje - i.ysk AS wsk, 0 AS bcyh, 0 AS bcsk, '' AS a1, ?2 AS cz, "
            "'' AS del, '' AS records, '' AS fpyh, '' AS fpss "
-           "FROM (SELECT i.*, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r "
-           "WHERE r.xsdjbh = i.xsdjbh AND r.xsmxguid = i.xsmxguid) AS ysk FROM (" +
-           Items("WHERE a.khdm = ?1 AND a.djtypebh <> '203'", "WHERE khdm = ?1", "WHERE khdm = ?1") +
-           ") i) i JOIN t01a24 t ON t.djtypebh = i.xsdjtypebh "
+           "FROM i JOIN t01a24 t ON t.djtypebh = i.xsdjtypebh "
            "WHERE " + kOpen + " ORDER BY i.xsdjdate, i.xsdjbh, i.lineid";
 }
 
@@ -282,8 +285,10 @@ public:
                 .set("zddate", LocalNowText());
             const std::int64_t id = save.InsertHead(number, request, values);
             receipts::KeepReceiptSalesmen(db(), number);
+            // The rules commit with the receipt, which stays saved whatever
+            // they make of it.
+            save.RunContained([&] { return ExeYTByDJ(number, kReceiptType, false, &db()); });
             save.Commit();
-            ExeYTByDJ(number, kReceiptType, false);
             return Saved(number, id);
         });
     }

@@ -154,18 +154,17 @@ public:
 
             DocumentSave save(db(), Layout());
             const std::string number = save.NewNumber(type, date);
-            for (const Json& line : stored) {
-                save.InsertLine(number, line);
-                RecordLastPrices(db(), type, khdm, line);
-            }
+            save.InsertLines(number, stored);
+            for (const Json& line : stored) RecordLastPrices(db(), type, khdm, line);
             RememberCarrier(db(), request);
             RowValues values;
             values.set("djtypebh", type).set("djdate", date).set("czydm", USERINFO.Code).set("xslx", SaleKind(type));
             const std::int64_t id = save.InsertHead(number, request, values);
             save.KeepTotals(number);
+            // The rules commit with the document, which stays saved whatever
+            // they make of it.
+            save.RunContained([&] { return ExeYTByDJ(number, type, false, &db()); });
             save.Commit(date);
-            // The document stays saved whatever the rules make of it.
-            ExeYTByDJ(number, type, false);
             return Saved(id, number);
         });
     }

@@ -118,7 +118,7 @@ public:
 
             DocumentSave save(db(), Layout());
             const std::string number = save.NewNumber(kReturn, date);
-            for (const Json& line : stored) save.InsertLine(number, line);
+            save.InsertLines(number, stored);
             const std::int64_t id = save.InsertHead(number, request, values);
             save.KeepTotals(number);
             save.Commit(date);

@@ -356,4 +356,31 @@ TEST_F(SalesDocumentTest, TheRulesFollowASavedAndADeletedSale) {
     EXPECT_EQ(count("t05a13", "djbh NOT IN (SELECT djbh FROM t05a12)"), 0);
 }
 
+// The rules commit with the sale, but a run of them that fails takes back
+// only what it wrote: the sale is saved, the monthly rule's mark written
+// before the failure is gone.
+TEST_F(SalesDocumentTest, ASaleWhoseRulesFailIsSavedWithoutWhatTheRulesWrote) {
+    for (const char* timing : {"1", "0"}) {
+        const std::string gzguid = std::string("GZ-") + timing;
+        ASSERT_TRUE(insert("t05a10", {{"gzguid", gzguid}, {"kmdm", "KM-YT"}, {"ytfs", "1"}, {"celj", 0},
+                                      {"ytsj", timing}, {"yttype", "0"}, {"sdate", "2024-01-01"},
+                                      {"edate", "2030-12-31"}, {"zt", 1}}));
+        ASSERT_TRUE(insert("t05a11", {{"gzguid", gzguid}, {"mxguid", gzguid + "-T1"}, {"snum", 0.0},
+                                      {"enum", -1.0}, {"ytbl", 10.0}}));
+    }
+    const std::string working = saved("Tp020101", sale("201", "2024-03-05", "KH-A", threeLines()));
+    EXPECT_EQ(count("t05a12", "ywdjbh = ?", {working}), 1);
+    EXPECT_EQ(count("t05a18", "gzguid = 'GZ-1' AND datetype = '2024-03-31'"), 1);
+
+    // Without a number for the accrual documents the per-document rule fails
+    // after the monthly rule marked its period again.
+    ASSERT_TRUE(exec("DELETE FROM t05a18"));
+    ASSERT_TRUE(exec("DELETE FROM t01a24 WHERE djtypebh = '1001'"));
+    const std::string failing = saved("Tp020101", sale("201", "2024-03-06", "KH-A", threeLines()));
+    EXPECT_EQ(count("t03a02", "djbh = ?", {failing}), 3);
+    EXPECT_DOUBLE_EQ(rows("SELECT a3 FROM t03a01 WHERE djbh = ?", {failing}).field("a3").asFloat(), 71);
+    EXPECT_EQ(count("t05a12", "ywdjbh = ?", {failing}), 0);
+    EXPECT_EQ(count("t05a18"), 0);
+}
+
 }  // namespace
