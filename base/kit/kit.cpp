@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/book/code_lists.h"
+#include "base/kit/name_pages.h"
 #include "base/module/classregistry.h"
 #include "base/module/dbaccess.h"
 #include "base/module/orvo_const.h"
@@ -199,15 +200,36 @@ DataSet reversedRows(const DataSet& found) {
     return turned;
 }
 
+// Where a page lies in a list of `total` rows: a page in the back half is
+// read from the end, in the order turned (every key's direction flipped),
+// and its rows turned back, so that the last page costs what the first
+// does. The order ends in a key that names one row (or rows alike in every
+// column), so the turned order is exactly the forward one read backward:
+// SQLite puts NULLs first ascending and last descending, with the same
+// collation either way. A page past the end is read forward.
+struct PageWindow {
+    std::int64_t limit = 0, offset = 0;
+    bool backward = false;
+};
+PageWindow windowOf(const PageRequest& page, std::int64_t total) {
+    const std::int64_t offset = (page.page - 1) * page.rows;
+    if (offset >= total) return {page.rows, offset, false};
+    const std::int64_t limit = std::min(page.rows, total - offset);
+    const std::int64_t fromEnd = total - offset - limit;  // rows after the page
+    if (fromEnd < offset) return {limit, fromEnd, true};
+    return {limit, offset, false};
+}
+
 // The keys of the page in list order, then the page's rows by their keys,
 // put back in that order.
 void readPageByKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& fromAndOrder,
-                    const SqlParams& pageParams, DataSet& rows) {
+                    const SqlParams& pageParams, bool backward, DataSet& rows) {
     if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
     DataSet keys;
     if (db.ExeSQL(keys, "SELECT info." + query.rowKey + " AS page_key" + fromAndOrder + " LIMIT ? OFFSET ?",
                   pageParams) < 0)
         throw std::runtime_error("list page keys failed");
+    if (backward) keys = reversedRows(keys);
     readRowsByKeys(db, query, keys, rows);
 }
 
@@ -298,17 +320,14 @@ std::optional<OwnIndex> ownIndexFor(TORVO_BaseDataModule& db, const ListQuery& q
 // it forward, the last ones backward, and no page sorts the list.
 void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageRequest& page, const OwnIndex& index,
                  const std::string& codeColumn, std::int64_t total, DataSet& rows) {
-    const std::int64_t offset = (page.page - 1) * page.rows;
-    if (offset >= total) {
+    if ((page.page - 1) * page.rows >= total) {
         DataSet none;
         if (db.ExeSQL(none, "SELECT info.* FROM (" + query.inner + ") info LIMIT 0", query.params) < 0)
             throw std::runtime_error("list page failed");
         rows = std::move(none);
         return;
     }
-    const std::int64_t limit = std::min(page.rows, total - offset);
-    const std::int64_t fromEnd = total - offset - limit;  // rows after the page
-    const bool backward = fromEnd < offset;
+    const auto [limit, start, backward] = windowOf(page, total);
     const std::string dir = page.descending != backward ? " DESC" : " ASC";
     // One row per entry, and no two entries of a table share a value: the
     // index's order is total, no further key is needed (and none makes
@@ -321,7 +340,7 @@ void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageReq
     params.emplace_back(index.table);
     params.emplace_back(index.column);
     params.emplace_back(limit);
-    params.emplace_back(backward ? fromEnd : offset);
+    params.emplace_back(start);
     const std::string select = query.rowKey.empty() ? "SELECT info.*" : "SELECT info." + query.rowKey + " AS page_key";
     DataSet found;
     if (db.ExeSQL(found, select + from + order + " LIMIT ? OFFSET ?", params) < 0)
@@ -372,14 +391,11 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const List
                     const std::vector<std::string>& columns, const PageRequest& page, std::int64_t total,
                     DataSet& rows) {
     if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
-    const std::int64_t offset = (page.page - 1) * page.rows;
-    if (offset >= total) {
+    if ((page.page - 1) * page.rows >= total) {
         rows.clear();
         return;
     }
-    const std::int64_t limit = std::min(page.rows, total - offset);
-    const std::int64_t fromEnd = total - offset - limit;  // rows after the page
-    const bool backward = fromEnd < offset;
+    const auto [limit, start, backward] = windowOf(page, total);
     const std::string dir = page.descending != backward ? " DESC" : " ASC";
     std::string keys, order;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -394,7 +410,7 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const List
         for (const auto& p : arm.params) params.push_back(p);
     }
     params.emplace_back(limit);
-    params.emplace_back(backward ? fromEnd : offset);
+    params.emplace_back(start);
     DataSet found;
     if (db.ExeSQL(found, sql + order + " LIMIT ? OFFSET ?", params) < 0)
         throw std::runtime_error("list page keys failed");
@@ -459,9 +475,8 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
         listQuery.arms.empty() ? std::nullopt : std::optional<ListQuery>(joinedArms(listQuery));
     const ListQuery& query = joined ? *joined : listQuery;
 
-    const std::string dir = page.descending ? " DESC" : " ASC";
     std::string from = " FROM (" + query.inner + ") info";
-    std::string order;
+    std::vector<std::string> orderTerms;    // the order's keys, each in the page's direction
     std::vector<std::string> orderColumns;  // the order's columns, when it is by columns alone
     const std::string sortField = page.sortField.empty() ? query.defaultSort : page.sortField;
 
@@ -471,7 +486,7 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     if (nameIt != query.nameSort.end()) {
         ownIndex = ownIndexFor(db, query, nameIt->second);
         from += " LEFT JOIN t01a22 px ON info." + nameIt->second + " = px.dm";
-        order = " ORDER BY px.sortindex" + dir;
+        orderTerms.push_back("px.sortindex");
     } else {
         // Only the list's own columns may order it: the field name from the
         // request never reaches the SQL unchecked.
@@ -481,19 +496,25 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
                            SameText(sortField, query.tieBreaker);
         if (!known || !isColumnName(sortField)) throw BadRequest("sort field not allowed: " + sortField);
         orderColumns.push_back(col != query.sortable.end() ? *col : sortField);
-        order = " ORDER BY info." + orderColumns.back() + dir;
+        orderTerms.push_back("info." + orderColumns.back());
     }
     for (const auto& key : query.thenBy) {
         if (!isColumnName(key)) throw std::invalid_argument("sort key is no column: " + key);
         if (!SameText(sortField, key) && !SameText(key, query.tieBreaker)) {
-            order += ", info." + key + dir;
+            orderTerms.push_back("info." + key);
             orderColumns.push_back(key);
         }
     }
     if (!SameText(sortField, query.tieBreaker)) {
-        order += ", info." + query.tieBreaker + dir;
+        orderTerms.push_back("info." + query.tieBreaker);
         orderColumns.push_back(query.tieBreaker);
     }
+    auto orderBy = [&](bool descending) {
+        std::string order;
+        for (const auto& term : orderTerms)
+            order += (order.empty() ? " ORDER BY " : ", ") + term + (descending ? " DESC" : " ASC");
+        return order;
+    };
 
     PagedResult result;
     std::string countSql = "SELECT COUNT(*) AS total";
@@ -510,19 +531,30 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     result.total = counts.field("total").asInteger();
     for (const auto& [key, expr] : query.sums) result.sums[key] = counts.field(key).asFloat();
 
+    // A name-ordered page of a list that counts by name: placed along the
+    // sort index when it can be, else ordered as any list.
+    std::optional<DataSet> nameKeys;
+    if (!ownIndex && !joined && nameIt != query.nameSort.end() && query.countsByName && query.thenBy.empty() &&
+        isColumnName(nameIt->second) && isColumnName(query.rowKey) && isColumnName(query.tieBreaker))
+        nameKeys = NamePageKeys(db, query, nameIt->second, page, result.total);
     if (ownIndex) {
         readOwnPage(db, query, page, *ownIndex, nameIt->second, result.total, result.rows);
+    } else if (nameKeys) {
+        readRowsByKeys(db, query, *nameKeys, result.rows);
     } else if (joined && nameIt == query.nameSort.end()) {
         readMergedPage(db, listQuery, query, orderColumns, page, result.total, result.rows);
     } else {
+        const PageWindow window = windowOf(page, result.total);
+        const std::string order = orderBy(page.descending != window.backward);
         SqlParams params = query.params;
-        params.emplace_back(page.rows);
-        params.emplace_back((page.page - 1) * page.rows);
+        params.emplace_back(window.limit);
+        params.emplace_back(window.offset);
         if (query.rowKey.empty()) {
             if (db.ExeSQL(result.rows, "SELECT info.*" + from + order + " LIMIT ? OFFSET ?", params) < 0)
                 throw std::runtime_error("list page failed");
+            if (window.backward) result.rows = reversedRows(result.rows);
         } else {
-            readPageByKeys(db, query, from + order, params, result.rows);
+            readPageByKeys(db, query, from + order, params, window.backward, result.rows);
         }
     }
     if (!query.decrypt.empty()) {

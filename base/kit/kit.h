@@ -173,6 +173,13 @@ struct ListQuery {
     // otherwise, and for other sorts, as any list. The inner select must
     // then be one that joins row by row (no grouping, DISTINCT or LIMIT).
     std::string ownTable{};
+    // Set for a long list of documents (with a rowKey) whose table has an
+    // index led by the code column of each name sort: a page ordered by
+    // such a name is then placed by counting each record's rows along the
+    // sort index, and only the rows of the records it reaches are ordered
+    // (base/kit/name_pages.h); the list is ordered whole when that cannot
+    // place it.
+    bool countsByName = false;
     // A list that is the UNION ALL of selects over tables of their own,
     // each with its own filters and parameters (in place of inner and
     // params). The count and sums are taken arm by arm and added (each sum
@@ -193,9 +200,11 @@ struct PagedResult {
     std::map<std::string, double> sums;
 };
 
-// Runs the count and sums, then the page. Throws BadRequest for a sort
-// field that is not one of the list's columns, DecryptFailed when the
-// page's encrypted columns cannot be decrypted.
+// Runs the count and sums, then the page; a page in the back half of the
+// list is read from its end in the order turned, so the order must be total
+// (the tie breaker, after the other keys, names one row). Throws BadRequest
+// for a sort field that is not one of the list's columns, DecryptFailed
+// when the page's encrypted columns cannot be decrypted.
 PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const PageRequest& page);
 
 // The reply of a paged list: "Records" as grid rows (without the fields the

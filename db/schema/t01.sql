@@ -410,6 +410,8 @@ CREATE TABLE t01a18 (
 CREATE UNIQUE INDEX t01a18_jldm ON t01a18 (jldm);
 CREATE INDEX t01a18_djbh ON t01a18 (djbh);
 CREATE INDEX t01a18_khdm ON t01a18 (khdm);
+-- The receivable movements (ShouldCollection) name the customer as ifnull(khdm, '').
+CREATE INDEX t01a18_customer ON t01a18 (ifnull(khdm, ''));
 CREATE INDEX t01a18_spdm ON t01a18 (spdm);
 CREATE INDEX t01a18_zydm ON t01a18 (zydm);
 CREATE INDEX t01a18_kpdwdm ON t01a18 (kpdwdm);

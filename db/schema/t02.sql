@@ -41,8 +41,11 @@ CREATE TABLE t02a01 (
 CREATE UNIQUE INDEX t02a01_djbh ON t02a01 (djbh);
 CREATE INDEX t02a01_type_date ON t02a01 (djtypebh, djdate);
 CREATE INDEX t02a01_djdate ON t02a01 (djdate);
-CREATE INDEX t02a01_gysdm ON t02a01 (gysdm);
-CREATE INDEX t02a01_spdm ON t02a01 (spdm);
+-- A supplier's (a product's) documents of a period counted from the index
+-- alone: the purchase list ordered by its name counts each one's rows; id
+-- second keeps one's documents in entry order.
+CREATE INDEX t02a01_gysdm ON t02a01 (gysdm, id, djtypebh, djdate);
+CREATE INDEX t02a01_spdm ON t02a01 (spdm, id, djtypebh, djdate);
 
 ------------------------------------------------------------------ purchase document lines
 CREATE TABLE t02a02 (

@@ -36,6 +36,9 @@ CREATE UNIQUE INDEX t03a01_djbh ON t03a01 (djbh);
 CREATE INDEX t03a01_type_date ON t03a01 (djtypebh, djdate);
 CREATE INDEX t03a01_djdate ON t03a01 (djdate);
 CREATE INDEX t03a01_khdm ON t03a01 (khdm);
+-- The receivable movements (ShouldCollection) name the customer as ifnull(khdm, ''):
+-- this index lets one customer's movements of a period be found without a scan.
+CREATE INDEX t03a01_customer_date ON t03a01 (ifnull(khdm, ''), djdate);
 CREATE INDEX t03a01_ckkhdm ON t03a01 (ckkhdm);
 CREATE INDEX t03a01_spdm ON t03a01 (spdm);
 CREATE INDEX t03a01_zydm ON t03a01 (zydm);
@@ -85,7 +88,13 @@ CREATE TABLE t03a04 (
 );
 CREATE UNIQUE INDEX t03a04_djbh ON t03a04 (djbh);
 CREATE INDEX t03a04_djdate ON t03a04 (djdate);
-CREATE INDEX t03a04_khdm ON t03a04 (khdm);
+-- A customer's receipts of a period counted from the index alone: the
+-- receipt list ordered by customer name counts each customer's rows; id
+-- second keeps a customer's receipts in entry order.
+CREATE INDEX t03a04_khdm ON t03a04 (khdm, id, djdate);
+-- The receivable movements (ShouldCollection) name the customer as ifnull(khdm, ''):
+-- this index lets one customer's movements of a period be found without a scan.
+CREATE INDEX t03a04_customer_date ON t03a04 (ifnull(khdm, ''), djdate);
 
 ------------------------------------------------------------------ receipt allocations
 -- One line per open item a receipt settles: a sales line (t03a02), a
@@ -146,6 +155,9 @@ CREATE UNIQUE INDEX t03a07_mxguid ON t03a07 (mxguid);
 CREATE INDEX t03a07_djbh ON t03a07 (djbh);
 CREATE INDEX t03a07_djdate ON t03a07 (djdate);
 CREATE INDEX t03a07_khdm ON t03a07 (khdm);
+-- The receivable movements (ShouldCollection) name the customer as ifnull(khdm, ''):
+-- this index lets one customer's movements of a period be found without a scan.
+CREATE INDEX t03a07_customer_date ON t03a07 (ifnull(khdm, ''), djdate);
 
 ------------------------------------------------------------------ flow document heads
 -- What a distributor reports having passed on of one product.

@@ -22,9 +22,14 @@ CREATE TABLE t04a01 (
     zydm        TEXT COLLATE NOCASE        -- staff member
 );
 CREATE UNIQUE INDEX t04a01_djbh ON t04a01 (djbh);
-CREATE INDEX t04a01_djdate ON t04a01 (djdate);
+-- The invoices of a period with their type and amount: the list counts
+-- and sums them from the index alone; id second keeps a day's invoices
+-- in entry order.
+CREATE INDEX t04a01_djdate ON t04a01 (djdate, id, djtypebh, a1);
 CREATE INDEX t04a01_fpbh ON t04a01 (fpbh);
-CREATE INDEX t04a01_gysdm ON t04a01 (gysdm);
+-- A supplier's invoices of a period counted from the index alone: the list
+-- ordered by supplier name counts each supplier's rows.
+CREATE INDEX t04a01_gysdm ON t04a01 (gysdm, djtypebh, djdate);
 -- The unit's deducted invoices with what the tax ledger reads of them, so
 -- that its opening is read from the index alone.
 CREATE INDEX t04a01_kpdwdm ON t04a01 (kpdwdm, djtypebh, djbh, djdate);
@@ -84,7 +89,9 @@ CREATE TABLE t04a11 (
 CREATE UNIQUE INDEX t04a11_djbh ON t04a11 (djbh);
 CREATE INDEX t04a11_djdate ON t04a11 (djdate);
 CREATE INDEX t04a11_fpbh ON t04a11 (fpbh);
-CREATE INDEX t04a11_khdm ON t04a11 (khdm);
+-- A customer's invoices of a period counted from the index alone: the list
+-- ordered by customer name counts each customer's rows.
+CREATE INDEX t04a11_khdm ON t04a11 (khdm, djtypebh, djdate);
 CREATE INDEX t04a11_kpdwdm ON t04a11 (kpdwdm);
 
 ------------------------------------------------------------------ output invoice lines

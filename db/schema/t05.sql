@@ -20,6 +20,9 @@ CREATE TABLE t05a01 (
 );
 CREATE UNIQUE INDEX t05a01_djbh ON t05a01 (djbh);
 CREATE INDEX t05a01_djdate ON t05a01 (djdate);
+-- The voucher list's count and sum over a type and a range of days, by
+-- paying account, from the index alone.
+CREATE INDEX t05a01_djtypebh_djdate ON t05a01 (djtypebh, djdate, djbh, kmdm);
 CREATE INDEX t05a01_kmdm ON t05a01 (kmdm);
 
 ------------------------------------------------------------------ expense voucher lines
@@ -189,6 +192,9 @@ CREATE TABLE t05a12 (
 );
 CREATE UNIQUE INDEX t05a12_djbh ON t05a12 (djbh);
 CREATE INDEX t05a12_djdate ON t05a12 (djdate);
+-- The accrual list's count and sum over a range of days, by account,
+-- handler or object, from the index alone.
+CREATE INDEX t05a12_djdate_a1 ON t05a12 (djdate, a1, kmdm, jsrdm, ytdx);
 CREATE INDEX t05a12_gzguid ON t05a12 (gzguid);
 CREATE INDEX t05a12_kmdm ON t05a12 (kmdm);
 -- The documents generated from one source document, found after it changed.
@@ -333,8 +339,9 @@ CREATE TABLE t05a21 (
     gldjbh      TEXT COLLATE NOCASE        -- source documents, ","-separated
 );
 CREATE UNIQUE INDEX t05a21_djbh ON t05a21 (djbh);
--- By date and number: the commission list reads its pages in this order.
-CREATE INDEX t05a21_djdate ON t05a21 (djdate, djbh);
+-- By date and number: the commission list reads its pages in this order,
+-- and its count and net sum by handler from the index alone.
+CREATE INDEX t05a21_djdate ON t05a21 (djdate, djbh, a1, jsrdm);
 CREATE INDEX t05a21_gzguid ON t05a21 (gzguid);
 CREATE INDEX t05a21_jsrdm ON t05a21 (jsrdm);
 CREATE INDEX t05a21_ywdjbh ON t05a21 (ywdjbh);

@@ -95,7 +95,9 @@ CREATE TABLE expense_rows (
     je,
     mxguid    COLLATE NOCASE
 );
-CREATE INDEX expense_rows_djdate ON expense_rows (djdate);
+-- The expense detail's range of days with every column it filters and orders
+-- by: its count and its page's row keys are read from the index alone.
+CREATE INDEX expense_rows_djdate ON expense_rows (djdate, je, djbh, khdm, mxguid, kmdm, spdm, zydm);
 
 CREATE TABLE month_totals_stale (
     months  TEXT NOT NULL PRIMARY KEY

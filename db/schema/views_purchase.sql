@@ -20,9 +20,12 @@
 -- amount not left to invoice (a8 x a9), no remark (the entry's own text is
 -- not encrypted). Its id is negated, so that no two rows share one.
 --
--- The documents come last: the declared types of the view's columns are
--- those of its last part.
-CREATE VIEW CGGL AS
+-- CGGL is the union of the two parts below. SQLite reads a union whole,
+-- every column of every row; the list reads the documents' part alone while
+-- no opening entry is in its range, so that its count and its order read
+-- only the columns they need. The documents come last in the union: the
+-- declared types of its columns are those of its last part.
+CREATE VIEW PayableOpeningRows AS
 SELECT 0 - e.id AS id, e.djbh, '003' AS djtypebh, e.djdate, e.gysdm, e.spdm, e.a1, e.a2, e.a4,
        CASE WHEN e.a8 > 0 THEN 1 ELSE 0 END AS a7, e.a8, NULL AS a9,
        e.paid AS yifukuan, e.discount AS youhui, e.a4 - e.paid - e.discount AS nopay
@@ -31,8 +34,9 @@ FROM (SELECT o.id, o.djbh, o.a6 AS djdate, o.gysdm, o.spdm, o.spdm || '\' AS a1,
              ifnull(o.a4, 0) * ifnull(o.a5, 0) - ifnull(o.a8, 0) * ifnull(o.a9, 0) AS a8,
              (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = o.djbh) AS paid,
              (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = o.djbh) AS discount
-      FROM t01a19 o) e
-UNION ALL
+      FROM t01a19 o) e;
+
+CREATE VIEW PurchaseDocumentRows AS
 SELECT d.id, d.djbh, d.djtypebh, d.djdate, d.gysdm, d.spdm, d.a1, d.a2, d.a4, d.a7, d.a8, d.a9,
        d.paid + d.paidAtEntry AS yifukuan, d.discount + d.discountAtEntry AS youhui,
        ifnull(d.a4, 0) - d.paid - d.paidAtEntry - d.discount - d.discountAtEntry AS nopay
@@ -43,3 +47,8 @@ FROM (SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.gysdm, h.spdm, h.a1, h.a2, h.
              CASE WHEN ifnull(h.kmdm, '') <> '' THEN ifnull(h.a11, 0) ELSE 0 END AS discountAtEntry
       FROM t02a01 h
       WHERE h.djtypebh IN ('101', '102')) d;
+
+CREATE VIEW CGGL AS
+SELECT * FROM PayableOpeningRows
+UNION ALL
+SELECT * FROM PurchaseDocumentRows;

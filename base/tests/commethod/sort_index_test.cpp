@@ -12,6 +12,7 @@
 
 #include "base/book/sort_index.h"
 #include "base/kit/kit.h"
+#include "base/kit/name_pages.h"
 #include "base/module/orvo_const.h"
 #include "base/module/orvo_global.h"
 #include "common/dataset.h"
@@ -305,6 +306,88 @@ TEST_F(SortIndexTest, NameOrderedPagesOfATableWalkItsIndex) {
     auto all = RunPagedList(db(), walked, page);
     EXPECT_EQ(codes(all).front(), "LOST");  // no entry: first, as the sorted list puts it
     EXPECT_EQ(all.total, 59);
+}
+
+TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
+    // Receipts of twelve customers, a customer's receipts not adjacent in
+    // entry order: a list that counts by name gives, page by page at any
+    // size and in both directions, what the list ordered whole gives, and
+    // its pages read forward make one big page. The cases change the sort
+    // index on top of the ones before; the last ones cannot be placed and
+    // are ordered whole (a code in two tables' indexes gives its rows twice,
+    // so that no page size but the largest reads them all).
+    longList(12);
+    db().BeginTrans();
+    for (int i = 0; i < 61; ++i) {
+        char code[8], number[8], day[16];
+        std::snprintf(code, sizeof code, "K%03d", i * 7 % 12);
+        std::snprintf(number, sizeof number, "R%03d", i);
+        std::snprintf(day, sizeof day, "2024-01-%02d", 1 + i % 28);
+        ASSERT_TRUE(db().ExeSQL("INSERT INTO t03a04 (djbh, djtypebh, djdate, khdm) VALUES (?, '501', ?, ?)",
+                                SqlParams{std::string(number), std::string(day), std::string(code)}));
+    }
+    ASSERT_TRUE(db().CommitTrans());
+    auto numbers = [](DataSet& rows) {
+        std::vector<std::string> out;
+        for (rows.first(); !rows.eof(); rows.next()) out.push_back(rows.field("djbh").asString());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        const char* change;
+        bool placed;
+        bool rowsOnce;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"every customer at a place of its own", "SELECT 1", true, true},
+             {"two customers at one place",
+              "UPDATE t01a22 SET sortindex = (SELECT sortindex FROM t01a22 WHERE dm = 'K003') WHERE dm = 'K004'", true,
+              true},
+             {"customers without a place", "UPDATE t01a22 SET sortindex = NULL WHERE dm IN ('K005', 'K009')", true,
+              true},
+             {"a customer without its entry", "DELETE FROM t01a22 WHERE tname = 't01a02' AND dm = 'K007'", false,
+              true},
+             {"a code in two tables' indexes",
+              "INSERT INTO t01a22 (tname, cname, dm, sortindex) VALUES ('t01a03', 'a3', 'K008', 5)", false, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().ExeSQL(c.change));
+        for (const std::string filter : {"", " WHERE a.djdate >= ?"}) {
+            ListQuery whole;
+            whole.inner = "SELECT a.id, a.djbh, a.khdm FROM t03a04 a" + filter;
+            if (!filter.empty()) whole.params = {std::string("2024-01-06")};
+            whole.nameSort = {{"khmc", "khdm"}};
+            whole.rowKey = "id";
+            ListQuery counted = whole;
+            counted.countsByName = true;
+            for (const bool descending : {false, true}) {
+                PageRequest all;
+                all.rows = 100;
+                all.sortField = "khmc";
+                all.descending = descending;
+                auto big = RunPagedList(db(), whole, all);
+                ASSERT_GT(big.total, 40);
+                for (const std::int64_t size : {1, 7, 20}) {
+                    std::vector<std::string> forward;
+                    for (std::int64_t p = 1; (p - 1) * size <= big.total; ++p) {
+                        SCOPED_TRACE(filter + (descending ? " desc" : " asc") + ", page " + std::to_string(p) +
+                                     " of " + std::to_string(size));
+                        PageRequest page = all;
+                        page.page = p;
+                        page.rows = size;
+                        auto a = RunPagedList(db(), whole, page);
+                        auto b = RunPagedList(db(), counted, page);
+                        EXPECT_EQ(numbers(b.rows), numbers(a.rows));
+                        EXPECT_EQ(b.total, a.total);
+                        const bool past = (p - 1) * size >= big.total;
+                        EXPECT_EQ(NamePageKeys(db(), counted, "khdm", page, big.total).has_value(), c.placed && !past);
+                        for (const auto& n : numbers(b.rows)) forward.push_back(n);
+                    }
+                    if (c.rowsOnce) EXPECT_EQ(forward, numbers(big.rows)) << "pages of " << size;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SortIndexTest, AnUnknownTableOrColumnIsRefused) {

@@ -51,12 +51,15 @@ public:
                 filters.add("EXISTS (SELECT 1 FROM t05a13 b WHERE b.djbh = a.djbh" + lines.andClause() + ")",
                             lines.params());
 
+            // The account's name is looked up by its unique code in the
+            // select list: the count, which does not show it, reads the
+            // documents' index alone.
             ListQuery query;
             query.inner = "SELECT a.id, a.djdate, a.djbh, a.kmdm, a.ytdx, a.jsrdm, a.a1, "
                           "(SELECT min(b.khdm) FROM t05a13 b WHERE b.djbh = a.djbh" +
                           lines.andClause() +
-                          ") AS khdm, c.a3 AS kmmc, '' AS jsrmc, '' AS ytdxmc "
-                          "FROM t05a12 a LEFT JOIN t01a08 c ON c.kmdm = a.kmdm" +
+                          ") AS khdm, (SELECT c.a3 FROM t01a08 c WHERE c.kmdm = a.kmdm) AS kmmc, '' AS jsrmc, "
+                          "'' AS ytdxmc FROM t05a12 a" +
                           filters.where();
             query.params = lines.params();
             query.params.insert(query.params.end(), filters.params().begin(), filters.params().end());

@@ -83,6 +83,7 @@ public:
             query.tieBreaker = "id";
             query.sums = {{"fpjehj", "total(info.a1)"}};
             query.rowKey = "id";
+            query.countsByName = true;  // the table's indexes lead with each name's code
 
             PagedResult result = RunPagedList(db(), query, page);
             if (result.total == 0) return NothingListed(0, " ");

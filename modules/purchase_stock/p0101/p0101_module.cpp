@@ -1,5 +1,6 @@
 // The purchase list: one row per purchase receipt, purchase return and
-// payable opening entry (the view CGGL), filtered by a date range and
+// payable opening entry (the view CGGL, or its documents' part alone while
+// no opening entry is in the range), filtered by a date range and
 // optionally by supplier, type and product, paged and sorted, with totals
 // over every document the filters select (returns counted negative). From
 // here the user deletes whole purchase documents.
@@ -44,6 +45,16 @@ Json EmptyPurchaseList(bool withPage) {
 }
 
 class Tp0101_db : public TORVO_DbAccess_Custom {
+    // Whether the filters select a payable opening entry. Most ranges hold
+    // none: the list then reads the documents alone, whose rows SQLite
+    // reads only as far as each statement needs (a union it reads whole).
+    bool OpeningEntryListed(const Filters& filters) {
+        DataSet found;
+        if (db().ExeSQL(found, "SELECT 1 FROM PayableOpeningRows a" + filters.where() + " LIMIT 1", filters.params()) < 0)
+            throw std::runtime_error("opening entries not read");
+        return !found.isEmpty();
+    }
+
 public:
     std::string GetList(const std::string& json) override {
         Json badInput = Reply(2, msg::kBadInput);
@@ -64,7 +75,8 @@ public:
 
             ListQuery query;
             // spmc carries the product list until the names replace it.
-            query.inner = "SELECT a.*, '' AS gysmc, a.a1 AS spmc FROM CGGL a" + filters.where();
+            query.inner = std::string("SELECT a.*, '' AS gysmc, a.a1 AS spmc FROM ") +
+                          (OpeningEntryListed(filters) ? "CGGL" : "PurchaseDocumentRows") + " a" + filters.where();
             query.params = filters.params();
             query.sortable = {"djbh", "djtypebh", "djdate", "gysdm", "spdm", "a1", "a2", "a4", "a7", "a8",
                               "yifukuan", "youhui", "nopay"};
@@ -72,6 +84,7 @@ public:
             query.defaultSort = "djbh";
             query.tieBreaker = "id";
             query.rowKey = "id";  // order the keys alone, then read the page's rows
+            query.countsByName = true;  // the table's indexes lead with each name's code
             for (const auto& key : kSums)
                 query.sums.emplace_back(key, "total(CASE WHEN info.djtypebh = '102' THEN -info." + key +
                                                  " ELSE info." + key + " END)");

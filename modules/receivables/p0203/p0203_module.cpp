@@ -110,6 +110,7 @@ public:
             // The page is ordered over the receipts' keys; only its own rows
             // add up their lines.
             query.rowKey = "id";
+            query.countsByName = true;  // the table's indexes lead with each name's code
             query.sums = {{"yh", "total(info.yh)"}, {"je", "total(info.je)"}};
 
             PagedResult result = RunPagedList(db(), query, page);

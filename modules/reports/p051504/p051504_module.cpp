@@ -48,20 +48,25 @@ public:
             // to date first.
             if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             ListQuery query;
+            // The type's and the account's names are looked up by their
+            // unique codes in the select list, so the count and the order
+            // of the keys, which do not show them, skip the lookups.
             query.inner = "SELECT tjb.djdate, tjb.djtypebh, CASE WHEN tjb.djtypebh = '0' THEN '付款优惠' "
-                          "ELSE lxb.djname END AS djname, tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, '' AS khmc, "
-                          "tjb.spdm, '' AS spmc, tjb.zydm, '' AS zymc, tjb.je AS fyfse, tjb.mxguid "
-                          "FROM expense_rows tjb LEFT JOIN t01a24 lxb ON lxb.djtypebh = tjb.djtypebh "
-                          "LEFT JOIN t01a08 c ON c.kmdm = tjb.kmdm" +
+                          "ELSE (SELECT lxb.djname FROM t01a24 lxb WHERE lxb.djtypebh = tjb.djtypebh) END AS djname, "
+                          "tjb.djbh, tjb.kmdm, (SELECT c.a3 FROM t01a08 c WHERE c.kmdm = tjb.kmdm) COLLATE NOCASE "
+                          "AS kmmc, tjb.khdm, '' AS khmc, tjb.spdm, '' AS spmc, tjb.zydm, '' AS zymc, tjb.je AS fyfse, "
+                          "tjb.mxguid, tjb.rowid AS rid FROM expense_rows tjb" +
                           filters.where();
             query.params = filters.params();
             query.sortable = {"djdate", "djtypebh", "djname", "djbh", "kmdm", "kmmc", "khdm", "spdm", "zydm", "fyfse"};
             query.nameSort = {{"khmc", "khdm"}, {"spmc", "spdm"}, {"zymc", "zydm"}};
             query.defaultSort = "djdate";
             // A busy day's rows keep one place: the document, its line and
-            // the rest of the row end the order.
-            query.thenBy = {"djbh", "mxguid", "kmdm", "khdm", "spdm", "zydm"};
-            query.tieBreaker = "fyfse";
+            // the rest of the row end the order, then the stored row. The
+            // page is ordered over the row keys alone, then its rows read.
+            query.thenBy = {"djbh", "mxguid", "kmdm", "khdm", "spdm", "zydm", "fyfse"};
+            query.tieBreaker = "rid";
+            query.rowKey = "rid";
             query.sums = {{"hjje", "total(info.fyfse)"}};
 
             PageRequest page;
@@ -71,6 +76,7 @@ public:
             PagedResult result = RunPagedList(db(), query, page);
             if (result.rows.isEmpty()) return Empty(0, " ");
             result.rows.removeField("mxguid");
+            result.rows.removeField("rid");
             NameFiller().column("kmmc", "kmdm", {NameSource::AccountFullNames}).fill(result.rows);
 
             Json reply = Reply(0, "");

@@ -84,8 +84,9 @@ std::string OpeningSql(bool unit) {
 // The movements of the range (part 1) grouped by date, type, number,
 // invoice, name and remark, in that order (the keys after date and type
 // make the order total, so that pages neither lose nor repeat rows; grouped
-// in the order listed, the rows are sorted once). ?1 and ?2 are the range,
-// ?3 the unit when `unit` is set.
+// in the order listed, the rows are sorted once: the order names the view's
+// own name column, as the grouping does, not the name shown). ?1 and ?2 are
+// the range, ?3 the unit when `unit` is set.
 std::string MovementsSql(bool unit) {
     return "SELECT 1 AS part, djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname END AS djname, "
            "fpbh, total(fpje) AS fpje, total(xxsj) AS xxsj, total(dkje) AS jxdk, total(tzsj) AS sjtz, "
@@ -93,7 +94,7 @@ std::string MovementsSql(bool unit) {
            "FROM ReceiptInvoice0414 WHERE djdate >= ?1 AND djdate <= ?2" +
            std::string(unit ? " AND kpdwdm = ?3" : "") +
            " GROUP BY djdate, djtypebh, djbh, fpbh, djname, bz "
-           "ORDER BY djdate, djtypebh, djbh, fpbh, djname, bz";
+           "ORDER BY djdate, djtypebh, djbh, fpbh, ReceiptInvoice0414.djname, bz";
 }
 
 class Tp041401_db : public TORVO_DbAccess_Custom {

@@ -134,6 +134,49 @@ TEST_F(InputInvoiceListTest, PagesCutOneOrderAndNamesFillTheRows) {
     EXPECT_EQ(count("t04a01"), 24);
 }
 
+TEST_F(InputInvoiceListTest, NamePagesAreCutFromTheSortIndexOrderWhateverItHolds) {
+    // The list by supplier name read whole through the sort index: a row
+    // naming no entry first ascending, rows of one place in entry order.
+    const auto whole = [&](bool descending) {
+        const std::string dir = descending ? " DESC" : " ASC";
+        DataSet found = rows("SELECT a.fpbh FROM t04a01 a LEFT JOIN t01a22 px ON px.dm = a.gysdm ORDER BY px.sortindex" +
+                             dir + ", a.id" + dir);
+        std::vector<std::string> order;
+        for (found.first(); !found.eof(); found.next()) order.push_back(found.field(0).asString());
+        return order;
+    };
+    const auto paged = [&](bool descending, int size) {
+        std::vector<std::string> order;
+        for (int n = 1; n <= (24 + size - 1) / size; ++n) {
+            const Json reply = page(std::string(kYear) + R"(,"sortfield":"gysmc","orderby":")" +
+                                        (descending ? "desc" : "asc") + R"(")",
+                                    n, size);
+            EXPECT_EQ(reply.I("total"), 24);
+            EXPECT_EQ(reply.S("je"), "786");
+            for (const auto& fpbh : column(reply, "fpbh")) order.push_back(fpbh);
+        }
+        return order;
+    };
+    struct Case {
+        const char* what;
+        const char* change;  // to the sort index, on top of the cases before
+    };
+    const std::vector<Case> cases = {
+        {"a supplier without an entry", "SELECT 1"},
+        {"every supplier placed", "INSERT INTO t01a22 (tname, cname, dm, sortindex) VALUES ('t01a01', 'a3', 'GYS-N', 0)"},
+        {"two suppliers at one place", "UPDATE t01a22 SET sortindex = 1 WHERE dm = 'GYS-N'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(exec(c.change));
+        for (const bool descending : {false, true}) {
+            const auto expected = whole(descending);
+            ASSERT_EQ(expected.size(), 24u);
+            for (const int size : {1, 5, 7, 24}) EXPECT_EQ(paged(descending, size), expected) << "pages of " << size;
+        }
+    }
+}
+
 TEST_F(InputInvoiceListTest, TheStatusActionRemovesWhatItReplacesInTheSameTransaction) {
     const std::string number = value("SELECT djbh FROM t04a01 WHERE fpbh = 'FP-03'");
     const auto records = [&] {

@@ -134,6 +134,32 @@ TEST_F(PurchaseListTest, PagesCutOneOrderAndNamesFillTheRows) {
     EXPECT_EQ(rows[1].S("a9"), "备注0");
 }
 
+TEST_F(PurchaseListTest, NamePagesOfARangeWithoutOpeningsFollowTheSortIndex) {
+    // Every supplier placed, a range after the opening entry: the pages by
+    // name, cut at any size, are the documents in sort-index order.
+    ASSERT_TRUE(exec("INSERT INTO t01a22 (tname, cname, dm, sortindex) VALUES ('t01a01', 'a3', 'GYS-C', 0)"));
+    const std::string range = R"(,"sdate":"2024-02-01","edate":"2024-12-31")";
+    for (const bool descending : {false, true}) {
+        const std::string dir = descending ? " DESC" : " ASC";
+        DataSet found = rows("SELECT v.djbh FROM CGGL v LEFT JOIN t01a22 px ON px.dm = v.gysdm WHERE v.djdate >= "
+                             "'2024-02-01' AND v.djdate <= '2024-12-31' ORDER BY px.sortindex" + dir + ", v.id" + dir);
+        std::vector<std::string> expected;
+        for (found.first(); !found.eof(); found.next()) expected.push_back(found.field(0).asString());
+        ASSERT_GT(expected.size(), 10u);
+        for (const int size : {1, 4, 7}) {
+            std::vector<std::string> paged;
+            for (int n = 1; n <= (static_cast<int>(expected.size()) + size - 1) / size; ++n) {
+                const Json reply = page(range + R"(,"sortfield":"gysmc","orderby":")" + (descending ? "desc" : "asc") +
+                                            R"(")",
+                                        n, size);
+                EXPECT_EQ(reply.I("total"), static_cast<std::int64_t>(expected.size()));
+                for (const auto& number : column(reply, "djbh")) paged.push_back(number);
+            }
+            EXPECT_EQ(paged, expected) << "pages of " << size << dir;
+        }
+    }
+}
+
 TEST_F(PurchaseListTest, EmptyAndBadRequests) {
     Json reply = page(R"(,"sdate":"","edate":"2024-12-31")");
     EXPECT_EQ(reply.S("MSG"), "没有信息返回");

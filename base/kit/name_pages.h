@@ -1,0 +1,27 @@
+// The place of a page in a long list of documents ordered by the name of
+// the base-data record each row names by code (its supplier, its customer),
+// found along that table's sort index: RunPagedList's way of reading such a
+// page of a list that sets ListQuery::countsByName.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/kit/kit.h"
+
+namespace orvo {
+
+// The row keys (query.rowKey, in list order) of the page of `total` rows
+// ordered through the sort index by `codeColumn`, the key column of a
+// sort-indexed base-data table (gysdm, khdm, ...). The rows of each record
+// of the index are counted (along an index of the list's table led by the
+// code column), and only the rows of the records the page reaches are
+// ordered, widened to every record sharing the first or the last one's
+// place. The keys are exactly those the list ordered whole gives; none
+// (std::nullopt: the caller orders the whole list) when some row names no
+// record of that table, a code stands in the sort index more than once, a
+// place is no number, or the page lies past the end.
+std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& codeColumn,
+                                    const PageRequest& page, std::int64_t total);
+
+}  // namespace orvo
