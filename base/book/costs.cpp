@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include "base/book/baseinfo.h"
 #include "base/book/text_table.h"
@@ -27,11 +28,14 @@ bool inList(const std::vector<std::string>& names, std::string_view name) {
 
 }  // namespace
 
-std::string GetMonthCBJJ(const std::string& spdm, const std::string& month) {
-    const auto costs = GetSpCbDic();
-    if (!costs) return "0";
+namespace {
+
+// GetMonthCBJJ over one snapshot of the cost dictionary.
+const std::string& MonthCost(const CostDictionary* costs, const std::string& spdm, const std::string& month) {
+    static const std::string kNone = "0";
+    if (!costs) return kNone;
     const auto product = costs->find(spdm);
-    if (product == costs->end()) return "0";
+    if (product == costs->end()) return kNone;
     const auto& months = product->second;
     if (auto own = months.find(month); own != months.end()) return own->second;
     std::int64_t wanted = 0;
@@ -49,7 +53,14 @@ std::string GetMonthCBJJ(const std::string& spdm, const std::string& month) {
         if (best) return *best;
     }
     if (auto opening = months.find("190001"); opening != months.end()) return opening->second;
-    return "0";
+    return kNone;
+}
+
+}  // namespace
+
+std::string GetMonthCBJJ(const std::string& spdm, const std::string& month) {
+    const auto costs = GetSpCbDic();
+    return MonthCost(costs.get(), spdm, month);
 }
 
 bool GetCBJE(const DataSet& source, DataSet& result, std::string_view groupField,
@@ -88,10 +99,30 @@ bool GetCBJE(const DataSet& source, DataSet& result, std::string_view groupField
         std::vector<std::string> texts;
         std::vector<ExactSum> sums;
     };
+    // One snapshot of the costs for every row, each (product, month) cost
+    // read once; the rows come ordered by group, so a group is looked up
+    // only where the group value changes.
+    const auto costs = GetSpCbDic();
+    std::unordered_map<std::string, double> unitCosts;
+    const auto unitCost = [&](const std::string& spdm, const std::string& month) {
+        std::string key = spdm;
+        key += '\x1f';
+        key += month;
+        auto it = unitCosts.find(key);
+        if (it == unitCosts.end())
+            it = unitCosts.emplace(std::move(key), numberOf(MonthCost(costs.get(), spdm, month))).first;
+        return it->second;
+    };
     std::map<std::string, Group> groups;
+    Group* current = nullptr;
+    const std::string* currentKey = nullptr;
     for (std::size_t r : orderBy(src, fGroup, false)) {
         const auto& row = src.rows[r];
-        Group& g = groups[row[fGroup]];
+        if (!currentKey || *currentKey != row[fGroup]) {
+            current = &groups[row[fGroup]];
+            currentKey = &row[fGroup];
+        }
+        Group& g = *current;
         if (g.texts.empty()) {
             g.texts.assign(columns.size(), std::string());
             g.sums.assign(columns.size(), ExactSum());
@@ -99,7 +130,7 @@ bool GetCBJE(const DataSet& source, DataSet& result, std::string_view groupField
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const Column& col = columns[c];
             if (col.source < 0) {
-                g.sums[c].add(numberOf(row[fSl]) * numberOf(GetMonthCBJJ(row[fSpdm], row[fMonth])));
+                g.sums[c].add(numberOf(row[fSl]) * unitCost(row[fSpdm], row[fMonth]));
             } else if (col.sum) {
                 g.sums[c].add(numberOf(row[col.source]));
             } else {

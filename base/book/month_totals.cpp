@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/book/profit_totals.h"
 #include "common/dataset.h"
 
 namespace orvo {
@@ -91,6 +92,70 @@ bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlPar
     return true;
 }
 
+// One month's receivable totals per customer from the movements view, with
+// what the sums leave out (lows). The openings' month also takes every
+// earlier day: the openings are dated before it, and a movement dated
+// before it marks it.
+bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
+    const bool first = month == kFirstMonth;
+    const SqlParams days{first ? std::string("0000-01-01") : month + "-01", NextMonth(month) + "-01"};
+    return db.ExeSQL(std::string("DELETE FROM receivable_month_totals WHERE months ") + (first ? "<= ?" : "= ?"),
+                     SqlParams{month}) &&
+           db.ExeSQL(
+               "WITH rows AS MATERIALIZED (SELECT substr(djdate, 1, 7) AS months, khdm, "
+               "qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs "
+               "AS chg, CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0.0 END AS xs, "
+               "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END AS th, hkyh AS yh, hkje AS hk, yszj AS zj, "
+               "ysjs AS js FROM ShouldCollection WHERE djdate >= ?1 AND djdate < ?2), "
+               "sums AS MATERIALIZED (SELECT months, khdm, total(chg) AS chg, total(xs) AS xs, total(th) AS th, "
+               "total(yh) AS yh, total(hk) AS hk, total(zj) AS zj, total(js) AS js, count(*) AS n FROM rows "
+               "GROUP BY months, khdm), "
+               "lows AS (SELECT months, khdm, total(chg) AS chg, total(xs) AS xs, total(th) AS th, total(yh) AS yh, "
+               "total(hk) AS hk, total(zj) AS zj, total(js) AS js FROM ("
+               " SELECT months, khdm, chg, xs, th, yh, hk, zj, js FROM rows"
+               " UNION ALL SELECT months, khdm, -chg, -xs, -th, -yh, -hk, -zj, -js FROM sums) GROUP BY months, khdm) "
+               "INSERT INTO receivable_month_totals (months, khdm, chg, xs, th, yh, hk, zj, js, chg_low, xs_low, "
+               "th_low, yh_low, hk_low, zj_low, js_low, n) "
+               "SELECT s.months, s.khdm, s.chg, s.xs, s.th, s.yh, s.hk, s.zj, s.js, l.chg, l.xs, l.th, l.yh, l.hk, "
+               "l.zj, l.js, s.n FROM sums s JOIN lows l ON l.months = s.months AND l.khdm = s.khdm",
+               days);
+}
+
+// One month's sales totals and pure-sales totals per customer, product and
+// salesman, with what the sums leave out (lows).
+bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
+    // `rows` holds the month's rows as (src, t, kh, sp, zy, sl, je).
+    const auto totals = [&](const std::string& table, const std::string& rows) {
+        return db.ExeSQL("DELETE FROM " + table + " WHERE months = ?", SqlParams{month}) &&
+               db.ExeSQL(
+                   "WITH rows AS MATERIALIZED (" + rows + "), "
+                   "keyed AS MATERIALIZED (SELECT 'khdm' AS entity, src, t, kh AS code, sl, je FROM rows"
+                   " UNION ALL SELECT 'spdm', src, t, sp, sl, je FROM rows"
+                   " UNION ALL SELECT 'zydm', src, t, zy, sl, je FROM rows), "
+                   "sums AS MATERIALIZED (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, "
+                   "count(*) AS n FROM keyed GROUP BY entity, src, t, code), "
+                   "lows AS (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je FROM ("
+                   " SELECT entity, src, t, code, sl, je FROM keyed"
+                   " UNION ALL SELECT entity, src, t, code, -sl, -je FROM sums) GROUP BY entity, src, t, code) "
+                   "INSERT INTO " + table + " (months, entity, " +
+                       (table == "pure_month_totals" ? "src, " : "") +
+                       "djtypebh, code, sl, je, sl_low, je_low, n) "
+                       "SELECT ?1, s.entity, " +
+                       (table == "pure_month_totals" ? "s.src, " : "") +
+                       "s.t, s.code, s.sl, s.je, l.sl, l.je, s.n FROM sums s "
+                       "JOIN lows l ON l.entity = s.entity AND l.src = s.src AND l.t IS s.t AND l.code IS s.code",
+                   SqlParams{month, month + "-01", NextMonth(month) + "-01"});
+    };
+    return totals("sales_month_totals",
+                  "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
+                  "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je "
+                  "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
+                  "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3") &&
+           totals("pure_month_totals",
+                  "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
+                  "ifnull(a1, 0) * ifnull(a2, 0) AS je FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3");
+}
+
 bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     // Rows are selected by date range so the views' date indexes serve
     // every arm; the upper bound is the next month's first day, so a date
@@ -98,7 +163,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
     const SqlParams one{month};
     const SqlParams days{month + "-01", NextMonth(month) + "-01"};
-    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
+    return RebuildReceivables(db, month) && db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
            DeleteDays(db, "djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
@@ -131,7 +196,17 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
            db.ExeSQL("INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) "
                      "SELECT djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM GetFytj "
                      "WHERE djdate >= ? AND djdate < ?",
-                     days);
+                     days) &&
+           profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01") && RebuildSales(db, month);
+}
+
+// Deletes the profit analyses' totals of the months without a mark.
+bool DeleteProfitMonthsOutside(TORVO_BaseDataModule& db) {
+    for (const char* table : profit::kMonthTables)
+        if (!db.ExeSQL(std::string("DELETE FROM ") + table +
+                       " WHERE months NOT IN (SELECT months FROM month_totals_stale)"))
+            return false;
+    return true;
 }
 
 // Replaces the mark of every month by one mark per month that can hold a
@@ -151,6 +226,7 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
         " UNION ALL SELECT substr(min(sfkdate), 1, 7) FROM t03a01 UNION ALL SELECT substr(max(sfkdate), 1, 7) FROM t03a01"
         " UNION ALL SELECT substr(min(fkdate), 1, 7) FROM t02a03 UNION ALL SELECT substr(max(fkdate), 1, 7) FROM t02a03"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a04 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a04"
+        " UNION ALL SELECT substr(min(psdate), 1, 7) FROM t03a09 UNION ALL SELECT substr(max(psdate), 1, 7) FROM t03a09"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a07 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a07"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a12 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a12"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a01"
@@ -180,6 +256,10 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
+           db.ExeSQL("DELETE FROM receivable_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           DeleteProfitMonthsOutside(db) &&
+           db.ExeSQL("DELETE FROM sales_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM pure_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
 }
 

@@ -279,85 +279,137 @@ std::string TextAt(const std::vector<std::string>& texts, std::size_t i) {
 
 }  // namespace
 
-Json TrendRecords(const TrendLayout& layout, const std::vector<AnalysisRow>& rows) {
-    Json records = Json::array();
-    const std::size_t width = layout.textColumns.size() + layout.periodColumns.size() + 3;
+RecordsText::RecordsText(const std::vector<std::string>& columns) : row_(columns.size()) {
+    // The written order of the names: dump an object of them (each holding
+    // its column's index) and read it back in the order written.
+    Json shape = Json::object();
+    shape.reserve(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) shape.appendMember(columns[i], static_cast<std::int64_t>(i));
+    const auto written = Json::parse(shape.dump());
+    if (!written || written->members().size() != columns.size())
+        throw std::logic_error("the columns of a list are not distinct");
+    for (const auto& [name, index] : written->members()) {
+        quotedNames_.push_back(Json(name).dump() + ":");
+        order_.push_back(static_cast<std::size_t>(index.asInt()));
+    }
+    text_ = "[";
+}
+
+void RecordsText::put() {
+    if (rows_++ > 0) text_ += ',';
+    text_ += '{';
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+        if (k > 0) text_ += ',';
+        text_ += quotedNames_[k];
+        const std::string& value = row_[order_[k]];
+        // Printable ASCII other than the quote, the backslash and the slash
+        // is written as it is; anything else goes through the writer.
+        const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+            return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\' && c != '/';
+        });
+        if (plain) {
+            text_ += '"';
+            text_ += value;
+            text_ += '"';
+        } else {
+            text_ += Json(value).dump();
+        }
+    }
+    text_ += '}';
+}
+
+std::string RecordsText::ListReply() const {
+    if (rows_ == 0) return EmptyListReply().dump();
+    Json reply = Reply(0, msg::kGot);
+    reply["Records"] = Json::array();
+    std::string text = reply.dump();
+    static constexpr std::string_view kEmpty = "\"Records\":[]";
+    const std::size_t at = text.find(kEmpty);
+    text.replace(at + kEmpty.size() - 2, 2, text_ + "]");
+    return text;
+}
+
+RecordsText TrendRecords(const TrendLayout& layout, const std::vector<AnalysisRow>& rows) {
+    std::vector<std::string> columns = {layout.nameColumn};
+    columns.insert(columns.end(), layout.textColumns.begin(), layout.textColumns.end());
+    columns.insert(columns.end(), layout.periodColumns.begin(), layout.periodColumns.end());
+    columns.insert(columns.end(), {"xh", "id"});
+    RecordsText records(columns);
+    const std::size_t texts = layout.textColumns.size(), periods = layout.periodColumns.size();
     std::int64_t n = 0;
     for (const AnalysisRow& row : rows) {
         ++n;
-        // The names of a row are distinct: members are appended unsearched.
-        Json data = Json::object(), ratios = Json::object();
-        data.reserve(width);
-        ratios.reserve(width);
-        data.appendMember(layout.nameColumn, layout.nameOf ? layout.nameOf(row.code) : std::string());
-        ratios.appendMember(layout.nameColumn, kTrendRatio);
-        for (std::size_t t = 0; t < layout.textColumns.size(); ++t) {
-            data.appendMember(layout.textColumns[t], TextAt(row.texts, t));
-            ratios.appendMember(layout.textColumns[t], "");
-        }
-        for (std::size_t i = 0; i < layout.periodColumns.size(); ++i) {
-            const PeriodCell cell = i < row.cells.size() ? row.cells[i] : PeriodCell{};
-            data.appendMember(layout.periodColumns[i], cell.text);
-            ratios.appendMember(layout.periodColumns[i],
-                                i < layout.ratioStride || i >= row.cells.size()
-                                    ? std::string()
-                                    : RatioText(row.cells[i - layout.ratioStride], cell, layout.rule));
-        }
-        data.appendMember("xh", std::to_string(n));
-        data.appendMember("id", std::to_string(2 * n - 1));
-        ratios.appendMember("xh", "");
-        ratios.appendMember("id", std::to_string(2 * n));
-        records.push_back(std::move(data));
-        records.push_back(std::move(ratios));
+        std::vector<std::string>& data = records.next();
+        data[0] = layout.nameOf ? layout.nameOf(row.code) : std::string();
+        for (std::size_t t = 0; t < texts; ++t) data[1 + t] = TextAt(row.texts, t);
+        for (std::size_t i = 0; i < periods; ++i)
+            data[1 + texts + i] = i < row.cells.size() ? row.cells[i].text : std::string();
+        data[1 + texts + periods] = std::to_string(n);
+        data[2 + texts + periods] = std::to_string(2 * n - 1);
+        records.put();
+
+        std::vector<std::string>& ratios = records.next();
+        ratios[0] = kTrendRatio;
+        for (std::size_t t = 0; t < texts; ++t) ratios[1 + t].clear();
+        for (std::size_t i = 0; i < periods; ++i)
+            ratios[1 + texts + i] = i < layout.ratioStride || i >= row.cells.size()
+                                        ? std::string()
+                                        : RatioText(row.cells[i - layout.ratioStride], row.cells[i], layout.rule);
+        ratios[1 + texts + periods].clear();
+        ratios[2 + texts + periods] = std::to_string(2 * n);
+        records.put();
     }
     return records;
 }
 
-Json ComparisonRecords(const ComparisonLayout& layout, const std::vector<AnalysisRow>& rows) {
-    Json records = Json::array();
-    const std::size_t periods = layout.periodColumns.size();
-    const std::size_t width = layout.textColumns.size() + periods + 5;
+RecordsText ComparisonRecords(const ComparisonLayout& layout, const std::vector<AnalysisRow>& rows) {
+    const std::size_t texts = layout.textColumns.size(), periods = layout.periodColumns.size();
+    std::vector<std::string> columns = {layout.codeColumn, layout.nameColumn, "years"};
+    columns.insert(columns.end(), layout.textColumns.begin(), layout.textColumns.end());
+    columns.insert(columns.end(), layout.periodColumns.begin(), layout.periodColumns.end());
+    columns.insert(columns.end(), {"xh", "pxxh"});
+    RecordsText records(columns);
+    const std::size_t xh = 3 + texts + periods, pxxh = xh + 1;
     const int firstYear = layout.years.empty() ? 0 : layout.years.front();
+    const PeriodCell none{};
     std::string previousCode;
     std::vector<PeriodCell> previous(periods);  // the entity's cells of the row before
+    std::vector<std::string> ratioTexts(periods);
     std::int64_t entityNumber = 0, rowNumber = 0;
     for (const AnalysisRow& row : rows) {
         const bool newEntity =
             row.code != previousCode || (layout.emptyCodeStartsEntity && row.code.empty() && row.year == firstYear);
-        std::string name, xh;
+        std::vector<std::string>& data = records.next();
+        data[1].clear();
+        data[xh].clear();
         if (newEntity) {
             previousCode = row.code;
             previous.assign(periods, PeriodCell{});
-            xh = std::to_string(++entityNumber);
-            name = layout.nameOf ? layout.nameOf(row.code) : std::string();
+            data[xh] = std::to_string(++entityNumber);
+            if (layout.nameOf) data[1] = layout.nameOf(row.code);
         }
-        Json data = Json::object(), ratios = Json::object();
-        data.reserve(width);
-        data.appendMember(layout.codeColumn, layout.shownCode ? layout.shownCode(row.code) : row.code);
-        data.appendMember(layout.nameColumn, name);
-        data.appendMember("years", std::to_string(row.year));
-        for (const std::string& column : layout.textColumns) data.appendMember(column, "");
+        data[0] = layout.shownCode ? layout.shownCode(row.code) : row.code;
+        data[2] = std::to_string(row.year);
+        for (std::size_t t = 0; t < texts; ++t) data[3 + t].clear();
         const bool ratioRow = layout.compare && !(layout.years.size() > 1 && row.year == firstYear);
-        if (ratioRow) {
-            ratios.reserve(width);
-            ratios.appendMember(layout.codeColumn, "");
-            ratios.appendMember(layout.nameColumn, "");
-            ratios.appendMember("years", kYearRatio);
-            for (const std::string& column : layout.textColumns) ratios.appendMember(column, "");
-        }
         for (std::size_t i = 0; i < periods; ++i) {
-            const PeriodCell cell = i < row.cells.size() ? row.cells[i] : PeriodCell{};
-            data.appendMember(layout.periodColumns[i], cell.text);
-            if (ratioRow) ratios.appendMember(layout.periodColumns[i], RatioText(previous[i], cell, layout.rule));
+            const PeriodCell& cell = i < row.cells.size() ? row.cells[i] : none;
+            data[3 + texts + i] = cell.text;
+            if (ratioRow) ratioTexts[i] = RatioText(previous[i], cell, layout.rule);
             previous[i] = cell;
         }
-        data.appendMember("xh", xh);
-        data.appendMember("pxxh", std::to_string(++rowNumber));
-        records.push_back(std::move(data));
+        data[pxxh] = std::to_string(++rowNumber);
+        records.put();
         if (!ratioRow) continue;
-        ratios.appendMember("xh", "");
-        ratios.appendMember("pxxh", std::to_string(++rowNumber));
-        records.push_back(std::move(ratios));
+        std::vector<std::string>& ratios = records.next();
+        ratios[0].clear();
+        ratios[1].clear();
+        ratios[2] = kYearRatio;
+        for (std::size_t t = 0; t < texts; ++t) ratios[3 + t].clear();
+        for (std::size_t i = 0; i < periods; ++i) ratios[3 + texts + i] = std::move(ratioTexts[i]);
+        ratios[xh].clear();
+        ratios[pxxh] = std::to_string(++rowNumber);
+        records.put();
     }
     return records;
 }

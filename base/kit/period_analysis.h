@@ -183,6 +183,31 @@ std::vector<AnalysisRow> YearRows(const std::vector<EntityPeriods>& entities, co
 // A row's name from its code.
 using NameOfCode = std::function<std::string(const std::string& code)>;
 
+// Rows that share one set of columns, written straight as the text of a
+// reply's "Records" array: members in the order the reply writer puts them
+// and texts escaped as it escapes them, so the text is what dumping the
+// same rows as Json objects gives, without building them (a trend of every
+// product by month answers tens of megabytes).
+class RecordsText {
+public:
+    explicit RecordsText(const std::vector<std::string>& columns);
+    // The values of the next row, one per column in the columns' order;
+    // put() writes them.
+    std::vector<std::string>& next() { return row_; }
+    void put();
+    std::size_t size() const { return rows_; }
+    // The reply "取得成功！" with these rows as "Records", or the empty list
+    // reply when there are none.
+    std::string ListReply() const;
+
+private:
+    std::vector<std::string> quotedNames_;  // "name": in the written order
+    std::vector<std::size_t> order_;        // the column written at each place
+    std::vector<std::string> row_;
+    std::string text_;
+    std::size_t rows_ = 0;
+};
+
 // Row pairs of a trend. The n-th row gives a data row: name, the text
 // columns, the period columns, "xh" n and "id" 2n - 1; then its ratio row:
 // name "环比→", empty texts, the ratio of each cell against the cell
@@ -196,7 +221,7 @@ struct TrendLayout {
     RatioRule rule{};
     NameOfCode nameOf{};
 };
-Json TrendRecords(const TrendLayout& layout, const std::vector<AnalysisRow>& rows);
+RecordsText TrendRecords(const TrendLayout& layout, const std::vector<AnalysisRow>& rows);
 
 // The grid of a same-period comparison over rows ordered by entity and
 // year. Every row: code, name, "years", the text columns (always empty),
@@ -218,7 +243,7 @@ struct ComparisonLayout {
     // The code a row answers (the code itself when unset).
     std::function<std::string(const std::string& code)> shownCode{};
 };
-Json ComparisonRecords(const ComparisonLayout& layout, const std::vector<AnalysisRow>& rows);
+RecordsText ComparisonRecords(const ComparisonLayout& layout, const std::vector<AnalysisRow>& rows);
 
 // Customers' rows along the customer tree (GetHzDataSet): each row's texts
 // are the customer's bh, parent and isLeaf; the answer's rows carry the

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
@@ -17,52 +18,12 @@ namespace {
 
 using analysis::Query;
 
-// The period: both bounds, or none when either is "0".
-struct Bounds {
-    bool bounded = false;
-    std::string first, last;
-
-    // " AND <column> >= ? AND <column> <= ?" and its values, or nothing.
-    std::string range(const std::string& column, SqlParams& params) const {
-        if (!bounded) return {};
-        params.push_back(first);
-        params.push_back(last);
-        return " AND " + column + " >= ? AND " + column + " <= ?";
-    }
-    // " AND <column> <= ?" (documents up to the end), or nothing.
-    std::string upTo(const std::string& column, SqlParams& params) const {
-        if (!bounded) return {};
-        params.push_back(last);
-        return " AND " + column + " <= ?";
-    }
-};
-
 std::string BoundOrZero(const Json& request, const char* key) {
     const std::string text = request.S(key);
     if (text == "0") return text;
     const auto date = DocumentDate(text);
     if (!date) throw MalformedRequest(std::string(key) + " is neither a date nor 0: " + text);
     return *date;
-}
-
-// What an entity form changes in the sources.
-struct Form {
-    std::string code;          // the entity expression over a row source
-    bool codeMustBeSet;        // the sources but the taxes keep only rows with an entity
-    const char* businessView;  // the jyfy view
-    bool wholeVoucherLines;    // expense vouchers: allocations plus what they leave
-};
-
-Form FormOf(Entity entity) {
-    switch (entity) {
-        case Entity::Customer:
-            return {"khdm", true, "Profit_BusinessCost_Out_ByKh", false};
-        case Entity::Drug:
-            return {"spdm", true, "Profit_BusinessCost_Out_BySp", false};
-        case Entity::Salesman:
-            return {"ifnull(zydm, '')", false, "Profit_BusinessCost_Out_ByZy", true};
-    }
-    throw std::logic_error("entity");
 }
 
 // The request's filters over a row source's khdm, spdm and zydm. A category
@@ -88,133 +49,157 @@ struct Statement {
     std::string sql;
     SqlParams params;
     std::string key;  // the column it fills; empty: the row's bh names it
+    bool low = false;  // the rows carry je_low beside je
+    // Instead of je: one amount and its low part per column key, <key> and
+    // <key>_low.
+    std::vector<std::string> keys;
 };
 
-// The latest invoiced distribution-sale rate per customer and product: the
-// highest rate among the invoiced lines of the latest day a customer
-// bought the product invoiced, so that a line counts its tax once however
-// many rates that day has. One grouped pass: the largest key "date|rate"
-// (the rate zero-padded to a fixed width) is the latest day's highest rate.
-std::string DistributionRate(const Bounds& b, SqlParams& params) {
-    const std::string upTo = b.upTo("x.djdate", params);
-    return "(SELECT khdm, spdm, CAST(substr(k, 12) AS REAL) AS sl FROM "
-           "(SELECT x.khdm, y.spdm, max(x.djdate || '|' || printf('%020.8f', ifnull(y.a6, 0))) AS k "
-           "FROM t03a01 x JOIN t03a02 y ON y.djbh = x.djbh WHERE x.djtypebh = '202' AND y.a3 = 1" +
-           upTo + " GROUP BY x.khdm, y.spdm))";
+// The rates (khdm, spdm, sl) from the latest keys `keys`.
+std::string RatesOf(const RateKind& rate, const std::string& keys) {
+    if (&rate == &kDistributionRate)
+        return "(SELECT khdm, spdm, CAST(substr(k, 12) AS REAL) AS sl FROM (" + keys + "))";
+    return "(SELECT khdm, spdm, CAST(substr(k, 13) AS REAL) AS sl FROM (" + keys + ") WHERE substr(k, 12, 1) = '1')";
 }
 
-// The latest purchase rate per product: the highest input-tax rate among
-// the invoiced lines of the product on the day of its latest purchase;
-// none when that day has no invoiced line of it. One grouped pass over the
-// key "date|flag rate", where an invoiced line's flag 1 sorts after 0.
-std::string PurchaseRate(const Bounds& b, SqlParams& params) {
-    const std::string upTo = b.upTo("x.djdate", params);
-    return "(SELECT spdm, CAST(substr(k, 13) AS REAL) AS sl FROM "
-           "(SELECT y.spdm, max(x.djdate || '|' || CASE WHEN y.a3 = 1 THEN '1' || printf('%020.8f', ifnull(y.a8, 0)) "
-           "ELSE '0' END) AS k FROM t02a01 x JOIN t02a02 y ON y.djbh = x.djbh WHERE x.djtypebh = '101'" +
-           upTo + " GROUP BY y.spdm) WHERE substr(k, 12, 1) = '1')";
+// Where the rates of a period come from: the documents up to its end, or
+// (stored) the stored keys of the months before its last month and the days
+// of that month up to the end.
+struct RateSource {
+    bool stored = false;
+    std::string last;  // "" with every date
+};
+
+std::string Rates(const RateKind& rate, const RateSource& from, SqlParams& params) {
+    if (!from.stored)
+        return RatesOf(rate, rate.keys(from.last.empty() ? DateRange{} : DateRange{DateRange::Kind::UpTo, "", from.last},
+                                       params));
+    params.push_back(rate.kind);
+    params.push_back(from.last.substr(0, 7));
+    std::string keys = "SELECT khdm, spdm, max(k) AS k FROM (SELECT khdm, spdm, k FROM profit_rate_months "
+                       "WHERE kind = ? AND months < ? UNION ALL " +
+                       rate.keys(DateRange::Between(from.last.substr(0, 7) + "-01", from.last), params) +
+                       ") GROUP BY khdm, spdm";
+    return RatesOf(rate, keys);
 }
 
-// Every source as one grouped statement: the taxes of flow lines and of
-// sales, the accounts' views, other income and expense vouchers.
-std::vector<Statement> Sources(const Form& form, const Bounds& b, const Filters& f) {
+std::string EntityCondition(const Form& form, bool entityRequired) {
+    return form.codeMustBeSet && entityRequired ? " AND " + form.code + " <> ''" : "";
+}
+
+// A row source grouped by entity (and account) with the request's filters.
+Statement Grouped(const Form& form, const RowSource& s, bool byAccount, const Filters& f) {
+    Statement out;
+    out.sql = "SELECT " + form.code + " AS code" + (byAccount ? ", bh" : "") + ", total(je) AS je FROM (" + s.rows +
+              ") WHERE 1 = 1" + EntityCondition(form, s.entityRequired) + f.andClause() + " GROUP BY " + form.code +
+              (byAccount ? ", bh" : "");
+    out.params = s.params;
+    out.params.insert(out.params.end(), f.params().begin(), f.params().end());
+    out.key = s.key;
+    return out;
+}
+
+// A taxed source grouped by entity, taxed at the rates of `rates`.
+Statement GroupedTax(const Form& form, const TaxSource& s, const RateSource& rates, const Filters& f) {
+    RowSource taxed;
+    taxed.params = s.params;
+    const std::string rateTable = Rates(*s.rate, rates, taxed.params);
+    taxed.rows = "SELECT a.khdm, a.spdm, a.zydm, a.je * r.sl AS je FROM (" + s.rows + ") a JOIN " + rateTable +
+                 " r ON " + s.rate->join;
+    taxed.key = "yysj";
+    taxed.entityRequired = false;
+    return Grouped(form, taxed, false, f);
+}
+
+// Every source as one grouped statement over `dates`, the taxes at the
+// rates of `rates`: the taxes of flow lines and of sales, the accounts'
+// views, other income and expense vouchers.
+std::vector<Statement> Sources(const Form& form, const DateRange& dates, const RateSource& rates, const Filters& f) {
     std::vector<Statement> out;
-    const std::string entityCondition = form.codeMustBeSet ? " AND " + form.code + " <> ''" : "";
+    for (const auto& s : TaxSources(dates)) out.push_back(GroupedTax(form, s, rates, f));
+    for (const auto& s : FixedSources(form, dates)) out.push_back(Grouped(form, s, false, f));
+    for (const auto& s : AccountSources(form, dates)) out.push_back(Grouped(form, s, true, f));
+    return out;
+}
 
-    // Wraps a row source (khdm, spdm, zydm, je[, bh]) into its grouped form.
-    auto grouped = [&](std::string rows, SqlParams params, const std::string& key, bool byAccount,
-                       bool entityRequired) {
+// The stored months [firstMonth, lastMonth] of an entity: the fixed
+// columns and the accounts, each with what its sums leave out.
+std::vector<Statement> StoredMonths(const Form& form, const std::string& firstMonth, const std::string& lastMonth) {
+    std::vector<Statement> out;
+    const SqlParams months{std::string(form.entity), firstMonth, lastMonth};
+    const char* const where = " WHERE entity = ? AND months BETWEEN ? AND ?";
+    Statement fixed;
+    fixed.sql = "SELECT code";
+    for (const auto& [view, key] : FixedViews(form)) {
+        (void)view;
+        fixed.sql += ", total(" + key + ") AS " + key + ", total(" + key + "_low) AS " + key + "_low";
+        fixed.keys.push_back(key);
+    }
+    fixed.sql += std::string(" FROM profit_month_totals") + where + " GROUP BY code";
+    fixed.params = months;
+    out.push_back(std::move(fixed));
+    out.push_back({std::string("SELECT code, bh, total(je) AS je, total(je_low) AS je_low FROM "
+                               "profit_account_month_totals") +
+                       where + " GROUP BY code, bh",
+                   months, "", true});
+    return out;
+}
+
+// The taxes of a period at the rates of its end, one statement per rate:
+// the stored untaxed sums of the whole months [firstMonth, lastMonth] (none
+// when firstMonth > lastMonth) and the rows of the days at either end, each
+// taxed at its product's (and distributor's) rate.
+std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, const RateSource& rates) {
+    std::vector<Statement> out;
+    const std::string code = "ifnull(" + form.code + ", '')";
+    for (const RateKind* rate : {&kDistributionRate, &kPurchaseRate}) {
         Statement s;
-        s.sql = "SELECT " + form.code + " AS code" + (byAccount ? ", bh" : "") + ", total(je) AS je FROM (" + rows +
-                ") WHERE 1 = 1" + (entityRequired ? entityCondition : "") + f.andClause() + " GROUP BY " + form.code +
-                (byAccount ? ", bh" : "");
-        s.params = std::move(params);
-        s.params.insert(s.params.end(), f.params().begin(), f.params().end());
-        s.key = key;
-        out.push_back(std::move(s));
-    };
-
-    // A tax source: rows (khdm, spdm, zydm, je) of a period, each taxed at
-    // the rate its product (and distributor) had last.
-    using Rate = std::string (*)(const Bounds&, SqlParams&);
-    auto taxed = [&](const std::string& rows, const std::string& dateColumn, Rate rate, const std::string& join) {
-        SqlParams p;
-        const std::string range = b.range(dateColumn, p);
-        const std::string rates = rate(b, p);
-        grouped("SELECT a.khdm, a.spdm, a.zydm, a.je * r.sl AS je FROM (" + rows + range + ") a JOIN " + rates +
-                    " r ON " + join,
-                std::move(p), "yysj", false, false);
-    };
-    // The month's unit cost of a product at a date.
-    auto monthCost = [](const std::string& product, const std::string& date) {
-        return " JOIN t01a29 c ON c.spdm = " + product + " AND c.months = substr(" + date + ", 1, 4) || substr(" +
-               date + ", 6, 2)";
-    };
-    const std::string flowLines = " FROM t03a09 l JOIN t03a08 h ON h.djbh = l.djbh";
-    // Output tax of the terminal flow lines at the distributor's rate.
-    taxed("SELECT l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0) * ifnull(l.a2, 0) AS je, h.khdm AS pskhdm" + flowLines +
-              " WHERE l.lx = '0'",
-          "l.psdate", DistributionRate, "r.khdm = a.pskhdm AND r.spdm = a.spdm");
-    // Input tax of the terminal flow lines: their cost at the month's unit
-    // cost, at the product's latest purchase rate.
-    taxed("SELECT l.khdm, h.spdm, l.zydm, 0 - ifnull(l.a1, 0) * c.cb AS je" + flowLines +
-              monthCost("h.spdm", "l.psdate") + " WHERE l.lx = '0'",
-          "l.psdate", PurchaseRate, "r.spdm = a.spdm");
-    // Input tax of terminal sales and returns: a sale lowers the tax by its
-    // cost, a return raises it.
-    taxed("SELECT x.khdm, y.spdm, y.zydm, CASE WHEN x.djtypebh = '201' THEN -1.0 ELSE 1.0 END * ifnull(y.a1, 0) * "
-          "c.cb AS je FROM t03a01 x JOIN t03a02 y ON y.djbh = x.djbh" +
-              monthCost("y.spdm", "x.djdate") + " WHERE x.djtypebh IN ('201', '203')",
-          "x.djdate", PurchaseRate, "r.spdm = a.spdm");
-    // The views of the accounts (the output tax of sales first).
-    const std::pair<const char*, const char*> views[] = {
-        {"Profit_Sales_Out", "yysj"}, {"Profit_Sales_In", "xssr"},         {"Profit_Rebate_In", "flsr"},
-        {"Profit_Other_In", "qtsr"},  {"Profit_PurchaseCost_Out", "xscb"}, {form.businessView, "jyfy"},
-        {"Profit_Ytfy_Out", "ytfy"},
-    };
-    for (const auto& [view, key] : views) {
-        SqlParams p;
-        const std::string range = b.range("djdate", p);
-        const bool tax = std::string(key) == "yysj";
-        grouped("SELECT khdm, spdm, zydm, je FROM " + std::string(view) + " WHERE 1 = 1" + range, std::move(p), key,
-                false, !tax);
-    }
-    // Other income on the accounts under 4 but 4001 to 4003, the partner
-    // as customer, under the first four characters of the account.
-    {
-        SqlParams p;
-        const std::string range = b.range("h.djdate", p);
-        grouped(
-            "SELECT ifnull(l.dwdm, '') AS khdm, l.spdm, ifnull(l.zydm, '') AS zydm, substr(k.bh, 1, 4) AS bh, "
-            "l.a1 AS je FROM t05a07 l JOIN t05a06 h ON h.djbh = l.djbh JOIN t01a08 k ON k.kmdm = l.kmdm "
-            "WHERE substr(k.bh, 1, 1) = '4' AND length(k.bh) >= 4 "
-            "AND substr(k.bh, 1, 4) NOT IN ('4001', '4002', '4003')" +
-                range,
-            std::move(p), "", true, true);
-    }
-    // Expense vouchers on the accounts under 3 but 3001 to 3004: the
-    // allocated parts under the line's account and salesman; by salesman
-    // also what the allocations leave of each line (the whole line when
-    // it has none), without customer or product.
-    {
-        SqlParams p;
-        const std::string voucherLines =
-            " FROM t05a02 l JOIN t05a01 h ON h.djbh = l.djbh JOIN t01a08 k ON k.kmdm = l.kmdm "
-            "WHERE substr(k.bh, 1, 1) = '3' AND length(k.bh) >= 4 "
-            "AND substr(k.bh, 1, 4) NOT IN ('3001', '3002', '3003', '3004')";
-        std::string rows =
-            "SELECT ifnull(s.khdm, '') AS khdm, ifnull(s.spdm, '') AS spdm, l.zydm, substr(k.bh, 1, 4) AS bh, "
-            "ifnull(s.a1, 0) AS je FROM t05a03 s JOIN t05a02 l ON l.mxguid = s.zbmxguid "
-            "JOIN t05a01 h ON h.djbh = l.djbh JOIN t01a08 k ON k.kmdm = l.kmdm "
-            "WHERE substr(k.bh, 1, 1) = '3' AND length(k.bh) >= 4 "
-            "AND substr(k.bh, 1, 4) NOT IN ('3001', '3002', '3003', '3004')" +
-            b.range("h.djdate", p);
-        if (form.wholeVoucherLines) {
-            const std::string allocated = "(SELECT total(s.a1) FROM t05a03 s WHERE s.zbmxguid = l.mxguid)";
-            rows += " UNION ALL SELECT '', '', l.zydm, substr(k.bh, 1, 4), ifnull(l.a1, 0) - " + allocated +
-                    voucherLines + " AND ifnull(l.a1, 0) <> " + allocated + b.range("h.djdate", p);
+        std::string rows;
+        if (split.firstMonth <= split.lastMonth) {
+            rows = "SELECT code, pskhdm, spdm, je, je_low FROM profit_tax_month_totals "
+                   "WHERE entity = ? AND kind = ? AND months BETWEEN ? AND ?";
+            s.params.insert(s.params.end(),
+                            {std::string(form.entity), std::string(rate->kind), split.firstMonth, split.lastMonth});
         }
-        grouped(rows, std::move(p), "", true, true);
+        for (const auto& [from, to] :
+             {std::pair{split.headFirst, split.headLast}, std::pair{split.tailFirst, split.tailLast}}) {
+            if (from > to) continue;
+            for (const auto& t : TaxSources(DateRange::Between(from, to))) {
+                if (t.rate != rate) continue;
+                if (!rows.empty()) rows += " UNION ALL ";
+                rows += "SELECT " + code + " AS code, pskhdm, spdm, je, 0.0 AS je_low FROM (" + t.rows + ")";
+                s.params.insert(s.params.end(), t.params.begin(), t.params.end());
+            }
+        }
+        const std::string rateTable = Rates(*rate, rates, s.params);
+        s.sql = "SELECT a.code AS code, total(a.je * r.sl) AS je, total(a.je_low * r.sl) AS je_low FROM (" + rows +
+                ") a JOIN " + rateTable + " r ON " + rate->join + " GROUP BY a.code";
+        s.key = "yysj";
+        s.low = true;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// What a period reads: every source over the period when it is unbounded
+// or filtered; otherwise the stored whole months, every source but the
+// taxes over the days at either end, and the taxes of StoredTaxes.
+std::vector<Statement> PeriodStatements(const Form& form, const std::string& first, const std::string& last,
+                                        const Filters& f, bool filtered) {
+    if (first == "0" || last == "0") return Sources(form, {}, {}, f);
+    if (filtered) return Sources(form, DateRange::Between(first, last), {false, last}, f);
+    const RateSource rates{true, last};
+    const MonthSplit split = SplitByMonths(first, last);
+    std::vector<Statement> out = StoredTaxes(form, split, rates);
+    if (split.firstMonth <= split.lastMonth) {
+        for (auto& s : StoredMonths(form, split.firstMonth, split.lastMonth)) out.push_back(std::move(s));
+    }
+    for (const auto& [from, to] :
+         {std::pair{split.headFirst, split.headLast}, std::pair{split.tailFirst, split.tailLast}}) {
+        if (from > to) continue;
+        const DateRange days = DateRange::Between(from, to);
+        for (const auto& s : FixedSources(form, days)) out.push_back(Grouped(form, s, false, f));
+        for (const auto& s : AccountSources(form, days)) out.push_back(Grouped(form, s, true, f));
     }
     return out;
 }
@@ -268,8 +253,9 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
         ExeAllYTGZ("1", &db);
         ExeAllYTGZ("2", &db);
 
-        const Bounds bounds{first != "0" && last != "0", first, last};
         const Filters filters = RequestFilters(request);
+        const bool filtered = !request.S("khdm").empty() || !request.S("spdm").empty() || !request.S("zydm").empty();
+        const std::vector<Statement> statements = PeriodStatements(FormOf(entity), first, last, filters, filtered);
 
         ProfitTable table;
         table.accounts = ReadAccounts(db);
@@ -281,11 +267,23 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
         }
 
         std::map<std::string, std::vector<ExactSum>> amounts;  // by entity code
-        for (const Statement& s : Sources(FormOf(entity), bounds, filters)) {
+        // The stored totals are brought up to date once the rules have run.
+        if (!filtered && first != "0" && last != "0" && !RefreshMonthTotals(db)) throw analysis::StatementFailed();
+        for (const Statement& s : statements) {
             DataSet rows;
             if (Query(db, rows, s.sql, s.params) == 0) continue;
-            const bool byAccount = s.key.empty();
+            const bool byAccount = s.key.empty() && s.keys.empty();
             for (rows.first(); !rows.eof(); rows.next()) {
+                if (!s.keys.empty()) {
+                    auto& row = amounts[rows.field("code").asString()];
+                    if (row.empty()) row.resize(table.accounts.size());
+                    for (const auto& key : s.keys) {
+                        auto& sum = row[columnOfKey.at(key)];
+                        sum.add(rows.field(key).asFloat());
+                        sum.add(rows.field(key + "_low").asFloat());
+                    }
+                    continue;
+                }
                 std::size_t column;
                 if (byAccount) {
                     const std::string bh = rows.field("bh").asString();
@@ -298,6 +296,7 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
                 auto& row = amounts[rows.field("code").asString()];
                 if (row.empty()) row.resize(table.accounts.size());
                 row[column].add(rows.field("je").asFloat());
+                if (s.low) row[column].add(rows.field("je_low").asFloat());
             }
         }
 
@@ -325,7 +324,7 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
 
 std::vector<SourceStatement> SourceStatements(Entity entity, const std::string& first, const std::string& last) {
     std::vector<SourceStatement> out;
-    for (auto& s : Sources(FormOf(entity), Bounds{first != "0" && last != "0", first, last}, Filters{}))
+    for (auto& s : PeriodStatements(FormOf(entity), first, last, Filters{}, false))
         out.push_back({std::move(s.sql), std::move(s.params)});
     return out;
 }

@@ -12,26 +12,23 @@
 // RunProfit reads the request, runs the accrual and commission rules once
 // both dates are present, reads the chart, runs every source as one grouped
 // statement, merges the rows and hands the table to the report, which
-// shapes its reply rows. Every request value reaches SQL bound.
+// shapes its reply rows. A dated period without filters reads its whole
+// months from the stored monthly totals (base/book/profit_totals.h, brought
+// up to date first) and only the days at either end from the sources.
+// Every request value reaches SQL bound.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/book/profit_totals.h"
 #include "base/kit/kit.h"
 #include "base/module/dbaccess.h"
 #include "common/json.h"
 #include "data/datamodule.h"
 
 namespace orvo::profit {
-
-// What a row of the analysis is: the entity code every source groups by.
-enum class Entity {
-    Customer,  // khdm
-    Drug,      // spdm
-    Salesman,  // zydm, an absent code read as ''
-};
 
 // A column: a level-2 account under 3 or 4.
 struct Account {
@@ -69,9 +66,10 @@ inline constexpr char kChartBroken[] = "利润科目设置错误：";
 std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& json, Entity entity,
                       const std::function<Json(const ProfitTable& table, const Json& request)>& shape);
 
-// The grouped statements of every source for an entity and period ("0" in
-// either bound: every date) without filters, each with its bound values:
-// what the computation runs, for timing it beside the whole report.
+// The statements the computation runs for an entity and period ("0" in
+// either bound: every date) without filters, each with its bound values,
+// for timing them beside the whole report: the stored totals of the whole
+// months and every source grouped over the days at either end.
 struct SourceStatement {
     std::string sql;
     SqlParams params;

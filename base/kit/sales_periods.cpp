@@ -1,7 +1,10 @@
 #include "base/kit/sales_periods.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/kit.h"
@@ -19,10 +22,50 @@ namespace {
 constexpr RatioRule kTrendRule{.zeroGivesOne = true, .absoluteBase = true};
 constexpr RatioRule kYearRule{.zeroGivesOne = false, .absoluteBase = true};
 
-// The lines summed, of the days from `first` to `last`, with the request's
-// returns flag and filters.
-PeriodSource RowsOf(RowSource source, Entity entity, const Json& request, const std::string& first,
-                    const std::string& last) {
+// The sales or pure sales of whole months from their stored monthly totals
+// per entity, when the request filters by nothing but the entity itself (a
+// customer also by its category): the stored sums and what they leave out,
+// signed as the rows are.
+std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, const Json& request,
+                                     const std::string& first, const std::string& last) {
+    const bool byCustomer = entity == Entity::Customer, byProduct = entity == Entity::Product,
+               bySalesman = entity == Entity::Salesman;
+    if ((!byCustomer && !request.S("khdm").empty()) || (!byProduct && !request.S("spdm").empty()) ||
+        (!bySalesman && !request.S("zydm").empty()))
+        return std::nullopt;
+    if (!RefreshMonthTotals(db)) throw std::runtime_error("the monthly totals could not be refreshed");
+    const bool pure = source == RowSource::PureSales, returns = ReturnsByBhth(request);
+    Filters filters;
+    if (pure) {
+        filters.add(returns ? "t.src = 'lx' OR t.djtypebh IN ('201','203')" : "t.src = 'lx' OR t.djtypebh = '201'")
+            .add("t.src = 'xs' OR t.djtypebh = '401'");
+    } else {
+        filters.add(returns ? "t.djtypebh IN ('201','202','203')" : "t.djtypebh IN ('201','202')");
+    }
+    filters.add("t.entity = ?", {std::string(byCustomer ? "khdm" : byProduct ? "spdm" : "zydm")})
+        .add("t.months >= ?", {first.substr(0, 7)})
+        .add("t.months <= ?", {last.substr(0, 7)});
+    AddEntityFilters(filters, request,
+                     {.customer = byCustomer ? "t.code" : "", .product = byProduct ? "t.code" : "",
+                      .salesman = bySalesman ? "t.code" : ""});
+    const std::string table = pure ? "pure_month_totals" : "sales_month_totals";
+    const std::string columns = pure ? "months, entity, src, djtypebh, code" : "months, entity, djtypebh, code";
+    const std::string returned = pure ? "t.src = 'xs' AND t.djtypebh = '203'" : "t.djtypebh = '203'";
+    return PeriodSource{
+        .from = "(SELECT " + columns + ", sl, je FROM " + table + " UNION ALL SELECT " + columns +
+                ", sl_low, je_low FROM " + table + " WHERE sl_low <> 0 OR je_low <> 0) t" + filters.where(),
+        .params = filters.params(),
+        .entity = "t.code",
+        .date = "t.months",
+        .quantity = "(CASE WHEN " + returned + " THEN -t.sl ELSE t.sl END)",
+        .amount = "(CASE WHEN " + returned + " THEN -t.je ELSE t.je END)"};
+}
+
+// The lines summed, of the whole months from `first` to `last`, with the
+// request's returns flag and filters.
+PeriodSource RowsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, const Json& request,
+                    const std::string& first, const std::string& last) {
+    if (auto totals = TotalsOf(db, source, entity, request, first, last)) return *totals;
     const Period days{first, last};
     if (source == RowSource::Sales) {
         const Filters filters = SalesFilters(request, days);
@@ -108,12 +151,6 @@ ActionFrame Frame(std::vector<std::string> required) {
     return {.required = std::move(required), .failure = NoRecordsReply(2, kSqlFailed)};
 }
 
-Json Listed(Json records) {
-    if (records.size() == 0) return EmptyListReply();
-    Json reply = Reply(0, msg::kGot);
-    reply["Records"] = std::move(records);
-    return reply;
-}
 
 }  // namespace
 
@@ -121,12 +158,12 @@ std::string SalesTrendList(TORVO_BaseDataModule& db, const std::string& json, co
     std::vector<std::string> required;
     if (module.kindRequired) required.push_back("sjtype");
     if (module.boundsRequired) required.insert(required.end(), {"sdate", "edate"});
-    return RunAction(json, Frame(std::move(required)), [&](const Json& request) -> Json {
+    return RunTextAction(json, Frame(std::move(required)), [&](const Json& request) {
         const std::string sdate = request.S("sdate"), edate = request.S("edate"), sjtype = request.S("sjtype");
-        if (sdate.empty() || edate.empty()) return EmptyListReply();
+        if (sdate.empty() || edate.empty()) return EmptyListReply().dump();
         const PeriodKind kind = sjtype == "2" ? PeriodKind::Quarter : sjtype == "3" ? PeriodKind::Year : PeriodKind::Month;
         const PeriodRange range = ReadPeriodRange(kind, sdate, edate);
-        auto entities = SumByPeriod(db, RowsOf(module.source, module.entity, request, range.firstDay, range.lastDay),
+        auto entities = SumByPeriod(db, RowsOf(db, module.source, module.entity, request, range.firstDay, range.lastDay),
                                     kind, range.periods);
 
         TrendLayout layout{.rule = kTrendRule};
@@ -149,7 +186,7 @@ std::string SalesTrendList(TORVO_BaseDataModule& db, const std::string& json, co
                 layout.nameOf = SalesmanNames("");
                 break;
         }
-        return Listed(TrendRecords(layout, rows));
+        return TrendRecords(layout, rows).ListReply();
     });
 }
 
@@ -157,13 +194,13 @@ std::string SamePeriodList(TORVO_BaseDataModule& db, const std::string& json, co
     const bool pure = module.source == RowSource::PureSales;
     std::vector<std::string> required = {"sjtype"};
     if (pure) required.insert(required.end(), {"sdate", "edate"});
-    return RunAction(json, Frame(std::move(required)), [&](const Json& request) -> Json {
+    return RunTextAction(json, Frame(std::move(required)), [&](const Json& request) {
         const std::string sdate = request.S("sdate"), edate = request.S("edate");
-        if (sdate.empty() || edate.empty()) return EmptyListReply();
+        if (sdate.empty() || edate.empty()) return EmptyListReply().dump();
         const PeriodKind kind = request.S("sjtype") == "2" ? PeriodKind::Quarter : PeriodKind::Month;
         const std::size_t parts = kind == PeriodKind::Quarter ? 4 : 12;
         const YearRange range = ReadYearRange(sdate, edate);
-        auto entities = SumByPeriod(db, RowsOf(module.source, module.entity, request, range.firstDay, range.lastDay),
+        auto entities = SumByPeriod(db, RowsOf(db, module.source, module.entity, request, range.firstDay, range.lastDay),
                                     kind, PeriodsOfYears(kind, range.years));
 
         ComparisonLayout layout{.years = range.years,
@@ -199,7 +236,7 @@ std::string SamePeriodList(TORVO_BaseDataModule& db, const std::string& json, co
                 break;
             }
         }
-        return Listed(ComparisonRecords(layout, rows));
+        return ComparisonRecords(layout, rows).ListReply();
     });
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "base/kit/kit.h"
@@ -42,6 +43,66 @@ inline std::optional<DateRange> RangeOf(const Json& request) {
     if (!s || !e) throw MalformedRequest("no date range: " + from + " " + to);
     if (*e < *s) return std::nullopt;
     return DateRange{*s, *e};
+}
+
+// Whether the stored monthly totals per customer (receivable_month_totals)
+// can stand for the movements: they are not kept per product or salesman,
+// and the range starts after the openings' month, so that the openings lie
+// in the whole months before it.
+inline bool TotalsServe(const Json& request, const DateRange& range) {
+    return request.S("spdm").empty() && request.S("zydm").empty() && range.sdate >= "1900-02-01";
+}
+
+// A derived table (khdm, q, xs, th, yh, hk, zj, js): q the change to the
+// balance of the movements before the range, the others the columns of the
+// range's movements (sales, returns, discounts, receipts, adjustments up and
+// down), at least one row per customer with a movement before or in the
+// range. Whole months come from the stored totals, each stored row adding
+// its sums and what they leave out; the days at either end from the view.
+// `withPeriod` false leaves the range's own movements out. `filter` (an AND
+// clause on khdm) and its `filterParams` apply to every part; the
+// parameters are appended to `params`. Refresh the totals first.
+inline std::string MovementSums(const DateRange& range, bool withPeriod, const std::string& filter,
+                                const SqlParams& filterParams, SqlParams& params) {
+    const MonthSplit split = SplitByMonths(range.sdate, range.edate);
+    const std::string before = range.sdate.substr(0, 7);
+    auto bind = [&](std::initializer_list<std::string> values) {
+        params.insert(params.end(), values.begin(), values.end());
+        params.insert(params.end(), filterParams.begin(), filterParams.end());
+    };
+    // The stored months before the range's month, and the range's whole
+    // months (p) when asked for.
+    std::string months = "months < ?";
+    if (withPeriod) months = "(" + months + " OR months BETWEEN ? AND ?)";
+    std::string sql =
+        "SELECT khdm, CASE WHEN p THEN 0.0 WHEN k THEN chg_low ELSE chg END AS q, "
+        "CASE WHEN NOT p THEN 0.0 WHEN k THEN xs_low ELSE xs END AS xs, "
+        "CASE WHEN NOT p THEN 0.0 WHEN k THEN th_low ELSE th END AS th, "
+        "CASE WHEN NOT p THEN 0.0 WHEN k THEN yh_low ELSE yh END AS yh, "
+        "CASE WHEN NOT p THEN 0.0 WHEN k THEN hk_low ELSE hk END AS hk, "
+        "CASE WHEN NOT p THEN 0.0 WHEN k THEN zj_low ELSE zj END AS zj, "
+        "CASE WHEN NOT p THEN 0.0 WHEN k THEN js_low ELSE js END AS js "
+        "FROM (SELECT *, months >= ? AS p FROM receivable_month_totals WHERE " + months + filter + "), "
+        "(SELECT 0 AS k UNION ALL SELECT 1)";
+    if (withPeriod) bind({split.firstMonth, before, split.firstMonth, split.lastMonth});
+    else bind({"9999-99", before});
+    // The days of the range's month before the range.
+    if (range.sdate.substr(8) != "01") {
+        sql += std::string(" UNION ALL SELECT khdm, ") + kBalanceChange +
+               ", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 FROM ShouldCollection WHERE djdate >= ? AND djdate < ?" + filter;
+        bind({before + "-01", range.sdate});
+    }
+    if (!withPeriod) return "(" + sql + ")";
+    // The range's days outside its whole months.
+    for (const auto& [first, last] :
+         {std::pair{split.headFirst, split.headLast}, std::pair{split.tailFirst, split.tailLast}}) {
+        if (first > last) continue;
+        sql += " UNION ALL SELECT khdm, 0.0, CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0.0 END, "
+               "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END, hkyh, hkje, yszj, ysjs "
+               "FROM ShouldCollection WHERE djdate >= ? AND djdate <= ?" + filter;
+        bind({first, last});
+    }
+    return "(" + sql + ")";
 }
 
 // The frame of both lists: a request that is no JSON answers "Records" "{}"

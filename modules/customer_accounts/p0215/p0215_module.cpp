@@ -2,7 +2,8 @@
 // receivable at the start of the range (qcys), its sales, returns,
 // discounts, receipts and adjustments in the range and its balance at the
 // end (ysye), laid out along the customer tree with category totals. It
-// reads the receivable movements (ShouldCollection) and writes nothing.
+// reads the receivable movements (ShouldCollection), whole months of them
+// from their stored monthly totals, and writes nothing but those totals.
 //
 // A customer is listed when, within the page's filters, it has a movement
 // before the range (the opening entries always are) or a movement in it.
@@ -33,27 +34,42 @@ const std::vector<std::string> kFigures{"qcys", "xs", "th", "yh", "hkje", "yszj"
 const std::vector<std::string> kSortable{"xh",   "khdm", "khmc", "qcys", "xs",   "th",     "yh", "hkje",
                                          "yszj", "ysjs", "ysye", "bh",   "parent", "level"};
 
-// Per customer: the opening balance from every movement before the range
-// (?1), the period's movements up to the range's end (?2); the filter's
-// parameters follow. A customer missing from the tree shows as a
+// The columns of a customer's row around its sums `m` (khdm, qcys, xs, th,
+// yh, hkje, yszj, ysjs); a customer missing from the tree shows as a
 // top-level row.
-std::string Query(const std::string& filter) {
-    const std::string sdate = "?1";
-    const std::string inPeriod = "(djdate >= " + sdate + " AND djtypebh <> '002')";
+std::string CustomerRows(const std::string& sums) {
     return "SELECT '' AS xh, m.khdm, '' AS khmc, m.qcys, m.xs, m.th, m.yh, m.hkje, m.yszj, m.ysjs, "
            "CAST(0 AS REAL) AS ysye, ifnull(b.parent, '0') AS parent, CAST(ifnull(b.level, 0) AS TEXT) AS level, "
            "CASE WHEN b.isLeaf THEN 'false' ELSE 'true' END AS isLeaf, ifnull(b.bh, '') AS bh "
-           "FROM (SELECT khdm, "
-           "total(CASE WHEN djdate < " + sdate + " THEN " + accounts::kBalanceChange + " ELSE 0 END) AS qcys, "
-           "total(CASE WHEN " + inPeriod + " AND djtypebh IN ('201', '202') THEN xsje ELSE 0 END) AS xs, "
-           "total(CASE WHEN " + inPeriod + " AND djtypebh = '203' THEN xsje ELSE 0 END) AS th, "
-           "total(CASE WHEN " + inPeriod + " THEN hkyh ELSE 0 END) AS yh, "
-           "total(CASE WHEN " + inPeriod + " THEN hkje ELSE 0 END) AS hkje, "
-           "total(CASE WHEN " + inPeriod + " THEN yszj ELSE 0 END) AS yszj, "
-           "total(CASE WHEN " + inPeriod + " THEN ysjs ELSE 0 END) AS ysjs "
-           "FROM ShouldCollection WHERE djdate <= ?2" + filter + " GROUP BY khdm "
-           "HAVING max(djdate < " + sdate + " OR " + inPeriod + ") = 1) m "
-           "LEFT JOIN t01a02 b ON b.khdm = m.khdm";
+           "FROM (" + sums + ") m LEFT JOIN t01a02 b ON b.khdm = m.khdm";
+}
+
+// Per customer from the movements themselves: the opening balance from
+// every movement before the range (?1), the period's movements up to the
+// range's end (?2); the filter's parameters follow.
+std::string FromMovements(const std::string& filter) {
+    const std::string sdate = "?1";
+    const std::string inPeriod = "(djdate >= " + sdate + " AND djtypebh <> '002')";
+    return CustomerRows(
+        "SELECT khdm, "
+        "total(CASE WHEN djdate < " + sdate + " THEN " + accounts::kBalanceChange + " ELSE 0 END) AS qcys, "
+        "total(CASE WHEN " + inPeriod + " AND djtypebh IN ('201', '202') THEN xsje ELSE 0 END) AS xs, "
+        "total(CASE WHEN " + inPeriod + " AND djtypebh = '203' THEN xsje ELSE 0 END) AS th, "
+        "total(CASE WHEN " + inPeriod + " THEN hkyh ELSE 0 END) AS yh, "
+        "total(CASE WHEN " + inPeriod + " THEN hkje ELSE 0 END) AS hkje, "
+        "total(CASE WHEN " + inPeriod + " THEN yszj ELSE 0 END) AS yszj, "
+        "total(CASE WHEN " + inPeriod + " THEN ysjs ELSE 0 END) AS ysjs "
+        "FROM ShouldCollection WHERE djdate <= ?2" + filter + " GROUP BY khdm "
+        "HAVING max(djdate < " + sdate + " OR " + inPeriod + ") = 1");
+}
+
+// The same per customer from the stored monthly totals and the days at
+// either end of the range.
+std::string FromTotals(const accounts::DateRange& range, const Filters& filters, SqlParams& params) {
+    return CustomerRows("SELECT khdm, total(q) AS qcys, total(xs) AS xs, total(th) AS th, total(yh) AS yh, "
+                        "total(hk) AS hkje, total(zj) AS yszj, total(js) AS ysjs FROM " +
+                        accounts::MovementSums(range, true, filters.andClause(), filters.params(), params) +
+                        " GROUP BY khdm");
 }
 
 class Tp0215_db : public TORVO_DbAccess_Custom {
@@ -67,10 +83,18 @@ public:
             if (!range) return EmptyListReply();
             const Filters filters = accounts::MovementFilters(request);
 
-            SqlParams params{range->sdate, range->edate};
-            params.insert(params.end(), filters.params().begin(), filters.params().end());
+            SqlParams params;
+            std::string sql;
+            if (accounts::TotalsServe(request, *range)) {
+                if (!RefreshMonthTotals(db())) throw std::runtime_error("cannot bring the monthly totals up to date");
+                sql = FromTotals(*range, filters, params);
+            } else {
+                params = {range->sdate, range->edate};
+                params.insert(params.end(), filters.params().begin(), filters.params().end());
+                sql = FromMovements(filters.andClause());
+            }
             DataSet rows;
-            const int found = db().ExeSQL(rows, Query(filters.andClause()), params);
+            const int found = db().ExeSQL(rows, sql, params);
             if (found < 0) throw std::runtime_error("cannot read the receivables");
             if (found == 0) return EmptyListReply();
 

@@ -53,9 +53,9 @@ class Tp0115_db : public TORVO_DbAccess_Custom {
 public:
     std::string GetList(const std::string& json) override {
         const ActionFrame frame{.required = {"lxtype", "sjtype"}, .failure = NoRecordsReply(1, kListFailed)};
-        return RunAction(json, frame, [&](const Json& request) {
+        return RunTextAction(json, frame, [&](const Json& request) {
             const std::string sdate = request.S("sdate"), edate = request.S("edate");
-            if (sdate.empty() || edate.empty()) return EmptyListReply();
+            if (sdate.empty() || edate.empty()) return EmptyListReply().dump();
             const std::string sjtype = request.S("sjtype");
             const PeriodKind kind = sjtype == "2"   ? PeriodKind::Quarter
                                     : sjtype == "3" ? PeriodKind::Year
@@ -64,17 +64,14 @@ public:
             const PeriodRange range = ReadPeriodRange(kind, sdate, edate);
             const auto entities = SumByPeriod(
                 db(), Receipts(range, request.S("gysdm"), request.S("spdm"), byProduct), kind, range.periods);
-            if (entities.empty()) return EmptyListReply();
-
-            Json reply = Reply(0, msg::kGot);
-            reply["Records"] = byProduct ? ProductRows(range, entities) : SupplierRows(range, entities);
-            return reply;
+            if (entities.empty()) return EmptyListReply().dump();
+            return (byProduct ? ProductRows(range, entities) : SupplierRows(range, entities)).ListReply();
         });
     }
 
 private:
     // Per supplier: the amount of each period.
-    static Json SupplierRows(const PeriodRange& range, const std::vector<EntityPeriods>& entities) {
+    static RecordsText SupplierRows(const PeriodRange& range, const std::vector<EntityPeriods>& entities) {
         const NameDicPtr names = NameDictionary(NameSource::Suppliers);
         TrendLayout layout{.nameColumn = "gysmc", .rule = kRule,
                            .nameOf = [&](const std::string& code) { return NameOf(*names, code); }};
@@ -87,7 +84,7 @@ private:
     // Per product: quantity, unit price and amount of each period, each
     // compared with the same measure of the period before. The price is
     // left empty where the quantity is 0.
-    static Json ProductRows(const PeriodRange& range, const std::vector<EntityPeriods>& entities) {
+    static RecordsText ProductRows(const PeriodRange& range, const std::vector<EntityPeriods>& entities) {
         const NameDicPtr names = NameDictionary(NameSource::Products);
         TrendLayout layout{.nameColumn = "spmc", .ratioStride = 3, .rule = kRule,
                            .nameOf = [&](const std::string& code) { return NameOf(*names, code); }};

@@ -56,9 +56,9 @@ class Tp0116_db : public TORVO_DbAccess_Custom {
 public:
     std::string GetList(const std::string& json) override {
         const ActionFrame frame{.required = {"lxtype", "sjtype"}, .failure = NoRecordsReply(1, kListFailed)};
-        return RunAction(json, frame, [&](const Json& request) {
+        return RunTextAction(json, frame, [&](const Json& request) {
             const std::string sdate = request.S("sdate"), edate = request.S("edate");
-            if (sdate.empty() || edate.empty()) return EmptyListReply();
+            if (sdate.empty() || edate.empty()) return EmptyListReply().dump();
             const PeriodKind kind = request.S("sjtype") == "2" ? PeriodKind::Quarter : PeriodKind::Month;
             const bool byProduct = request.S("lxtype") == "2";
             const bool compare = SameText(request.S("compare"), "true");
@@ -66,16 +66,13 @@ public:
             const auto entities =
                 SumByPeriod(db(), Receipts(range, request.S("gysdm"), request.S("spdm"), byProduct), kind,
                             PeriodsOfYears(kind, range.years));
-            if (entities.empty()) return EmptyListReply();
-
-            Json reply = Reply(0, msg::kGot);
-            reply["Records"] = Rows(kind, range.years, entities, byProduct, compare);
-            return reply;
+            if (entities.empty()) return EmptyListReply().dump();
+            return Rows(kind, range.years, entities, byProduct, compare).ListReply();
         });
     }
 
 private:
-    static Json Rows(PeriodKind kind, const std::vector<int>& years, const std::vector<EntityPeriods>& entities,
+    static RecordsText Rows(PeriodKind kind, const std::vector<int>& years, const std::vector<EntityPeriods>& entities,
                      bool byProduct, bool compare) {
         const NameDicPtr names = NameDictionary(byProduct ? NameSource::Products : NameSource::Suppliers);
         const int parts = kind == PeriodKind::Quarter ? 4 : 12;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
@@ -59,6 +60,11 @@ std::string AccrualStatistics(TORVO_DbAccess_Custom& owner, const std::string& j
         }
         if (period.form == ReportPeriod::Missing || period.form == ReportPeriod::Reversed) return EmptyListReply();
 
+        // The keys and their sums from the stored accrual totals (one row
+        // per day, document and key); each stored sum is added with the part
+        // it leaves out, so a key's sums are those of its rows.
+        if (!RefreshMonthTotals(db)) throw analysis::StatementFailed();
+        constexpr char kWithLows[] = " FROM accrual_day_totals, (SELECT 0 AS low UNION ALL SELECT 1) p WHERE ";
         const std::string key = byHandler ? "jsrdm, kmdm, ytdx" : "kmdm, ytdx";
         SqlParams params;
         // A key is listed when it has a row after the opening day that is
@@ -68,17 +74,19 @@ std::string AccrualStatistics(TORVO_DbAccess_Custom& owner, const std::string& j
             listed += " AND djdate <= ?";
             params.emplace_back(period.last);
         }
-        std::string sql = "SELECT " + key + " FROM EstimateExtract0511 WHERE " + listed +
+        std::string sql = "SELECT " + key + " FROM accrual_day_totals WHERE " + listed +
                           AccrualFilters(request, "", params) + " GROUP BY " + key;
         const std::string opening = period.opening("djdate", params);
         sql = "SELECT k.*, qc.je1 AS qcje, fy.ytje AS ytje, fy.zfje AS zfje, c.a3 AS mc FROM (" + sql +
-              ") k LEFT JOIN (SELECT " + key + ", total(qcje) AS je1 FROM EstimateExtract0511 WHERE " + opening +
-              AccrualFilters(request, "", params) + " GROUP BY " + key + ") qc ON qc.kmdm IS k.kmdm AND qc.ytdx IS k.ytdx";
+              ") k LEFT JOIN (SELECT " + key + ", total(CASE p.low WHEN 0 THEN qc ELSE qc_low END) AS je1" + kWithLows +
+              opening + AccrualFilters(request, "", params) + " GROUP BY " + key +
+              ") qc ON qc.kmdm IS k.kmdm AND qc.ytdx IS k.ytdx";
         if (byHandler) sql += " AND qc.jsrdm IS k.jsrdm";
         const std::string inPeriod = period.period("djdate", params);
         sql += " LEFT JOIN (SELECT " + key +
-               ", total(ytje) AS ytje, total(zfje) AS zfje FROM EstimateExtract0511 WHERE " + inPeriod +
-               AccrualFilters(request, "", params) + " GROUP BY " + key +
+               ", total(CASE p.low WHEN 0 THEN yt ELSE yt_low END) AS ytje, "
+               "total(CASE p.low WHEN 0 THEN zf ELSE zf_low END) AS zfje" +
+               kWithLows + inPeriod + AccrualFilters(request, "", params) + " GROUP BY " + key +
                ") fy ON fy.kmdm IS k.kmdm AND fy.ytdx IS k.ytdx";
         if (byHandler) sql += " AND fy.jsrdm IS k.jsrdm";
         sql += " LEFT JOIN t01a08 c ON c.kmdm = k.kmdm ORDER BY " +

@@ -31,7 +31,10 @@ protected:
 
 const std::vector<std::string> kFilters = {
     "", R"(,"khdm":"_KH-G")", R"(,"khdm":"KH-C")", R"(,"spdm":"SP-1")", R"(,"zydm":"ZY-2")", R"(,"zydm":"-1")"};
-const std::vector<std::string> kPeriods = {kQuarter, R"("sdate":"2024-02-01","edate":"2024-12-31")"};
+// Whole months, and days cut inside a month at both ends around a whole
+// one (the statistics by drug read whole months from their stored totals).
+const std::vector<std::string> kPeriods = {kQuarter, R"("sdate":"2024-02-01","edate":"2024-12-31")",
+                                           R"("sdate":"2024-01-15","edate":"2024-03-10")"};
 
 TEST_F(CrossReportTest, SalesStatisticsAgreeAcrossEntities) {
     for (const auto& period : kPeriods)

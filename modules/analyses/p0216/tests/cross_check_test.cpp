@@ -105,4 +105,154 @@ TEST_F(CrossCheckTest, TrendRowsEqualTheStatistics) {
     }
 }
 
+// The trends, the same-period comparisons and the statistics by drug read
+// whole months from the stored monthly totals. Their replies are the same,
+// to the byte, as the replies read from the lines themselves (the stored
+// tables swapped for views that give every line as a row of its own with
+// nothing left out, so the same statements sum the lines one by one), on
+// the book as saved and after each write that moves lines between the
+// totals' keys; and the trends still equal the statistics read from the
+// lines. Sales of fractions of a unit make sums whose order of adding
+// shows (three lines of 0.1, 0.2 and 0.7 in June 2023).
+TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
+    using salestest::PageLine;
+    const auto line = [](const char* spdm, const char* a1, const char* a2, const char* zydm) {
+        return PageLine{.spdm = spdm, .a1 = a1, .a2 = a2, .xsydm = zydm};
+    };
+    saved("Tp020101", sale("201", "2023-06-10", "KH-E",
+                           {line("SP-2", "1", "0.1", "ZY-1"), line("SP-2", "1", "0.2", "ZY-1"),
+                            line("SP-2", "1", "0.7", "ZY-1")}));
+    saved("Tp020101", sale("201", "2023-07-03", "KH-B", {line("SP-2", "3", "0.1", "ZY-1"), line("SP-3", "7", "1.1", "")}));
+    saved("Tp020101", sale("202", "2023-07-17", "KH-B", {line("SP-2", "1", "0.7", "ZY-1")}));
+    saved("Tp020101", sale("201", "2023-08-31", "KH-C", {line("SP-1", "3", "33.33", "ZY-2")}));
+    saved("Tp020102", salesReturn("2023-09-01", "KH-B", {line("SP-2", "1", "0.3", "ZY-1")}));
+
+    // Every request by months, quarters and years, with and without
+    // returns, in quantities, with the filters each path takes.
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const char* model : {"Tp0216", "Tp021601", "Tp021602", "Tp0801", "Tp080101", "Tp080102"})
+        for (const char* periods : {R"("sjtype":"1","sdate":"2022-12","edate":"2024-06")",
+                                    R"("sjtype":"2","sdate":"2022~4","edate":"2024~2")",
+                                    R"("sjtype":"3","sdate":"2022","edate":"2024")"})
+            for (const char* more : {"", R"(,"bhth":"true")", R"(,"flag":"2","bhth":"TRUE")", R"(,"khdm":"_KH-G")",
+                                     R"(,"spdm":"SP-2")", R"(,"zydm":"-1","bhth":"true")"})
+                requests.emplace_back(model, std::string("{") + periods + more + "}");
+    for (const char* model : {"Tp0217", "Tp021701", "Tp021702", "Tp0802", "Tp080201", "Tp080202"})
+        for (const char* kind : {R"("sjtype":"1")", R"("sjtype":"2")"})
+            for (const char* more : {R"(,"compare":"true")", R"(,"compare":"true","bhth":"true","flag":"2")",
+                                     R"(,"khdm":"_KH-A","bhth":"true")", R"(,"zydm":"ZY-1")"})
+                requests.emplace_back(model, std::string("{") + kind + R"(,"sdate":"2022","edate":"2024")" + more + "}");
+    // The statistics by drug: whole months, days cut at either end and
+    // days inside one month.
+    for (const char* days : {R"("sdate":"2023-01-01","edate":"2023-12-31")", R"("sdate":"2022-12-20","edate":"2024-05-10")",
+                             R"("sdate":"2023-02-28","edate":"2023-07-03")", R"("sdate":"2023-07-02","edate":"2023-07-30")"})
+        for (const char* more : {"", R"(,"bhth":"true")", R"(,"spdm":"SP-2","bhth":"true")"})
+            requests.emplace_back("Tp021101", std::string("{") + days + more + "}");
+
+    const auto replies = [&] {
+        std::vector<std::string> texts;
+        for (const auto& [model, request] : requests) texts.push_back(callText(model, "GetList", request));
+        return texts;
+    };
+    // The replies with the stored totals swapped for the lines, each a row.
+    const auto linesReplies = [&] {
+        const char* entities = "(SELECT 'khdm' AS name UNION ALL SELECT 'spdm' UNION ALL SELECT 'zydm') e";
+        const auto codeOf = [](const std::string& kh, const std::string& sp, const std::string& zy) {
+            return "(CASE e.name WHEN 'khdm' THEN " + kh + " WHEN 'spdm' THEN " + sp + " ELSE " + zy +
+                   " END) COLLATE NOCASE";
+        };
+        EXPECT_TRUE(exec("ALTER TABLE sales_month_totals RENAME TO kept_sales_month_totals"));
+        EXPECT_TRUE(exec("ALTER TABLE pure_month_totals RENAME TO kept_pure_month_totals"));
+        EXPECT_TRUE(exec(
+            "CREATE VIEW sales_month_totals AS SELECT substr(a.djdate, 1, 7) AS months, e.name AS entity, "
+            "a.djtypebh AS djtypebh, " + codeOf("a.khdm", "b.spdm", "b.zydm") + " AS code, ifnull(b.a1, 0) AS sl, "
+            "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low, 1 AS n "
+            "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh JOIN " + entities + " WHERE a.djtypebh IN ('201', '202', '203')"));
+        EXPECT_TRUE(exec(
+            "CREATE VIEW pure_month_totals AS SELECT substr(p.djdate, 1, 7) AS months, e.name AS entity, p.src AS src, "
+            "p.djtypebh AS djtypebh, " + codeOf("p.khdm", "p.spdm", "p.zydm") + " AS code, ifnull(p.a1, 0) AS sl, "
+            "ifnull(p.a1, 0) * ifnull(p.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low, 1 AS n "
+            "FROM pure_sales_rows p JOIN " + entities));
+        auto texts = replies();
+        EXPECT_TRUE(exec("DROP VIEW sales_month_totals"));
+        EXPECT_TRUE(exec("DROP VIEW pure_month_totals"));
+        EXPECT_TRUE(exec("ALTER TABLE kept_sales_month_totals RENAME TO sales_month_totals"));
+        EXPECT_TRUE(exec("ALTER TABLE kept_pure_month_totals RENAME TO pure_month_totals"));
+        return texts;
+    };
+    const auto djbhOn = [&](const std::string& date) {
+        return value("SELECT djbh FROM t03a01 WHERE djdate = ?", {date});
+    };
+    struct Write {
+        const char* what;
+        std::string sql;
+        SqlParams params;
+    };
+    const std::vector<Write> writes = {
+        {"nothing written yet", "SELECT 1", {}},
+        {"a document's customer", "UPDATE t03a01 SET khdm = 'KH-E' WHERE djbh = ?", {djbhOn("2023-05-10")}},
+        {"a line's product", "UPDATE t03a02 SET spdm = 'SP-3' WHERE djbh = ?", {djbhOn("2023-03-15")}},
+        {"a line's salesman", "UPDATE t03a02 SET zydm = 'ZY-2' WHERE djbh = ?", {djbhOn("2023-01-05")}},
+        {"a line's quantity", "UPDATE t03a02 SET a1 = 7 WHERE djbh = ?", {djbhOn("2023-02-28")}},
+        {"a line deleted", "DELETE FROM t03a02 WHERE djbh = ?", {djbhOn("2023-04-10")}},
+        {"a document back-dated into another year", "UPDATE t03a01 SET djdate = '2022-11-30' WHERE djbh = ?",
+         {djbhOn("2024-05-10")}},
+        {"a sale turned into a return", "UPDATE t03a01 SET djtypebh = '203' WHERE djbh = ?",
+         {djbhOn("2023-05-05")}},
+        {"a flow line delivered a month later", "UPDATE t03a09 SET psdate = '2023-04-02' WHERE psdate = '2023-03-10'",
+         {}},
+        {"a flow line's customer", "UPDATE t03a09 SET khdm = 'KH-E' WHERE psdate = '2023-02-20'", {}},
+        {"a flow document's type", "UPDATE t03a08 SET djtypebh = '402' WHERE djdate = '2023-03-31' AND spdm = 'SP-1'",
+         {}},
+        {"a flow line deleted", "DELETE FROM t03a09 WHERE mxguid = 'LX-402-1'", {}},
+    };
+    const std::map<std::string, std::string> products = {{"阿莫西林", "SP-1"}, {"布洛芬", "SP-2"}, {"头孢", "SP-3"}};
+    const std::map<std::string, std::string> salesmen = {{"张三", "ZY-1"}, {"李四", "ZY-2"}};
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(exec(w.sql, w.params));
+        // The trend refreshes the stale months before it reads them.
+        for (const std::string more : {std::string(), std::string(R"(,"bhth":"true")")}) {
+            const auto byProduct = trendSums("Tp021601", "spmc", more);
+            const auto productStats = statistic("Tp021101", "spdm", more);
+            for (const auto& [name, code] : products) {
+                const double trend = byProduct.count(name) ? byProduct.at(name) : 0.0;
+                const double stat = productStats.count(code) ? productStats.at(code).D("je") : 0.0;
+                EXPECT_NEAR(trend, stat, 1e-9) << name << more;
+            }
+            const auto bySalesman = trendSums("Tp021602", "zymc", more);
+            const auto salesmanStats = statistic("Tp021102", "zydm", more);
+            for (const auto& [name, code] : salesmen) {
+                const double trend = bySalesman.count(name) ? bySalesman.at(name) : 0.0;
+                const double stat = salesmanStats.count(code) ? salesmanStats.at(code).D("je") : 0.0;
+                EXPECT_NEAR(trend, stat, 1e-9) << name << more;
+            }
+            const auto byCustomer = trendSums("Tp0216", "khmc", more);
+            const auto customerStats = statistic("Tp0211", "khdm", more);
+            EXPECT_NEAR(byCustomer.count("北京医药-成都药房") ? byCustomer.at("北京医药-成都药房") : 0.0,
+                        customerStats.at("KH-E").D("je"), 1e-9)
+                << more;
+        }
+        // The replies above refreshed the stale months.
+        const auto stored = replies();
+        ASSERT_EQ(count("month_totals_stale"), 0);
+        ASSERT_GT(count("sales_month_totals"), 0);
+        const auto lines = linesReplies();
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            EXPECT_NE(stored[i].find(R"("Records":[{)"), std::string::npos) << requests[i].first << " "
+                                                                              << requests[i].second << stored[i];
+            EXPECT_EQ(stored[i], lines[i]) << requests[i].first << " " << requests[i].second;
+        }
+    }
+    // The three small lines of KH-E in June 2023 make 1.
+    const Json june = report("Tp0216", R"({"sjtype":"1","sdate":"2023-06","edate":"2023-06"})");
+    bool seen = false;
+    for (const Json& r : records(june))
+        if (r.S("khmc") == "北京医药-成都药房") {
+            EXPECT_EQ(r.S("2023-06"), "1");
+            seen = true;
+        }
+    EXPECT_TRUE(seen) << june.dump();
+}
+
 }  // namespace

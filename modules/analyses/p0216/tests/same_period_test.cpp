@@ -156,8 +156,10 @@ TEST_F(SamePeriodTest, RequestsTheComparisonsRefuse) {
     expectAnswerOf("Tp021701", {"no end", "GetList", noEnd, 0, "没有信息返回"});
     expectAnswerOf("Tp080202", {"no end", "GetList", noEnd, 2, "传入数据格式错误"});
 
-    // A statement that fails answers the failure, with empty records.
+    // A statement that fails answers the failure, with empty records (the
+    // lines gone, and the monthly totals read instead of them too).
     ASSERT_TRUE(exec("DROP TABLE t03a02"));
+    ASSERT_TRUE(exec("DROP TABLE sales_month_totals"));
     for (const char* model : {"Tp0217", "Tp021701", "Tp021702"}) {
         const Json reply = report(model, R"({"sjtype":"1","sdate":"2023","edate":"2024"})");
         EXPECT_EQ(reply.I("ReturnCode"), 2) << model;

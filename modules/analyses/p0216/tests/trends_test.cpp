@@ -187,8 +187,10 @@ TEST_F(TrendTest, RequestsTheTrendsRefuse) {
     };
     for (const auto& [model, answer] : pure) expectAnswerOf(model, answer);
 
-    // A statement that fails answers the failure, with empty records.
+    // A statement that fails answers the failure, with empty records (the
+    // rows gone, and the monthly totals read instead of them too).
     ASSERT_TRUE(exec("DROP VIEW pure_sales_rows"));
+    ASSERT_TRUE(exec("DROP TABLE pure_month_totals"));
     for (const char* model : {"Tp0801", "Tp080101", "Tp080102"}) {
         const Json reply = report(model, "{" + months + "}");
         EXPECT_EQ(reply.I("ReturnCode"), 2) << model;

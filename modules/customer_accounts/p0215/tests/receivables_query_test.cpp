@@ -4,6 +4,7 @@
 // the filters and the order, and the answers to unusable requests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +151,8 @@ TEST_F(ReceivablesQueryTest, ThePeriodsBoundsDecideWhatIsOpeningAndWhatIsMovemen
     for (const Case& c : std::vector<Case>{{"2024-04-01", "2024-04-30", "7", "24"},
                                            {"2024-04-02", "2024-04-30", "18", "13"},
                                            {"2024-03-31", "2024-03-31", "0", "7"},
+                                           {"2024-03-31", "2024-05-01", "0", "48"},
+                                           {"2024-03-15", "2024-04-15", "0", "18"},
                                            {"2024-05-02", "2024-06-30", "48", "0"}}) {
         const auto found = records(list(R"({"sdate":")" + c.sdate + R"(","edate":")" + c.edate + R"("})"));
         ASSERT_EQ(found.size(), 1u) << c.sdate;
@@ -158,6 +161,69 @@ TEST_F(ReceivablesQueryTest, ThePeriodsBoundsDecideWhatIsOpeningAndWhatIsMovemen
     const auto none = list(R"({"sdate":"2024-01-01","edate":"2024-02-28"})");
     EXPECT_EQ(none.S("MSG"), "没有信息返回");
     EXPECT_EQ(none.S("Records"), "{}");
+}
+
+// The stored monthly totals per customer equal the grouping of the
+// movements after every kind of write: new, changed, moved and deleted
+// sales, receipts, adjustments and openings.
+TEST_F(ReceivablesQueryTest, StoredMonthlyTotalsFollowEveryWrite) {
+    // Month, customer and sums where the two differ, as text.
+    const auto differences = [&] {
+        EXPECT_EQ(april().I("ReturnCode"), 0);  // brings the totals up to date
+        DataSet found = rows(
+            "SELECT m, khdm, total(chg) AS chg, total(xs) AS xs, total(th) AS th, total(yh) AS yh, total(hk) AS hk, "
+            "total(zj) AS zj, total(js) AS js, total(n) AS n FROM ("
+            " SELECT months AS m, khdm, chg, xs, th, yh, hk, zj, js, n FROM receivable_month_totals"
+            " UNION ALL SELECT months, khdm, chg_low, xs_low, th_low, yh_low, hk_low, zj_low, js_low, 0"
+            " FROM receivable_month_totals"
+            " UNION ALL SELECT substr(djdate, 1, 7), khdm, -(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje"
+            " ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs), CASE WHEN djtypebh IN ('201', '202') THEN -xsje"
+            " ELSE 0 END, CASE WHEN djtypebh = '203' THEN -xsje ELSE 0 END, -hkyh, -hkje, -yszj, -ysjs, -1"
+            " FROM ShouldCollection) GROUP BY m, khdm HAVING abs(total(chg)) > 1e-6 OR abs(total(xs)) > 1e-6"
+            " OR abs(total(th)) > 1e-6 OR abs(total(yh)) > 1e-6 OR abs(total(hk)) > 1e-6 OR abs(total(zj)) > 1e-6"
+            " OR abs(total(js)) > 1e-6 OR total(n) <> 0");
+        std::string out;
+        for (found.first(); !found.eof(); found.next()) {
+            for (int i = 0; i < found.fieldCount(); ++i) out += found.field(i).asString() + " ";
+            out += "\n";
+        }
+        return out;
+    };
+    enterApril();
+    EXPECT_EQ(differences(), "");
+    EXPECT_GT(count("receivable_month_totals"), 5);
+
+    struct Write {
+        const char* what;
+        std::function<void()> write;
+    };
+    for (const Write& w : std::vector<Write>{
+             {"a sale in a new month", [&] { sale("S-N", "201", "2024-07-03", "KH-C", {{"SP-1", 2, 12.5}}); }},
+             {"a receipt",
+              [&] { receipt("K-N", "2024-07-09", "KH-C", {{"S-N-1", "S-N", "201", 0.5, 10}}); }},
+             {"a sales line deleted", [&] { ASSERT_TRUE(exec("DELETE FROM t03a02 WHERE mxguid = 'S-A2-1'")); }},
+             {"a sale moved back a month",
+              [&] { ASSERT_TRUE(exec("UPDATE t03a01 SET djdate = '2024-02-14' WHERE djbh = 'S-A4'")); }},
+             {"a sale moved to another customer",
+              [&] { ASSERT_TRUE(exec("UPDATE t03a01 SET khdm = 'KH-C' WHERE djbh = 'S-A3'")); }},
+             {"a line's price changed", [&] { ASSERT_TRUE(exec("UPDATE t03a02 SET a2 = 101 WHERE mxguid = 'S-A1-1'")); }},
+             {"a receipt moved to another customer",
+              [&] { ASSERT_TRUE(exec("UPDATE t03a04 SET khdm = 'KH-B' WHERE djbh = 'K-A'")); }},
+             {"an allocation's amount changed",
+              [&] { ASSERT_TRUE(exec("UPDATE t03a05 SET a3 = 45 WHERE djbh = 'K-D'")); }},
+             {"an adjustment deleted", [&] { ASSERT_TRUE(exec("DELETE FROM t03a07 WHERE djbh = 'J-B2'")); }},
+             {"an opening entry changed",
+              [&] { ASSERT_TRUE(exec("UPDATE t01a18 SET a4 = 1200 WHERE jldm = 'QC-A'")); }},
+             {"a receipt deleted",
+              [&] { ASSERT_TRUE(exec("DELETE FROM t03a05 WHERE djbh = 'K-C'") && exec("DELETE FROM t03a04 WHERE djbh = 'K-C'")); }},
+             {"a sale dated before the openings' month",
+              [&] {
+                  sale("S-X", "201", "2024-04-11", "KH-D", {{"SP-2", 1, 3}});
+                  ASSERT_TRUE(exec("UPDATE t03a01 SET djdate = '1899-11-30' WHERE djbh = 'S-X'"));
+              }}}) {
+        w.write();
+        EXPECT_EQ(differences(), "") << w.what;
+    }
 }
 
 TEST_F(ReceivablesQueryTest, UnusableRequests) {

@@ -65,6 +65,14 @@ TEST_F(CustomerStatementTest, OpeningRowThenEveryMovementWithTheBalanceAfterIt) 
     EXPECT_EQ(reply.I("Rows"), 20);
     EXPECT_EQ(reply.I("page"), 1);
 
+    // The opening of a range that starts inside a month takes that month's
+    // earlier days; one that starts on a month's first day every month
+    // before it.
+    EXPECT_EQ(lines(list(R"({"sdate":"2024-04-06","edate":"2024-05-31","khdm":"KH-A"})")),
+              (std::vector<std::string>{"期初  1189", "销售退货 R-1 1139", "应收增加 J-1 1179", "应收减少 J-2 1164"}));
+    EXPECT_EQ(lines(list(R"({"sdate":"2024-05-01","edate":"2024-05-31","khdm":"KH-A"})")),
+              (std::vector<std::string>{"期初  1164"}));
+
     // A customer without movements still gets its opening row.
     const Json quiet = statement("KH-D");
     EXPECT_EQ(lines(quiet), (std::vector<std::string>{"期初  0"}));

@@ -66,6 +66,36 @@ TEST_F(AccrualReports, TreesByAccountAndByHandlerWithTheRuleRunBeforeReading) {
     }
 }
 
+TEST_F(AccrualReports, StatisticsFollowEveryWriteAfterAnEarlierReading) {
+    // Each step writes after the previous reading; the sums read are kept
+    // per day, so each write must reach the next reading.
+    const std::string quarter = R"({"sdate":"2024-02-01","edate":"2024-03-31","kmdm":"KM-A"})";
+    struct Step {
+        std::string sql;
+        std::vector<std::string> rows;
+    };
+    for (const Step& s : std::vector<Step>{
+             {"", {"1  0 运费 100 20 60 60", "2 1 1 甲客户-阿莫西林 100 20 60 60"}},
+             {"INSERT INTO t05a14 (djbh, djtypebh, djdate, kmdm, zydm, a1) VALUES ('YTZF-2', '1002', '2024-03-25', "
+              "'" + std::string(kCash) + "', 'JSR-A', 15)",
+              {}},
+             {"INSERT INTO t05a15 (mxguid, djbh, gzguid, a1) VALUES ('YTZF-2-1', 'YTZF-2', 'R1', 15)",
+              {"1  0 运费 100 20 75 45", "2 1 1 甲客户-阿莫西林 100 20 75 45"}},
+             // moved before the period: it lowers the opening instead
+             {"UPDATE t05a14 SET djdate = '2024-01-25' WHERE djbh = 'YTZF-2'",
+              {"1  0 运费 85 20 60 45", "2 1 1 甲客户-阿莫西林 85 20 60 45"}},
+             {"DELETE FROM t05a15 WHERE mxguid = 'YTZF-2-1'",
+              {"1  0 运费 100 20 60 60", "2 1 1 甲客户-阿莫西林 100 20 60 60"}},
+         }) {
+        SCOPED_TRACE(s.sql);
+        if (!s.sql.empty()) ASSERT_TRUE(exec(s.sql));
+        if (s.rows.empty()) continue;
+        const Json reply = call("Tp0511", "GetList", quarter);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        EXPECT_EQ(tree(reply), s.rows);
+    }
+}
+
 TEST_F(AccrualReports, PeriodFormsAndFailures) {
     // An object with an opening only is not listed, nor one whose rows all
     // lie after the end.

@@ -1,7 +1,10 @@
 // The profit computation through the dispatch: each source under its
 // column, the period and filters, and the failure replies.
 #include <cmath>
+#include <functional>
+#include <set>
 
+#include "base/program/cost_recalc.h"
 #include "modules/reports/reports_testing/profit_book.h"
 
 using namespace orvo;
@@ -137,6 +140,121 @@ TEST_F(ProfitComputation, SalesmanFilterMinusOneAgreesWithTheOtherStaffRow) {
     const auto none = figures("Tp051406", std::string(R"({"zydm":"-1",)") + kQuarter + "}", "zydm");
     ASSERT_EQ(none.size(), 1u);
     for (const auto& column : kColumns) EXPECT_NEAR(none.at("").at(column), all.at("").at(column), 1e-9) << column;
+}
+
+// An unfiltered report reads the whole months of its period from the
+// stored monthly totals; one filtered to a single entity reads every source
+// over the period. After each write, each entity's figures must be the same
+// text in both replies over periods cut at month edges, inside a month and
+// across a year's end.
+class StoredProfitTotals : public ProfitComputation {
+protected:
+    std::map<std::string, std::map<std::string, std::string>> texts(const std::string& model,
+                                                                    const std::string& request,
+                                                                    const std::string& codeField) {
+        const Json reply = call(model, "GetList", request);
+        EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        return byCode(reply, codeField);
+    }
+
+    void expectStoredAgreesWithSources() {
+        struct Report {
+            const char* model;
+            const char* field;
+            std::set<std::string> codes;  // asked for whether or not the unfiltered reply has them
+        };
+        const std::vector<Report> reports = {{"Tp051402", "khdm", {"KH-A", "KH-B", "KH-C", "KH-F"}},
+                                             {"Tp051404", "spdm", {"SP-1", "SP-2", "SP-3"}},
+                                             {"Tp051406", "zydm", {"ZY-1", "ZY-2", ""}}};
+        const std::pair<const char*, const char*> periods[] = {
+            {"2024-01-01", "2024-03-31"}, {"2024-02-03", "2024-02-20"}, {"2023-12-15", "2024-04-10"}};
+        for (const auto& [first, last] : periods) {
+            const std::string dates = std::string(R"("sdate":")") + first + R"(","edate":")" + last + "\"";
+            for (const auto& r : reports) {
+                SCOPED_TRACE(std::string(r.model) + " " + first + ".." + last);
+                const auto all = texts(r.model, "{" + dates + "}", r.field);
+                std::set<std::string> codes = r.codes;
+                for (const auto& [code, row] : all)
+                    if (code.find('_') == std::string::npos && (!code.empty() || r.field == std::string("zydm")))
+                        codes.insert(code);
+                for (const auto& code : codes) {
+                    const std::string filter = code.empty() ? "-1" : code;
+                    const auto one = texts(
+                        r.model, "{\"" + std::string(r.field) + "\":\"" + filter + "\"," + dates + "}", r.field);
+                    ASSERT_EQ(all.count(code), one.count(code)) << "row " << code;
+                    if (!one.count(code)) continue;
+                    for (const auto& column : kColumns) {
+                        const auto a = all.at(code).find(column), o = one.at(code).find(column);
+                        ASSERT_EQ(a == all.at(code).end(), o == one.at(code).end()) << code << " " << column;
+                        if (a != all.at(code).end()) EXPECT_EQ(a->second, o->second) << code << " " << column;
+                    }
+                }
+            }
+        }
+    }
+
+    std::string saleOf(const std::string& date) {
+        return value("SELECT djbh FROM t03a01 WHERE djdate = ? ORDER BY djbh LIMIT 1", {date});
+    }
+};
+
+TEST_F(StoredProfitTotals, FollowEveryWrite) {
+    expectStoredAgreesWithSources();
+    ASSERT_GT(count("profit_month_totals"), 0);
+    ASSERT_GT(count("profit_tax_month_totals"), 0);
+
+    struct Write {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Write> writes = {
+        {"a sale's customer",
+         [&] { ASSERT_TRUE(exec("UPDATE t03a01 SET khdm = 'KH-B' WHERE djbh = ?", {saleOf("2024-01-10")})); }},
+        {"a sale line's drug",
+         [&] { ASSERT_TRUE(exec("UPDATE t03a02 SET spdm = 'SP-2' WHERE djbh = ?", {saleOf("2024-03-20")})); }},
+        {"a sale line's salesman",
+         [&] { ASSERT_TRUE(exec("UPDATE t03a02 SET zydm = 'ZY-1' WHERE djbh = ?", {saleOf("2024-02-05")})); }},
+        {"a distribution line no longer invoiced (the distributor's rate)",
+         [&] { ASSERT_TRUE(exec("UPDATE t03a02 SET a3 = 0 WHERE a6 = 0.17")); }},
+        {"a flow line's customer and its head's product",
+         [&] {
+             ASSERT_TRUE(exec("UPDATE t03a09 SET khdm = 'KH-A', zydm = 'ZY-1' WHERE mxguid = 'LXM-1'"));
+             ASSERT_TRUE(exec("UPDATE t03a08 SET spdm = 'SP-2' WHERE djbh = 'LX-1'"));
+         }},
+        {"a purchase line's product (the latest purchase rate)",
+         [&] { ASSERT_TRUE(exec("UPDATE t02a02 SET spdm = 'SP-2' WHERE mxguid = 'CG-2-1'")); }},
+        {"a cost run", [&] { RecalcMonthlyCost(*ORVO_BaseDB, ""); }},
+        {"an expense voucher",
+         [&] {
+             voucher("FY-2", "2024-03-05", {{"FYM-3", "KM-CLF", 40, "ZY-1"}});
+             allocation("FY-2", "FYM-3", "KH-B", "SP-1", 25);
+         }},
+        {"other income's partner", [&] { ASSERT_TRUE(exec("UPDATE t05a07 SET dwdm = 'KH-A' WHERE mxguid = 'QTM-1'")); }},
+        {"deletions of a sale line and a flow line",
+         [&] {
+             ASSERT_TRUE(exec("DELETE FROM t03a02 WHERE djbh = ?", {saleOf("2024-02-25")}));
+             ASSERT_TRUE(exec("DELETE FROM t03a09 WHERE mxguid = 'LXM-3'"));
+         }},
+        {"a sale moved back into the previous year",
+         [&] { ASSERT_TRUE(exec("UPDATE t03a01 SET djdate = '2023-12-28' WHERE djbh = ?", {saleOf("2024-03-20")})); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        w.run();
+        expectStoredAgreesWithSources();
+    }
+}
+
+TEST_F(StoredProfitTotals, WholeMonthsAreReadFromTheTotals) {
+    const std::string quarter = std::string("{") + kQuarter + "}";
+    const double before = figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr");
+    // A stored total changed behind the triggers' back shows in a report
+    // over whole months, until the month is rebuilt.
+    ASSERT_TRUE(exec("UPDATE profit_month_totals SET xssr = xssr + 1000 WHERE entity = 'spdm' AND code = 'SP-1' "
+                     "AND months = '2024-01'"));
+    EXPECT_NEAR(figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr"), before + 1000, 1e-9);
+    ASSERT_TRUE(exec("INSERT INTO month_totals_stale (months) VALUES ('2024-01')"));
+    EXPECT_NEAR(figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr"), before, 1e-9);
 }
 
 TEST_F(ProfitComputation, RepliesWithoutReport) {

@@ -1,0 +1,294 @@
+#include "base/book/profit_totals.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace orvo::profit {
+
+std::string DateRange::clause(const std::string& column, SqlParams& params) const {
+    switch (kind) {
+        case Kind::Every: return {};
+        case Kind::UpTo: params.push_back(last); return " AND " + column + " <= ?";
+        case Kind::Closed:
+        case Kind::HalfOpen:
+            params.push_back(first);
+            params.push_back(last);
+            return " AND " + column + " >= ? AND " + column + (kind == Kind::Closed ? " <= ?" : " < ?");
+    }
+    return {};
+}
+
+Form FormOf(Entity entity) {
+    switch (entity) {
+        case Entity::Customer:
+            return {"khdm", "khdm", true, "Profit_BusinessCost_Out_ByKh", false};
+        case Entity::Drug:
+            return {"spdm", "spdm", true, "Profit_BusinessCost_Out_BySp", false};
+        case Entity::Salesman:
+            return {"zydm", "ifnull(zydm, '')", false, "Profit_BusinessCost_Out_ByZy", true};
+    }
+    throw std::logic_error("entity");
+}
+
+namespace {
+
+// The rows (khdm, spdm, k) of the latest rate key 'date|rate' among the
+// invoiced distribution sales of `dates`, per customer and product: the
+// highest rate of the latest day a customer bought the product invoiced, so
+// that a line counts its tax once however many rates that day has (the rate
+// zero-padded to a fixed width sorts as a number).
+std::string DistributionRateKeys(const DateRange& dates, SqlParams& params) {
+    return "SELECT x.khdm AS khdm, y.spdm AS spdm, max(x.djdate || '|' || printf('%020.8f', ifnull(y.a6, 0))) AS k "
+           "FROM t03a01 x JOIN t03a02 y ON y.djbh = x.djbh WHERE x.djtypebh = '202' AND y.a3 = 1" +
+           dates.clause("x.djdate", params) + " GROUP BY x.khdm, y.spdm";
+}
+
+// The rows ('', spdm, k) of the latest key 'date|flag rate' among the
+// purchases of `dates`, per product, where an invoiced line's flag 1 (and
+// its input-tax rate) sorts after 0: the product's rate is that of the
+// latest purchase day when that day has an invoiced line of it.
+std::string PurchaseRateKeys(const DateRange& dates, SqlParams& params) {
+    return "SELECT '' AS khdm, y.spdm AS spdm, max(x.djdate || '|' || CASE WHEN y.a3 = 1 THEN '1' || "
+           "printf('%020.8f', ifnull(y.a8, 0)) ELSE '0' END) AS k FROM t02a01 x JOIN t02a02 y ON y.djbh = x.djbh "
+           "WHERE x.djtypebh = '101'" +
+           dates.clause("x.djdate", params) + " GROUP BY y.spdm";
+}
+
+// The month's unit cost of a product at a date.
+std::string MonthCost(const std::string& product, const std::string& date) {
+    return " JOIN t01a29 c ON c.spdm = " + product + " AND c.months = substr(" + date + ", 1, 4) || substr(" + date +
+           ", 6, 2)";
+}
+
+}  // namespace
+
+const RateKind kDistributionRate{"s", DistributionRateKeys, "r.khdm = a.pskhdm AND r.spdm = a.spdm"};
+const RateKind kPurchaseRate{"p", PurchaseRateKeys, "r.spdm = a.spdm"};
+
+std::vector<TaxSource> TaxSources(const DateRange& dates) {
+    std::vector<TaxSource> out;
+    auto add = [&](const std::string& rows, const std::string& dateColumn, const RateKind& rate) {
+        TaxSource s;
+        s.rows = rows + dates.clause(dateColumn, s.params);
+        s.rate = &rate;
+        out.push_back(std::move(s));
+    };
+    const std::string flowLines = " FROM t03a09 l JOIN t03a08 h ON h.djbh = l.djbh";
+    // Output tax of the terminal flow lines at the distributor's rate.
+    add("SELECT l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0) * ifnull(l.a2, 0) AS je, h.khdm AS pskhdm" + flowLines +
+            " WHERE l.lx = '0'",
+        "l.psdate", kDistributionRate);
+    // Input tax of the terminal flow lines: their cost at the month's unit
+    // cost, at the product's latest purchase rate.
+    add("SELECT l.khdm, h.spdm, l.zydm, 0 - ifnull(l.a1, 0) * c.cb AS je, '' AS pskhdm" + flowLines +
+            MonthCost("h.spdm", "l.psdate") + " WHERE l.lx = '0'",
+        "l.psdate", kPurchaseRate);
+    // Input tax of terminal sales and returns: a sale lowers the tax by its
+    // cost, a return raises it.
+    add("SELECT x.khdm, y.spdm, y.zydm, CASE WHEN x.djtypebh = '201' THEN -1.0 ELSE 1.0 END * ifnull(y.a1, 0) * "
+        "c.cb AS je, '' AS pskhdm FROM t03a01 x JOIN t03a02 y ON y.djbh = x.djbh" +
+            MonthCost("y.spdm", "x.djdate") + " WHERE x.djtypebh IN ('201', '203')",
+        "x.djdate", kPurchaseRate);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> FixedViews(const Form& form) {
+    return {{"Profit_Sales_In", "xssr"},         {"Profit_Rebate_In", "flsr"}, {"Profit_Other_In", "qtsr"},
+            {"Profit_PurchaseCost_Out", "xscb"}, {form.businessView, "jyfy"},  {"Profit_Ytfy_Out", "ytfy"},
+            {"Profit_Sales_Out", "yysj"}};
+}
+
+std::vector<RowSource> FixedSources(const Form& form, const DateRange& dates) {
+    std::vector<RowSource> out;
+    for (const auto& [view, key] : FixedViews(form)) {
+        RowSource s;
+        s.rows = "SELECT khdm, spdm, zydm, je FROM " + view + " WHERE 1 = 1" + dates.clause("djdate", s.params);
+        s.key = key;
+        // The output tax of sales keeps its rows without entity, as the
+        // other taxes do.
+        s.entityRequired = key != "yysj";
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<RowSource> AccountSources(const Form& form, const DateRange& dates, bool remainderApart) {
+    std::vector<RowSource> out;
+    // Other income on the accounts under 4 but 4001 to 4003, the partner
+    // as customer, under the first four characters of the account.
+    {
+        RowSource s;
+        s.rows =
+            "SELECT ifnull(l.dwdm, '') AS khdm, l.spdm, ifnull(l.zydm, '') AS zydm, substr(k.bh, 1, 4) AS bh, "
+            "l.a1 AS je FROM t05a07 l JOIN t05a06 h ON h.djbh = l.djbh JOIN t01a08 k ON k.kmdm = l.kmdm "
+            "WHERE substr(k.bh, 1, 1) = '4' AND length(k.bh) >= 4 "
+            "AND substr(k.bh, 1, 4) NOT IN ('4001', '4002', '4003')" +
+            dates.clause("h.djdate", s.params);
+        s.entityRequired = true;
+        out.push_back(std::move(s));
+    }
+    // Expense vouchers on the accounts under 3 but 3001 to 3004: the
+    // allocated parts under the line's account and salesman; by salesman
+    // also what the allocations leave of each line (the whole line when
+    // it has none), without customer or product.
+    {
+        RowSource s;
+        const std::string voucherLines =
+            " FROM t05a02 l JOIN t05a01 h ON h.djbh = l.djbh JOIN t01a08 k ON k.kmdm = l.kmdm "
+            "WHERE substr(k.bh, 1, 1) = '3' AND length(k.bh) >= 4 "
+            "AND substr(k.bh, 1, 4) NOT IN ('3001', '3002', '3003', '3004')";
+        s.rows =
+            "SELECT ifnull(s.khdm, '') AS khdm, ifnull(s.spdm, '') AS spdm, l.zydm, substr(k.bh, 1, 4) AS bh, "
+            "ifnull(s.a1, 0) AS je FROM t05a03 s JOIN t05a02 l ON l.mxguid = s.zbmxguid "
+            "JOIN t05a01 h ON h.djbh = l.djbh JOIN t01a08 k ON k.kmdm = l.kmdm "
+            "WHERE substr(k.bh, 1, 1) = '3' AND length(k.bh) >= 4 "
+            "AND substr(k.bh, 1, 4) NOT IN ('3001', '3002', '3003', '3004')" +
+            dates.clause("h.djdate", s.params);
+        const std::string allocated = "(SELECT total(s.a1) FROM t05a03 s WHERE s.zbmxguid = l.mxguid)";
+        const std::string remainder = "SELECT '' AS khdm, '' AS spdm, l.zydm, substr(k.bh, 1, 4) AS bh, "
+                                      "ifnull(l.a1, 0) - " + allocated + " AS je" + voucherLines +
+                                      " AND ifnull(l.a1, 0) <> " + allocated;
+        s.entityRequired = true;
+        if (remainderApart) {
+            out.push_back(std::move(s));
+            RowSource r;
+            r.rows = remainder + dates.clause("h.djdate", r.params);
+            r.entityRequired = true;
+            out.push_back(std::move(r));
+        } else {
+            if (form.wholeVoucherLines) s.rows += " UNION ALL " + remainder + dates.clause("h.djdate", s.params);
+            out.push_back(std::move(s));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Every entity's stored totals of the month `dates`. Each source's rows are
+// read once, tagged with their column, and grouped per entity and code into
+// sums and what the sums leave out (the rows summed with their sums taken
+// off). The rows are those of the salesman form, whose business expenses
+// and voucher remainders hold every row; the customer and drug forms keep
+// those with their entity (but the taxes) and no remainder.
+bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates) {
+    const Form every = FormOf(Entity::Salesman);
+    // The rows of r as each entity groups them: "SELECT '<entity>' AS
+    // entity, <code> AS code, <columns> FROM r WHERE ..." for each.
+    auto perEntity = [](const std::string& columns, const std::function<std::string(const Form&)>& condition) {
+        std::string sql;
+        for (Entity e : kEntities) {
+            const Form f = FormOf(e);
+            if (!sql.empty()) sql += " UNION ALL ";
+            const std::string where = condition(f);
+            sql += "SELECT '" + std::string(f.entity) + "' AS entity, ifnull(" + f.code + ", '') AS code, " + columns +
+                   " FROM r" + (where.empty() ? "" : " WHERE " + where);
+        }
+        return sql;
+    };
+    // The fixed columns, one amount column each.
+    {
+        SqlParams params{month};
+        std::string rows;
+        for (const auto& s : FixedSources(every, dates)) {
+            if (!rows.empty()) rows += " UNION ALL ";
+            rows += "SELECT khdm, spdm, zydm, '" + s.key + "' AS key, je FROM (" + s.rows + ")";
+            params.insert(params.end(), s.params.begin(), s.params.end());
+        }
+        std::string pivot, sums, negated, lows, names, lowNames, picked;
+        for (const auto& [view, key] : FixedViews(every)) {
+            (void)view;
+            const std::string sep = names.empty() ? "" : ", ";
+            pivot += ", CASE WHEN key = '" + key + "' THEN je ELSE 0.0 END AS " + key;
+            sums += ", total(" + key + ") AS " + key;
+            negated += ", -" + key;
+            names += sep + key;
+            lowNames += sep + key + "_low";
+            picked += ", s." + key;
+            lows += ", l." + key;
+        }
+        const std::string entities = perEntity("key, je", [](const Form& f) {
+            return f.codeMustBeSet ? "key = 'yysj' OR " + f.code + " <> ''" : std::string();
+        });
+        const std::string sql =
+            "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (SELECT entity, code" +
+            pivot + " FROM (" + entities + ")), s AS MATERIALIZED (SELECT entity, code" + sums +
+            " FROM e GROUP BY entity, code), l AS (SELECT entity, code" + sums + " FROM (SELECT entity, code, " +
+            names + " FROM e UNION ALL SELECT entity, code" + negated +
+            " FROM s) GROUP BY entity, code) INSERT INTO profit_month_totals (months, entity, code, " + names + ", " +
+            lowNames + ") SELECT p.months, s.entity, s.code" + picked + lows +
+            " FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code";
+        if (!db.ExeSQL(sql, params)) return false;
+    }
+    // The accounts; the remainders of voucher lines by salesman only.
+    {
+        SqlParams params{month};
+        std::string rows;
+        const auto sources = AccountSources(every, dates, true);
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            if (!rows.empty()) rows += " UNION ALL ";
+            rows += "SELECT khdm, spdm, zydm, bh, je, " + std::string(i + 1 == sources.size() ? "1" : "0") +
+                    " AS remainder FROM (" + sources[i].rows + ")";
+            params.insert(params.end(), sources[i].params.begin(), sources[i].params.end());
+        }
+        const std::string entities = perEntity("bh, je", [](const Form& f) {
+            std::string where = f.wholeVoucherLines ? "" : "remainder = 0";
+            if (f.codeMustBeSet) where += (where.empty() ? "" : " AND ") + f.code + " <> ''";
+            return where;
+        });
+        const std::string sql =
+            "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
+            "), s AS MATERIALIZED (SELECT entity, code, bh, total(je) AS je FROM e GROUP BY entity, code, bh), "
+            "l AS (SELECT entity, code, bh, total(je) AS je FROM (SELECT entity, code, bh, je FROM e UNION ALL "
+            "SELECT entity, code, bh, -je FROM s) GROUP BY entity, code, bh) "
+            "INSERT INTO profit_account_month_totals (months, entity, code, bh, je, je_low) "
+            "SELECT p.months, s.entity, s.code, s.bh, s.je, l.je FROM p, s JOIN l ON l.entity = s.entity "
+            "AND l.code = s.code AND l.bh IS s.bh";
+        if (!db.ExeSQL(sql, params)) return false;
+    }
+    // The taxes, untaxed, per rate kind, distributor and product.
+    {
+        SqlParams params{month};
+        std::string rows;
+        for (const auto& s : TaxSources(dates)) {
+            if (!rows.empty()) rows += " UNION ALL ";
+            rows += "SELECT khdm, spdm, zydm, '" + std::string(s.rate->kind) + "' AS kind, " +
+                    (s.rate == &kDistributionRate ? "pskhdm" : "''") + " AS pskhdm, je FROM (" + s.rows + ")";
+            params.insert(params.end(), s.params.begin(), s.params.end());
+        }
+        const std::string entities = perEntity("kind, pskhdm, spdm, je", [](const Form&) { return std::string(); });
+        const std::string group = "entity, code, kind, pskhdm, spdm";
+        const std::string sql =
+            "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
+            "), s AS MATERIALIZED (SELECT " + group + ", total(je) AS je FROM e GROUP BY " + group +
+            "), l AS (SELECT " + group + ", total(je) AS je FROM (SELECT " + group + ", je FROM e UNION ALL SELECT " +
+            group + ", -je FROM s) GROUP BY " + group +
+            ") INSERT INTO profit_tax_month_totals (months, entity, code, kind, pskhdm, spdm, je, je_low) "
+            "SELECT p.months, s.entity, s.code, s.kind, s.pskhdm, s.spdm, s.je, l.je FROM p, s JOIN l ON "
+            "l.entity = s.entity AND l.code = s.code AND l.kind = s.kind AND l.pskhdm IS s.pskhdm AND l.spdm IS s.spdm";
+        if (!db.ExeSQL(sql, params)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
+                  const std::string& nextFirstDay) {
+    const SqlParams one{month};
+    for (const char* table : kMonthTables)
+        if (!db.ExeSQL(std::string("DELETE FROM ") + table + " WHERE months = ?", one)) return false;
+    const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
+    if (!RebuildSources(db, month, dates)) return false;
+    for (const RateKind* rate : {&kDistributionRate, &kPurchaseRate}) {
+        SqlParams params{month, std::string(rate->kind)};
+        const std::string keys = rate->keys(dates, params);
+        if (!db.ExeSQL("INSERT INTO profit_rate_months (months, kind, khdm, spdm, k) SELECT ?, ?, khdm, spdm, k FROM (" +
+                           keys + ")",
+                       params))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace orvo::profit

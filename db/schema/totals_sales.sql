@@ -1,0 +1,54 @@
+-- Stored monthly totals of the sales lines per customer, per product and
+-- per salesman, so that the sales trends and comparisons over years read a
+-- few rows per entity and month instead of every sales line.
+--
+-- sales_month_totals holds, per month ('yyyy-mm' of the document date),
+-- entity column ('khdm' the document's customer, 'spdm' the line's
+-- product, 'zydm' the line's salesman), document type (201, 202, 203) and
+-- code, the sums of the lines' quantities (sl, a missing quantity 0) and
+-- amounts (je, quantity times price, a missing one 0), unsigned, and their
+-- count. sl_low and je_low are what the stored sums leave out of the exact
+-- sums of the lines, so that a sum that adds them too is the sum of the
+-- lines themselves, to the last digit. It is rebuilt with the other totals
+-- of its month (month_totals_stale): the triggers of totals.sql mark a
+-- sales document's months when its date, type, number or its lines'
+-- quantities, prices and products change, those of totals_profit.sql when
+-- its customer or a line's salesman changes.
+CREATE TABLE sales_month_totals (
+    months    TEXT NOT NULL,
+    entity    TEXT NOT NULL,
+    djtypebh  TEXT COLLATE NOCASE,
+    code      TEXT COLLATE NOCASE,
+    sl        REAL NOT NULL,
+    je        REAL NOT NULL,
+    sl_low    REAL NOT NULL,
+    je_low    REAL NOT NULL,
+    n         INTEGER NOT NULL
+);
+CREATE INDEX sales_month_totals_entity ON sales_month_totals (entity, months);
+
+-- pure_month_totals holds the same sums of the pure-sales rows
+-- (pure_sales_rows: terminal sales and returns, and the terminal lines of
+-- the distributors' flow documents), per month of the row's date (a flow
+-- line's delivery date), entity column ('khdm', 'spdm', 'zydm'), source
+-- ('xs' a sales line, 'lx' a flow line), document type and code. Flow
+-- lines mark the months of their delivery dates through the triggers of
+-- totals_profit.sql; a flow document's type, which only these totals read,
+-- through the one below.
+CREATE TABLE pure_month_totals (
+    months    TEXT NOT NULL,
+    entity    TEXT NOT NULL,
+    src       TEXT NOT NULL,
+    djtypebh  TEXT COLLATE NOCASE,
+    code      TEXT COLLATE NOCASE,
+    sl        REAL NOT NULL,
+    je        REAL NOT NULL,
+    sl_low    REAL NOT NULL,
+    je_low    REAL NOT NULL,
+    n         INTEGER NOT NULL
+);
+CREATE INDEX pure_month_totals_entity ON pure_month_totals (entity, months);
+
+CREATE TRIGGER t03a08_pure_totals_type AFTER UPDATE OF djtypebh ON t03a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(psdate, 1, 7) AS m FROM t03a09 WHERE djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
