@@ -5,8 +5,9 @@
 //     first, middle and last page, against the count and sum of the year's
 //     documents and the page's rows (each document's first customer
 //     included) read to the last row;
-//   - the commission list (Tp0510 GetList, the same pages, from the view
-//     TCGL): the count, the net commission and the page;
+//   - the commission list (Tp0510 GetList, the same pages, its two kinds of
+//     entry read apart): the count and the net commission of each kind, the
+//     page's document numbers merged from both, then those entries;
 //   - the accrual payment list (Tp0507 GetList): the count, the total paid
 //     and the page.
 // Both lists let the rule engine generate whatever is due before reading;
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/book/rule_engine.h"
 #include "base/module/orvo_global.h"
@@ -50,14 +52,37 @@ namespace {
 constexpr int kRowsPerPage = 20;
 
 // One list: its model, the bare statements of its count and sums and of one
-// page (?1 and ?2 the period, ?3 the offset), and its size over the year.
+// page as the list reads them (?1 and ?2 the period, ?3 the offset, ?4 the
+// size; "{dir}" the direction of the order: a page in the back half is read
+// from the end in the order turned), and its size over the year. A list
+// that reads its page by row keys has the page statement give the keys and
+// keysSql read the rows of those keys ("{keys}" the keys' placeholders from
+// ?3 on).
 struct List {
     const char* name;
     const char* model;
     const char* rowsKey;  // how the list reads its page size
     std::string countSql, pageSql;
     std::int64_t rows = 0;
+    std::string keysSql{};
 };
+
+// The accrual documents of the period as the accrual list selects them.
+constexpr char kAccruals[] =
+    "SELECT a.id, a.djdate, a.djbh, a.kmdm, a.ytdx, a.jsrdm, a.a1, (SELECT min(b.khdm) FROM t05a13 b WHERE "
+    "b.djbh = a.djbh) AS khdm, (SELECT c.a3 FROM t01a08 c WHERE c.kmdm = a.kmdm) AS kmmc, '' AS jsrmc, "
+    "'' AS ytdxmc FROM t05a12 a WHERE (a.djdate >= ?1) AND (a.djdate <= ?2)";
+// The commission list's two kinds of entry, each read apart.
+const std::string kCommissionArms[] = {
+    "SELECT a.*, '' AS bmmc, '' AS jsrmc FROM CommissionAdjustmentRows a WHERE (a.djdate >= ?1) AND (a.djdate <= ?2)",
+    "SELECT a.*, '' AS bmmc, '' AS jsrmc FROM CommissionDocumentRows a WHERE (a.djdate >= ?1) AND (a.djdate <= ?2)"};
+
+// Replaces every "{dir}" of a statement.
+std::string Directed(std::string sql, const char* dir) {
+    for (std::size_t at = sql.find("{dir}"); at != std::string::npos; at = sql.find("{dir}", at))
+        sql.replace(at, 5, dir);
+    return sql;
+}
 
 struct Fixture {
     std::string firstDay, lastDay;
@@ -85,24 +110,28 @@ void generateEverything() {
 void readFixture() {
     fx.firstDay = firstValue("SELECT min(sdate) FROM t05a10");
     fx.lastDay = firstValue("SELECT max(edate) FROM t05a10");
+    const std::string& adjustments = kCommissionArms[0];
+    const std::string& documents = kCommissionArms[1];
     fx.lists = {
         {"AccrualList", "Tp0505", "Rows",
-         "SELECT count(*), total(a.a1) FROM t05a12 a LEFT JOIN t01a08 c ON c.kmdm = a.kmdm "
-         "WHERE a.djdate >= ?1 AND a.djdate <= ?2",
-         "SELECT a.id, a.djdate, a.djbh, a.kmdm, a.ytdx, a.jsrdm, a.a1, "
-         "(SELECT min(b.khdm) FROM t05a13 b WHERE b.djbh = a.djbh) AS khdm, c.a3 AS kmmc "
-         "FROM t05a12 a LEFT JOIN t01a08 c ON c.kmdm = a.kmdm WHERE a.djdate >= ?1 AND a.djdate <= ?2 "
-         "ORDER BY a.djdate, a.id LIMIT 20 OFFSET ?3"},
+         std::string("SELECT COUNT(*) AS total, total(a1) AS \"je\" FROM (") + kAccruals + ") info",
+         std::string("SELECT info.* FROM (") + kAccruals +
+             ") info ORDER BY info.djdate {dir}, info.id {dir} LIMIT ?4 OFFSET ?3"},
         {"CommissionList", "Tp0510", "Rows",
-         "SELECT count(*), total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END) FROM TCGL "
-         "WHERE djdate >= ?1 AND djdate <= ?2",
-         "SELECT * FROM TCGL WHERE djdate >= ?1 AND djdate <= ?2 ORDER BY djdate, djbh LIMIT 20 OFFSET ?3"},
+         "SELECT ifnull(sum(total), 0) AS total, total(\"je\") AS \"je\" FROM (SELECT COUNT(*) AS total, "
+         "total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END) AS \"je\" FROM (" + adjustments +
+             ") info UNION ALL SELECT COUNT(*) AS total, total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END) AS "
+             "\"je\" FROM (" + documents + ") info)",
+         "SELECT info.djbh AS page_key, info.djdate AS sort_0, info.djbh AS sort_1 FROM (" + adjustments +
+             ") info UNION ALL SELECT info.djbh AS page_key, info.djdate AS sort_0, info.djbh AS sort_1 FROM (" +
+             documents + ") info ORDER BY sort_0 {dir}, sort_1 {dir} LIMIT ?4 OFFSET ?3",
+         0, "SELECT info.* FROM (" + adjustments + " UNION ALL " + documents + ") info WHERE info.djbh IN ({keys})"},
         {"PaymentList", "Tp0507", "Rows",
          "SELECT count(*), total(a.a1) FROM t05a14 a LEFT JOIN t01a08 b ON a.kmdm = b.kmdm "
          "WHERE a.djdate IS NOT NULL AND a.djdate >= ?1 AND a.djdate <= ?2",
          "SELECT a.id, a.djbh, a.djdate, a.kmdm, b.a3, a.a1 FROM t05a14 a LEFT JOIN t01a08 b ON a.kmdm = b.kmdm "
-         "WHERE a.djdate IS NOT NULL AND a.djdate >= ?1 AND a.djdate <= ?2 ORDER BY a.djdate, a.id "
-         "LIMIT 20 OFFSET ?3"},
+         "WHERE a.djdate IS NOT NULL AND a.djdate >= ?1 AND a.djdate <= ?2 ORDER BY a.djdate {dir}, a.id {dir} "
+         "LIMIT ?4 OFFSET ?3"},
     };
     for (List& list : fx.lists) {
         Statement count(ORVO_BaseDB->Connection(), list.countSql);
@@ -142,15 +171,34 @@ void BM_Dispatch(benchmark::State& state, const List& list, std::int64_t which) 
 }
 
 void BM_Bare(benchmark::State& state, const List& list, std::int64_t which) {
+    const std::int64_t offset = (pageOf(list, which) - 1) * kRowsPerPage;
+    const std::int64_t limit = std::min<std::int64_t>(kRowsPerPage, list.rows - offset);
+    const bool backward = list.rows - offset - limit < offset;
     Statement count(ORVO_BaseDB->Connection(), list.countSql);
-    Statement page(ORVO_BaseDB->Connection(), list.pageSql);
+    Statement page(ORVO_BaseDB->Connection(), Directed(list.pageSql, backward ? "DESC" : "ASC"));
     std::size_t bytes = 0;
     for (auto _ : state) try {
         bytes = 0;
         count.text(1, fx.firstDay).text(2, fx.lastDay);
         count.readAll(bytes);
-        page.text(1, fx.firstDay).text(2, fx.lastDay).integer(3, (pageOf(list, which) - 1) * kRowsPerPage);
-        page.readAll(bytes);
+        page.text(1, fx.firstDay).text(2, fx.lastDay).integer(3, backward ? list.rows - offset - limit : offset)
+            .integer(4, limit);
+        if (list.keysSql.empty()) {
+            page.readAll(bytes);
+            continue;
+        }
+        std::vector<std::string> keys;
+        while (page.step()) keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(page.get(), 0)));
+        page.reset();
+        std::string placeholders;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            placeholders += (k ? ", ?" : "?") + std::to_string(k + 3);
+        std::string rowsSql = list.keysSql;
+        rowsSql.replace(rowsSql.find("{keys}"), 6, placeholders);
+        Statement rows(ORVO_BaseDB->Connection(), rowsSql);
+        rows.text(1, fx.firstDay).text(2, fx.lastDay);
+        for (std::size_t k = 0; k < keys.size(); ++k) rows.text(static_cast<int>(k + 3), keys[k]);
+        rows.readAll(bytes);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         break;

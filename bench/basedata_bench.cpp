@@ -319,6 +319,11 @@ void BM_EditProduct_Bare(benchmark::State& state) {
 // ------------------------------------------------------------ the product list
 
 void BM_ProductList_Dispatch(benchmark::State& state) {
+    // One call untimed first: a call can outlast the minimum time, and the
+    // timing would then be of the first call alone, which grows the heap to
+    // the reply's size and reads the table into the page cache (the bare
+    // reads run after it and find both done).
+    call("Tspxx", "GetList", "{}");
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string reply = call("Tspxx", "GetList", "{}");

@@ -170,6 +170,111 @@ std::int64_t Statement::readAll(std::size_t& bytes) {
     return rows;
 }
 
+LastPrices::LastPrices(sqlite3* db)
+    : find_(db, "SELECT id FROM t01a31 WHERE djtypebh = ? AND spdm = ? AND wldwdm = ? LIMIT 1"),
+      price_(db, "UPDATE t01a31 SET a1 = ? WHERE id = ?"),
+      invoiced_(db, "UPDATE t01a31 SET a1 = ?, kpdwdm = ?, a2 = ? WHERE id = ?"),
+      newPrice_(db, "INSERT INTO t01a31 (djtypebh, spdm, wldwdm, a1) VALUES (?, ?, ?, ?)"),
+      newInvoiced_(db, "INSERT INTO t01a31 (djtypebh, spdm, wldwdm, a1, kpdwdm, a2) VALUES (?, ?, ?, ?, ?, ?)") {}
+
+void LastPrices::record(const std::string& type, const std::string& spdm, const std::string& partner, double price) {
+    if (find_.text(1, type).text(2, spdm).text(3, partner).step()) {
+        const std::int64_t id = sqlite3_column_int64(find_.get(), 0);
+        find_.reset();
+        price_.real(1, price).integer(2, id).run();
+    } else {
+        find_.reset();
+        newPrice_.text(1, type).text(2, spdm).text(3, partner).real(4, price).run();
+    }
+}
+
+void LastPrices::record(const std::string& type, const std::string& spdm, const std::string& partner, double price,
+                        const std::string& kpdwdm, double invoicePrice) {
+    if (find_.text(1, type).text(2, spdm).text(3, partner).step()) {
+        const std::int64_t id = sqlite3_column_int64(find_.get(), 0);
+        find_.reset();
+        invoiced_.real(1, price).text(2, kpdwdm).real(3, invoicePrice).integer(4, id).run();
+    } else {
+        find_.reset();
+        newInvoiced_.text(1, type).text(2, spdm).text(3, partner).real(4, price).text(5, kpdwdm).real(6, invoicePrice);
+        newInvoiced_.run();
+    }
+}
+
+CostRequest::CostRequest(sqlite3* db)
+    : read_(db, "SELECT id, a3 FROM t01a11 WHERE a2 = ? ORDER BY id LIMIT 1"),
+      update_(db, "UPDATE t01a11 SET a3 = ? WHERE id = ?"),
+      insert_(db, "INSERT INTO t01a11 (a2, a3) VALUES (?, ?)") {}
+
+std::pair<std::int64_t, std::string> CostRequest::read(const std::string& key) {
+    std::pair<std::int64_t, std::string> row{0, ""};
+    if (read_.text(1, key).step()) {
+        row.first = sqlite3_column_int64(read_.get(), 0);
+        if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read_.get(), 1))) row.second = text;
+    }
+    read_.reset();
+    return row;
+}
+
+void CostRequest::write(const std::pair<std::int64_t, std::string>& row, const std::string& key,
+                        const std::string& value) {
+    if (row.first != 0)
+        update_.text(1, value).integer(2, row.first).run();
+    else
+        insert_.text(1, key).text(2, value).run();
+}
+
+void CostRequest::keep(const std::string& date) {
+    const std::string wanted = date.empty() ? std::string(kStoredFullRun) : date.substr(0, 10);
+    const auto stored = read(kStoredCostRequestKey);
+    const auto count = read(kStoredCostRequestCountKey);
+    write(count, kStoredCostRequestCountKey, std::to_string(std::atoll(count.second.c_str()) + 1));
+    if (stored.second == kStoredFullRun ||
+        (!stored.second.empty() && wanted != kStoredFullRun && stored.second <= wanted))
+        return;
+    write(stored, kStoredCostRequestKey, wanted);
+}
+
+NamePageWindow PlaceNamePage(Statement& groups, std::int64_t offset, std::int64_t limit) {
+    struct Group {
+        std::string place, code;
+        std::int64_t rows;
+    };
+    std::vector<Group> all;
+    while (groups.step()) {
+        const std::int64_t rows = sqlite3_column_int64(groups.get(), 2);
+        if (rows == 0) continue;
+        auto text = [&](int c) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(groups.get(), c));
+            return p ? std::string(p) : std::string();
+        };
+        all.push_back({text(0), text(1), rows});
+    }
+    groups.reset();
+    NamePageWindow window;
+    std::size_t first = all.size(), last = 0;
+    std::int64_t seen = 0;
+    for (std::size_t i = 0; i < all.size() && seen < offset + limit; ++i) {
+        if (first == all.size() && seen + all[i].rows > offset) {
+            first = i;
+            window.before = seen;
+        }
+        seen += all[i].rows;
+        last = i;
+    }
+    if (first == all.size()) return window;
+    while (first > 0 && all[first - 1].place == all[first].place) window.before -= all[--first].rows;
+    while (last + 1 < all.size() && all[last + 1].place == all[last].place) ++last;
+    for (std::size_t i = first; i <= last; ++i) window.codes.push_back(all[i].code);
+    return window;
+}
+
+std::string Placeholders(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += i == 0 ? "?" : ",?";
+    return text;
+}
+
 // ------------------------------------------------------------ the summary
 
 SummaryReporter::SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}

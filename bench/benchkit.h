@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bookgen/bookgen.h"
@@ -82,6 +83,51 @@ public:
 private:
     sqlite3_stmt* st_ = nullptr;
 };
+
+// The bare recording of a document line's last prices (t01a31), as the
+// book's routine records them: the row of the type, product and partner
+// looked up, then changed or added; the invoicing unit and invoice price
+// only for an invoiced line.
+class LastPrices {
+public:
+    explicit LastPrices(sqlite3* db);
+    void record(const std::string& type, const std::string& spdm, const std::string& partner, double price);
+    void record(const std::string& type, const std::string& spdm, const std::string& partner, double price,
+                const std::string& kpdwdm, double invoicePrice);
+
+private:
+    Statement find_, price_, invoiced_, newPrice_, newInvoiced_;
+};
+
+// The bare keeping of a save's cost request in the book (t01a11), as a save
+// keeps it: the stored date and count read, the count up by one, the date
+// lowered to the document's ("" a full run).
+class CostRequest {
+public:
+    explicit CostRequest(sqlite3* db);
+    void keep(const std::string& date);
+
+private:
+    // The row id and value of a key: {0, ""} without a row.
+    std::pair<std::int64_t, std::string> read(const std::string& key);
+    void write(const std::pair<std::int64_t, std::string>& row, const std::string& key, const std::string& value);
+    Statement read_, update_, insert_;
+};
+
+// The bare placing of a page ordered by a name through the sort index, as
+// the list kit places it: `groups` (its parameters bound) gives each record
+// of the sort index in name order with its place and code as its first two
+// columns and its rows in the list as its third. The answer holds the codes
+// of the records the page of `limit` rows from row `offset` reaches, widened
+// to every record sharing the first or the last one's place, and the rows
+// of the list before them.
+struct NamePageWindow {
+    std::vector<std::string> codes;
+    std::int64_t before = 0;
+};
+NamePageWindow PlaceNamePage(Statement& groups, std::int64_t offset, std::int64_t limit);
+// "?,?,...": n placeholders.
+std::string Placeholders(std::size_t n);
 
 // How the summary table is laid out.
 struct SummaryStyle {

@@ -4,11 +4,12 @@
 //  - the receivables query over every customer for the last full year of
 //    the book (Tp0215 GetList: opening balance, period columns and closing
 //    balance per customer, laid out in the customer tree with category
-//    totals), against the bare grouped query over the movements view, run
-//    to its last row;
+//    totals), against the bare grouped query over the stored monthly
+//    totals and the days at the range's ends, run to its last row;
 //  - the statement of the busiest customer over that year (Tp021503
 //    GetList, 20 rows a page), first and last page, against the bare
-//    statement query run to its last row.
+//    opening balance from the stored totals and the bare page query with
+//    its running balance and the statement's count and sums.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/customer_accounts_bench [<book file>] [--benchmark_filter=...]
@@ -29,11 +30,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <variant>
 
 #include "base/module/orvo_global.h"
 #include "bench/benchkit.h"
 #include "common/json.h"
 #include "data/datamodule.h"
+#include "modules/customer_accounts/movements.h"
 
 using namespace orvo;
 using benchkit::Statement;
@@ -44,10 +47,6 @@ using benchkit::succeeded;
 namespace {
 
 constexpr int kRowsPerPage = 20;
-
-// The change a movement makes to the receivable balance.
-constexpr char kChange[] =
-    "(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs)";
 
 struct Fixture {
     std::string firstDay, lastDay, customer;
@@ -109,34 +108,73 @@ void bare(benchmark::State& state, Statement& st, const std::function<void(State
     state.SetLabel(std::to_string(rows) + " rows, " + std::to_string(bytes) + " bytes of values");
 }
 
-// Per customer: opening balance, the year's columns, the customer's tree
-// fields.
-void BM_Receivables_Bare(benchmark::State& state) {
-    const std::string inPeriod = "(djdate >= ?1 AND djtypebh <> '002')";
-    Statement st(ORVO_BaseDB->Connection(),
-                 "SELECT m.*, b.parent, b.level, b.isLeaf, b.bh FROM (SELECT khdm, "
-                 "total(CASE WHEN djdate < ?1 THEN " + std::string(kChange) + " ELSE 0 END) AS qcys, "
-                 "total(CASE WHEN " + inPeriod + " AND djtypebh IN ('201', '202') THEN xsje ELSE 0 END) AS xs, "
-                 "total(CASE WHEN " + inPeriod + " AND djtypebh = '203' THEN xsje ELSE 0 END) AS th, "
-                 "total(CASE WHEN " + inPeriod + " THEN hkyh ELSE 0 END) AS yh, "
-                 "total(CASE WHEN " + inPeriod + " THEN hkje ELSE 0 END) AS hkje, "
-                 "total(CASE WHEN " + inPeriod + " THEN yszj ELSE 0 END) AS yszj, "
-                 "total(CASE WHEN " + inPeriod + " THEN ysjs ELSE 0 END) AS ysjs "
-                 "FROM ShouldCollection WHERE djdate <= ?2 GROUP BY khdm) m LEFT JOIN t01a02 b ON b.khdm = m.khdm");
-    bare(state, st, [](Statement& s) { s.text(1, fx.firstDay).text(2, fx.lastDay); });
+// Binds `params` (texts and numbers) in order.
+void bindAll(Statement& st, const SqlParams& params) {
+    int i = 0;
+    for (const SqlValue& v : params) {
+        ++i;
+        if (const auto* t = std::get_if<std::string>(&v)) st.text(i, *t);
+        else if (const auto* d = std::get_if<double>(&v)) st.real(i, *d);
+        else if (const auto* n = std::get_if<std::int64_t>(&v)) st.integer(i, *n);
+        else st.null(i);
+    }
 }
 
-// The statement of the customer: opening row, then the year's movements
-// grouped per document, product and salesman, in date order.
-void BM_Statement_Bare(benchmark::State& state) {
+// Per customer: opening balance and the year's columns from the stored
+// monthly totals, the customer's tree fields.
+void BM_Receivables_Bare(benchmark::State& state) {
+    SqlParams params;
+    const std::string sums =
+        accounts::MovementSums({fx.firstDay, fx.lastDay}, true, "", {}, params);
     Statement st(ORVO_BaseDB->Connection(),
-                 "SELECT djdate, djtypebh, djbh, zydm, spdm, total(qcys), total(xsje), total(hkyh), total(hkje), "
-                 "total(yszj), total(ysjs) FROM (SELECT 1 AS k, * FROM ShouldCollection WHERE khdm = ?3 AND "
-                 "djtypebh <> '002' AND djdate >= ?1 AND djdate <= ?2 UNION ALL SELECT 0, '', '1900-01-01', '', "
-                 "'', '', '', total(" + std::string(kChange) + "), 0, 0, 0, 0, 0 FROM ShouldCollection "
-                 "WHERE khdm = ?3 AND djdate < ?1) GROUP BY k, djdate, djtypebh, djbh, zydm, spdm "
-                 "ORDER BY k, djdate, djbh, djtypebh, spdm, zydm");
-    bare(state, st, [](Statement& s) { s.text(1, fx.firstDay).text(2, fx.lastDay).text(3, fx.customer); });
+                 "SELECT m.*, b.parent, b.level, b.isLeaf, b.bh FROM (SELECT khdm, total(q) AS qcys, total(xs) AS xs, "
+                 "total(th) AS th, total(yh) AS yh, total(hk) AS hkje, total(zj) AS yszj, total(js) AS ysjs FROM " +
+                     sums + " GROUP BY khdm) m LEFT JOIN t01a02 b ON b.khdm = m.khdm");
+    bare(state, st, [&](Statement& s) { bindAll(s, params); });
+}
+
+// The statement of the customer, one page: the opening balance from the
+// stored monthly totals, then the page of the year's movements grouped per
+// document, product and salesman in date order, each with its running
+// balance, and the count and sums of the whole statement.
+void BM_Statement_Bare(benchmark::State& state, std::int64_t page) {
+    SqlParams openingParams;
+    Statement opening(ORVO_BaseDB->Connection(),
+                      "SELECT total(q) FROM " + accounts::MovementSums({fx.firstDay, fx.lastDay}, false,
+                                                                         " AND (khdm = ?)", {fx.customer},
+                                                                         openingParams));
+    const std::string order = "k, djdate, djbh, ywlx, khdm, spdm, zydm";
+    Statement rows(ORVO_BaseDB->Connection(),
+                   "SELECT *, total(qcys + xsje + yszj - thje - hkyh - hkje - ysjs) OVER (ORDER BY " + order +
+                       " ROWS UNBOUNDED PRECEDING), count(*) OVER (), total(xsje) OVER (), total(thje) OVER (), "
+                       "total(hkje) OVER (), total(hkyh) OVER (), total(yszj) OVER (), total(ysjs) OVER () FROM ("
+                       "SELECT min(k) AS k, djdate, khdm, total(qcys) AS qcys, ywlx, djbh, spdm, zydm, "
+                       "total(xsje) AS xsje, total(thje) AS thje, total(hkyh) AS hkyh, total(hkje) AS hkje, "
+                       "total(yszj) AS yszj, total(ysjs) AS ysjs FROM (SELECT 1 AS k, djdate, khdm, "
+                       "CASE djtypebh WHEN '203' THEN '销售退货' WHEN '501' THEN '收款' WHEN '301' THEN '应收增加' "
+                       "WHEN '302' THEN '应收减少' ELSE '销售' END AS ywlx, djbh, zydm, spdm, 0.0 AS qcys, "
+                       "CASE WHEN djtypebh = '203' THEN 0.0 ELSE xsje END AS xsje, "
+                       "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END AS thje, hkyh, hkje, yszj, ysjs "
+                       "FROM ShouldCollection WHERE djtypebh IN ('201', '202', '203', '501', '301', '302') "
+                       "AND djdate >= ?2 AND djdate <= ?3 AND (khdm = ?4) UNION ALL SELECT 0, '1900-01-01', '', "
+                       "'期初', '', '0', '', ?1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0) "
+                       "GROUP BY k, djdate, khdm, ywlx, djbh, zydm, spdm) ORDER BY " + order + " LIMIT ?5 OFFSET ?6");
+    std::size_t bytes = 0;
+    std::int64_t read = 0;
+    for (auto _ : state) try {
+        bytes = 0;
+        bindAll(opening, openingParams);
+        if (!opening.step()) throw std::runtime_error("no opening balance");
+        const double balance = sqlite3_column_double(opening.get(), 0);
+        opening.reset();
+        rows.real(1, balance).text(2, fx.firstDay).text(3, fx.lastDay).text(4, fx.customer);
+        rows.integer(5, kRowsPerPage).integer(6, (page - 1) * kRowsPerPage);
+        read = rows.readAll(bytes);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        break;
+    }
+    state.SetLabel(std::to_string(read) + " rows, " + std::to_string(bytes) + " bytes of values");
 }
 
 }  // namespace
@@ -155,6 +193,9 @@ int main(int argc, char** argv) {
         options.spec.flowLines = 20000;
     };
     bench.prepare = [] {
+        // The bare statements read the stored monthly totals: bring them up
+        // to date as the pages do before they read them.
+        if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals could not be rebuilt");
         readFixture();
         benchmark::RegisterBenchmark("Receivables/year/dispatch",
                                      [](benchmark::State& s) {
@@ -174,7 +215,9 @@ int main(int argc, char** argv) {
                                                           std::to_string(fx.statementRows) + " rows");
                                          })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((what + "/bare").c_str(), BM_Statement_Bare)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((what + "/bare").c_str(),
+                                         [page](benchmark::State& s) { BM_Statement_Bare(s, page); })
+                ->Unit(benchmark::kMillisecond);
         }
     };
     return benchkit::RunBench(argc, argv, bench);

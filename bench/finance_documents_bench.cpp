@@ -215,20 +215,30 @@ void BM_Page_Dispatch(benchmark::State& state, std::int64_t which) {
              "page " + std::to_string(pageOf(which)) + " of " + std::to_string(fx.vouchers) + " vouchers");
 }
 
-// The page's vouchers with the sums of their lines, then the count and the
-// sum over every voucher of the range.
+// The voucher list's statements: the count and the sum over every voucher
+// of the range, the page's voucher ids in date order (newest first; a page in
+// the back half read from the end in the order turned), then those vouchers
+// with the sums of their lines.
 void BM_Page_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    Statement page(db, "SELECT h.id, h.djdate, h.djbh, h.a4, h.kmdm, (SELECT sum(l.a1) FROM t05a02 l "
-                       "WHERE l.djbh = h.djbh) AS je FROM t05a01 h WHERE h.djtypebh = '901' AND h.djdate >= ?1 "
-                       "AND h.djdate <= ?2 ORDER BY h.djdate DESC, h.id DESC LIMIT ?3 OFFSET ?4");
-    Statement totals(db, "SELECT count(*), total((SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = h.djbh)) "
-                         "FROM t05a01 h WHERE h.djtypebh = '901' AND h.djdate >= ?1 AND h.djdate <= ?2");
+    const std::string vouchers =
+        "SELECT h.id, h.djdate, h.djbh, h.a4, h.kmdm, ifnull((SELECT kj.parent FROM t01a08 kj WHERE kj.kmdm = "
+        "h.kmdm), '') || char(1) || ifnull((SELECT kj.a3 FROM t01a08 kj WHERE kj.kmdm = h.kmdm), '') AS kmmc, "
+        "(SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = h.djbh) AS je FROM t05a01 h "
+        "WHERE (h.djtypebh = '901') AND (h.djdate >= ?1) AND (h.djdate <= ?2)";
     const std::int64_t offset = (pageOf(which) - 1) * kRowsPerPage;
+    const std::int64_t limit = std::min<std::int64_t>(kRowsPerPage, fx.vouchers - offset);
+    const bool backward = fx.vouchers - offset - limit < offset;
+    const std::string dir = backward ? " ASC" : " DESC";
+    Statement page(db, "SELECT info.* FROM (" + vouchers + ") info WHERE info.id IN (SELECT info.id FROM (" +
+                           vouchers + ") info ORDER BY info.djdate" + dir + ", info.id" + dir +
+                           " LIMIT ?3 OFFSET ?4)");
+    Statement totals(db, "SELECT COUNT(*) AS total, total(info.je) AS \"je\" FROM (" + vouchers + ") info");
     std::size_t bytes = 0;
     for (auto _ : state) try {
         bytes = 0;
-        page.text(1, fx.firstDay).text(2, fx.lastDay).integer(3, kRowsPerPage).integer(4, offset);
+        page.text(1, fx.firstDay).text(2, fx.lastDay).integer(3, limit);
+        page.integer(4, backward ? fx.vouchers - offset - limit : offset);
         page.readAll(bytes);
         totals.text(1, fx.firstDay).text(2, fx.lastDay);
         totals.readAll(bytes);

@@ -12,8 +12,8 @@
 //     first and last page.
 // Before them, a month's rebuild of the stored totals is timed, and the
 // parts of it that build the money legs' day totals the fund detail reads,
-// the accrual totals the accrual movement list reads and the expense rows
-// the expense detail reads.
+// the accrual totals the accrual statistics and movement list read and the
+// expense rows the expense detail reads.
 // The first accrual report of a run generates the accrual documents due;
 // that rule run is timed once, apart, and the timed calls find nothing due.
 // The bare side runs no rules, reads no names and builds no reply.
@@ -186,6 +186,8 @@ Run TaxLedger(const std::string& first, const std::string& last, std::int64_t pa
             statements};
 }
 
+// The accrual statistics from the stored accrual totals, each stored sum
+// added with the part it leaves out.
 Run AccrualStatistics(const std::string& model, const std::string& first, const std::string& last) {
     const bool byHandler = model == "Tp051101";
     const std::string key = byHandler ? "jsrdm, kmdm, ytdx" : "kmdm, ytdx";
@@ -193,6 +195,7 @@ Run AccrualStatistics(const std::string& model, const std::string& first, const 
     const std::string listed = all ? "djdate > '1900-01-01'" : "djdate > '1900-01-01' AND djdate <= ?3";
     const std::string opening = all ? "djdate <= '1900-01-01'" : "djdate < ?1";
     const std::string period = all ? "djdate > '1900-01-01'" : "djdate >= ?1 AND djdate <= ?2";
+    const std::string withLows = " FROM accrual_day_totals, (SELECT 0 AS low UNION ALL SELECT 1) p WHERE ";
     std::string join = "qc.kmdm IS k.kmdm AND qc.ytdx IS k.ytdx";
     std::string join2 = "fy.kmdm IS k.kmdm AND fy.ytdx IS k.ytdx";
     if (byHandler) {
@@ -201,12 +204,14 @@ Run AccrualStatistics(const std::string& model, const std::string& first, const 
     }
     return {model,
             "{" + Period(first, last) + "}",
-            {{"SELECT k.*, qc.je1, fy.ytje, fy.zfje, c.a3 FROM (SELECT " + key + " FROM EstimateExtract0511 WHERE " +
+            {{"SELECT k.*, qc.je1, fy.ytje, fy.zfje, c.a3 FROM (SELECT " + key + " FROM accrual_day_totals WHERE " +
                   listed + " GROUP BY " + key + ") k LEFT JOIN (SELECT " + key +
-                  ", total(qcje) AS je1 FROM EstimateExtract0511 WHERE " + opening + " GROUP BY " + key + ") qc ON " +
-                  join + " LEFT JOIN (SELECT " + key +
-                  ", total(ytje) AS ytje, total(zfje) AS zfje FROM EstimateExtract0511 WHERE " + period + " GROUP BY " +
-                  key + ") fy ON " + join2 + " LEFT JOIN t01a08 c ON c.kmdm = k.kmdm ORDER BY " +
+                  ", total(CASE p.low WHEN 0 THEN qc ELSE qc_low END) AS je1" + withLows + opening + " GROUP BY " +
+                  key + ") qc ON " + join + " LEFT JOIN (SELECT " + key +
+                  ", total(CASE p.low WHEN 0 THEN yt ELSE yt_low END) AS ytje, total(CASE p.low WHEN 0 THEN zf ELSE "
+                  "zf_low END) AS zfje" +
+                  withLows + period + " GROUP BY " + key + ") fy ON " + join2 +
+                  " LEFT JOIN t01a08 c ON c.kmdm = k.kmdm ORDER BY " +
                   (byHandler ? "k.jsrdm, k.kmdm DESC, k.ytdx" : "k.kmdm DESC, k.ytdx"),
               all ? std::vector<std::string>{} : std::vector<std::string>{first, last, last}}}};
 }
@@ -229,20 +234,30 @@ Run Movements(const std::string& first, const std::string& last, std::int64_t pa
               {first, last}}}};
 }
 
-Run Expenses(const std::string& first, const std::string& last, std::int64_t page) {
+// The expense detail by customer name as the list reads it: the count and
+// sum, then the page's row keys in name order (a page in the back half
+// read from the end in the order turned) and the page's rows by those keys.
+Run Expenses(const std::string& first, const std::string& last, std::int64_t page, std::int64_t total) {
     const std::string inner =
         "SELECT tjb.djdate, tjb.djtypebh, CASE WHEN tjb.djtypebh = '0' THEN '付款优惠' ELSE lxb.djname END AS djname, "
-        "tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, tjb.spdm, tjb.zydm, tjb.je AS fyfse, tjb.mxguid FROM expense_rows tjb "
+        "tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, '' AS khmc, tjb.spdm, '' AS spmc, tjb.zydm, '' AS zymc, "
+        "tjb.je AS fyfse, tjb.mxguid, tjb.rowid AS rid FROM expense_rows tjb "
         "LEFT JOIN t01a24 lxb ON lxb.djtypebh = tjb.djtypebh LEFT JOIN t01a08 c ON c.kmdm = tjb.kmdm "
-        "WHERE tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> '' AND tjb.djdate >= ?1 AND "
-        "tjb.djdate <= ?2";
+        "WHERE (tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> '') AND (tjb.djdate >= ?1) AND "
+        "(tjb.djdate <= ?2)";
+    const std::int64_t offset = (page - 1) * 20, limit = std::min<std::int64_t>(20, total - offset);
+    const bool backward = total - offset - limit < offset;
+    const std::string dir = backward ? " DESC" : " ASC";
+    std::string order;
+    for (const char* key : {"px.sortindex", "info.djbh", "info.mxguid", "info.kmdm", "info.khdm", "info.spdm",
+                            "info.zydm", "info.fyfse", "info.rid"})
+        order += (order.empty() ? " ORDER BY " : ", ") + std::string(key) + dir;
     return {"Tp051504",
             "{" + Period(first, last) + R"(,"sortfield":"khmc","page":")" + std::to_string(page) + R"(","Rows":"20"})",
-            {{"SELECT count(*), total(fyfse) FROM (" + inner + ")", {first, last}},
-             {"SELECT info.* FROM (" + inner +
-                  ") info LEFT JOIN t01a22 px ON info.khdm = px.dm ORDER BY px.sortindex, info.djbh, info.mxguid, "
-                  "info.kmdm, info.khdm, info.spdm, info.zydm, info.fyfse LIMIT 20 OFFSET " +
-                  std::to_string((page - 1) * 20),
+            {{"SELECT COUNT(*), total(info.fyfse) FROM (" + inner + ") info", {first, last}},
+             {"SELECT info.* FROM (" + inner + ") info WHERE info.rid IN (SELECT info.rid FROM (" + inner +
+                  ") info LEFT JOIN t01a22 px ON info.khdm = px.dm" + order + " LIMIT " + std::to_string(limit) +
+                  " OFFSET " + std::to_string(backward ? total - offset - limit : offset) + ")",
               {first, last}}}};
 }
 
@@ -373,6 +388,9 @@ int main(int argc, char** argv) {
             LastPage("Tp0517", period + R"(,"kmdm":")" + kTaxes + R"(","page":1,"Rows":1})");
         const std::int64_t movementsLast = LastPage("Tp051102", "{" + Period(af, al) + R"(,"page":1,"Rows":1})");
         const std::int64_t expensesLast = LastPage("Tp051504", period + "}");
+        const std::int64_t expenses = std::stoll(firstValue(
+            "SELECT count(*) FROM expense_rows WHERE je <> 0 AND djbh <> '' AND ifnull(djdate, '') <> '' AND "
+            "djdate >= '" + first + "' AND djdate <= '" + last + "'"));
         const std::vector<std::pair<std::string, Run>> runs = {
             {"FundReport/year", FundReport(first, last)},
             {"FundDetail/first", FundDetail(first, last, 1)},
@@ -384,8 +402,9 @@ int main(int argc, char** argv) {
             {"AccrualsByHandler/year", AccrualStatistics("Tp051101", af, al)},
             {"Movements/first", Movements(af, al, 1)},
             {"Movements/last", Movements(af, al, movementsLast)},
-            {"Expenses/first", Expenses(first, last, 1)},
-            {"Expenses/last", Expenses(first, last, expensesLast)},
+            {"Expenses/first", Expenses(first, last, 1, expenses)},
+            {"Expenses/middle", Expenses(first, last, (expensesLast + 1) / 2, expenses)},
+            {"Expenses/last", Expenses(first, last, expensesLast, expenses)},
         };
         std::vector<std::pair<std::string, Run>> all = runs;
         // With K_PROFILE, the rows of the views the reports read, one view

@@ -3,8 +3,9 @@
 // file:
 //   - one page of 20 rows of the input invoice list over the whole book,
 //     ordered by supplier name (Tp0401 GetList), first, middle and last
-//     page, against the page query ordered through the sort index with the
-//     count and amount query;
+//     page, against the count and amount query, the suppliers' invoices
+//     counted along the sort index, the page's keys among the suppliers it
+//     reaches and its rows;
 //   - one page of 20 rows of the output invoice list over the whole book in
 //     its default order (document date; Tp0402 GetList), first, middle and
 //     last page, against the page query in that order with the count and
@@ -106,23 +107,16 @@ void BM_Page_Dispatch(benchmark::State& state, const ListCase& list, std::int64_
                    std::to_string(*list.invoices) + " invoices, " + std::to_string(bytes) + " bytes");
 }
 
-// The page's rows in the list's order, then the number of invoices and
-// their amount.
-void BM_Page_Bare(benchmark::State& state, const ListCase& list, std::int64_t which) {
+// The output list's page in its default order, then the number of invoices
+// and their amount.
+void BM_OutputPage_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    const bool input = &list == &kInput;
-    Statement page(db, input ? "SELECT a.id, a.djdate, a.djbh, a.fpbh, a.gysdm, a.fprq, a.kpdwdm, a.a1, a.zt "
-                               "FROM t04a01 a LEFT JOIN t01a22 s ON s.dm = a.gysdm "
-                               "WHERE a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh = '801' "
-                               "ORDER BY s.sortindex ASC, a.id ASC LIMIT ?3 OFFSET ?4"
-                             : "SELECT a.id, a.djbh, a.djdate, a.fpbh, a.kpdwdm, a.khdm, a.a1, a.zt FROM t04a11 a "
-                               "WHERE a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh = '802' "
-                               "ORDER BY a.djdate ASC, a.id ASC LIMIT ?3 OFFSET ?4");
-    Statement totals(db, input ? "SELECT count(*), total(a1) FROM t04a01 WHERE djdate >= ?1 AND djdate <= ?2 "
-                                 "AND djtypebh = '801'"
-                               : "SELECT count(*), total(a1) FROM t04a11 WHERE djdate >= ?1 AND djdate <= ?2 "
-                                 "AND djtypebh = '802'");
-    const std::int64_t offset = (pageOf(which, *list.invoices) - 1) * kRowsPerPage;
+    Statement page(db, "SELECT a.id, a.djbh, a.djdate, a.fpbh, a.kpdwdm, a.khdm, a.a1, a.zt FROM t04a11 a "
+                       "WHERE a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh = '802' "
+                       "ORDER BY a.djdate ASC, a.id ASC LIMIT ?3 OFFSET ?4");
+    Statement totals(db, "SELECT count(*), total(a1) FROM t04a11 WHERE djdate >= ?1 AND djdate <= ?2 "
+                         "AND djtypebh = '802'");
+    const std::int64_t offset = (pageOf(which, fx.outputInvoices) - 1) * kRowsPerPage;
     std::size_t bytes = 0;
     for (auto _ : state) try {
         bytes = 0;
@@ -134,7 +128,49 @@ void BM_Page_Bare(benchmark::State& state, const ListCase& list, std::int64_t wh
         state.SkipWithError(e.what());
         break;
     }
-    state.SetLabel("page " + std::to_string(pageOf(which, *list.invoices)) + ", " + std::to_string(bytes) +
+    state.SetLabel("page " + std::to_string(pageOf(which, fx.outputInvoices)) + ", " + std::to_string(bytes) +
+                   " bytes of values");
+}
+
+// The input list's page by supplier name as the list reads it: the number
+// of invoices and their amount, each supplier's invoices counted along the
+// sort index, the keys of the page among the suppliers it reaches, then the
+// page's rows.
+void BM_InputPage_Bare(benchmark::State& state, std::int64_t which) {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    const std::string filter = "a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh = '801'";
+    Statement totals(db, "SELECT count(*), total(a.a1) FROM t04a01 a WHERE " + filter);
+    Statement groups(db, "SELECT px.sortindex, px.dm, (SELECT count(*) FROM t04a01 a WHERE a.gysdm = px.dm AND " +
+                             filter + "), (SELECT count(*) FROM t01a22 other WHERE other.dm = px.dm) "
+                             "FROM t01a22 px WHERE px.tname = 't01a01' AND px.cname = 'a3' ORDER BY px.sortindex");
+    const std::int64_t offset = (pageOf(which, fx.inputInvoices) - 1) * kRowsPerPage;
+    std::size_t bytes = 0;
+    for (auto _ : state) try {
+        bytes = 0;
+        totals.text(1, fx.firstDay).text(2, fx.lastDay);
+        totals.readAll(bytes);
+        groups.text(1, fx.firstDay).text(2, fx.lastDay);
+        const auto window = benchkit::PlaceNamePage(groups, offset, kRowsPerPage);
+        Statement keys(db, "SELECT a.id FROM t04a01 a JOIN t01a22 px ON a.gysdm = px.dm WHERE " + filter +
+                               " AND px.tname = 't01a01' AND px.cname = 'a3' AND a.gysdm IN (" +
+                               benchkit::Placeholders(window.codes.size()) +
+                               ") ORDER BY px.sortindex, a.id LIMIT ? OFFSET ?");
+        keys.text(1, fx.firstDay).text(2, fx.lastDay);
+        int i = 3;
+        for (const auto& code : window.codes) keys.text(i++, code);
+        keys.integer(i, kRowsPerPage).integer(i + 1, offset - window.before);
+        std::string ids;
+        while (keys.step()) ids += (ids.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(keys.get(), 0));
+        keys.reset();
+        Statement page(db, "SELECT a.id, a.djdate, a.djbh, a.fpbh, a.gysdm, a.fprq, a.kpdwdm, a.a1, a.zt "
+                           "FROM t04a01 a LEFT JOIN t01a22 px ON px.dm = a.gysdm WHERE a.id IN (" + ids +
+                           ") ORDER BY px.sortindex, a.id");
+        page.readAll(bytes);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        break;
+    }
+    state.SetLabel("page " + std::to_string(pageOf(which, fx.inputInvoices)) + ", " + std::to_string(bytes) +
                    " bytes of values");
 }
 
@@ -161,7 +197,12 @@ int main(int argc, char** argv) {
                                              [list, which](benchmark::State& s) { BM_Page_Dispatch(s, *list, which); })
                     ->Unit(benchmark::kMillisecond);
                 benchmark::RegisterBenchmark((what + "/" + pageName(which) + "/bare").c_str(),
-                                             [list, which](benchmark::State& s) { BM_Page_Bare(s, *list, which); })
+                                             [list, which](benchmark::State& s) {
+                                                 if (list == &kInput)
+                                                     BM_InputPage_Bare(s, which);
+                                                 else
+                                                     BM_OutputPage_Bare(s, which);
+                                             })
                     ->Unit(benchmark::kMillisecond);
             }
         }

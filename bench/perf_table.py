@@ -60,6 +60,9 @@ BENCHES = [
     ("payroll_bench", "Payroll"),
     ("profit_bench", "Profit analyses"),
     ("statements_bench", "Statements and balance sheet"),
+    ("list_pages_bench", "Further lists"),
+    ("document_forms_bench", "Document forms and base-data pages"),
+    ("more_analyses_bench", "Further analyses and reports"),
     ("cost_bench", "Monthly cost recomputation"),
 ]
 
@@ -80,8 +83,9 @@ SPECIAL_PAIRS = {
     },
 }
 
-# The kind of each timed call, which sets its aim: a list page, an analysis
-# or report, the balance sheet, a save, a back-dated recost, or none.
+# The kind of each timed call, which sets its aim: a list page, a document's
+# form or a base-data page, an analysis or report, the balance sheet, a save,
+# a back-dated recost, or none.
 SAVES = {"AddReceipt30", "AddSale100", "AddCustomer", "EditCustomer", "AddProduct", "EditProduct"}
 NO_AIM = {"NextNumber", "AfterProductEdit/dictionary", "AfterProductEdit/two lists",
           "AfterCustomerEdit/three lists", "FullRun/empty table/run", "FullRun/stored costs/run",
@@ -91,6 +95,7 @@ LIST_CALLS = {"ProductList", "OpenItems"}
 
 AIMS = {
     "list": "< 50 ms and ≤ 3× bare",
+    "form": "< 50 ms",
     "report": "< 1 s",
     "sheet": "< 3 s",
     "save": "< 10 ms",
@@ -109,6 +114,8 @@ def kind_of(bench, what):
     if what.startswith("BalanceSheet/"):
         return "sheet"
     parts = what.split("/")
+    if parts[0] in ("Form", "BaseData") and not any(p in PAGE_WORDS for p in parts[1:]):
+        return "form"
     if what in LIST_CALLS or any(p in PAGE_WORDS for p in parts[1:]) or "Page" in parts[0] \
             or (bench == "stock_bench" and parts[0] == "Ledger"):
         return "list"
@@ -118,7 +125,7 @@ def kind_of(bench, what):
 def verdict(kind, dispatch_ms, ratio):
     if kind == "none" or dispatch_ms is None:
         return "—"
-    limits = {"list": 50, "report": 1000, "sheet": 3000, "save": 10, "recost": 2000}
+    limits = {"list": 50, "form": 50, "report": 1000, "sheet": 3000, "save": 10, "recost": 2000}
     met = dispatch_ms < limits[kind]
     if kind == "list" and ratio is not None:
         met = met and ratio <= 3
@@ -367,9 +374,10 @@ def main():
         lines.append(f"- Book: {run['book']} (given)")
     lines += [
         "",
-        "Aims: a list page under 50 ms and within 3 times the bare query; an analysis or report under",
-        "1 s (the balance sheet under 3 s); a save under 10 ms whatever the book's size; a back-dated",
-        "cost recomputation under 2 s. Rows marked — have no aim and are shown for comparison.",
+        "Aims: a list page under 50 ms and within 3 times the bare query; a document's form or a",
+        "base-data page under 50 ms; an analysis or report under 1 s (the balance sheet under 3 s); a",
+        "save under 10 ms whatever the book's size; a back-dated cost recomputation under 2 s. Rows",
+        "marked — have no aim and are shown for comparison.",
         "",
         f"**{tally['met']} met, {tally['**missed**']} missed.**",
     ]

@@ -3,10 +3,13 @@
 //   - the detailed profit analyses by customer (Tp051402), by drug
 //     (Tp051404) and by salesman (Tp051406) over the last calendar year of
 //     the book and over the whole book;
-//   - against the same twelve grouped source statements the computation
-//     runs (taxes of flow lines and sales, the profit views, other income,
-//     expense vouchers), prepared once and stepped through their rows; the
-//     bare side runs no rules, reads no chart or tree and builds no reply.
+//   - against the same statements the computation runs (the stored monthly
+//     totals of the whole months, the taxes at the rates of the period's
+//     end, every source grouped over the days at either end), prepared once
+//     and stepped through their rows; the bare side runs no rules, reads no
+//     chart or tree and builds no reply.
+// Before the timings the stored totals are rebuilt, and the rebuild of one
+// month's profit totals is timed on its own.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/profit_bench [<book file>] [--benchmark_filter=...]
@@ -19,12 +22,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "base/kit/profit.h"
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
@@ -59,6 +64,15 @@ struct Run {
     profit::Entity entity;
     bool wholeBook;
 };
+
+// The first day of the month after `month` ('yyyy-mm').
+std::string NextMonthFirstDay(const std::string& month) {
+    int y = std::stoi(month.substr(0, 4)), m = std::stoi(month.substr(5, 2)) + 1;
+    if (m == 13) y += 1, m = 1;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-01", y, m);
+    return text;
+}
 
 std::string First(const Run& r) { return r.wholeBook ? fx.bookFirst : fx.yearFirst; }
 std::string Last(const Run& r) { return r.wholeBook ? fx.bookLast : fx.yearLast; }
@@ -123,6 +137,17 @@ int main(int argc, char** argv) {
         // The first call brings the accrual and commission documents up to
         // date; the timed calls find nothing due.
         call("Tp051402", "GetList", R"({"sdate":"0","edate":"0"})");
+        auto start = std::chrono::steady_clock::now();
+        if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals could not be rebuilt");
+        const double refresh = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string month = fx.yearLast.substr(0, 7);
+        ORVO_BaseDB->BeginTrans();
+        start = std::chrono::steady_clock::now();
+        const bool rebuilt = profit::RebuildMonth(*ORVO_BaseDB, month, month + "-01", NextMonthFirstDay(month));
+        const double oneMonth = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!rebuilt || !ORVO_BaseDB->CommitTrans()) throw std::runtime_error("the profit totals could not be rebuilt");
+        std::printf("monthly totals rebuilt after the cost run in %.1f s; the profit totals of %s alone in %.2f s\n",
+                    refresh, month.c_str(), oneMonth);
         const std::vector<std::pair<std::string, Run>> runs = {
             {"Customers/year", {"Tp051402", profit::Entity::Customer, false}},
             {"Customers/book", {"Tp051402", profit::Entity::Customer, true}},

@@ -2,11 +2,13 @@
 // dispatch and beside the bare SQLite work that does the same on the same
 // file:
 //   - Add of a 30-line purchase receipt (Tp010101) against the number, the
-//     lines, the last prices, the head and its totals written in one
-//     transaction with prepared statements;
+//     lines, the last prices, the head and its totals and the cost request
+//     written in one transaction with prepared statements;
 //   - one page of 20 rows of the purchase list over about a year, ordered by
-//     supplier name (Tp0101 GetList) against the page query over the list's
-//     view ordered through the sort index, with the count and sums query.
+//     supplier name (Tp0101 GetList) against the list's reading of a range
+//     without opening entries: the check for one, the count and sums query,
+//     the suppliers' documents counted along the sort index, the page's keys
+//     among the suppliers it reaches and its rows.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/purchase_bench [<book file>] [--benchmark_filter=...]
@@ -149,13 +151,8 @@ void BM_AddReceipt_Bare(benchmark::State& state) {
     Statement line(db,
                    "INSERT INTO t02a02 (mxguid, djbh, spdm, a1, a2, a3, kpdwdm, a4, a5, a6, a8) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Statement invoicedPrice(db,
-                            "INSERT INTO t01a31 (djtypebh, spdm, wldwdm, a1, kpdwdm, a2) VALUES ('101', ?, ?, ?, ?, ?) "
-                            "ON CONFLICT (djtypebh, spdm, wldwdm) DO UPDATE SET a1 = excluded.a1, "
-                            "kpdwdm = excluded.kpdwdm, a2 = excluded.a2");
-    Statement price(db,
-                    "INSERT INTO t01a31 (djtypebh, spdm, wldwdm, a1) VALUES ('101', ?, ?, ?) "
-                    "ON CONFLICT (djtypebh, spdm, wldwdm) DO UPDATE SET a1 = excluded.a1");
+    benchkit::LastPrices prices(db);
+    benchkit::CostRequest costRequest(db);
     Statement head(db,
                    "INSERT INTO t02a01 (djbh, djtypebh, djdate, gysdm, zydm, ckdm, czydm, kmdm, sfkdate, spdm, a1, "
                    "a5, a6, a9, a10, a11) VALUES (?, '101', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)");
@@ -196,11 +193,11 @@ void BM_AddReceipt_Bare(benchmark::State& state) {
             if (l.invoiced) {
                 line.text(7, fx.kpdwdm).real(8, double(l.quantity)).real(9, double(l.priceCents) / 100);
                 line.real(10, double(l.quantity * l.priceCents) / 100).real(11, fx.rate);
-                invoicedPrice.text(1, l.spdm).text(2, fx.gysdm).real(3, double(l.priceCents) / 100);
-                invoicedPrice.text(4, fx.kpdwdm).real(5, double(l.priceCents) / 100).run();
+                const double unit = double(l.priceCents) / 100;
+                prices.record("101", l.spdm, fx.gysdm, unit, fx.kpdwdm, unit);
             } else {
                 line.null(7).null(8).null(9).null(10).null(11);
-                price.text(1, l.spdm).text(2, fx.gysdm).real(3, double(l.priceCents) / 100).run();
+                prices.record("101", l.spdm, fx.gysdm, double(l.priceCents) / 100);
             }
             line.run();
         }
@@ -208,6 +205,7 @@ void BM_AddReceipt_Bare(benchmark::State& state) {
         head.text(6, USERINFO.Code).text(7, fx.kmdm).text(8, fx.today).text(9, fx.lines.front().spdm);
         head.text(10, products).real(11, double(total) / 100).text(12, remark).run();
         totals.text(1, djbh).run();
+        costRequest.keep(fx.today);
         exec(db, "COMMIT");
     } catch (const std::exception& e) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -249,36 +247,50 @@ void BM_ListPage_Dispatch(benchmark::State& state, std::int64_t which) {
 }
 
 
-// The page as the list kit orders by a name: the codes are GUIDs, so the
-// code alone finds the supplier's place in the sort index.
+// The page as the list reads a range without opening entries ordered by
+// supplier name: the check for one, the count and signed sums over the
+// documents' view, each supplier's documents counted along the sort index,
+// the page's keys among the suppliers it reaches, then the page's rows.
 void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    Statement page(db,
-                   "SELECT v.id, v.djbh, v.djtypebh, v.djdate, v.gysdm, v.spdm, v.a1, v.a2, v.a4, v.a7, v.a8, v.a9, "
-                   "v.yifukuan, v.youhui, v.nopay FROM CGGL v "
-                   "LEFT JOIN t01a22 s ON s.dm = v.gysdm "
-                   "WHERE v.djdate >= ?1 AND v.djdate <= ?2 AND v.djtypebh IN ('101', '102', '003') "
-                   "ORDER BY s.sortindex ASC, v.id ASC LIMIT ?3 OFFSET ?4");
+    const std::string filter = "v.djdate >= ?1 AND v.djdate <= ?2 AND v.djtypebh IN ('101', '102', '003')";
+    Statement openings(db, "SELECT 1 FROM PayableOpeningRows v WHERE " + filter + " LIMIT 1");
     // Every total signed by the document's type, returns negative.
     std::string sumsSql = "SELECT count(*)";
     for (const char* column : {"nopay", "yifukuan", "a8", "youhui", "a2", "a4"})
-        sumsSql += std::string(", total(CASE WHEN djtypebh = '102' THEN -") + column + " ELSE " + column + " END)";
-    sumsSql += " FROM CGGL WHERE djdate >= ?1 AND djdate <= ?2 AND djtypebh IN ('101', '102', '003')";
-    Statement sums(db, sumsSql.c_str());
+        sumsSql += std::string(", total(CASE WHEN v.djtypebh = '102' THEN -v.") + column + " ELSE v." + column +
+                   " END)";
+    Statement sums(db, sumsSql + " FROM PurchaseDocumentRows v WHERE " + filter);
+    Statement groups(db, "SELECT px.sortindex, px.dm, (SELECT count(*) FROM PurchaseDocumentRows v WHERE "
+                         "v.gysdm = px.dm AND " + filter + "), (SELECT count(*) FROM t01a22 other WHERE "
+                         "other.dm = px.dm) FROM t01a22 px WHERE px.tname = 't01a01' AND px.cname = 'a3' "
+                         "ORDER BY px.sortindex");
     const std::int64_t offset = (pageOf(which) - 1) * kRowsPerPage;
     std::size_t bytes = 0;
     for (auto _ : state) try {
         bytes = 0;
-        page.text(1, fx.yearAgo).text(2, fx.today).integer(3, kRowsPerPage).integer(4, offset);
-        while (page.step())
-            for (int c = 0; c < sqlite3_column_count(page.get()); ++c) {
-                sqlite3_column_text(page.get(), c);
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(page.get(), c));
-            }
-        page.reset();
+        openings.text(1, fx.yearAgo).text(2, fx.today);
+        if (openings.readAll(bytes) != 0) throw std::runtime_error("the year holds opening entries");
         sums.text(1, fx.yearAgo).text(2, fx.today);
-        while (sums.step()) benchmark::DoNotOptimize(sqlite3_column_double(sums.get(), 1));
-        sums.reset();
+        sums.readAll(bytes);
+        groups.text(1, fx.yearAgo).text(2, fx.today);
+        const auto window = benchkit::PlaceNamePage(groups, offset, kRowsPerPage);
+        Statement keys(db, "SELECT v.id FROM PurchaseDocumentRows v JOIN t01a22 px ON v.gysdm = px.dm WHERE " +
+                               filter + " AND px.tname = 't01a01' AND px.cname = 'a3' AND v.gysdm IN (" +
+                               benchkit::Placeholders(window.codes.size()) +
+                               ") ORDER BY px.sortindex, v.id LIMIT ? OFFSET ?");
+        keys.text(1, fx.yearAgo).text(2, fx.today);
+        int i = 3;
+        for (const auto& code : window.codes) keys.text(i++, code);
+        keys.integer(i, kRowsPerPage).integer(i + 1, offset - window.before);
+        std::string ids;
+        while (keys.step()) ids += (ids.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(keys.get(), 0));
+        keys.reset();
+        Statement page(db, "SELECT v.id, v.djbh, v.djtypebh, v.djdate, v.gysdm, v.spdm, v.a1, v.a2, v.a4, v.a7, "
+                           "v.a8, v.a9, v.yifukuan, v.youhui, v.nopay FROM PurchaseDocumentRows v "
+                           "LEFT JOIN t01a22 s ON s.dm = v.gysdm WHERE v.id IN (" + ids +
+                           ") ORDER BY s.sortindex, v.id");
+        page.readAll(bytes);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         break;

@@ -3,9 +3,10 @@
 // each page through the dispatch beside the bare SQLite work that selects
 // the same rows on the same file:
 //   - one page of 20 rows of the purchase list over about a year, newest
-//     first (Tp0101 GetList), against the page query over the list's view
-//     (whose paid and unpaid columns sum the payments) with the count and
-//     sums query;
+//     first (Tp0101 GetList), against the list's reading of a range without
+//     opening entries: the check for one, the count and sums query over the
+//     documents' view (whose paid and unpaid columns sum the payments), the
+//     page's keys by date and the page's rows;
 //   - one page of 20 rows of the return lines over about a year in the
 //     list's default order (Tp011302 GetList), against the page query over
 //     heads and lines with the count and sums query.
@@ -128,19 +129,45 @@ void BM_PurchaseList_Dispatch(benchmark::State& state, std::int64_t which) {
     RunDispatch(state, "Tp0101", request, page, fx.purchaseRows);
 }
 
+// The list as it reads a range without opening entries: the check for one,
+// the count and signed sums over the documents, the keys of the page by
+// date from the nearer end of the list, then the page's rows.
 void BM_PurchaseList_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    Statement page(db,
-                   "SELECT v.id, v.djbh, v.djtypebh, v.djdate, v.gysdm, v.spdm, v.a1, v.a2, v.a4, v.a7, v.a8, v.a9, "
-                   "v.yifukuan, v.youhui, v.nopay FROM CGGL v "
-                   "WHERE v.djdate >= ?1 AND v.djdate <= ?2 AND v.djtypebh IN ('101', '102', '003') "
-                   "ORDER BY v.djdate DESC, v.id DESC LIMIT ?3 OFFSET ?4");
+    const std::string filter = " WHERE v.djdate >= ?1 AND v.djdate <= ?2 AND v.djtypebh IN ('101', '102', '003')";
+    Statement openings(db, "SELECT 1 FROM PayableOpeningRows v" + filter + " LIMIT 1");
     std::string sumsSql = "SELECT count(*)";
     for (const char* column : {"nopay", "yifukuan", "a8", "youhui", "a2", "a4"})
-        sumsSql += std::string(", total(CASE WHEN djtypebh = '102' THEN -") + column + " ELSE " + column + " END)";
-    sumsSql += " FROM CGGL WHERE djdate >= ?1 AND djdate <= ?2 AND djtypebh IN ('101', '102', '003')";
-    Statement sums(db, sumsSql);
-    RunBare(state, page, sums, pageOf(fx.purchaseRows, which));
+        sumsSql += std::string(", total(CASE WHEN v.djtypebh = '102' THEN -v.") + column + " ELSE v." + column +
+                   " END)";
+    Statement sums(db, sumsSql + " FROM PurchaseDocumentRows v" + filter);
+    const std::int64_t offset = (pageOf(fx.purchaseRows, which) - 1) * kRowsPerPage;
+    const std::int64_t limit = std::min<std::int64_t>(kRowsPerPage, fx.purchaseRows - offset);
+    const std::int64_t fromEnd = fx.purchaseRows - offset - limit;
+    const bool backward = fromEnd < offset;
+    Statement keys(db, "SELECT v.id FROM PurchaseDocumentRows v" + filter + " ORDER BY v.djdate" +
+                           (backward ? " ASC, v.id ASC" : " DESC, v.id DESC") + " LIMIT ?3 OFFSET ?4");
+    std::size_t bytes = 0;
+    for (auto _ : state) try {
+        bytes = 0;
+        openings.text(1, fx.yearAgo).text(2, fx.today);
+        if (openings.readAll(bytes) != 0) throw std::runtime_error("the year holds opening entries");
+        sums.text(1, fx.yearAgo).text(2, fx.today);
+        sums.readAll(bytes);
+        keys.text(1, fx.yearAgo).text(2, fx.today).integer(3, limit).integer(4, backward ? fromEnd : offset);
+        std::string ids;
+        while (keys.step()) ids += (ids.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(keys.get(), 0));
+        keys.reset();
+        Statement page(db, "SELECT v.id, v.djbh, v.djtypebh, v.djdate, v.gysdm, v.spdm, v.a1, v.a2, v.a4, v.a7, "
+                           "v.a8, v.a9, v.yifukuan, v.youhui, v.nopay FROM PurchaseDocumentRows v WHERE v.id IN (" +
+                               ids + ")");
+        page.readAll(bytes);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        break;
+    }
+    state.SetLabel("page " + std::to_string(pageOf(fx.purchaseRows, which)) + ", " + std::to_string(bytes) +
+                   " bytes of values");
 }
 
 // ------------------------------------------------------------ the return lines

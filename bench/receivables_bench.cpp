@@ -7,8 +7,10 @@
 //     what every receipt allocated to it, read whole;
 //   - one page of 20 rows of the receipt list over the busiest year ordered
 //     by customer name (Tp0203 GetList), first, middle and last page,
-//     against the page of receipts ordered through the sort index with each
-//     receipt's discount and received sums, and the count and sums query.
+//     against the list's reading: the check for a receipt allocating to no
+//     item, the count and sums query, the customers' receipts counted along
+//     the sort index, the page's keys among the customers it reaches and its
+//     rows with each receipt's discount and received sums.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/receivables_bench [<book file>] [--benchmark_filter=...]
@@ -127,29 +129,52 @@ void BM_ListPage_Dispatch(benchmark::State& state, std::int64_t which) {
                    " receipts, " + std::to_string(reply.size()) + " bytes");
 }
 
-// The page of receipts with products ordered through the sort index, each
-// with its discount and received sums; then the count and both sums.
+// The page by customer name as the list reads a range whose every receipt
+// allocates to an existing item: the check for one that does not, the count
+// and both sums, each customer's receipts counted along the sort index, the
+// page's keys among the customers it reaches, then the page's rows with
+// their discount and received sums.
 void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    const std::string receipts =
-        "SELECT h.id, h.djbh, h.djdate, h.khdm, h.kmdm, h.a2, "
-        "(SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = h.djbh) AS yh, "
-        "(SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = h.djbh) AS je FROM t03a04 h "
-        "WHERE h.djdate >= ?1 AND h.djdate <= ?2 AND EXISTS (SELECT 1 FROM t03a05 l "
-        "LEFT JOIN t03a02 s ON s.mxguid = l.xsmxguid LEFT JOIN t03a07 j ON j.mxguid = l.xsmxguid "
-        "LEFT JOIN t01a18 q ON q.jldm = l.xsmxguid WHERE l.djbh = h.djbh "
-        "AND (s.id IS NOT NULL OR j.id IS NOT NULL OR q.id IS NOT NULL))";
-    Statement page(db, "SELECT r.* FROM (" + receipts +
-                           ") r LEFT JOIN t01a22 px ON px.dm = r.khdm ORDER BY px.sortindex, r.djbh LIMIT ?3 OFFSET ?4");
-    Statement sums(db, "SELECT count(*), total(yh), total(je) FROM (" + receipts + ")");
+    const std::string range = "h.djdate >= ?1 AND h.djdate <= ?2";
+    Statement unlisted(db, "SELECT 1 FROM t03a04 h WHERE " + range +
+                               " AND NOT (EXISTS (SELECT 1 FROM t03a05 l JOIN t03a02 s ON s.mxguid = l.xsmxguid "
+                               "AND s.djbh = l.xsdjbh WHERE l.djbh = h.djbh) OR EXISTS (SELECT 1 FROM t03a05 l "
+                               "JOIN t03a07 j ON j.mxguid = l.xsmxguid AND j.djbh = l.xsdjbh WHERE l.djbh = h.djbh) "
+                               "OR EXISTS (SELECT 1 FROM t03a05 l JOIN t01a18 q ON q.jldm = l.xsmxguid AND "
+                               "q.djbh = l.xsdjbh WHERE l.djbh = h.djbh)) LIMIT 1");
+    const std::string sumsOf = "(SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = h.djbh) AS yh, "
+                               "(SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = h.djbh) AS je";
+    Statement sums(db, "SELECT count(*), total(yh), total(je) FROM (SELECT " + sumsOf + " FROM t03a04 h WHERE " +
+                           range + ")");
+    Statement groups(db, "SELECT px.sortindex, px.dm, (SELECT count(*) FROM t03a04 h WHERE h.khdm = px.dm AND " +
+                             range + "), (SELECT count(*) FROM t01a22 other WHERE other.dm = px.dm) "
+                             "FROM t01a22 px WHERE px.tname = 't01a02' AND px.cname = 'a3' ORDER BY px.sortindex");
     const std::int64_t offset = (pageOf(which) - 1) * kRowsPerPage;
     std::size_t bytes = 0;
     for (auto _ : state) try {
         bytes = 0;
-        page.text(1, fx.yearFirst).text(2, fx.yearLast).integer(3, kRowsPerPage).integer(4, offset);
-        page.readAll(bytes);
+        unlisted.text(1, fx.yearFirst).text(2, fx.yearLast);
+        if (unlisted.readAll(bytes) != 0) throw std::runtime_error("a receipt of the year allocates to no item");
         sums.text(1, fx.yearFirst).text(2, fx.yearLast);
         sums.readAll(bytes);
+        groups.text(1, fx.yearFirst).text(2, fx.yearLast);
+        const auto window = benchkit::PlaceNamePage(groups, offset, kRowsPerPage);
+        Statement keys(db, "SELECT h.id FROM t03a04 h JOIN t01a22 px ON h.khdm = px.dm WHERE " + range +
+                               " AND px.tname = 't01a02' AND px.cname = 'a3' AND h.khdm IN (" +
+                               benchkit::Placeholders(window.codes.size()) +
+                               ") ORDER BY px.sortindex, h.djbh LIMIT ? OFFSET ?");
+        keys.text(1, fx.yearFirst).text(2, fx.yearLast);
+        int i = 3;
+        for (const auto& code : window.codes) keys.text(i++, code);
+        keys.integer(i, kRowsPerPage).integer(i + 1, offset - window.before);
+        std::string ids;
+        while (keys.step()) ids += (ids.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(keys.get(), 0));
+        keys.reset();
+        Statement page(db, "SELECT h.id, h.djbh, h.djdate, h.khdm, h.kmdm, h.a2, " + sumsOf +
+                               " FROM t03a04 h LEFT JOIN t01a22 px ON px.dm = h.khdm WHERE h.id IN (" + ids +
+                               ") ORDER BY px.sortindex, h.djbh");
+        page.readAll(bytes);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         break;

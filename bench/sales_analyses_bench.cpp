@@ -5,7 +5,8 @@
 //     the pure-sales statistics by customer (Tp0214) over the last year and
 //     over the whole book, against one grouped statement that sums the
 //     same rows per entity with the cost of every (product, month) group
-//     looked up in the monthly unit costs;
+//     looked up in the monthly unit costs (by drug: whole months from the
+//     stored monthly totals, the days at either end from the lines);
 //   - a page of 20 rows with its count and sums of the sales detail list
 //     (Tp021103, the busiest month, by customer name, first and a deep
 //     page), of the receipts detail list (Tp021303, the last year, by date)
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "bench/benchkit.h"
@@ -128,6 +130,26 @@ std::string SalesGroups(const std::string& entity) {
            "GROUP BY code, month, b.spdm";
 }
 
+// The statistics by drug's groups: whole months from the stored monthly
+// totals per product (each sum with what it leaves out), the days at
+// either end (?3 to ?4, ?5 to ?6) from the lines.
+std::string ProductGroups() {
+    const std::string lines =
+        "SELECT b.spdm AS code, strftime('%Y%m', a.djdate) AS month, b.spdm AS spdm, " + std::string(kSalesSigned) +
+        " AS sl, " + kSalesSigned + " * ifnull(b.a2, 0) AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
+        "WHERE a.djtypebh IN ('201','202') AND a.djdate >= ";
+    return "SELECT code, month, spdm, total(sl) AS sl, total(je) AS je FROM ("
+           "SELECT t.code AS code, replace(t.months, '-', '') AS month, t.code AS spdm, "
+           "CASE WHEN t.djtypebh = '203' THEN -t.sl ELSE t.sl END AS sl, "
+           "CASE WHEN t.djtypebh = '203' THEN -t.je ELSE t.je END AS je "
+           "FROM (SELECT months, entity, djtypebh, code, sl, je FROM sales_month_totals UNION ALL "
+           "SELECT months, entity, djtypebh, code, sl_low, je_low FROM sales_month_totals "
+           "WHERE sl_low <> 0 OR je_low <> 0) t "
+           "WHERE t.entity = 'spdm' AND t.djtypebh IN ('201','202') AND t.months >= ?1 AND t.months <= ?2 "
+           "UNION ALL " + lines + "?3 AND a.djdate <= ?4 UNION ALL " + lines + "?5 AND a.djdate <= ?6"
+           ") GROUP BY month, spdm";
+}
+
 std::string Summed(const std::string& groups, const std::string& join = "") {
     return "SELECT g.code, total(g.sl), total(g.je), total(g.sl * " + std::string(kCost) + ") FROM (" + groups +
            ") g" + join + " GROUP BY g.code";
@@ -147,17 +169,23 @@ void RegisterStatistics() {
     };
     const std::vector<Stat> stats = {
         {"Tp0211", Summed(SalesGroups("a.khdm"), " JOIN t01a02 kh ON kh.khdm = g.code")},
-        {"Tp021101", Summed(SalesGroups("b.spdm"))},
+        {"Tp021101", Summed(ProductGroups())},
         {"Tp0214", Summed(kPureGroups, " LEFT JOIN t01a02 kh ON kh.khdm = g.code")},
     };
     for (const auto& s : stats)
         for (const bool whole : {false, true}) {
             const std::string first = whole ? fx.bookFirst : fx.yearFirst, last = whole ? fx.bookLast : fx.yearLast;
             const std::string model = s.model, text = request(first, last), bare = s.bare;
+            // The statistics by drug bind the period split at month edges.
+            const MonthSplit split = SplitByMonths(first, last);
+            const std::vector<std::string> params =
+                model == "Tp021101" ? std::vector<std::string>{split.firstMonth, split.lastMonth, split.headFirst,
+                                                               split.headLast, split.tailFirst, split.tailLast}
+                                    : std::vector<std::string>{first, last};
             benchkit::RegisterPair(
                 "Stat/" + model + (whole ? "/all years" : "/one year"),
                 [=](benchmark::State& st) { Dispatch(st, model, text); },
-                [=](benchmark::State& st) { Bare(st, {bare}, {first, last}); });
+                [=](benchmark::State& st) { Bare(st, {bare}, params); });
         }
 }
 
@@ -231,6 +259,8 @@ int main(int argc, char** argv) {
         // The reports cost at the monthly unit costs the cost thread keeps.
         const CostRunResult costs = RecalcMonthlyCost(*ORVO_BaseDB, "");
         if (!LoadCostDictionary(*ORVO_BaseDB)) throw std::runtime_error("the monthly costs cannot be read");
+        // The new costs mark their months; rebuild them before the timing.
+        if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals could not be rebuilt");
         readFixture();
         std::printf("book %s..%s: monthly costs of %zu products; month %s with %lld sales lines and %lld pure-sales "
                     "lines; %lld receipts in %s\n",

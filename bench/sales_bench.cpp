@@ -7,8 +7,10 @@
 //     index with each document's received amount and discount, and the
 //     count and signed sums query;
 //   - Add of a 100-line terminal sale (Tp020101) against the number, the
-//     lines, the last prices, the carrier, the head and its totals written
-//     in one transaction with prepared statements.
+//     lines, the last prices, the carrier, the head and its totals, then the
+//     accrual and commission rules the sale sets off (the documents of the
+//     per-document rules, the marks of the periodic ones) and the cost
+//     request, written in one transaction with prepared statements.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/sales_bench [<book file>] [--benchmark_filter=...]
@@ -32,6 +34,7 @@
 #include <memory>
 
 #include "base/book/numbering.h"
+#include "base/book/rule_engine.h"
 #include "base/module/dispatch.h"
 #include "base/module/orvo_global.h"
 #include "base/program/setup.h"
@@ -212,22 +215,110 @@ void BM_AddSale_Dispatch(benchmark::State& state) {
     }
 }
 
+// The accrual and commission rules a terminal sale sets off, as the rule
+// engine runs them on the saved document: which rules meet the sale is read
+// once here; the timed work reads the source lines, the documents generated
+// from the sale before, the rules and the grouped source lines, and writes
+// the per-document rules' documents and the periodic rules' marks.
+struct RuleTables {
+    const char* rules;
+    const char* tiers;
+    const char* heads;
+    const char* lines;
+    const char* docType;
+    bool accrual;
+};
+constexpr RuleTables kRuleTables[] = {{"t05a10", "t05a11", "t05a12", "t05a13", "1001", true},
+                                      {"t05a19", "t05a20", "t05a21", "t05a22", "1103", false}};
+
+struct BareRule {
+    std::string gzguid, ytsj, ytfs, yttype, kmdm, jsrdm, ytdx, zydm;
+    bool progressive = false;
+    std::vector<RuleTier> tiers;
+};
+
+std::string rulesSql(const RuleTables& t) {
+    return std::string(
+               "SELECT a.gzguid AS gzguid, ifnull(a.ytsj, '') AS ytsj, ifnull(a.ytfs, '') AS ytfs, "
+               "ifnull(a.yttype, '') AS yttype, ifnull(a.celj, 0) AS celj, ifnull(a.khdm, '') AS khdm, "
+               "ifnull(a.spdm, '') AS spdm, ifnull(a.zydm, '') AS zydm, ifnull(a.sdate, '') AS sdate, "
+               "ifnull(a.edate, '') AS edate, ifnull(a.kmdm, '') AS kmdm, ifnull(a.jsrdm, '') AS jsrdm, "
+               "ifnull(a.ytdx, '') AS ytdx, b.snum AS snum, b.enum AS upper, b.ytbl AS ytbl FROM ") +
+           t.rules + " a JOIN " + t.tiers + " b ON b.gzguid = a.gzguid WHERE a.zt <> 0 AND a.yttype = '0' " +
+           "ORDER BY a.id, b.snum, b.id";
+}
+
+// The enabled sales rules of the set that every line of the fixture's sale
+// meets (the fixture's lines share customer, salesman and date); a rule
+// with a product filter, incomplete tiers or a quantity basis is not one the
+// fixture's sale exercises and is refused.
+std::vector<BareRule> rulesMet(const RuleTables& t) {
+    DataSet rows;
+    if (ORVO_BaseDB->ExeSQL(rows, rulesSql(t)) < 0) throw std::runtime_error("cannot read the rules");
+    std::vector<BareRule> met;
+    std::string last;
+    bool keep = false;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const std::string gzguid = rows.field("gzguid").asString();
+        if (gzguid != last) {
+            last = gzguid;
+            const std::string khdm = rows.field("khdm").asString(), zydm = rows.field("zydm").asString();
+            keep = rows.field("sdate").asString().substr(0, 10) <= fx.today &&
+                   rows.field("edate").asString().substr(0, 10) >= fx.today && (khdm.empty() || khdm == fx.khdm) &&
+                   (zydm.empty() || zydm == fx.zydm);
+            if (!keep) continue;
+            if (!rows.field("spdm").asString().empty() || rows.field("ytfs").asString() == "0")
+                throw std::runtime_error("a rule the bare sale does not cover: " + gzguid);
+            met.push_back({gzguid, rows.field("ytsj").asString(), rows.field("ytfs").asString(),
+                           rows.field("yttype").asString(), rows.field("kmdm").asString(),
+                           rows.field("jsrdm").asString(), rows.field("ytdx").asString(), zydm,
+                           rows.field("celj").asBoolean(), {}});
+        }
+        if (keep)
+            met.back().tiers.push_back({rows.field("snum").asFloat(), rows.field("upper").asFloat(),
+                                        rows.field("ytbl").asFloat() / 100});
+    }
+    return met;
+}
+
+// A money amount in two decimals, as the engine rounds it.
+double inMoney(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    const double rounded = std::strtod(text, nullptr);
+    return rounded == 0 ? 0 : rounded;
+}
+
+// The sales and flow lines of the sale in the rule's dates, grouped as the
+// engine groups a per-document rule's source (with the rule's salesman).
+std::string groupedSourceSql(bool bySalesman) {
+    const std::string salesman = bySalesman ? " AND a02.zydm = ?4" : "";
+    const std::string flowSalesman = bySalesman ? " AND a09.zydm = ?4" : "";
+    return "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(je) AS x FROM ("
+           "SELECT a01.djbh AS djbh, substr(a01.djdate, 1, 10) AS djdate, ifnull(a01.khdm, '') AS khdm, "
+           "ifnull(a02.spdm, '') AS spdm, ifnull(a02.zydm, '') AS zydm, a02.a1 AS sl, "
+           "ifnull(a02.a1, 0) * ifnull(a02.a2, 0) AS je "
+           "FROM t03a01 a01 JOIN t03a02 a02 ON a02.djbh = a01.djbh WHERE a01.djtypebh = '201' "
+           "AND a01.djdate >= ?1 AND a01.djdate < ?2 AND a01.djbh = ?3" + salesman +
+           " UNION ALL SELECT a08.djbh AS djbh, substr(a09.psdate, 1, 10) AS djdate, ifnull(a09.khdm, '') AS khdm, "
+           "ifnull(a08.spdm, '') AS spdm, ifnull(a09.zydm, '') AS zydm, a09.a1 AS sl, "
+           "ifnull(a09.a1, 0) * ifnull(a09.a2, 0) AS je "
+           "FROM t03a08 a08 JOIN t03a09 a09 ON a09.djbh = a08.djbh WHERE a09.lx = '0' AND a09.a1 > 0 "
+           "AND a09.psdate >= ?1 AND a09.psdate < ?2 AND a08.djbh = ?3" + flowSalesman +
+           ") GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
+}
+
 void BM_AddSale_Bare(benchmark::State& state) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    Statement prefix(db, "SELECT djbhhead FROM t01a24 WHERE djtypebh = '201'");
-    Statement counter(db, "SELECT id, bhindex FROM t01a23 WHERE djtypebh = '201' AND bhdate = ?");
+    Statement prefix(db, "SELECT djbhhead FROM t01a24 WHERE djtypebh = ?");
+    Statement counter(db, "SELECT id, bhindex FROM t01a23 WHERE djtypebh = ? AND bhdate = ?");
     Statement counterUp(db, "UPDATE t01a23 SET bhindex = ? WHERE id = ?");
-    Statement counterNew(db, "INSERT INTO t01a23 (djtypebh, bhdate, bhindex) VALUES ('201', ?, '001')");
+    Statement counterNew(db, "INSERT INTO t01a23 (djtypebh, bhdate, bhindex) VALUES (?, ?, '001')");
     Statement line(db,
                    "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2, a3, kpdwdm, a4, a5, a6, zydm) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Statement invoicedPrice(db,
-                            "INSERT INTO t01a31 (djtypebh, spdm, wldwdm, a1, kpdwdm, a2) VALUES ('201', ?, ?, ?, ?, ?) "
-                            "ON CONFLICT (djtypebh, spdm, wldwdm) DO UPDATE SET a1 = excluded.a1, "
-                            "kpdwdm = excluded.kpdwdm, a2 = excluded.a2");
-    Statement price(db,
-                    "INSERT INTO t01a31 (djtypebh, spdm, wldwdm, a1) VALUES ('201', ?, ?, ?) "
-                    "ON CONFLICT (djtypebh, spdm, wldwdm) DO UPDATE SET a1 = excluded.a1");
+    benchkit::LastPrices prices(db);
+    benchkit::CostRequest costRequest(db);
     Statement carrier(db,
                       "INSERT INTO t03a03 (khdm, ysdw) VALUES (?, ?) ON CONFLICT (khdm) DO UPDATE SET ysdw = "
                       "excluded.ysdw");
@@ -243,22 +334,77 @@ void BM_AddSale_Bare(benchmark::State& state) {
     std::string d8 = fx.today;
     d8.erase(std::remove(d8.begin(), d8.end(), '-'), d8.end());
 
-    for (auto _ : state) try {
-        exec(db, "BEGIN IMMEDIATE");
-        prefix.step();
+    // The next number of a type for today: the day's counter counted up.
+    const auto nextNumber = [&](const std::string& type) {
+        prefix.text(1, type).step();
         const std::string prefixText = reinterpret_cast<const char*>(sqlite3_column_text(prefix.get(), 0));
         prefix.reset();
         std::string index = "001";
-        if (counter.text(1, fx.today).step()) {
+        if (counter.text(1, type).text(2, fx.today).step()) {
             const std::int64_t id = sqlite3_column_int64(counter.get(), 0);
             index = StrInc(reinterpret_cast<const char*>(sqlite3_column_text(counter.get(), 1)));
             counter.reset();
             counterUp.text(1, index).integer(2, id).run();
         } else {
             counter.reset();
-            counterNew.text(1, fx.today).run();
+            counterNew.text(1, type).text(2, fx.today).run();
         }
-        const std::string djbh = prefixText + "-" + d8 + "-" + index;
+        return prefixText + "-" + d8 + "-" + index;
+    };
+
+    // The rules.
+    Statement sourceLines(db,
+                          "SELECT a01.djbh AS djbh, substr(a01.djdate, 1, 10) AS djdate, ifnull(a01.khdm, '') AS khdm, "
+                          "ifnull(a02.spdm, '') AS spdm, ifnull(a02.zydm, '') AS zydm, a02.a1 AS sl, "
+                          "ifnull(a02.a1, 0) * ifnull(a02.a2, 0) AS je "
+                          "FROM t03a01 a01 JOIN t03a02 a02 ON a02.djbh = a01.djbh WHERE a01.djtypebh = '201' "
+                          "AND a01.djbh = ?");
+    Statement grouped(db, groupedSourceSql(false));
+    Statement groupedBySalesman(db, groupedSourceSql(true));
+    Statement markUp(db, "UPDATE t05a18 SET flag = 1 WHERE gzguid = ? AND datetype = ?");
+    Statement markNew(db, "INSERT INTO t05a18 (gzguid, datetype, flag) VALUES (?, ?, 1)");
+    Statement payable(db, "SELECT 1 FROM t01a08 WHERE glkm = ? LIMIT 1");
+    struct SetStatements {
+        const RuleTables& tables;
+        std::vector<BareRule> met;
+        Statement generated, rules, line, head;
+    };
+    std::vector<std::unique_ptr<SetStatements>> sets;
+    for (const RuleTables& t : kRuleTables) {
+        const std::string heads = t.heads, rules = t.rules, lines = t.lines;
+        sets.push_back(std::unique_ptr<SetStatements>(new SetStatements{
+            t, rulesMet(t),
+            Statement(db, "SELECT a.djbh AS djbh, substr(a.djdate, 1, 10) AS djdate, a.gzguid AS gzguid, "
+                          "ifnull(b.ytsj, '') AS ytsj FROM " + heads + " a JOIN " + rules +
+                          " b ON b.gzguid = a.gzguid WHERE a.ywdjbh = ? UNION SELECT a.djbh, substr(a.djdate, 1, 10), "
+                          "a.gzguid, ifnull(b.ytsj, '') FROM " + heads + " a JOIN " + rules +
+                          " b ON b.gzguid = a.gzguid WHERE a.ywdjbh IS NULL AND (',' || a.gldjbh || ',') LIKE ? "
+                          "ESCAPE '\\'"),
+            Statement(db, rulesSql(t)),
+            Statement(db, "INSERT INTO " + lines + " (djbh, mxguid, khdm, spdm, zydm, a2, a3, a4) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            Statement(db, "INSERT INTO " + heads + " (djbh, djtypebh, djdate, ywlx, jsrdm, kmdm, ytdx, ywdjbh, gzguid, "
+                          "ytsj, a1, gldjbh) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?3, (SELECT total(a4) FROM " +
+                          lines + " WHERE djbh = ?1), ?8)")}));
+    }
+    const std::string dayAfter = firstValue("SELECT date('" + fx.today + "', '+1 day')");
+    struct Group {
+        std::string khdm, spdm, zydm;
+        double base;
+    };
+    const auto readGroups = [&](Statement& source, const std::string& djbh, const std::string& zydm) {
+        source.text(1, fx.today).text(2, dayAfter).text(3, djbh);
+        if (!zydm.empty()) source.text(4, zydm);
+        std::vector<Group> groups;
+        const auto column = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(source.get(), i))); };
+        while (source.step()) groups.push_back({column(2), column(3), column(4), sqlite3_column_double(source.get(), 5)});
+        source.reset();
+        return groups;
+    };
+
+    for (auto _ : state) try {
+        exec(db, "BEGIN IMMEDIATE");
+        const std::string djbh = nextNumber("201");
 
         for (const Line& l : fx.lines) {
             const double unit = double(l.priceCents) / 100;
@@ -266,10 +412,10 @@ void BM_AddSale_Bare(benchmark::State& state) {
             line.integer(6, l.invoiced);
             if (l.invoiced) {
                 line.text(7, fx.kpdwdm).real(8, double(l.quantity)).real(9, unit).real(10, 0.13);
-                invoicedPrice.text(1, l.spdm).text(2, fx.khdm).real(3, unit).text(4, fx.kpdwdm).real(5, unit).run();
+                prices.record("201", l.spdm, fx.khdm, unit, fx.kpdwdm, unit);
             } else {
                 line.text(7, "").null(8).null(9).null(10);
-                price.text(1, l.spdm).text(2, fx.khdm).real(3, unit).run();
+                prices.record("201", l.spdm, fx.khdm, unit);
             }
             line.text(11, fx.zydm).run();
         }
@@ -277,6 +423,47 @@ void BM_AddSale_Bare(benchmark::State& state) {
         head.text(1, djbh).text(2, fx.today).text(3, fx.khdm).text(4, fx.zydm).text(5, USERINFO.Code);
         head.text(6, fx.ckdm).text(7, remark).text(8, "顺丰速运").text(9, "YD123456789").run();
         totals.text(1, djbh).run();
+
+        std::size_t bytes = 0;
+        sourceLines.text(1, djbh).readAll(bytes);
+        std::map<std::string, std::vector<Group>> read;  // the grouped lines, by the salesman filter
+        for (auto& set : sets) {
+            set->generated.text(1, djbh).text(2, "%," + djbh + ",%").readAll(bytes);
+            set->rules.readAll(bytes);
+            for (const BareRule& rule : set->met) {
+                if (rule.ytsj != "0") {
+                    const std::string end = GetDateByYTGZ(rule.ytsj, fx.today);
+                    markUp.text(1, rule.gzguid).text(2, end).run();
+                    if (sqlite3_changes(db) == 0) markNew.text(1, rule.gzguid).text(2, end).run();
+                    continue;
+                }
+                auto found = read.find(rule.zydm);
+                if (found == read.end())
+                    found = read.emplace(rule.zydm, readGroups(rule.zydm.empty() ? grouped : groupedBySalesman, djbh,
+                                                               rule.zydm)).first;
+                const std::vector<Group>& groups = found->second;
+                double total = 0;
+                for (const Group& g : groups) total += g.base;
+                const double accrued = inMoney(CalculateYTE(rule.tiers, total, rule.progressive));
+                if (!(accrued > 0)) continue;
+                const std::string number = nextNumber(set->tables.docType);
+                double shared = 0;
+                for (std::size_t i = 0; i < groups.size(); ++i) {
+                    const Group& g = groups[i];
+                    const double amount = i + 1 == groups.size() ? inMoney(accrued - shared)
+                                                                 : inMoney(g.base / total * accrued);
+                    shared += i + 1 == groups.size() ? 0 : amount;
+                    if (!(amount > 0)) continue;
+                    set->line.text(1, number).text(2, MakeGuid()).text(3, g.khdm).text(4, g.spdm).text(5, g.zydm);
+                    set->line.real(6, g.base).real(7, g.base == 0 ? 0.0 : amount / g.base).real(8, amount).run();
+                }
+                set->head.text(1, number).text(2, set->tables.docType).text(3, fx.today).text(4, rule.yttype);
+                set->head.text(5, rule.jsrdm).text(6, rule.kmdm).text(7, rule.ytdx).text(8, djbh);
+                set->head.text(9, rule.gzguid).run();
+                if (set->tables.accrual) payable.text(1, rule.kmdm).run();
+            }
+        }
+        costRequest.keep(fx.today);
         exec(db, "COMMIT");
     } catch (const std::exception& e) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

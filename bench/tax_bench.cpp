@@ -69,24 +69,33 @@ void BM_Ledger_Dispatch(benchmark::State& state, std::int64_t which) {
                    std::to_string(reply.size()) + " bytes");
 }
 
-// The ledger statement of the unit and year, every row read.
+// The ledger's statements for the unit and year as the module runs them,
+// every row read: the opening, each kind of movement summed apart, then the
+// movements grouped in the ledger's order.
 void BM_Ledger_Bare(benchmark::State& state) {
-    Statement ledger(ORVO_BaseDB->Connection(),
-                     "SELECT 0 AS part, '' AS djdate, '' AS djtypebh, '期初' AS djname, '' AS fpbh, 0.0 AS fpje, "
-                     "0.0 AS xxsj, 0.0 AS jxdk, 0.0 AS sjtz, 0.0 AS yjsj, total(qcsj) AS wjsj, '' AS bz, '' AS djbh "
-                     "FROM ReceiptInvoice0414 WHERE djdate < ?1 AND kpdwdm = ?3 "
-                     "UNION ALL "
-                     "SELECT 1, djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname END, fpbh, "
-                     "total(fpje), total(xxsj), total(dkje), total(tzsj), total(yjsj), 0.0, bz, djbh "
-                     "FROM ReceiptInvoice0414 WHERE djdate >= ?1 AND djdate <= ?2 AND kpdwdm = ?3 "
-                     "GROUP BY djdate, djtypebh, djname, fpbh, bz, djbh "
-                     "ORDER BY part, djdate, djtypebh, djbh, fpbh, djname, bz");
+    std::string kinds;
+    for (const char* kind : {"TaxOutputRows", "TaxDatedDeductionRows", "TaxUndatedDeductionRows", "TaxPaymentRows"})
+        kinds += std::string(kinds.empty() ? "" : " UNION ALL ") + "SELECT total(qcsj) AS qcsj FROM " + kind +
+                 " WHERE djdate < ?1 AND kpdwdm = ?3";
+    Statement opening(ORVO_BaseDB->Connection(),
+                      "SELECT 0 AS part, '' AS djdate, '' AS djtypebh, '期初' AS djname, '' AS fpbh, 0.0 AS fpje, "
+                      "0.0 AS xxsj, 0.0 AS jxdk, 0.0 AS sjtz, 0.0 AS yjsj, total(qcsj) AS wjsj, '' AS bz, '' AS djbh "
+                      "FROM (" + kinds + ")");
+    Statement movements(ORVO_BaseDB->Connection(),
+                        "SELECT 1 AS part, djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname "
+                        "END AS djname, fpbh, total(fpje) AS fpje, total(xxsj) AS xxsj, total(dkje) AS jxdk, "
+                        "total(tzsj) AS sjtz, total(yjsj) AS yjsj, 0.0 AS wjsj, bz, djbh FROM ReceiptInvoice0414 "
+                        "WHERE djdate >= ?1 AND djdate <= ?2 AND kpdwdm = ?3 "
+                        "GROUP BY djdate, djtypebh, djbh, fpbh, djname, bz "
+                        "ORDER BY djdate, djtypebh, djbh, fpbh, ReceiptInvoice0414.djname, bz");
     std::size_t bytes = 0;
     std::int64_t rows = 0;
     for (auto _ : state) try {
         bytes = 0;
-        ledger.text(1, fx.firstDay).text(2, fx.lastDay).text(3, fx.unit);
-        rows = ledger.readAll(bytes);
+        opening.text(1, fx.firstDay).text(3, fx.unit);
+        rows = opening.readAll(bytes);
+        movements.text(1, fx.firstDay).text(2, fx.lastDay).text(3, fx.unit);
+        rows += movements.readAll(bytes);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         break;

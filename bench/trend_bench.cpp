@@ -1,11 +1,15 @@
 // Timings of the sales trends and same-period comparisons on a large
 // generated book, each through the dispatch and beside the bare grouped
-// query that sums the same rows per customer, year and month on the same
-// file:
-//   - the monthly sales trend by customer (Tp0216) over the book's last
-//     year and over every year of the book;
-//   - the pure-sales same-period comparison by customer (Tp0802) by month
-//     over every year of the book, with the ratio rows.
+// query that sums the same rows per entity, year and month from the stored
+// monthly totals on the same file:
+//   - the monthly sales trends by customer, product and salesman (Tp0216,
+//     Tp021601, Tp021602) over the book's last year and over every year
+//     of the book;
+//   - the monthly pure-sales trends by the same (Tp0801, Tp080101,
+//     Tp080102) over every year of the book;
+//   - the sales and pure-sales same-period comparisons by the same (Tp0217,
+//     Tp021701, Tp021702, Tp0802, Tp080201, Tp080202) by month over every
+//     year of the book, with the ratio rows.
 // The bare query is prepared once and stepped through its rows; it builds
 // no reply (no customer tree, names or ratios). A summary of the times and
 // their ratio follows the benchmarks' output.
@@ -60,22 +64,23 @@ void Bare(benchmark::State& state, const std::string& sql, const std::string& fr
     state.SetLabel(std::to_string(rows) + " groups");
 }
 
-// Sales lines (201, 202) per customer, year and month, of customers in
-// the customer table.
-constexpr char kSalesGroups[] =
-    "SELECT a.khdm, substr(a.djdate, 1, 4), substr(a.djdate, 6, 2), total(ifnull(b.a1, 0) * ifnull(b.a2, 0)) "
-    "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh JOIN t01a02 kh ON kh.khdm = a.khdm "
-    "WHERE a.djtypebh IN ('201','202') AND a.djdate >= ?1 AND a.djdate <= ?2 GROUP BY 1, 2, 3";
+// Sales (201, 202) or pure sales (201 and the terminal lines of flow
+// documents 401 by delivery date) per entity code, year and month, from
+// the stored monthly totals as the trends read them: each month's sum with
+// what it leaves out. Customers only those of the customer table.
+std::string Groups(bool pure, const std::string& entity) {
+    const std::string table = pure ? "pure_month_totals" : "sales_month_totals";
+    const std::string columns = pure ? "months, entity, src, djtypebh, code" : "months, entity, djtypebh, code";
+    return "SELECT t.code, substr(t.months, 1, 4), substr(t.months, 6, 2), total(t.je) "
+           "FROM (SELECT " + columns + ", je FROM " + table + " UNION ALL SELECT " + columns + ", je_low FROM " +
+           table + " WHERE je_low <> 0) t" + (entity == "khdm" ? " JOIN t01a02 kh ON kh.khdm = t.code" : "") +
+           " WHERE t.entity = '" + entity + "' AND " +
+           (pure ? "(t.src = 'xs' AND t.djtypebh = '201' OR t.src = 'lx' AND t.djtypebh = '401')"
+                 : "t.djtypebh IN ('201','202')") +
+           " AND t.months >= substr(?1, 1, 7) AND t.months <= substr(?2, 1, 7) GROUP BY 1, 2, 3";
+}
 
-// Pure sales (201 and terminal lines of flow documents 401 by delivery
-// date) per customer, year and month.
-constexpr char kPureGroups[] =
-    "SELECT p.khdm, substr(p.djdate, 1, 4), substr(p.djdate, 6, 2), total(ifnull(p.a1, 0) * ifnull(p.a2, 0)) "
-    "FROM pure_sales_rows p JOIN t01a02 kh ON kh.khdm = p.khdm "
-    "WHERE (p.src = 'xs' AND p.djtypebh = '201' OR p.src = 'lx' AND p.djtypebh = '401') "
-    "AND p.djdate >= ?1 AND p.djdate <= ?2 GROUP BY 1, 2, 3";
-
-void Register(const std::string& what, const std::string& model, const std::string& request, const char* bare,
+void Register(const std::string& what, const std::string& model, const std::string& request, const std::string& bare,
               const std::string& firstYear, const std::string& lastYear) {
     benchkit::RegisterPair(
         what, [=](benchmark::State& st) { benchkit::TimeList(st, model, request, what); },
@@ -87,7 +92,8 @@ void Register(const std::string& what, const std::string& model, const std::stri
 int main(int argc, char** argv) {
     benchkit::Bench bench;
     bench.name = "trend_bench";
-    bench.packages = {"Plug_p0216", "Plug_p0802"};
+    bench.packages = {"Plug_p0216",   "Plug_p021601", "Plug_p021602", "Plug_p0217",   "Plug_p021701", "Plug_p021702",
+                      "Plug_p0801",   "Plug_p080101", "Plug_p080102", "Plug_p0802",   "Plug_p080201", "Plug_p080202"};
     bench.generating = "a five-year one of the default size with sales and flows";
     bench.sizeBook = [](bookgen::GenerateOptions& options) {
         options.spec.salesLines = 300000;
@@ -99,15 +105,27 @@ int main(int argc, char** argv) {
         std::printf("book %s to %s: %lld sales lines (201, 202), %lld pure-sales rows\n", fx.firstYear.c_str(),
                     fx.lastYear.c_str(), fx.salesLines, fx.pureRows);
         const std::string last = fx.lastYear, first = fx.firstYear;
-        Register("Tp0216/months, last year", "Tp0216",
-                 R"({"sjtype":"1","sdate":")" + last + R"(-01","edate":")" + last + R"(-12"})", kSalesGroups, last,
-                 last);
-        Register("Tp0216/months, every year", "Tp0216",
-                 R"({"sjtype":"1","sdate":")" + first + R"(-01","edate":")" + last + R"(-12"})", kSalesGroups, first,
-                 last);
-        Register("Tp0802/months, every year", "Tp0802",
-                 R"({"sjtype":"1","sdate":")" + first + R"(","edate":")" + last + R"(","compare":"true"})",
-                 kPureGroups, first, last);
+        struct Family {
+            const char* entity;
+            const char *trend, *comparison, *pureTrend, *pureComparison;
+        };
+        for (const Family& f : {Family{"khdm", "Tp0216", "Tp0217", "Tp0801", "Tp0802"},
+                                Family{"spdm", "Tp021601", "Tp021701", "Tp080101", "Tp080201"},
+                                Family{"zydm", "Tp021602", "Tp021702", "Tp080102", "Tp080202"}}) {
+            const std::string sales = Groups(false, f.entity), pure = Groups(true, f.entity);
+            Register(std::string(f.trend) + "/months, last year", f.trend,
+                     R"({"sjtype":"1","sdate":")" + last + R"(-01","edate":")" + last + R"(-12"})", sales, last, last);
+            Register(std::string(f.trend) + "/months, every year", f.trend,
+                     R"({"sjtype":"1","sdate":")" + first + R"(-01","edate":")" + last + R"(-12"})", sales, first,
+                     last);
+            Register(std::string(f.pureTrend) + "/months, every year", f.pureTrend,
+                     R"({"sjtype":"1","sdate":")" + first + R"(-01","edate":")" + last + R"(-12"})", pure, first,
+                     last);
+            for (const auto& [model, groups] : {std::pair{f.comparison, sales}, std::pair{f.pureComparison, pure}})
+                Register(std::string(model) + "/months, every year", model,
+                         R"({"sjtype":"1","sdate":")" + first + R"(","edate":")" + last + R"(","compare":"true"})",
+                         groups, first, last);
+        }
     };
     bench.summary = [](const benchkit::SummaryReporter& reporter) {
         reporter.PrintSummary({.nameWidth = 30, .decimals = 1, .bareTitle = "bare query"});
