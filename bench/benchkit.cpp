@@ -269,10 +269,21 @@ NamePageWindow PlaceNamePage(Statement& groups, std::int64_t offset, std::int64_
     return window;
 }
 
-std::string Placeholders(std::size_t n) {
-    std::string text;
-    for (std::size_t i = 0; i < n; ++i) text += i == 0 ? "?" : ",?";
-    return text;
+std::string NamePageIds(sqlite3* db, const std::string& keysSql, const std::string& first,
+                        const std::string& last, const NamePageWindow& window, std::int64_t offset,
+                        std::int64_t limit) {
+    std::string placeholders;
+    for (std::size_t i = 0; i < window.codes.size(); ++i) placeholders += i == 0 ? "?" : ",?";
+    std::string sql = keysSql;
+    sql.replace(sql.find("{codes}"), 7, placeholders);
+    Statement keys(db, sql);
+    keys.text(1, first).text(2, last);
+    int i = 3;
+    for (const auto& code : window.codes) keys.text(i++, code);
+    keys.integer(i, limit).integer(i + 1, offset - window.before);
+    std::string ids;
+    while (keys.step()) ids += (ids.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(keys.get(), 0));
+    return ids;
 }
 
 // ------------------------------------------------------------ the summary

@@ -126,8 +126,12 @@ struct NamePageWindow {
     std::int64_t before = 0;
 };
 NamePageWindow PlaceNamePage(Statement& groups, std::int64_t offset, std::int64_t limit);
-// "?,?,...": n placeholders.
-std::string Placeholders(std::size_t n);
+// The row ids of a name-ordered page as "id,id,...": `keysSql` selects the
+// ids with "{codes}" where the window's codes go, its first two parameters
+// the period and its last two LIMIT and OFFSET.
+std::string NamePageIds(sqlite3* db, const std::string& keysSql, const std::string& first,
+                        const std::string& last, const NamePageWindow& window, std::int64_t offset,
+                        std::int64_t limit);
 
 // How the summary table is laid out.
 struct SummaryStyle {

@@ -151,17 +151,11 @@ void BM_InputPage_Bare(benchmark::State& state, std::int64_t which) {
         totals.readAll(bytes);
         groups.text(1, fx.firstDay).text(2, fx.lastDay);
         const auto window = benchkit::PlaceNamePage(groups, offset, kRowsPerPage);
-        Statement keys(db, "SELECT a.id FROM t04a01 a JOIN t01a22 px ON a.gysdm = px.dm WHERE " + filter +
-                               " AND px.tname = 't01a01' AND px.cname = 'a3' AND a.gysdm IN (" +
-                               benchkit::Placeholders(window.codes.size()) +
-                               ") ORDER BY px.sortindex, a.id LIMIT ? OFFSET ?");
-        keys.text(1, fx.firstDay).text(2, fx.lastDay);
-        int i = 3;
-        for (const auto& code : window.codes) keys.text(i++, code);
-        keys.integer(i, kRowsPerPage).integer(i + 1, offset - window.before);
-        std::string ids;
-        while (keys.step()) ids += (ids.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(keys.get(), 0));
-        keys.reset();
+        const std::string ids = benchkit::NamePageIds(
+            db, "SELECT a.id FROM t04a01 a JOIN t01a22 px ON a.gysdm = px.dm WHERE " + filter +
+                    " AND px.tname = 't01a01' AND px.cname = 'a3' AND a.gysdm IN ({codes})"
+                    " ORDER BY px.sortindex, a.id LIMIT ? OFFSET ?",
+            fx.firstDay, fx.lastDay, window, offset, kRowsPerPage);
         Statement page(db, "SELECT a.id, a.djdate, a.djbh, a.fpbh, a.gysdm, a.fprq, a.kpdwdm, a.a1, a.zt "
                            "FROM t04a01 a LEFT JOIN t01a22 px ON px.dm = a.gysdm WHERE a.id IN (" + ids +
                            ") ORDER BY px.sortindex, a.id");

@@ -275,17 +275,11 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
         sums.readAll(bytes);
         groups.text(1, fx.yearAgo).text(2, fx.today);
         const auto window = benchkit::PlaceNamePage(groups, offset, kRowsPerPage);
-        Statement keys(db, "SELECT v.id FROM PurchaseDocumentRows v JOIN t01a22 px ON v.gysdm = px.dm WHERE " +
-                               filter + " AND px.tname = 't01a01' AND px.cname = 'a3' AND v.gysdm IN (" +
-                               benchkit::Placeholders(window.codes.size()) +
-                               ") ORDER BY px.sortindex, v.id LIMIT ? OFFSET ?");
-        keys.text(1, fx.yearAgo).text(2, fx.today);
-        int i = 3;
-        for (const auto& code : window.codes) keys.text(i++, code);
-        keys.integer(i, kRowsPerPage).integer(i + 1, offset - window.before);
-        std::string ids;
-        while (keys.step()) ids += (ids.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(keys.get(), 0));
-        keys.reset();
+        const std::string ids = benchkit::NamePageIds(
+            db, "SELECT v.id FROM PurchaseDocumentRows v JOIN t01a22 px ON v.gysdm = px.dm WHERE " +
+                    filter + " AND px.tname = 't01a01' AND px.cname = 'a3' AND v.gysdm IN ({codes})"
+                    " ORDER BY px.sortindex, v.id LIMIT ? OFFSET ?",
+            fx.yearAgo, fx.today, window, offset, kRowsPerPage);
         Statement page(db, "SELECT v.id, v.djbh, v.djtypebh, v.djdate, v.gysdm, v.spdm, v.a1, v.a2, v.a4, v.a7, "
                            "v.a8, v.a9, v.yifukuan, v.youhui, v.nopay FROM PurchaseDocumentRows v "
                            "LEFT JOIN t01a22 s ON s.dm = v.gysdm WHERE v.id IN (" + ids +

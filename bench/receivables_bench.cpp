@@ -160,17 +160,11 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
         sums.readAll(bytes);
         groups.text(1, fx.yearFirst).text(2, fx.yearLast);
         const auto window = benchkit::PlaceNamePage(groups, offset, kRowsPerPage);
-        Statement keys(db, "SELECT h.id FROM t03a04 h JOIN t01a22 px ON h.khdm = px.dm WHERE " + range +
-                               " AND px.tname = 't01a02' AND px.cname = 'a3' AND h.khdm IN (" +
-                               benchkit::Placeholders(window.codes.size()) +
-                               ") ORDER BY px.sortindex, h.djbh LIMIT ? OFFSET ?");
-        keys.text(1, fx.yearFirst).text(2, fx.yearLast);
-        int i = 3;
-        for (const auto& code : window.codes) keys.text(i++, code);
-        keys.integer(i, kRowsPerPage).integer(i + 1, offset - window.before);
-        std::string ids;
-        while (keys.step()) ids += (ids.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(keys.get(), 0));
-        keys.reset();
+        const std::string ids = benchkit::NamePageIds(
+            db, "SELECT h.id FROM t03a04 h JOIN t01a22 px ON h.khdm = px.dm WHERE " + range +
+                    " AND px.tname = 't01a02' AND px.cname = 'a3' AND h.khdm IN ({codes})"
+                    " ORDER BY px.sortindex, h.djbh LIMIT ? OFFSET ?",
+            fx.yearFirst, fx.yearLast, window, offset, kRowsPerPage);
         Statement page(db, "SELECT h.id, h.djbh, h.djdate, h.khdm, h.kmdm, h.a2, " + sumsOf +
                                " FROM t03a04 h LEFT JOIN t01a22 px ON px.dm = h.khdm WHERE h.id IN (" + ids +
                                ") ORDER BY px.sortindex, h.djbh");
