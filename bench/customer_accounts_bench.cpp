@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
     bench.prepare = [] {
         // The bare statements read the stored monthly totals: bring them up
         // to date as the pages do before they read them.
-        if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals could not be rebuilt");
+        if (!RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Receivables))
+            throw std::runtime_error("the monthly totals could not be rebuilt");
         readFixture();
         benchmark::RegisterBenchmark("Receivables/year/dispatch",
                                      [](benchmark::State& s) {

@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
         // to date; the timed calls find nothing due. Then the stored monthly
         // totals are rebuilt, as the program keeps them.
         benchkit::call("Tp051401", "GetList", R"({"sdate":"0","edate":"0"})");
-        if (!RefreshMonthTotals(*ORVO_BaseDB))
-            std::printf("the monthly totals could not be rebuilt: the reports read them as the book holds them\n");
+        for (const auto family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit})
+            if (!RefreshAnalysisTotals(*ORVO_BaseDB, family))
+                std::printf("the monthly totals could not be rebuilt: the reports read them as the book holds them\n");
         std::printf("monthly costs of %zu products\n", costs.products);
         RegisterAnalyses();
     };

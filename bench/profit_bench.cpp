@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
         // date; the timed calls find nothing due.
         call("Tp051402", "GetList", R"({"sdate":"0","edate":"0"})");
         auto start = std::chrono::steady_clock::now();
-        if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals could not be rebuilt");
+        if (!RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit))
+            throw std::runtime_error("the monthly totals could not be rebuilt");
         const double refresh = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const std::string month = fx.yearLast.substr(0, 7);
         ORVO_BaseDB->BeginTrans();

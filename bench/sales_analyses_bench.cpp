@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
         const CostRunResult costs = RecalcMonthlyCost(*ORVO_BaseDB, "");
         if (!LoadCostDictionary(*ORVO_BaseDB)) throw std::runtime_error("the monthly costs cannot be read");
         // The new costs mark their months; rebuild them before the timing.
-        if (!RefreshMonthTotals(*ORVO_BaseDB)) throw std::runtime_error("the monthly totals could not be rebuilt");
+        if (!RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales))
+            throw std::runtime_error("the monthly totals could not be rebuilt");
         readFixture();
         std::printf("book %s..%s: monthly costs of %zu products; month %s with %lld sales lines and %lld pure-sales "
                     "lines; %lld receipts in %s\n",

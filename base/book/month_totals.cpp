@@ -163,7 +163,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
     const SqlParams one{month};
     const SqlParams days{month + "-01", NextMonth(month) + "-01"};
-    return RebuildReceivables(db, month) && db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
            DeleteDays(db, "djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
@@ -197,7 +197,43 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "SELECT djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM GetFytj "
                      "WHERE djdate >= ? AND djdate < ?",
                      days) &&
-           profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01") && RebuildSales(db, month);
+           db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, ?1 FROM "
+                     "(SELECT 'receivables' AS family UNION ALL SELECT 'sales' UNION ALL SELECT 'profit') f "
+                     "WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
+                     "WHERE s.family = f.family AND s.months = ?1)",
+                     one);
+}
+
+const char* FamilyName(AnalysisTotals family) {
+    switch (family) {
+        case AnalysisTotals::Receivables: return "receivables";
+        case AnalysisTotals::Sales: return "sales";
+        case AnalysisTotals::Profit: return "profit";
+    }
+    return "";
+}
+
+// One month of one family's totals rebuilt and its mark removed, in a
+// transaction of its own.
+bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month) {
+    db.BeginTrans();
+    bool ok = !IsMonth(month);
+    if (!ok) {
+        switch (family) {
+            case AnalysisTotals::Receivables: ok = RebuildReceivables(db, month); break;
+            case AnalysisTotals::Sales: ok = RebuildSales(db, month); break;
+            case AnalysisTotals::Profit:
+                ok = profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01");
+                break;
+        }
+    }
+    ok = ok && db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
+                         SqlParams{std::string(FamilyName(family)), month});
+    if (!ok) {
+        db.RollbackTrans();
+        return false;
+    }
+    return db.CommitTrans();
 }
 
 // Deletes the profit analyses' totals of the months without a mark.
@@ -294,6 +330,19 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
         if (found < 0) return false;
         if (found == 0) return true;
         if (!RefreshStep(db, stale.field("months").asString())) return false;
+    }
+}
+
+bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
+    if (!RefreshMonthTotals(db)) return false;
+    for (;;) {
+        DataSet stale;
+        const int found = db.ExeSQL(stale, "SELECT months FROM analysis_totals_stale WHERE family = ? "
+                                           "ORDER BY months LIMIT 1",
+                                    SqlParams{std::string(FamilyName(family))});
+        if (found < 0) return false;
+        if (found == 0) return true;
+        if (!RebuildFamilyMonth(db, family, stale.field("months").asString())) return false;
     }
 }
 

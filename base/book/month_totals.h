@@ -17,6 +17,15 @@ namespace orvo {
 // nothing changes then and the months stay stale.
 bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 
+// The stored totals of the analyses, by family: the customers' receivable
+// movements, the sales lines by customer, product and salesman, the profit
+// analyses' sources. Each month the refresh above rebuilds is left marked
+// for every family; RefreshAnalysisTotals runs that refresh, then rebuilds
+// the family's marked months (each in its own transaction). A report
+// reading a family's totals calls it first.
+enum class AnalysisTotals { Receivables, Sales, Profit };
+bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
+
 // A period of days cut at month edges: the days before its first whole
 // month, its whole months and the days after its last whole month. A part
 // that is empty has its first bound after its last.

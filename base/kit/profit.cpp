@@ -268,7 +268,8 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
 
         std::map<std::string, std::vector<ExactSum>> amounts;  // by entity code
         // The stored totals are brought up to date once the rules have run.
-        if (!filtered && first != "0" && last != "0" && !RefreshMonthTotals(db)) throw analysis::StatementFailed();
+        if (!filtered && first != "0" && last != "0" && !RefreshAnalysisTotals(db, AnalysisTotals::Profit))
+            throw analysis::StatementFailed();
         for (const Statement& s : statements) {
             DataSet rows;
             if (Query(db, rows, s.sql, s.params) == 0) continue;

@@ -33,7 +33,8 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
     if ((!byCustomer && !request.S("khdm").empty()) || (!byProduct && !request.S("spdm").empty()) ||
         (!bySalesman && !request.S("zydm").empty()))
         return std::nullopt;
-    if (!RefreshMonthTotals(db)) throw std::runtime_error("the monthly totals could not be refreshed");
+    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales))
+        throw std::runtime_error("the monthly totals could not be refreshed");
     const bool pure = source == RowSource::PureSales, returns = ReturnsByBhth(request);
     Filters filters;
     if (pure) {

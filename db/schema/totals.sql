@@ -103,6 +103,18 @@ CREATE TABLE month_totals_stale (
     months  TEXT NOT NULL PRIMARY KEY
 ) WITHOUT ROWID;
 
+-- The months whose analysis totals (family 'receivables': totals_accounts.sql,
+-- 'sales': totals_sales.sql, 'profit': totals_profit.sql) are older than the
+-- documents. Rebuilding a month of the totals above marks it for every
+-- family; a family's months are rebuilt only when a report of that family
+-- reads them, so a save followed by a ledger report pays only for the
+-- ledger's totals.
+CREATE TABLE analysis_totals_stale (
+    family  TEXT NOT NULL,
+    months  TEXT NOT NULL,
+    PRIMARY KEY (family, months)
+) WITHOUT ROWID;
+
 ------------------------------------------------------------------ what moves every month
 -- The chart: a new, removed or recoded account can change which account a
 -- leg of any month lands on; the openings, leaf flags and levels only move

@@ -35,7 +35,7 @@ std::string GroupedSql(TORVO_BaseDataModule& db, const Json& request, const Peri
     };
     if (!request.S("khdm").empty() || !request.S("zydm").empty()) return head + lines(period) + tail;
 
-    if (!RefreshMonthTotals(db)) throw StatementFailed();
+    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales)) throw StatementFailed();
     const MonthSplit split = SplitByMonths(period.first, period.last);
     Filters months;
     months.add(ReturnsByBhth(request) ? "t.djtypebh IN ('201','202','203')" : "t.djtypebh IN ('201','202')")

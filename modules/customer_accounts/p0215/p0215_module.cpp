@@ -86,7 +86,8 @@ public:
             SqlParams params;
             std::string sql;
             if (accounts::TotalsServe(request, *range)) {
-                if (!RefreshMonthTotals(db())) throw std::runtime_error("cannot bring the monthly totals up to date");
+                if (!RefreshAnalysisTotals(db(), AnalysisTotals::Receivables))
+                    throw std::runtime_error("cannot bring the monthly totals up to date");
                 sql = FromTotals(*range, filters, params);
             } else {
                 params = {range->sdate, range->edate};

@@ -149,7 +149,8 @@ private:
         SqlParams params;
         std::string sql;
         if (accounts::TotalsServe(request, range)) {
-            if (!RefreshMonthTotals(db())) throw std::runtime_error("cannot bring the monthly totals up to date");
+            if (!RefreshAnalysisTotals(db(), AnalysisTotals::Receivables))
+                throw std::runtime_error("cannot bring the monthly totals up to date");
             sql = "SELECT total(q) FROM " +
                   accounts::MovementSums(range, false, filters.andClause(), filters.params(), params);
         } else {
