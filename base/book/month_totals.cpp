@@ -103,8 +103,8 @@ bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
                      SqlParams{month}) &&
            db.ExeSQL(
                "WITH rows AS MATERIALIZED (SELECT substr(djdate, 1, 7) AS months, khdm, "
-               "qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs "
-               "AS chg, CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0.0 END AS xs, "
+               + std::string(kReceivableBalanceChange) + " AS chg, "
+               "CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0.0 END AS xs, "
                "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END AS th, hkyh AS yh, hkje AS hk, yszj AS zj, "
                "ysjs AS js FROM ShouldCollection WHERE djdate >= ?1 AND djdate < ?2), "
                "sums AS MATERIALIZED (SELECT months, khdm, total(chg) AS chg, total(xs) AS xs, total(th) AS th, "

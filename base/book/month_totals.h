@@ -23,6 +23,12 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 // for every family; RefreshAnalysisTotals runs that refresh, then rebuilds
 // the family's marked months (each in its own transaction). A report
 // reading a family's totals calls it first.
+// What one row of the receivable movements (ShouldCollection) changes a
+// customer's balance by: the stored receivable totals and the receivables
+// reports sum the same expression.
+inline constexpr char kReceivableBalanceChange[] =
+    "(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs)";
+
 enum class AnalysisTotals { Receivables, Sales, Profit };
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 

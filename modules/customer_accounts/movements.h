@@ -18,8 +18,7 @@ namespace orvo::accounts {
 // columns: sales raise it, returns lower it (their xsje is positive),
 // discounts and receipts lower it, adjustments raise or lower it. The
 // opening amount qcys is non-zero on opening entries only.
-inline constexpr char kBalanceChange[] =
-    "(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs)";
+inline constexpr const char* kBalanceChange = kReceivableBalanceChange;
 
 // The page's filters on the movements: "khdm" a customer, or "_" + code for
 // a category and every customer below it; "spdm" a product; "zydm" a
