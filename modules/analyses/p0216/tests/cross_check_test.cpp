@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "modules/analyses/analyses_testing/trend_book.h"
@@ -213,19 +214,18 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
         ASSERT_TRUE(exec(w.sql, w.params));
         // The trend refreshes the stale months before it reads them.
         for (const std::string more : {std::string(), std::string(R"(,"bhth":"true")")}) {
-            const auto byProduct = trendSums("Tp021601", "spmc", more);
-            const auto productStats = statistic("Tp021101", "spdm", more);
-            for (const auto& [name, code] : products) {
-                const double trend = byProduct.count(name) ? byProduct.at(name) : 0.0;
-                const double stat = productStats.count(code) ? productStats.at(code).D("je") : 0.0;
-                EXPECT_NEAR(trend, stat, 1e-9) << name << more;
-            }
-            const auto bySalesman = trendSums("Tp021602", "zymc", more);
-            const auto salesmanStats = statistic("Tp021102", "zydm", more);
-            for (const auto& [name, code] : salesmen) {
-                const double trend = bySalesman.count(name) ? bySalesman.at(name) : 0.0;
-                const double stat = salesmanStats.count(code) ? salesmanStats.at(code).D("je") : 0.0;
-                EXPECT_NEAR(trend, stat, 1e-9) << name << more;
+            // Each trend by product and by salesman against the statistic by
+            // the same entity.
+            for (const auto& [trendModel, nameColumn, statModel, codeColumn, names] :
+                 {std::tuple{"Tp021601", "spmc", "Tp021101", "spdm", &products},
+                  std::tuple{"Tp021602", "zymc", "Tp021102", "zydm", &salesmen}}) {
+                const auto byName = trendSums(trendModel, nameColumn, more);
+                const auto stats = statistic(statModel, codeColumn, more);
+                for (const auto& [name, code] : *names) {
+                    const double trend = byName.count(name) ? byName.at(name) : 0.0;
+                    const double stat = stats.count(code) ? stats.at(code).D("je") : 0.0;
+                    EXPECT_NEAR(trend, stat, 1e-9) << name << more;
+                }
             }
             const auto byCustomer = trendSums("Tp0216", "khmc", more);
             const auto customerStats = statistic("Tp0211", "khdm", more);
