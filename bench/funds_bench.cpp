@@ -9,7 +9,7 @@
 //     over the year and over everything;
 //   - the accrual movement list (Tp051102) over the year, first and last page;
 //   - the expense detail (Tp051504) over the year sorted by customer name,
-//     first and last page.
+//     first, middle and last page, beside the statements the call ran.
 // Before them, a month's rebuild of the stored totals is timed, and the
 // parts of it that build the money legs' day totals the fund detail reads,
 // the accrual totals the accrual statistics and movement list read and the
@@ -34,6 +34,7 @@
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "bench/benchkit.h"
+#include "bench/replay.h"
 #include "common/json.h"
 #include "data/datamodule.h"
 
@@ -234,33 +235,6 @@ Run Movements(const std::string& first, const std::string& last, std::int64_t pa
               {first, last}}}};
 }
 
-// The expense detail by customer name as the list reads it: the count and
-// sum, then the page's row keys in name order (a page in the back half
-// read from the end in the order turned) and the page's rows by those keys.
-Run Expenses(const std::string& first, const std::string& last, std::int64_t page, std::int64_t total) {
-    const std::string inner =
-        "SELECT tjb.djdate, tjb.djtypebh, CASE WHEN tjb.djtypebh = '0' THEN '付款优惠' ELSE lxb.djname END AS djname, "
-        "tjb.djbh, tjb.kmdm, c.a3 AS kmmc, tjb.khdm, '' AS khmc, tjb.spdm, '' AS spmc, tjb.zydm, '' AS zymc, "
-        "tjb.je AS fyfse, tjb.mxguid, tjb.rowid AS rid FROM expense_rows tjb "
-        "LEFT JOIN t01a24 lxb ON lxb.djtypebh = tjb.djtypebh LEFT JOIN t01a08 c ON c.kmdm = tjb.kmdm "
-        "WHERE (tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> '') AND (tjb.djdate >= ?1) AND "
-        "(tjb.djdate <= ?2)";
-    const std::int64_t offset = (page - 1) * 20, limit = std::min<std::int64_t>(20, total - offset);
-    const bool backward = total - offset - limit < offset;
-    const std::string dir = backward ? " DESC" : " ASC";
-    std::string order;
-    for (const char* key : {"px.sortindex", "info.djbh", "info.mxguid", "info.kmdm", "info.khdm", "info.spdm",
-                            "info.zydm", "info.fyfse", "info.rid"})
-        order += (order.empty() ? " ORDER BY " : ", ") + std::string(key) + dir;
-    return {"Tp051504",
-            "{" + Period(first, last) + R"(,"sortfield":"khmc","page":")" + std::to_string(page) + R"(","Rows":"20"})",
-            {{"SELECT COUNT(*), total(info.fyfse) FROM (" + inner + ") info", {first, last}},
-             {"SELECT info.* FROM (" + inner + ") info WHERE info.rid IN (SELECT info.rid FROM (" + inner +
-                  ") info LEFT JOIN t01a22 px ON info.khdm = px.dm" + order + " LIMIT " + std::to_string(limit) +
-                  " OFFSET " + std::to_string(backward ? total - offset - limit : offset) + ")",
-              {first, last}}}};
-}
-
 std::int64_t LastPage(const std::string& model, const std::string& request, std::int64_t rows = 20) {
     const auto reply = Json::parse(call(model, "GetList", request));
     const std::int64_t total = reply ? reply->I("total") : 0;
@@ -402,9 +376,6 @@ int main(int argc, char** argv) {
             {"AccrualsByHandler/year", AccrualStatistics("Tp051101", af, al)},
             {"Movements/first", Movements(af, al, 1)},
             {"Movements/last", Movements(af, al, movementsLast)},
-            {"Expenses/first", Expenses(first, last, 1, expenses)},
-            {"Expenses/middle", Expenses(first, last, (expensesLast + 1) / 2, expenses)},
-            {"Expenses/last", Expenses(first, last, expensesLast, expenses)},
         };
         std::vector<std::pair<std::string, Run>> all = runs;
         // With K_PROFILE, the rows of the views the reports read, one view
@@ -417,6 +388,16 @@ int main(int argc, char** argv) {
                                      {first, last}}}}});
         for (const auto& [name, run] : all)
             benchkit::RegisterCallAndBare(name, {run.model, "GetList", run.request, run.bare});
+        // The expense detail by customer name: its bare side is the
+        // statements the call ran (its count and sum, each customer's rows
+        // counted, the page's row keys and its rows), run again bare.
+        for (const auto& [name, page] : std::vector<std::pair<std::string, std::int64_t>>{
+                 {"Expenses/first", 1}, {"Expenses/middle", (expensesLast + 1) / 2}, {"Expenses/last", expensesLast}})
+            benchkit::replay::RegisterRecorded(name, "Tp051504", "GetList",
+                                               period + R"(,"sortfield":"khmc","page":")" + std::to_string(page) +
+                                                   R"(","Rows":"20"})",
+                                               50, "page " + std::to_string(page) + " of " + std::to_string(expenses),
+                                               true);
     };
     bench.summary = [](const benchkit::SummaryReporter& reporter) {
         reporter.PrintSummary({.nameWidth = 24, .decimals = 1, .bareTitle = "bare statements"});

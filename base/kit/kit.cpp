@@ -187,8 +187,9 @@ void readRowsByKeys(TORVO_BaseDataModule& db, const ListQuery& query, DataSet& k
     rows.first();
 }
 
-// The rows of a set in the opposite order.
-DataSet reversedRows(const DataSet& found) {
+}  // namespace
+
+DataSet ReversedRows(const DataSet& found) {
     DataSet turned;
     for (const auto& def : found.fieldDefs()) turned.addField(def.name, def.type, def.size);
     for (std::size_t r = found.recordCount(); r-- > 0;) {
@@ -199,6 +200,8 @@ DataSet reversedRows(const DataSet& found) {
     turned.first();
     return turned;
 }
+
+namespace {
 
 // Where a page lies in a list of `total` rows: a page in the back half is
 // read from the end, in the order turned (every key's direction flipped),
@@ -229,7 +232,7 @@ void readPageByKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std:
     if (db.ExeSQL(keys, "SELECT info." + query.rowKey + " AS page_key" + fromAndOrder + " LIMIT ? OFFSET ?",
                   pageParams) < 0)
         throw std::runtime_error("list page keys failed");
-    if (backward) keys = reversedRows(keys);
+    if (backward) keys = ReversedRows(keys);
     readRowsByKeys(db, query, keys, rows);
 }
 
@@ -345,7 +348,7 @@ void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageReq
     DataSet found;
     if (db.ExeSQL(found, select + from + order + " LIMIT ? OFFSET ?", params) < 0)
         throw std::runtime_error("list page failed");
-    if (backward) found = reversedRows(found);  // read from the end: the rows came last first
+    if (backward) found = ReversedRows(found);  // read from the end: the rows came last first
     if (query.rowKey.empty()) {
         rows = std::move(found);
         rows.first();
@@ -414,7 +417,7 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const List
     DataSet found;
     if (db.ExeSQL(found, sql + order + " LIMIT ? OFFSET ?", params) < 0)
         throw std::runtime_error("list page keys failed");
-    if (backward) found = reversedRows(found);
+    if (backward) found = ReversedRows(found);
     readRowsByKeys(db, joined, found, rows);
 }
 
@@ -468,6 +471,16 @@ PageRequest PageRequest::ReadOptional(const Json& request, std::string_view rows
     return p;
 }
 
+std::vector<std::string> OrderKeysAfter(const ListQuery& query, std::string_view sortField) {
+    std::vector<std::string> keys;
+    for (const auto& key : query.thenBy) {
+        if (!isColumnName(key)) throw std::invalid_argument("sort key is no column: " + key);
+        if (!SameText(sortField, key) && !SameText(key, query.tieBreaker)) keys.push_back(key);
+    }
+    if (!SameText(sortField, query.tieBreaker)) keys.push_back(query.tieBreaker);
+    return keys;
+}
+
 PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, const PageRequest& page) {
     // A list of arms is, but for its count and its pages ordered by columns,
     // read as its arms joined.
@@ -498,16 +511,9 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
         orderColumns.push_back(col != query.sortable.end() ? *col : sortField);
         orderTerms.push_back("info." + orderColumns.back());
     }
-    for (const auto& key : query.thenBy) {
-        if (!isColumnName(key)) throw std::invalid_argument("sort key is no column: " + key);
-        if (!SameText(sortField, key) && !SameText(key, query.tieBreaker)) {
-            orderTerms.push_back("info." + key);
-            orderColumns.push_back(key);
-        }
-    }
-    if (!SameText(sortField, query.tieBreaker)) {
-        orderTerms.push_back("info." + query.tieBreaker);
-        orderColumns.push_back(query.tieBreaker);
+    for (const auto& key : OrderKeysAfter(query, sortField)) {
+        orderTerms.push_back("info." + key);
+        orderColumns.push_back(key);
     }
     auto orderBy = [&](bool descending) {
         std::string order;
@@ -534,7 +540,7 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     // A name-ordered page of a list that counts by name: placed along the
     // sort index when it can be, else ordered as any list.
     std::optional<DataSet> nameKeys;
-    if (!ownIndex && !joined && nameIt != query.nameSort.end() && query.countsByName && query.thenBy.empty() &&
+    if (!ownIndex && !joined && nameIt != query.nameSort.end() && query.countsByName &&
         isColumnName(nameIt->second) && isColumnName(query.rowKey) && isColumnName(query.tieBreaker))
         nameKeys = NamePageKeys(db, query, nameIt->second, page, result.total);
     if (ownIndex) {
@@ -552,7 +558,7 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
         if (query.rowKey.empty()) {
             if (db.ExeSQL(result.rows, "SELECT info.*" + from + order + " LIMIT ? OFFSET ?", params) < 0)
                 throw std::runtime_error("list page failed");
-            if (window.backward) result.rows = reversedRows(result.rows);
+            if (window.backward) result.rows = ReversedRows(result.rows);
         } else {
             readPageByKeys(db, query, from + order, params, window.backward, result.rows);
         }

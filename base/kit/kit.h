@@ -194,6 +194,15 @@ struct ListQuery {
     std::vector<Arm> arms{};
 };
 
+// The rows of a set in the opposite order (a page read from the end).
+DataSet ReversedRows(const DataSet& rows);
+
+// The columns that order a list after its sort field: the further keys
+// (ListQuery::thenBy) but the sort field itself, then the tie breaker unless
+// the list is sorted by it. Throws std::invalid_argument for a further key
+// that is no column name.
+std::vector<std::string> OrderKeysAfter(const ListQuery& query, std::string_view sortField);
+
 struct PagedResult {
     DataSet rows;                          // the rows of the page, in order
     std::int64_t total = 0;

@@ -13,13 +13,18 @@ namespace orvo {
 
 // The row keys (query.rowKey, in list order) of the page of `total` rows
 // ordered through the sort index by `codeColumn`, the key column of a
-// sort-indexed base-data table (gysdm, khdm, ...). The rows of each record
-// of the index are counted (along an index of the list's table led by the
-// code column), and only the rows of the records the page reaches are
-// ordered, widened to every record sharing the first or the last one's
-// place. The keys are exactly those the list ordered whole gives; none
-// (std::nullopt: the caller orders the whole list) when some row names no
-// record of that table, a code stands in the sort index more than once, a
+// sort-indexed base-data table (gysdm, khdm, ...), then by the list's
+// further keys and tie breaker. The rows of each record of the index are
+// counted (along an index of the list's table led by the code column), and
+// only the rows of the records the page reaches are ordered, widened to
+// every record sharing the first or the last one's place. Rows with an
+// empty or no code name no record: they have no place, as the list ordered
+// whole gives them, and are ordered among themselves by the further keys
+// (along an index led by the code column and holding those keys, a page of
+// them reads only its own rows). The keys are exactly those the list
+// ordered whole gives; none (std::nullopt: the caller orders the whole list)
+// when some row names a code that no record of that table holds, a code
+// stands in the sort index more than once, the empty code stands in it, a
 // place is no number, or the page lies past the end.
 std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& codeColumn,
                                     const PageRequest& page, std::int64_t total);

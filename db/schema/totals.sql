@@ -98,6 +98,13 @@ CREATE TABLE expense_rows (
 -- The expense detail's range of days with every column it filters and orders
 -- by: its count and its page's row keys are read from the index alone.
 CREATE INDEX expense_rows_djdate ON expense_rows (djdate, je, djbh, khdm, mxguid, kmdm, spdm, zydm);
+-- A page ordered by the customer's, the product's or the staff member's name
+-- counts each one's rows in the range of days along the index led by its
+-- code, and the rows naming none (an empty code) are read in the list's
+-- further order (date, document, line, ...) along the same index.
+CREATE INDEX expense_rows_khdm ON expense_rows (khdm, djdate, djbh, mxguid, kmdm, spdm, zydm, je);
+CREATE INDEX expense_rows_spdm ON expense_rows (spdm, djdate, djbh, mxguid, kmdm, khdm, zydm, je);
+CREATE INDEX expense_rows_zydm ON expense_rows (zydm, djdate, djbh, mxguid, kmdm, khdm, spdm, je);
 
 CREATE TABLE month_totals_stale (
     months  TEXT NOT NULL PRIMARY KEY

@@ -315,7 +315,8 @@ TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
     // its pages read forward make one big page. The cases change the sort
     // index on top of the ones before; the last ones cannot be placed and
     // are ordered whole (a code in two tables' indexes gives its rows twice,
-    // so that no page size but the largest reads them all).
+    // so that no page size but the largest reads them all). Receipts naming
+    // no customer have no place and are ordered by the further keys.
     longList(12);
     db().BeginTrans();
     for (int i = 0; i < 61; ++i) {
@@ -345,6 +346,10 @@ TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
               true},
              {"customers without a place", "UPDATE t01a22 SET sortindex = NULL WHERE dm IN ('K005', 'K009')", true,
               true},
+             {"receipts naming no customer (empty and no code)",
+              "UPDATE t03a04 SET khdm = CASE WHEN id % 2 = 0 THEN '' ELSE NULL END WHERE id % 5 = 0", true, true},
+             {"the empty code in an index",
+              "INSERT INTO t01a22 (tname, cname, dm, sortindex) VALUES ('t01a06', 'a3', '', 4)", false, true},
              {"a customer without its entry", "DELETE FROM t01a22 WHERE tname = 't01a02' AND dm = 'K007'", false,
               true},
              {"a code in two tables' indexes",
@@ -352,12 +357,14 @@ TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
          }) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(db().ExeSQL(c.change));
-        for (const std::string filter : {"", " WHERE a.djdate >= ?"}) {
+        for (const auto& [filter, thenBy] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+                 {"", {}}, {" WHERE a.djdate >= ?", {}}, {" WHERE a.djdate >= ?", {"djdate", "djbh"}}}) {
             ListQuery whole;
-            whole.inner = "SELECT a.id, a.djbh, a.khdm FROM t03a04 a" + filter;
+            whole.inner = "SELECT a.id, a.djbh, a.djdate, a.khdm FROM t03a04 a" + filter;
             if (!filter.empty()) whole.params = {std::string("2024-01-06")};
             whole.nameSort = {{"khmc", "khdm"}};
             whole.rowKey = "id";
+            whole.thenBy = thenBy;
             ListQuery counted = whole;
             counted.countsByName = true;
             for (const bool descending : {false, true}) {
@@ -370,8 +377,9 @@ TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
                 for (const std::int64_t size : {1, 7, 20}) {
                     std::vector<std::string> forward;
                     for (std::int64_t p = 1; (p - 1) * size <= big.total; ++p) {
-                        SCOPED_TRACE(filter + (descending ? " desc" : " asc") + ", page " + std::to_string(p) +
-                                     " of " + std::to_string(size));
+                        SCOPED_TRACE(filter + (thenBy.empty() ? "" : " then by date") +
+                                     (descending ? " desc" : " asc") + ", page " + std::to_string(p) + " of " +
+                                     std::to_string(size));
                         PageRequest page = all;
                         page.page = p;
                         page.rows = size;
@@ -383,7 +391,9 @@ TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
                         EXPECT_EQ(NamePageKeys(db(), counted, "khdm", page, big.total).has_value(), c.placed && !past);
                         for (const auto& n : numbers(b.rows)) forward.push_back(n);
                     }
-                    if (c.rowsOnce) EXPECT_EQ(forward, numbers(big.rows)) << "pages of " << size;
+                    if (c.rowsOnce) {
+                        EXPECT_EQ(forward, numbers(big.rows)) << "pages of " << size;
+                    }
                 }
             }
         }

@@ -61,12 +61,15 @@ public:
             query.sortable = {"djdate", "djtypebh", "djname", "djbh", "kmdm", "kmmc", "khdm", "spdm", "zydm", "fyfse"};
             query.nameSort = {{"khmc", "khdm"}, {"spmc", "spdm"}, {"zymc", "zydm"}};
             query.defaultSort = "djdate";
-            // A busy day's rows keep one place: the document, its line and
-            // the rest of the row end the order, then the stored row. The
-            // page is ordered over the row keys alone, then its rows read.
-            query.thenBy = {"djbh", "mxguid", "kmdm", "khdm", "spdm", "zydm", "fyfse"};
+            // A busy day's rows keep one place: the date, the document, its
+            // line and the rest of the row end the order, then the stored
+            // row. The page is ordered over the row keys alone, then its rows
+            // read; a page by a name is placed by counting each record's rows
+            // (the stored rows have an index led by each code).
+            query.thenBy = {"djdate", "djbh", "mxguid", "kmdm", "khdm", "spdm", "zydm", "fyfse"};
             query.tieBreaker = "rid";
             query.rowKey = "rid";
+            query.countsByName = true;
             query.sums = {{"hjje", "total(info.fyfse)"}};
 
             PageRequest page;

@@ -302,7 +302,7 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
     EXPECT_EQ(all.S("MSG"), "");
 
     // A name sort pages by the sort index without losing or repeating a
-    // row: no customer first, then KH-1 (index 5), ties by document number.
+    // row: no customer first, then KH-1 (index 5), ties by date.
     std::vector<std::string> paged;
     for (int page = 1; page <= 2; ++page) {
         const Json reply = call("Tp051504", "GetList",
@@ -310,7 +310,7 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
         for (const auto& v : column(reply, "djbh")) paged.push_back(v);
         EXPECT_EQ(reply.I("total"), 4);
     }
-    EXPECT_EQ(paged, (std::vector<std::string>{"CGD-1", "FYZC-1", "D2", "SKD-1"}));
+    EXPECT_EQ(paged, (std::vector<std::string>{"FYZC-1", "CGD-1", "SKD-1", "D2"}));
 
     // Once the rules ran, R1's accruals are expenses too.
     ASSERT_EQ(call("Tp0511", "GetList", R"({"sdate":"0","edate":"0"})").I("ReturnCode"), 0);
