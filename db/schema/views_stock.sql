@@ -83,17 +83,61 @@ FROM t03a13 l JOIN t03a12 h ON h.djbh = l.djbh
 WHERE h.djtypebh IN ('701', '702', '703');
 
 ------------------------------------------------------------------ box and lot numbers
--- One row per stock-movement line of IODepotDetails, with the quantity of
--- the line already linked to box and lot numbers (glxl, the sum of its rows
--- in t01a25, 0 when none). A transfer line is one line: it is listed once,
--- as the stock it takes out of the source warehouse. Openings keep the
--- date 1900-01-01.
+-- One row per stock-movement line of IODepotDetails (same kinds, signs,
+-- partners and warehouses), with the quantity of the line already linked to
+-- box and lot numbers (glxl, the sum of its rows in t01a25, 0 when none). A
+-- transfer line is one line: it is listed once, as the stock it takes out
+-- of the source warehouse. Openings keep the date 1900-01-01.
+--
+-- It is the union of one view per table of lines, so that the box and lot
+-- list reads each apart and pages them merged, each along its heads' date
+-- index: the type tests are no index search (+), a head's type never
+-- narrows the lines enough to be read by it.
+CREATE VIEW BoxLotOpenings AS
+SELECT o.djbh AS djbh, '001' AS djtypebh, o.jldm AS mxguid, o.id AS mxid, '1900-01-01' AS djdate,
+       '' AS wldwdm, o.spdm AS spdm, ifnull(o.a3, 0) AS sl, o.ckdm AS ckkhdm,
+       CASE WHEN ifnull(o.jldm, '') = '' THEN 0
+            ELSE (SELECT total(g.a1) FROM t01a25 g WHERE g.mxguid = o.jldm) END AS glxl
+FROM t01a20 o;
+
+CREATE VIEW BoxLotPurchaseLines AS
+SELECT h.djbh, h.djtypebh, l.mxguid, l.id AS mxid, h.djdate, ifnull(h.gysdm, '') AS wldwdm, l.spdm,
+       CASE WHEN h.djtypebh = '102' THEN 0 - ifnull(l.a1, 0) ELSE ifnull(l.a1, 0) END AS sl, h.ckdm AS ckkhdm,
+       CASE WHEN ifnull(l.mxguid, '') = '' THEN 0
+            ELSE (SELECT total(g.a1) FROM t01a25 g WHERE g.mxguid = l.mxguid) END AS glxl
+FROM t02a02 l JOIN t02a01 h ON h.djbh = l.djbh
+WHERE +h.djtypebh IN ('101', '102', '103');
+
+CREATE VIEW BoxLotTransferLines AS
+SELECT h.djbh, h.djtypebh, l.mxguid, l.id AS mxid, h.djdate,
+       CASE WHEN h.djtypebh = '602' THEN ifnull(h.inckkhdm, '') ELSE '' END AS wldwdm, l.spdm,
+       0 - ifnull(l.a1, 0) AS sl, h.outckdm AS ckkhdm,
+       CASE WHEN ifnull(l.mxguid, '') = '' THEN 0
+            ELSE (SELECT total(g.a1) FROM t01a25 g WHERE g.mxguid = l.mxguid) END AS glxl
+FROM t03a11 l JOIN t03a10 h ON h.djbh = l.djbh;
+
+CREATE VIEW BoxLotSaleLines AS
+SELECT h.djbh, h.djtypebh, l.mxguid, l.id AS mxid, h.djdate, ifnull(h.khdm, '') AS wldwdm, l.spdm,
+       CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0 - ifnull(l.a1, 0) END AS sl, h.ckkhdm,
+       CASE WHEN ifnull(l.mxguid, '') = '' THEN 0
+            ELSE (SELECT total(g.a1) FROM t01a25 g WHERE g.mxguid = l.mxguid) END AS glxl
+FROM t03a02 l JOIN t03a01 h ON h.djbh = l.djbh
+WHERE +h.djtypebh IN ('201', '202', '203');
+
+CREATE VIEW BoxLotAdjustmentLines AS
+SELECT h.djbh, h.djtypebh, l.mxguid, l.id AS mxid, h.djdate, ifnull(l.khdm, '') AS wldwdm, l.spdm,
+       CASE WHEN h.djtypebh = '702' THEN ifnull(l.a1, 0) ELSE 0 - ifnull(l.a1, 0) END AS sl, h.ckdm AS ckkhdm,
+       CASE WHEN ifnull(l.mxguid, '') = '' THEN 0
+            ELSE (SELECT total(g.a1) FROM t01a25 g WHERE g.mxguid = l.mxguid) END AS glxl
+FROM t03a13 l JOIN t03a12 h ON h.djbh = l.djbh
+WHERE +h.djtypebh IN ('701', '702', '703');
+
 CREATE VIEW BoxAndlotNO AS
-SELECT d.djbh, d.djtypebh, d.mxguid, d.mxid, d.djdate, d.wldwdm, d.spdm, d.sl, d.ckkhdm,
-       CASE WHEN ifnull(d.mxguid, '') = '' THEN 0
-            ELSE (SELECT total(g.a1) FROM t01a25 g WHERE g.mxguid = d.mxguid) END AS glxl
-FROM IODepotDetails d
-WHERE d.ykyr = 0;
+SELECT * FROM BoxLotOpenings
+UNION ALL SELECT * FROM BoxLotPurchaseLines
+UNION ALL SELECT * FROM BoxLotTransferLines
+UNION ALL SELECT * FROM BoxLotSaleLines
+UNION ALL SELECT * FROM BoxLotAdjustmentLines;
 
 ------------------------------------------------------------------ loss and overflow list
 -- One row per head of t03a12 (losses 701, overflows 702, gifts 703) with

@@ -34,17 +34,25 @@ Json Unlisted(int code, std::string_view message) {
     return reply;
 }
 
-// One line of BoxAndlotNO as the list shows it: rksl the quantity received
-// (-1 when the line issues), cksl the quantity issued (-1 when it
-// receives), glsl what is still to link; openings without a date. mxkey
-// names each line once and keeps the order total.
+// One line of a part of BoxAndlotNO as the list shows it: rksl the
+// quantity received (-1 when the line issues), cksl the quantity issued (-1
+// when it receives), glsl what is still to link. djdate stays the stored
+// date so that a page by date is read along the heads' date index; the
+// openings' 1900-01-01 sorts where the empty text the page shows would, and
+// is blanked once the page is read. mxkey names each line once and keeps the
+// order total.
 constexpr char kLines[] =
-    "SELECT a.djbh, a.djtypebh AS djlx, b.djname AS lxmc, a.mxguid AS zbmxguid, "
-    "CASE WHEN a.djdate = '1900-01-01' THEN '' ELSE a.djdate END AS djdate, a.wldwdm, '' AS wldwmc, a.spdm, "
-    "'' AS spmc, CASE WHEN a.sl > 0 THEN a.sl ELSE -1 END AS rksl, "
+    "SELECT a.djbh, a.djtypebh AS djlx, b.djname AS lxmc, a.mxguid AS zbmxguid, a.djdate, a.wldwdm, "
+    "'' AS wldwmc, a.spdm, '' AS spmc, CASE WHEN a.sl > 0 THEN a.sl ELSE -1 END AS rksl, "
     "CASE WHEN a.sl < 0 THEN 0 - a.sl ELSE -1 END AS cksl, abs(a.sl) - a.glxl AS glsl, a.ckkhdm AS ckdm, "
-    "'' AS ckmc, a.djtypebh || '-' || a.mxid AS mxkey "
-    "FROM BoxAndlotNO a JOIN t01a24 b ON b.djtypebh = a.djtypebh";
+    "'' AS ckmc, a.djtypebh || '-' || a.mxid AS mxkey FROM ";
+constexpr char kTypeJoin[] = " a JOIN t01a24 b ON b.djtypebh = a.djtypebh";
+
+// The parts of BoxAndlotNO, one per table of lines: each is read alone, so
+// a page merges them along their own indexes.
+constexpr const char* kParts[] = {"BoxLotOpenings", "BoxLotPurchaseLines", "BoxLotTransferLines",
+                                  "BoxLotSaleLines", "BoxLotAdjustmentLines"};
+constexpr char kOpeningDate[] = "1900-01-01";
 
 class Tp0301_db : public TORVO_DbAccess_Custom {
 public:
@@ -68,25 +76,51 @@ public:
                 .equals("a.ckkhdm", request.S("ckdm"));
             if (SameText(request.S("isShowAll"), "true")) filters.add("abs(a.sl) - a.glxl > 0");
 
+            // The openings whatever the range, then the lines of the range
+            // that move a warehouse's stock, each half over every part. The
+            // warehouse test is no index search (+): the few warehouses hold
+            // nearly every line.
             ListQuery query;
-            query.inner = std::string(kLines) + " WHERE a.djdate = '1900-01-01'" + filters.andClause() +
-                          " UNION ALL " + kLines +
-                          " WHERE a.djdate >= ? AND a.djdate <= ? AND a.ckkhdm IN (SELECT ckdm FROM t01a09)" +
-                          filters.andClause();
-            query.params = filters.params();
-            query.params.emplace_back(sdate);
-            query.params.emplace_back(edate);
-            for (const auto& value : filters.params()) query.params.push_back(value);
+            for (const char* part : kParts) {
+                query.arms.push_back({std::string(kLines) + part + kTypeJoin + " WHERE a.djdate = '" + kOpeningDate +
+                                          "'" + filters.andClause(),
+                                      filters.params()});
+                SqlParams params{sdate, edate};
+                for (const auto& value : filters.params()) params.push_back(value);
+                query.arms.push_back({std::string(kLines) + part + kTypeJoin +
+                                          " WHERE a.djdate >= ? AND a.djdate <= ? AND +a.ckkhdm IN "
+                                          "(SELECT ckdm FROM t01a09)" +
+                                          filters.andClause(),
+                                      std::move(params)});
+            }
             query.sortable = {"djbh", "djlx", "lxmc", "zbmxguid", "djdate", "wldwdm", "spdm",
                               "rksl", "cksl", "glsl", "ckdm"};
             query.nameSort = {{"spmc", "spdm"}, {"ckmc", "ckdm"}, {"wldwmc", "wldwdm"}};
             query.defaultSort = "djdate";
             query.tieBreaker = "mxkey";
+            query.rowKey = "zbmxguid";  // a line's key, found along each table's index
+            // A range holding the openings' date lists each opening twice
+            // (once per half), under one key: such a list is read as one
+            // select ordered whole, rows and all.
+            if (sdate <= kOpeningDate && edate >= kOpeningDate) {
+                for (const auto& arm : query.arms) {
+                    query.inner += (query.inner.empty() ? "" : " UNION ALL ") + arm.select;
+                    query.params.insert(query.params.end(), arm.params.begin(), arm.params.end());
+                }
+                query.arms.clear();
+                query.rowKey.clear();
+            }
             query.sums = {{"zrksl", "total(CASE WHEN info.rksl > 0 THEN info.rksl ELSE 0 END)"},
                           {"zcksl", "total(CASE WHEN info.cksl > 0 THEN info.cksl ELSE 0 END)"}};
 
             PagedResult result = RunPagedList(db(), query, page);
             if (result.total == 0) return Unlisted(0, msg::kNoInfo);
+            for (result.rows.first(); !result.rows.eof(); result.rows.next()) {
+                if (result.rows.field("djdate").asString() != kOpeningDate) continue;
+                result.rows.edit();
+                result.rows.field("djdate").setString("");
+                result.rows.post();
+            }
             NameFiller()
                 .column("wldwmc", "wldwdm", {NameSource::Customers, NameSource::Suppliers})
                 .fill(result.rows);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,90 @@ TEST_F(BoxLotTest, PagesCutOneOrder) {
     EXPECT_EQ(column(reply, "spmc").front(), "头孢");
     EXPECT_EQ(column(reply, "spmc").back(), "布洛芬");
     EXPECT_EQ(records(reply).size(), 9u);
+}
+
+TEST_F(BoxLotTest, EveryOrderPagesTheWholeListOnce) {
+    // Sales of their own table beside the openings, receipts, transfers and
+    // the loss: a sale and a return on a day the receipts share, and a sale
+    // from a customer's stock, which moves no warehouse and is not listed.
+    const std::vector<std::vector<std::string>> sales = {{"XS-1", "201", "2024-03-02", "KH-A", "CK-B", "SP-2", "3"},
+                                                         {"XS-2", "203", "2024-03-02", "KH-C", "CK-D", "SP-1", "1"},
+                                                         {"XS-3", "202", "2024-03-20", "KH-B", "KH-A", "SP-1", "4"}};
+    for (const auto& s : sales) {
+        ASSERT_TRUE(insert("t03a01", {{"djbh", s[0]}, {"djtypebh", s[1]}, {"djdate", s[2]}, {"khdm", s[3]},
+                                      {"ckkhdm", s[4]}}));
+        ASSERT_TRUE(insert("t03a02", {{"mxguid", "G-" + s[0]}, {"djbh", s[0]}, {"spdm", s[5]}, {"a1", s[6]}}));
+    }
+    const std::string range = R"(,"sdate":"2024-01-01","edate":"2024-12-31")";
+    const Json all = page(range);
+    EXPECT_EQ(all.S("total"), "10");
+    EXPECT_EQ(all.S("zrksl"), "46");
+    EXPECT_EQ(all.S("zcksl"), "20");
+    const auto types = column(all, "djlx");
+    EXPECT_EQ(std::count(types.begin(), types.end(), "201"), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), "203"), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), "202"), 0);
+
+    // Each order both ways: the whole list in one page runs in that order,
+    // ties by mxkey, and pages of 3 (the later ones read from the end) put
+    // together are that page.
+    const std::set<std::string> numbers = {"rksl", "cksl", "glsl"};
+    const std::set<std::string> names = {"spmc", "ckmc", "wldwmc"};
+    auto lower = [](std::string text) {
+        for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const char* field : {"djbh", "djlx", "lxmc", "zbmxguid", "djdate", "wldwdm", "spdm", "rksl", "cksl", "glsl",
+                              "ckdm", "spmc", "ckmc", "wldwmc"}) {
+        for (const char* direction : {"asc", "desc"}) {
+            SCOPED_TRACE(std::string(field) + " " + direction);
+            const std::string order = R"(,"sortfield":")" + std::string(field) + R"(","orderby":")" + direction + "\"";
+            auto listed = [&](int number, int size) {
+                return call("GetList", R"({"page":")" + std::to_string(number) + R"(","Rows":")" +
+                                           std::to_string(size) + "\"" + range + order + "}");
+            };
+            const std::vector<Json> whole = records(listed(1, 100));
+            ASSERT_EQ(whole.size(), 10u);
+            const bool descending = std::string(direction) == "desc";
+            for (std::size_t i = 1; i < whole.size() && !names.contains(field); ++i) {
+                const Json &a = whole[i - 1], &b = whole[i];
+                int cmp = 0;
+                if (numbers.contains(field)) {
+                    const double x = std::stod(a.S(field)), y = std::stod(b.S(field));
+                    cmp = x < y ? -1 : x > y ? 1 : 0;
+                } else {
+                    cmp = lower(a.S(field)).compare(lower(b.S(field)));
+                }
+                if (cmp == 0) cmp = a.S("mxkey").compare(b.S("mxkey"));
+                EXPECT_TRUE(descending ? cmp > 0 : cmp < 0) << a.dump() << " then " << b.dump();
+            }
+            std::vector<std::string> paged;
+            for (int number = 1; number <= 4; ++number) {
+                const Json reply = listed(number, 3);
+                EXPECT_EQ(reply.S("total"), "10");
+                for (const auto& row : records(reply)) paged.push_back(row.dump());
+            }
+            std::vector<std::string> once;
+            for (const auto& row : whole) once.push_back(row.dump());
+            EXPECT_EQ(paged, once);
+        }
+    }
+
+    // A range from the openings' date lists the openings twice (once as
+    // openings, once as lines of the range): pages still put together the
+    // whole list, each copy once.
+    const auto openings = [](const std::vector<Json>& rows) {
+        return std::count_if(rows.begin(), rows.end(), [](const Json& row) { return row.S("djlx") == "001"; });
+    };
+    const std::string fromOpenings = R"(,"sdate":"1900-01-01","edate":"2024-12-31","sortfield":"djdate")";
+    const std::vector<Json> whole = records(page(fromOpenings, 1, 100));
+    ASSERT_GT(openings(records(all)), 0);
+    EXPECT_EQ(openings(whole), 2 * openings(records(all)));
+    std::vector<std::string> once, paged;
+    for (const auto& row : whole) once.push_back(row.dump());
+    for (int number = 1; (number - 1) * 3 < static_cast<int>(whole.size()); ++number)
+        for (const auto& row : records(page(fromOpenings, number, 3))) paged.push_back(row.dump());
+    EXPECT_EQ(paged, once);
 }
 
 TEST_F(BoxLotTest, BadRequestsAndTheTypeList) {
