@@ -138,8 +138,8 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
     const std::string range = "h.djdate >= ?1 AND h.djdate <= ?2";
     Statement unlisted(db, "SELECT 1 FROM t03a04 h WHERE " + range +
-                               " AND NOT (EXISTS (SELECT 1 FROM t03a05 l JOIN t03a02 s ON s.mxguid = l.xsmxguid "
-                               "AND s.djbh = l.xsdjbh WHERE l.djbh = h.djbh) OR EXISTS (SELECT 1 FROM t03a05 l "
+                               " AND NOT (EXISTS (SELECT 1 FROM t03a05 l JOIN t03a02 s ON s.djbh = l.xsdjbh "
+                               "AND +s.mxguid = l.xsmxguid WHERE l.djbh = h.djbh) OR EXISTS (SELECT 1 FROM t03a05 l "
                                "JOIN t03a07 j ON j.mxguid = l.xsmxguid AND j.djbh = l.xsdjbh WHERE l.djbh = h.djbh) "
                                "OR EXISTS (SELECT 1 FROM t03a05 l JOIN t01a18 q ON q.jldm = l.xsmxguid AND "
                                "q.djbh = l.xsdjbh WHERE l.djbh = h.djbh)) LIMIT 1");

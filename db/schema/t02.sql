@@ -42,10 +42,10 @@ CREATE UNIQUE INDEX t02a01_djbh ON t02a01 (djbh);
 CREATE INDEX t02a01_type_date ON t02a01 (djtypebh, djdate);
 CREATE INDEX t02a01_djdate ON t02a01 (djdate);
 -- A supplier's (a product's) documents of a period counted from the index
--- alone: the purchase list ordered by its name counts each one's rows; id
--- second keeps one's documents in entry order.
-CREATE INDEX t02a01_gysdm ON t02a01 (gysdm, id, djtypebh, djdate);
-CREATE INDEX t02a01_spdm ON t02a01 (spdm, id, djtypebh, djdate);
+-- alone, each one's period a range of the index: the purchase list ordered
+-- by its name counts each one's rows.
+CREATE INDEX t02a01_gysdm ON t02a01 (gysdm, djdate, djtypebh, id);
+CREATE INDEX t02a01_spdm ON t02a01 (spdm, djdate, djtypebh, id);
 
 ------------------------------------------------------------------ purchase document lines
 CREATE TABLE t02a02 (
@@ -83,5 +83,8 @@ CREATE TABLE t02a03 (
     a3      TEXT COLLATE NOCASE            -- remark (AES)
 );
 CREATE UNIQUE INDEX t02a03_mxguid ON t02a03 (mxguid);
-CREATE INDEX t02a03_djbh ON t02a03 (djbh);
+-- A document's payments in the order they were entered, with their
+-- amounts: the purchase list's paid and discount sums of each document read
+-- the index alone.
+CREATE INDEX t02a03_djbh ON t02a03 (djbh, id, a1, a2);
 CREATE INDEX t02a03_fkdate ON t02a03 (fkdate);

@@ -59,7 +59,10 @@ CREATE TABLE t03a02 (
     zydm    TEXT COLLATE NOCASE            -- salesman of the line
 );
 CREATE UNIQUE INDEX t03a02_mxguid ON t03a02 (mxguid);
-CREATE INDEX t03a02_djbh ON t03a02 (djbh);
+-- A document's lines by number, in the order they were entered; the line
+-- key lets the receipt list's check that an allocation's sales line exists
+-- (number and line key) read the index alone.
+CREATE INDEX t03a02_djbh ON t03a02 (djbh, id, mxguid);
 CREATE INDEX t03a02_spdm ON t03a02 (spdm);
 CREATE INDEX t03a02_zydm ON t03a02 (zydm);
 
@@ -87,11 +90,15 @@ CREATE TABLE t03a04 (
     zddate      DATETIME                   -- when the receipt was first stored
 );
 CREATE UNIQUE INDEX t03a04_djbh ON t03a04 (djbh);
-CREATE INDEX t03a04_djdate ON t03a04 (djdate);
--- A customer's receipts of a period counted from the index alone: the
--- receipt list ordered by customer name counts each customer's rows; id
--- second keeps a customer's receipts in entry order.
-CREATE INDEX t03a04_khdm ON t03a04 (khdm, id, djdate);
+-- The receipts of a range of days in date and entry order, with the
+-- number, customer and salesmen the receipt list reads: its count, its
+-- check of each receipt's items and its sums find every receipt's number
+-- here rather than in its row.
+CREATE INDEX t03a04_djdate ON t03a04 (djdate, id, djbh, khdm, a2);
+-- A customer's receipts of a period counted from the index alone, the
+-- period a range of the index: the receipt list ordered by customer name
+-- counts each customer's rows.
+CREATE INDEX t03a04_khdm ON t03a04 (khdm, djdate, djbh);
 -- The receivable movements (ShouldCollection) name the customer as ifnull(khdm, ''):
 -- this index lets one customer's movements of a period be found without a scan.
 CREATE INDEX t03a04_customer_date ON t03a04 (ifnull(khdm, ''), djdate);

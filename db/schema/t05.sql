@@ -21,8 +21,9 @@ CREATE TABLE t05a01 (
 CREATE UNIQUE INDEX t05a01_djbh ON t05a01 (djbh);
 CREATE INDEX t05a01_djdate ON t05a01 (djdate);
 -- The voucher list's count and sum over a type and a range of days, by
--- paying account, from the index alone.
-CREATE INDEX t05a01_djtypebh_djdate ON t05a01 (djtypebh, djdate, djbh, kmdm);
+-- paying account, from the index alone; a page ordered by date (then id,
+-- the list's tie breaker) walks the index in the list's order.
+CREATE INDEX t05a01_djtypebh_djdate ON t05a01 (djtypebh, djdate, id, djbh, kmdm);
 CREATE INDEX t05a01_kmdm ON t05a01 (kmdm);
 
 ------------------------------------------------------------------ expense voucher lines

@@ -51,9 +51,12 @@ constexpr char kReceipts[] =
 // A receipt with a line whose item exists among the sales lines, the
 // receivable adjustments or the receivable openings: a row of
 // ReceiptLineProducts, asked of each source in turn so that a line found
-// among the sales lines looks no further.
+// among the sales lines looks no further. A sales line is sought among its
+// document's lines in the index by number, which holds each line's key (the
+// unary + keeps SQLite from finding it by its key alone, which would read
+// the line's row for its document's number).
 constexpr char kAllocatesToAnItem[] =
-    "(EXISTS (SELECT 1 FROM t03a05 l JOIN t03a02 s ON s.mxguid = l.xsmxguid AND s.djbh = l.xsdjbh "
+    "(EXISTS (SELECT 1 FROM t03a05 l JOIN t03a02 s ON s.djbh = l.xsdjbh AND +s.mxguid = l.xsmxguid "
     "WHERE l.djbh = a.djbh) "
     "OR EXISTS (SELECT 1 FROM t03a05 l JOIN t03a07 j ON j.mxguid = l.xsmxguid AND j.djbh = l.xsdjbh "
     "WHERE l.djbh = a.djbh) "
