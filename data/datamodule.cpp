@@ -25,6 +25,9 @@ namespace orvo {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Prepared statements kept per connection: more than the distinct texts of
+// the largest save and the lists a page shows, at a few kilobytes each.
+constexpr std::size_t kCachedStatements = 256;
 
 // The field type of a declared column type.
 std::optional<FieldType> typeOfDeclared(const char* decl) {
@@ -185,7 +188,7 @@ struct TORVO_BaseDataModule::Binder {
 TORVO_BaseDataModule::TORVO_BaseDataModule() : TORVO_BaseDataModule(DefaultDatabaseFile()) {}
 
 TORVO_BaseDataModule::TORVO_BaseDataModule(std::filesystem::path databaseFile)
-    : file_(std::move(databaseFile)) {
+    : file_(std::move(databaseFile)), statements_(std::make_unique<StatementCache>(kCachedStatements)) {
     Open();
 }
 
@@ -245,6 +248,8 @@ void TORVO_BaseDataModule::Close() {
     if (!db_) return;
     if (level_ > 0) TLog::Warn("-------------事务未关闭------------ 关闭连接，未提交的修改已回滚");
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Every kept statement finalized first, so the file is really closed.
+    statements_->clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     ReleaseBookShared(file_);
@@ -404,7 +409,7 @@ bool TORVO_BaseDataModule::execForm(std::string_view sql, const Binder& bind) {
         error = "事务已被数据库回滚，语句未执行";
     } else {
         Statement st;
-        if (st.prepare(db_, sql, error) && refuseControl(st, error) && bind(st.get(), error)) {
+        if (st.prepare(db_, sql, error, statements_.get()) && refuseControl(st, error) && bind(st.get(), error)) {
             ok = st.runToEnd(error);
             lastChanges_ = sqlite3_changes(db_);
         }
@@ -429,20 +434,27 @@ int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Bi
         error = "事务已被数据库回滚，语句未执行";
     } else {
         Statement st;
-        if (st.prepare(db_, sql, error) && refuseControl(st, error) && bind(st.get(), error)) {
-            const int columns = sqlite3_column_count(st.get());
-            for (int c = 0; c < columns; ++c) {
-                const char* name = sqlite3_column_name(st.get(), c);
-                names.emplace_back(name ? name : "");
-                declared.push_back(typeOfDeclared(sqlite3_column_decltype(st.get(), c)));
-            }
+        if (st.prepare(db_, sql, error, statements_.get()) && refuseControl(st, error) && bind(st.get(), error)) {
+            // The columns are read once the statement has run: a kept
+            // statement whose tables changed since it was prepared is
+            // prepared again by its first step, and may then have other
+            // columns ("select *" over a table given a column).
             ok = st.runToEnd(error, [&](sqlite3_stmt* s) {
+                const int columns = sqlite3_column_count(s);
                 std::vector<Cell> row;
                 row.reserve(static_cast<std::size_t>(columns));
                 for (int c = 0; c < columns; ++c) row.push_back(cellOf(s, c));
                 rows.push_back(std::move(row));
             });
             lastChanges_ = sqlite3_changes(db_);
+            const int columns = sqlite3_column_count(st.get());
+            if (ok) {
+                for (int c = 0; c < columns; ++c) {
+                    const char* name = sqlite3_column_name(st.get(), c);
+                    names.emplace_back(name ? name : "");
+                    declared.push_back(typeOfDeclared(sqlite3_column_decltype(st.get(), c)));
+                }
+            }
             if (ok && columns == 0) {
                 ok = false;
                 noRows = true;
@@ -517,12 +529,12 @@ namespace {
 
 // Reads the first row of a one-statement query without logging; nothing when
 // there is no row or the query fails.
-std::optional<std::vector<Cell>> firstRow(sqlite3* db, std::string_view sql, const SqlParams& params,
-                                          bool* failed = nullptr) {
+std::optional<std::vector<Cell>> firstRow(sqlite3* db, StatementCache* cache, std::string_view sql,
+                                          const SqlParams& params, bool* failed = nullptr) {
     Statement st;
     std::string error;
     std::optional<std::vector<Cell>> out;
-    bool ok = st.prepare(db, sql, error);
+    bool ok = st.prepare(db, sql, error, cache);
     for (std::size_t i = 0; ok && i < params.size(); ++i) ok = bindValue(st.get(), static_cast<int>(i + 1), params[i]);
     if (ok) {
         ok = st.runToEnd(error, [&](sqlite3_stmt* s) {
@@ -576,23 +588,24 @@ bool isIdentifier(std::string_view s) {
 
 std::string TORVO_BaseDataModule::GetConfigValue(std::string_view key) {
     ensureOpen();
-    auto row = firstRow(db_, "select a3 from t01a11 where a2=? order by id", {std::string(key)});
+    auto row = firstRow(db_, statements_.get(), "select a3 from t01a11 where a2=? order by id", {std::string(key)});
     return row ? textOf((*row)[0]) : std::string();
 }
 
 bool TORVO_BaseDataModule::SetConfigValue(std::string_view key, std::string_view value) {
     if (!db_ && !Open()) return false;
     bool failed = false;
-    auto row = firstRow(db_, "select id from t01a11 where a2=? order by id", {std::string(key)}, &failed);
+    auto row = firstRow(db_, statements_.get(), "select id from t01a11 where a2=? order by id", {std::string(key)},
+                        &failed);
     if (failed) return false;
     Statement st;
     std::string error;
     bool ok;
     if (row) {
-        ok = st.prepare(db_, "update t01a11 set a3=? where id=?", error) &&
+        ok = st.prepare(db_, "update t01a11 set a3=? where id=?", error, statements_.get()) &&
              bindValue(st.get(), 1, std::string(value)) && bindValue(st.get(), 2, sqlValueOf((*row)[0]));
     } else {
-        ok = st.prepare(db_, "insert into t01a11 (a2, a3) values (?, ?)", error) &&
+        ok = st.prepare(db_, "insert into t01a11 (a2, a3) values (?, ?)", error, statements_.get()) &&
              bindValue(st.get(), 1, std::string(key)) && bindValue(st.get(), 2, std::string(value));
     }
     return ok && st.runToEnd(error);
@@ -600,7 +613,7 @@ bool TORVO_BaseDataModule::SetConfigValue(std::string_view key, std::string_view
 
 int TORVO_BaseDataModule::InvalidCount() {
     ensureOpen();
-    auto row = firstRow(db_, "select a1,a2,a3 from t01a11 where a2='InValidCount' order by id", {});
+    auto row = firstRow(db_, statements_.get(), "select a1,a2,a3 from t01a11 where a2='InValidCount' order by id", {});
     if (!row) return 0;
     return integerOf((*row)[2]).value_or(50);
 }
@@ -608,13 +621,15 @@ int TORVO_BaseDataModule::InvalidCount() {
 bool TORVO_BaseDataModule::SetInvalidCount(int i) {
     if (!db_ && !Open()) return false;
     bool failed = false;
-    auto row = firstRow(db_, "select id,a3 from t01a11 where a2='InValidCount' order by id", {}, &failed);
+    auto row = firstRow(db_, statements_.get(), "select id,a3 from t01a11 where a2='InValidCount' order by id", {},
+                        &failed);
     if (failed) return false;
     Statement st;
     std::string error;
     bool ok;
     if (!row) {
-        ok = st.prepare(db_, "insert into t01a11 (a1, a2, a3) values ('0', 'InValidCount', ?)", error) &&
+        ok = st.prepare(db_, "insert into t01a11 (a1, a2, a3) values ('0', 'InValidCount', ?)", error,
+                        statements_.get()) &&
              bindValue(st.get(), 1, std::string(i > 0 ? "1" : "0"));
     } else {
         std::string value = "0";
@@ -622,8 +637,8 @@ bool TORVO_BaseDataModule::SetInvalidCount(int i) {
             int current = integerOf((*row)[1]).value_or(1);
             value = std::to_string(current == INT_MAX ? current : current + 1);
         }
-        ok = st.prepare(db_, "update t01a11 set a3=? where id=?", error) && bindValue(st.get(), 1, value) &&
-             bindValue(st.get(), 2, sqlValueOf((*row)[0]));
+        ok = st.prepare(db_, "update t01a11 set a3=? where id=?", error, statements_.get()) &&
+             bindValue(st.get(), 1, value) && bindValue(st.get(), 2, sqlValueOf((*row)[0]));
     }
     return ok && st.runToEnd(error);
 }
@@ -652,7 +667,7 @@ bool TORVO_BaseDataModule::CheckInitDBPwd(std::string_view pwd) {
     ensureOpen();
     // The key column compares without regard to case, so this finds the row
     // the settings module writes as 'InitDBPassWord'.
-    auto row = firstRow(db_, "select a3 from t01a11 where a2='InitDBPassword' order by id", {});
+    auto row = firstRow(db_, statements_.get(), "select a3 from t01a11 where a2='InitDBPassword' order by id", {});
     if (!row) return true;
     return TORVO_Encoder::MD5(pwd) == textOf((*row)[0]);
 }
@@ -664,7 +679,8 @@ std::int64_t TORVO_BaseDataModule::GetMaxID(std::string_view idField, std::strin
     }
     ensureOpen();
     bool failed = false;
-    auto row = firstRow(db_, "select Max(" + std::string(idField) + ") from " + std::string(table), {}, &failed);
+    auto row = firstRow(db_, statements_.get(), "select Max(" + std::string(idField) + ") from " + std::string(table),
+                        {}, &failed);
     if (failed) {
         TLog::Error("SQL语句执行失败：select Max(" + std::string(idField) + ") from " + std::string(table));
         return -1;
@@ -679,7 +695,8 @@ std::int64_t TORVO_BaseDataModule::GetMaxID(std::string_view idField, std::strin
 
 std::string TORVO_BaseDataModule::GetSql(std::string_view sqlId) {
     ensureOpen();
-    auto row = firstRow(db_, "select id,a1 from t01a32 where id=? order by id", {std::string(sqlId)});
+    auto row =
+        firstRow(db_, statements_.get(), "select id,a1 from t01a32 where id=? order by id", {std::string(sqlId)});
     if (!row) return {};
     return TORVO_Encoder::SQLDecrypt(textOf((*row)[1]));
 }

@@ -31,12 +31,18 @@
 // RELEASE (transactions go through the operations below). Statements may
 // call the Jet functions of data/jet_functions.h, isnull(), left() and
 // right() included.
+//
+// Each connection keeps the statements it has prepared, keyed by their exact
+// text (up to 256 texts; past that the one used longest ago is dropped), so
+// a text run again, with the same or other bound values, is not prepared
+// again. Closing or reopening the connection drops them all.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -51,6 +57,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace orvo {
+
+class StatementCache;
 
 // A bound value: null, whole number, floating-point number or text.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
@@ -226,6 +234,9 @@ private:
     bool lost_ = false;         // the engine rolled the whole transaction back
     std::vector<std::pair<int, std::function<void()>>> onCommit_;  // level given at, action
     int lastChanges_ = 0;
+    // The connection's prepared statements, kept for reuse (data/statement.h);
+    // emptied before the connection closes.
+    std::unique_ptr<StatementCache> statements_;
 
     void ensureOpen();
     void markFailed();

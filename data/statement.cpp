@@ -7,13 +7,16 @@
 
 namespace orvo {
 
-bool Statement::prepare(sqlite3* db, std::string_view sql, std::string& error) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
+bool Statement::prepare(sqlite3* db, std::string_view sql, std::string& error, StatementCache* cache) {
+    release();
     db_ = db;
+    if (cache && cache->lend(db, sql, *this)) return true;
     const std::string text = RewriteJetSql(sql);
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &stmt_, &tail) != SQLITE_OK) {
+    // A statement kept in the cache lives long: SQLite then takes its memory
+    // from the heap rather than from the connection's small lookaside pool.
+    const unsigned flags = cache ? SQLITE_PREPARE_PERSISTENT : 0;
+    if (sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()), flags, &stmt_, &tail) != SQLITE_OK) {
         error = sqlite3_errmsg(db);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -40,7 +43,19 @@ bool Statement::prepare(sqlite3* db, std::string_view sql, std::string& error) {
         if (nextTail == tail) break;
         tail = nextTail;
     }
+    if (cache) cache->keep(sql, *this);
     return true;
+}
+
+void Statement::release() {
+    if (cache_) {
+        cache_->giveBack(*this);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+    stmt_ = nullptr;
+    cache_ = nullptr;
+    entry_ = nullptr;
 }
 
 bool Statement::controlsTransaction() const {
@@ -80,6 +95,65 @@ bool Statement::runToEnd(std::string& error, const std::function<void(sqlite3_st
         sqlite3_reset(stmt_);
         return false;
     }
+}
+
+// ---------------------------------------------------------------- the cache
+
+bool StatementCache::lend(sqlite3* db, std::string_view sql, Statement& to) {
+    auto found = index_.find(sql);
+    if (found == index_.end()) return false;
+    Entries::iterator entry = found->second;
+    if (entry->lent) return false;
+    if (sqlite3_db_handle(entry->stmt) != db) {
+        // Statements of an earlier connection: none of them can serve.
+        clear();
+        return false;
+    }
+    entry->lent = true;
+    entries_.splice(entries_.begin(), entries_, entry);
+    to.stmt_ = entry->stmt;
+    to.cache_ = this;
+    to.entry_ = &*entry;
+    to.generation_ = generation_;
+    return true;
+}
+
+void StatementCache::keep(std::string_view sql, Statement& to) {
+    if (capacity_ == 0 || index_.count(sql)) return;  // the text's statement is lent out: this one is not kept
+    entries_.push_front(Entry{std::string(sql), to.stmt_, true});
+    index_.emplace(entries_.front().sql, entries_.begin());
+    to.cache_ = this;
+    to.entry_ = &entries_.front();
+    to.generation_ = generation_;
+    // Past the capacity, the statements used longest ago that are not lent.
+    auto it = entries_.end();
+    while (entries_.size() > capacity_ && it != entries_.begin()) {
+        --it;
+        if (it->lent) continue;
+        sqlite3_finalize(it->stmt);
+        index_.erase(it->sql);
+        it = entries_.erase(it);
+    }
+}
+
+void StatementCache::giveBack(Statement& from) {
+    if (from.generation_ != generation_) {
+        // Lent before the cache was cleared: its entry is gone.
+        sqlite3_finalize(from.stmt_);
+        return;
+    }
+    auto* entry = static_cast<Entry*>(from.entry_);
+    sqlite3_reset(entry->stmt);
+    sqlite3_clear_bindings(entry->stmt);
+    entry->lent = false;
+}
+
+void StatementCache::clear() {
+    for (Entry& entry : entries_)
+        if (!entry.lent) sqlite3_finalize(entry.stmt);
+    index_.clear();
+    entries_.clear();
+    ++generation_;
 }
 
 }  // namespace orvo
