@@ -1,8 +1,17 @@
 #include "base/kit/profit.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
@@ -11,6 +20,7 @@
 #include "base/kit/document.h"
 #include "common/ascii_case.h"
 #include "common/exact_sum.h"
+#include "common/log.h"
 
 namespace orvo::profit {
 
@@ -53,6 +63,15 @@ struct Statement {
     // Instead of je: one amount and its low part per column key, <key> and
     // <key>_low.
     std::vector<std::string> keys;
+    // Set: sql gives untaxed rows (code, pskhdm, spdm, je, je_low), taxed
+    // by TaxedSums at the latest of the keys (khdm, spdm, k, taxed, sl) of
+    // rates (the stored months) and dayRates (the days of the last month).
+    // With days beside the months each code's rows are added in key order
+    // (see TaxedSums), otherwise in the order the stored rows are read.
+    std::string rates, dayRates;
+    SqlParams rateParams, dayRateParams;
+    const RateKind* rate = nullptr;
+    bool inKeyOrder = false;
 };
 
 // The rates (khdm, spdm, sl) from the latest keys `keys`.
@@ -138,10 +157,13 @@ std::vector<Statement> StoredMonths(const Form& form, const std::string& firstMo
     fixed.sql += std::string(" FROM profit_month_totals") + where + " GROUP BY code";
     fixed.params = months;
     out.push_back(std::move(fixed));
-    out.push_back({std::string("SELECT code, bh, total(je) AS je, total(je_low) AS je_low FROM "
+    Statement accounts;
+    accounts.sql = std::string("SELECT code, bh, total(je) AS je, total(je_low) AS je_low FROM "
                                "profit_account_month_totals") +
-                       where + " GROUP BY code, bh",
-                   months, "", true});
+                   where + " GROUP BY code, bh";
+    accounts.params = months;
+    accounts.low = true;
+    out.push_back(std::move(accounts));
     return out;
 }
 
@@ -171,11 +193,33 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
                 s.params.insert(s.params.end(), t.params.begin(), t.params.end());
             }
         }
+        s.key = "yysj";
+        s.low = true;
+        if (split.firstMonth <= split.lastMonth) {
+            // The rows and the latest keys are read once each, the keys
+            // along their index, and taxed by TaxedSums: grouped by a join
+            // the rows would be sorted and indexed as a whole.
+            s.sql = rows;
+            s.inKeyOrder = split.headFirst <= split.headLast || split.tailFirst <= split.tailLast;
+            const std::string last = rates.last.substr(0, 7);
+            // A purchase key's flag 1 marks the invoiced lines whose rate
+            // taxes; a distributor's key always taxes.
+            const std::string rateOf = rate == &kDistributionRate
+                                           ? "1 AS taxed, CAST(substr(k, 12) AS REAL) AS sl"
+                                           : "substr(k, 12, 1) = '1' AS taxed, CAST(substr(k, 13) AS REAL) AS sl";
+            s.rates = "SELECT khdm, spdm, k, " + rateOf +
+                      " FROM (SELECT khdm, spdm, max(k) AS k FROM profit_rate_months WHERE kind = ? AND months < ? "
+                      "GROUP BY khdm, spdm)";
+            s.rateParams = {std::string(rate->kind), last};
+            s.dayRates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" +
+                         rate->keys(DateRange::Between(last + "-01", rates.last), s.dayRateParams) + ")";
+            s.rate = rate;
+            out.push_back(std::move(s));
+            continue;
+        }
         const std::string rateTable = Rates(*rate, rates, s.params);
         s.sql = "SELECT a.code AS code, total(a.je * r.sl) AS je, total(a.je_low * r.sl) AS je_low FROM (" + rows +
                 ") a JOIN " + rateTable + " r ON " + rate->join + " GROUP BY a.code";
-        s.key = "yysj";
-        s.low = true;
         out.push_back(std::move(s));
     }
     return out;
@@ -239,6 +283,148 @@ std::vector<Account> ReadAccounts(TORVO_BaseDataModule& db) {
 
 double Rounded15(double v) { return std::stod(formatNumber15(v)); }
 
+// Steps a statement on the book's connection, handing each row to onRow
+// as it comes (the taxes read far more rows than a data set should hold);
+// a statement that cannot be prepared or run is logged as the data module
+// logs its own and throws StatementFailed.
+void EachRow(TORVO_BaseDataModule& db, const std::string& sql, const SqlParams& params,
+             const std::function<void(sqlite3_stmt*)>& onRow) {
+    const auto failed = [&] {
+        TLog::Error("SQL语句执行失败：" + sql);
+        return analysis::StatementFailed();
+    };
+    sqlite3_stmt* raw = nullptr;
+    if (!db.Open() || sqlite3_prepare_v2(db.Connection(), sql.c_str(), static_cast<int>(sql.size()), &raw,
+                                         nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throw failed();
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int at = static_cast<int>(i + 1);
+        int rc = SQLITE_OK;
+        if (const auto* text = std::get_if<std::string>(&params[i]))
+            rc = sqlite3_bind_text(raw, at, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+        else if (const auto* integer = std::get_if<std::int64_t>(&params[i]))
+            rc = sqlite3_bind_int64(raw, at, *integer);
+        else if (const auto* real = std::get_if<double>(&params[i]))
+            rc = sqlite3_bind_double(raw, at, *real);
+        else
+            rc = sqlite3_bind_null(raw, at);
+        if (rc != SQLITE_OK) throw failed();
+    }
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) onRow(raw);
+    if (rc != SQLITE_DONE) throw failed();
+}
+
+std::string_view TextOf(sqlite3_stmt* st, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string_view();
+}
+
+// The taxed sums (je, je_low) per code of a statement with rates: each row
+// whose distributor (for the distributor's rate) and product have a rate is
+// taxed at it. Within a code the rows are added in the order they are read
+// (the stored months' by month) or, inKeyOrder, by distributor, product,
+// amount and low part, so that a sum over the months and the days does not
+// depend on the order they are read in. A code with no taxed row has no
+// sums; a NULL rate taxes nothing but still places its rows' codes.
+std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule& db, const Statement& s) {
+    const bool byDistributor = s.rate == &kDistributionRate;
+    // A rate's key: its distributor (empty for a product's rate), a zero
+    // byte and its product; NULL codes match no row.
+    auto keyOf = [byDistributor](sqlite3_stmt* st, int distributor, int product, std::string& key) {
+        if (sqlite3_column_type(st, product) == SQLITE_NULL ||
+            (byDistributor && sqlite3_column_type(st, distributor) == SQLITE_NULL))
+            return false;
+        key.assign(byDistributor ? TextOf(st, distributor) : std::string_view());
+        key += '\0';
+        key += TextOf(st, product);
+        return true;
+    };
+    // The latest key of each pair among the stored months and the days.
+    struct Rate {
+        std::string key;
+        std::optional<std::string> k;
+        bool taxed = false;
+        std::optional<double> sl;
+    };
+    std::unordered_map<std::string, Rate> latest;
+    std::string key;
+    auto readKeys = [&](const std::string& sql, const SqlParams& params) {
+        EachRow(db, sql, params, [&](sqlite3_stmt* st) {
+            if (!keyOf(st, 0, 1, key)) return;
+            std::optional<std::string> k;
+            if (sqlite3_column_type(st, 2) != SQLITE_NULL) k = std::string(TextOf(st, 2));
+            auto [it, added] = latest.try_emplace(key);
+            if (!added && (!k || (it->second.k && *k <= *it->second.k))) return;
+            it->second = {key, std::move(k), sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int(st, 3) != 0,
+                          sqlite3_column_type(st, 4) == SQLITE_NULL
+                              ? std::nullopt
+                              : std::optional<double>(sqlite3_column_double(st, 4))};
+        });
+    };
+    readKeys(s.rates, s.rateParams);
+    readKeys(s.dayRates, s.dayRateParams);
+    std::vector<Rate> rates;
+    rates.reserve(latest.size());
+    // A purchase key taxes only with its flag; a distributor's key always
+    // places its rows (one without a rate adds nothing).
+    for (auto& [pair, r] : latest)
+        if (byDistributor || r.taxed) rates.push_back(std::move(r));
+    // Ranked by key: the zero byte sorts a distributor before its longer
+    // codes, so the rank orders by distributor, then product.
+    std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.key < b.key; });
+    std::unordered_map<std::string_view, std::uint32_t> rankOf;
+    rankOf.reserve(rates.size());
+    for (std::size_t i = 0; i < rates.size(); ++i) rankOf.emplace(rates[i].key, static_cast<std::uint32_t>(i));
+
+    struct Taxed {
+        std::uint32_t code, rate;
+        bool nullAmount;
+        double je, low;
+    };
+    std::vector<Taxed> rows;
+    std::vector<std::string> codes;
+    std::unordered_map<std::string, std::uint32_t> codeIds;
+    EachRow(db, s.sql, s.params, [&](sqlite3_stmt* st) {
+        if (!keyOf(st, 1, 2, key)) return;
+        const auto rate = rankOf.find(key);
+        if (rate == rankOf.end()) return;
+        key.assign(TextOf(st, 0));
+        auto code = codeIds.find(key);
+        if (code == codeIds.end()) {
+            code = codeIds.emplace(key, static_cast<std::uint32_t>(codes.size())).first;
+            codes.push_back(key);
+        }
+        rows.push_back({code->second, rate->second, sqlite3_column_type(st, 3) == SQLITE_NULL,
+                        sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+    });
+    std::stable_sort(rows.begin(), rows.end(), [&s](const Taxed& a, const Taxed& b) {
+        if (a.code != b.code) return a.code < b.code;
+        if (!s.inKeyOrder) return false;
+        if (a.rate != b.rate) return a.rate < b.rate;
+        if (a.nullAmount != b.nullAmount) return a.nullAmount;
+        if (a.je != b.je) return a.je < b.je;
+        return a.low < b.low;
+    });
+    std::map<std::string, std::pair<double, double>> out;
+    for (std::size_t i = 0; i < rows.size();) {
+        ExactSum je, low;
+        std::size_t j = i;
+        for (; j < rows.size() && rows[j].code == rows[i].code; ++j) {
+            const std::optional<double>& sl = rates[rows[j].rate].sl;
+            if (!sl) continue;
+            if (!rows[j].nullAmount) je.add(rows[j].je * *sl);
+            low.add(rows[j].low * *sl);
+        }
+        out.emplace(codes[rows[i].code], std::pair{je.value(), low.value()});
+        i = j;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& json, Entity entity,
@@ -271,6 +457,16 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
         if (!filtered && first != "0" && last != "0" && !RefreshAnalysisTotals(db, AnalysisTotals::Profit))
             throw analysis::StatementFailed();
         for (const Statement& s : statements) {
+            if (s.rate) {
+                const std::size_t column = columnOfKey.at(s.key);
+                for (const auto& [code, sums] : TaxedSums(db, s)) {
+                    auto& row = amounts[code];
+                    if (row.empty()) row.resize(table.accounts.size());
+                    row[column].add(sums.first);
+                    row[column].add(sums.second);
+                }
+                continue;
+            }
             DataSet rows;
             if (Query(db, rows, s.sql, s.params) == 0) continue;
             const bool byAccount = s.key.empty() && s.keys.empty();
@@ -325,8 +521,13 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
 
 std::vector<SourceStatement> SourceStatements(Entity entity, const std::string& first, const std::string& last) {
     std::vector<SourceStatement> out;
-    for (auto& s : PeriodStatements(FormOf(entity), first, last, Filters{}, false))
+    for (auto& s : PeriodStatements(FormOf(entity), first, last, Filters{}, false)) {
+        if (s.rate) {
+            out.push_back({std::move(s.rates), std::move(s.rateParams)});
+            out.push_back({std::move(s.dayRates), std::move(s.dayRateParams)});
+        }
         out.push_back({std::move(s.sql), std::move(s.params)});
+    }
     return out;
 }
 

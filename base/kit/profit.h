@@ -14,7 +14,9 @@
 // statement, merges the rows and hands the table to the report, which
 // shapes its reply rows. A dated period without filters reads its whole
 // months from the stored monthly totals (base/book/profit_totals.h, brought
-// up to date first) and only the days at either end from the sources.
+// up to date first) and only the days at either end from the sources; when
+// it has both, the untaxed tax rows of the two are read once and taxed
+// here at the rates of the period's end.
 // Every request value reaches SQL bound.
 #pragma once
 
@@ -69,7 +71,8 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
 // The statements the computation runs for an entity and period ("0" in
 // either bound: every date) without filters, each with its bound values,
 // for timing them beside the whole report: the stored totals of the whole
-// months and every source grouped over the days at either end.
+// months, every source grouped over the days at either end, and the taxes
+// (grouped, or their rate keys and untaxed rows when they are taxed here).
 struct SourceStatement {
     std::string sql;
     SqlParams params;

@@ -72,6 +72,9 @@ CREATE TABLE profit_rate_months (
     k       TEXT
 );
 CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months);
+-- The latest key of every pair up to a month read from the index alone, in
+-- pair order.
+CREATE INDEX profit_rate_months_keys ON profit_rate_months (kind, khdm, spdm, months, k);
 
 ------------------------------------------------------------------ marks
 -- The customer of a sale, the invoiced flag and salesman of its lines.
