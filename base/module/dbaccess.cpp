@@ -1,10 +1,13 @@
 #include "base/module/dbaccess.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 #include <uuid/uuid.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 
 #include "base/module/authority.h"
 #include "base/module/classregistry.h"
@@ -76,6 +79,31 @@ std::string TORVO_DbAccess_Custom::MakeEditType(int type) {
     }
 }
 
+namespace {
+
+// Random bytes for keys, taken from the kernel a few kilobytes at a time
+// (one system call per key was a noticeable part of a long save); each
+// thread has its own supply, and a forked child starts without one, so that
+// parent and child never hand out the same bytes. False when the kernel
+// gives none.
+thread_local unsigned char supply[4096];
+thread_local std::size_t left = 0;
+std::once_flag forkHandler;
+
+bool randomBytes(unsigned char* out, std::size_t n) {
+    std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, [] { left = 0; }); });
+    if (left < n) {
+        if (getrandom(supply, sizeof supply, 0) != static_cast<ssize_t>(sizeof supply)) return false;
+        left = sizeof supply;
+    }
+    std::memcpy(out, supply + (sizeof supply - left), n);
+    std::memset(supply + (sizeof supply - left), 0, n);  // no byte serves twice
+    left -= n;
+    return true;
+}
+
+}  // namespace
+
 // A GUID whose first 48 bits are the time in milliseconds (the layout of
 // RFC 9562's version 7) and the other 74 bits random: the GUIDs a save makes
 // sort together, so an index over a key column takes a save's rows on a few
@@ -83,7 +111,7 @@ std::string TORVO_DbAccess_Custom::MakeEditType(int type) {
 // which is what a save of many lines wrote most on a book of some years.
 std::string TORVO_DbAccess_Custom::MakeGuid() {
     uuid_t id;
-    if (getrandom(id, sizeof id, 0) == static_cast<ssize_t>(sizeof id)) {
+    if (randomBytes(id, sizeof id)) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();

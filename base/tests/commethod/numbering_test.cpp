@@ -1,6 +1,8 @@
 // Document numbers, GUIDs, tree codes and user-visible numbers on a fresh
 // book.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -128,6 +130,33 @@ TEST_F(NumberingTest, GuidsAreUpperCaseWithoutBracesAndDistinct) {
         seen.insert(g);
     }
     EXPECT_EQ(seen.size(), 100u);
+}
+
+TEST_F(NumberingTest, AForkedChildMakesOtherGuidsThanItsParent) {
+    // The random part of a key (after the time) must differ between a
+    // parent and the child it forks, which both go on saving documents.
+    MakeGuid();  // the parent has drawn random bytes before the fork
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string keys;
+        for (int i = 0; i < 3; ++i) keys += MakeGuid().substr(14);
+        const bool written = ::write(pipeEnds[1], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::set<std::string> parent;
+    for (int i = 0; i < 3; ++i) parent.insert(MakeGuid().substr(14));
+    char buffer[256];
+    std::string child;
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) child.append(buffer, std::size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(child.size(), 3u * 22);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(parent.contains(child.substr(std::size_t(i) * 22, 22))) << i;
 }
 
 // ------------------------------------------------------------ MakeBH
