@@ -401,7 +401,8 @@ bool TORVO_BaseDataModule::RollbackTrans() {
 
 // ---------------------------------------------------------------- ExeSQL
 
-bool TORVO_BaseDataModule::execForm(std::string_view sql, const Binder& bind) {
+bool TORVO_BaseDataModule::execForm(std::string_view sql, const Binder& bind,
+                                    const std::function<void(sqlite3_stmt*)>* onRow) {
     ensureOpen();
     std::string error;
     bool ok = false;
@@ -410,7 +411,7 @@ bool TORVO_BaseDataModule::execForm(std::string_view sql, const Binder& bind) {
     } else {
         Statement st;
         if (st.prepare(db_, sql, error, statements_.get()) && refuseControl(st, error) && bind(st.get(), error)) {
-            ok = st.runToEnd(error);
+            ok = onRow ? st.runToEnd(error, *onRow) : st.runToEnd(error);
             lastChanges_ = sqlite3_changes(db_);
         }
     }
@@ -521,6 +522,11 @@ int TORVO_BaseDataModule::ExeSQL(DataSet& qry, std::string_view sql, const SqlPa
 
 int TORVO_BaseDataModule::ExeSQL(DataSet& qry, std::string_view sql, const SqlNamedParams& params) {
     return queryForm(qry, sql, Binder{nullptr, &params});
+}
+
+bool TORVO_BaseDataModule::ExeSQLRows(std::string_view sql, const SqlParams& params,
+                                      const std::function<void(sqlite3_stmt*)>& onRow) {
+    return execForm(sql, Binder{&params, nullptr}, &onRow);
 }
 
 // ---------------------------------------------------------------- settings

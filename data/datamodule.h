@@ -124,6 +124,11 @@ public:
     int ExeSQL(DataSet& qry, std::string_view sql);
     int ExeSQL(DataSet& qry, std::string_view sql, const SqlParams& params);
     int ExeSQL(DataSet& qry, std::string_view sql, const SqlNamedParams& params);
+    // Row-by-row form, for a query that reads more rows than a data set
+    // should hold: onRow sees each row as the statement steps to it (the
+    // statement is valid only inside the call). False on failure, logged and
+    // marked as the execute form does.
+    bool ExeSQLRows(std::string_view sql, const SqlParams& params, const std::function<void(sqlite3_stmt*)>& onRow);
     // Rows changed by the last statement that ran, and the last row id inserted.
     int RowsAffected() const;
     std::int64_t LastInsertId() const;
@@ -241,7 +246,8 @@ private:
     void ensureOpen();
     void markFailed();
     bool execPlain(const char* sql, std::string* error = nullptr);
-    bool execForm(std::string_view sql, const Binder& bind);
+    bool execForm(std::string_view sql, const Binder& bind,
+                  const std::function<void(sqlite3_stmt*)>* onRow = nullptr);
     int queryForm(DataSet& qry, std::string_view sql, const Binder& bind);
     bool copyDatabaseTo(const std::filesystem::path& target, std::string& error);
     std::filesystem::path backupInto(const std::filesystem::path& folder, std::string& error);

@@ -357,18 +357,6 @@ void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageReq
     }
 }
 
-// The arms of a list joined into one select, with their parameters in turn.
-ListQuery joinedArms(const ListQuery& query) {
-    ListQuery joined = query;
-    joined.inner.clear();
-    joined.params.clear();
-    for (const auto& arm : query.arms) {
-        joined.inner += (joined.inner.empty() ? "" : " UNION ALL ") + arm.select;
-        for (const auto& p : arm.params) joined.params.push_back(p);
-    }
-    return joined;
-}
-
 // The count and sums of a list of arms: each arm counted and summed alone
 // (a view over one table is then read without the other), then added.
 std::string armsCountSql(const ListQuery& query, SqlParams& params) {
@@ -471,6 +459,18 @@ PageRequest PageRequest::ReadOptional(const Json& request, std::string_view rows
     return p;
 }
 
+ListQuery JoinedArms(const ListQuery& query) {
+    ListQuery joined = query;
+    joined.inner.clear();
+    joined.params.clear();
+    joined.arms.clear();
+    for (const auto& arm : query.arms) {
+        joined.inner += (joined.inner.empty() ? "" : " UNION ALL ") + arm.select;
+        for (const auto& p : arm.params) joined.params.push_back(p);
+    }
+    return joined;
+}
+
 std::vector<std::string> OrderKeysAfter(const ListQuery& query, std::string_view sortField) {
     std::vector<std::string> keys;
     for (const auto& key : query.thenBy) {
@@ -485,7 +485,7 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     // A list of arms is, but for its count and its pages ordered by columns,
     // read as its arms joined.
     const std::optional<ListQuery> joined =
-        listQuery.arms.empty() ? std::nullopt : std::optional<ListQuery>(joinedArms(listQuery));
+        listQuery.arms.empty() ? std::nullopt : std::optional<ListQuery>(JoinedArms(listQuery));
     const ListQuery& query = joined ? *joined : listQuery;
 
     std::string from = " FROM (" + query.inner + ") info";

@@ -194,6 +194,10 @@ struct ListQuery {
     std::vector<Arm> arms{};
 };
 
+// A list of arms as one select: the arms joined by UNION ALL, their
+// parameters in order, no arms left.
+ListQuery JoinedArms(const ListQuery& query);
+
 // The rows of a set in the opposite order (a page read from the end).
 DataSet ReversedRows(const DataSet& rows);
 

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
@@ -20,7 +18,6 @@
 #include "base/kit/document.h"
 #include "common/ascii_case.h"
 #include "common/exact_sum.h"
-#include "common/log.h"
 
 namespace orvo::profit {
 
@@ -284,38 +281,10 @@ std::vector<Account> ReadAccounts(TORVO_BaseDataModule& db) {
 double Rounded15(double v) { return std::stod(formatNumber15(v)); }
 
 // Steps a statement on the book's connection, handing each row to onRow
-// as it comes (the taxes read far more rows than a data set should hold);
-// a statement that cannot be prepared or run is logged as the data module
-// logs its own and throws StatementFailed.
+// as it comes (the taxes read far more rows than a data set should hold).
 void EachRow(TORVO_BaseDataModule& db, const std::string& sql, const SqlParams& params,
              const std::function<void(sqlite3_stmt*)>& onRow) {
-    const auto failed = [&] {
-        TLog::Error("SQL语句执行失败：" + sql);
-        return analysis::StatementFailed();
-    };
-    sqlite3_stmt* raw = nullptr;
-    if (!db.Open() || sqlite3_prepare_v2(db.Connection(), sql.c_str(), static_cast<int>(sql.size()), &raw,
-                                         nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        throw failed();
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        const int at = static_cast<int>(i + 1);
-        int rc = SQLITE_OK;
-        if (const auto* text = std::get_if<std::string>(&params[i]))
-            rc = sqlite3_bind_text(raw, at, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
-        else if (const auto* integer = std::get_if<std::int64_t>(&params[i]))
-            rc = sqlite3_bind_int64(raw, at, *integer);
-        else if (const auto* real = std::get_if<double>(&params[i]))
-            rc = sqlite3_bind_double(raw, at, *real);
-        else
-            rc = sqlite3_bind_null(raw, at);
-        if (rc != SQLITE_OK) throw failed();
-    }
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) onRow(raw);
-    if (rc != SQLITE_DONE) throw failed();
+    if (!db.ExeSQLRows(sql, params, onRow)) throw analysis::StatementFailed();
 }
 
 std::string_view TextOf(sqlite3_stmt* st, int column) {

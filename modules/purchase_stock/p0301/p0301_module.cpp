@@ -103,11 +103,7 @@ public:
             // (once per half), under one key: such a list is read as one
             // select ordered whole, rows and all.
             if (sdate <= kOpeningDate && edate >= kOpeningDate) {
-                for (const auto& arm : query.arms) {
-                    query.inner += (query.inner.empty() ? "" : " UNION ALL ") + arm.select;
-                    query.params.insert(query.params.end(), arm.params.begin(), arm.params.end());
-                }
-                query.arms.clear();
+                query = JoinedArms(query);
                 query.rowKey.clear();
             }
             query.sums = {{"zrksl", "total(CASE WHEN info.rksl > 0 THEN info.rksl ELSE 0 END)"},
