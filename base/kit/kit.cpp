@@ -271,6 +271,8 @@ IndexMemo* memoOf(sqlite3* connection) {
     if (sqlite3_create_function_v2(connection, "orvo_index_memo", 0, SQLITE_UTF8, memo, none, nullptr, nullptr,
                                    forgetMemo) != SQLITE_OK)
         return nullptr;  // forgotten already
+    // The list functions are made known with the memo, once per connection.
+    if (!RegisterRowsByCode(connection)) return nullptr;
     return memo;
 }
 
@@ -522,9 +524,18 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
         return order;
     };
 
+    // A name-ordered page of a list that counts by name is placed along the
+    // sort index when it can be, its rows of each code counted with the
+    // list's count and sums, else ordered as any list.
+    const bool placedByName = !ownIndex && !joined && nameIt != query.nameSort.end() && query.countsByName &&
+                              isColumnName(nameIt->second) && isColumnName(query.rowKey) &&
+                              isColumnName(query.tieBreaker) && db.Connection() && memoOf(db.Connection());
+
     PagedResult result;
     std::string countSql = "SELECT COUNT(*) AS total";
     for (const auto& [key, expr] : query.sums) countSql += ", " + expr + " AS \"" + key + "\"";
+    if (placedByName)
+        countSql += std::string(", ") + kRowsByCodeFunction + "(info." + nameIt->second + ") AS " + kRowsByCodeFunction;
     countSql += " FROM (" + query.inner + ") info";
     SqlParams countParams = query.params;
     if (joined) {
@@ -537,12 +548,10 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     result.total = counts.field("total").asInteger();
     for (const auto& [key, expr] : query.sums) result.sums[key] = counts.field(key).asFloat();
 
-    // A name-ordered page of a list that counts by name: placed along the
-    // sort index when it can be, else ordered as any list.
     std::optional<DataSet> nameKeys;
-    if (!ownIndex && !joined && nameIt != query.nameSort.end() && query.countsByName &&
-        isColumnName(nameIt->second) && isColumnName(query.rowKey) && isColumnName(query.tieBreaker))
-        nameKeys = NamePageKeys(db, query, nameIt->second, page, result.total);
+    if (placedByName)
+        nameKeys =
+            NamePageKeys(db, query, nameIt->second, page, result.total, counts.field(kRowsByCodeFunction).asString());
     if (ownIndex) {
         readOwnPage(db, query, page, *ownIndex, nameIt->second, result.total, result.rows);
     } else if (nameKeys) {

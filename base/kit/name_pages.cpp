@@ -1,7 +1,12 @@
 #include "base/kit/name_pages.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -51,12 +56,123 @@ std::string orderAfter(const std::vector<std::string>& keys, const std::string& 
     return order;
 }
 
+// ---- the rows of a list counted by code ----
+//
+// The aggregate keeps a count per code text as written, and apart the rows
+// with no code and those whose code is no text (a number, a blob). Its
+// value: for each code text 'T', its length (4 bytes), its bytes and its
+// count (8 bytes); then 'N' and the rows with no code, 'O' and the others.
+
+struct CodeCounts {
+    std::unordered_map<std::string, std::int64_t> rows;
+    std::int64_t none = 0;
+    std::int64_t other = 0;
+};
+
+void countStep(sqlite3_context* context, int, sqlite3_value** values) {
+    auto** state = static_cast<CodeCounts**>(sqlite3_aggregate_context(context, sizeof(CodeCounts*)));
+    if (!state) return sqlite3_result_error_nomem(context);
+    try {
+        if (!*state) *state = new CodeCounts;
+        switch (sqlite3_value_type(values[0])) {
+            case SQLITE_NULL:
+                ++(*state)->none;
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+                const int bytes = sqlite3_value_bytes(values[0]);
+                ++(*state)->rows[std::string(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0)];
+                break;
+            }
+            default:
+                ++(*state)->other;
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+template <typename T>
+void appendBytes(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void countFinal(sqlite3_context* context) {
+    auto** state = static_cast<CodeCounts**>(sqlite3_aggregate_context(context, 0));
+    CodeCounts* counts = state ? *state : nullptr;
+    try {
+        std::string out;
+        if (counts) {
+            for (const auto& [code, n] : counts->rows) {
+                out += 'T';
+                appendBytes(out, static_cast<std::uint32_t>(code.size()));
+                out += code;
+                appendBytes(out, n);
+            }
+        }
+        out += 'N';
+        appendBytes(out, counts ? counts->none : std::int64_t{0});
+        out += 'O';
+        appendBytes(out, counts ? counts->other : std::int64_t{0});
+        sqlite3_result_blob64(context, out.data(), out.size(), SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    }
+    delete counts;
+}
+
+template <typename T>
+bool readBytes(const std::string& in, std::size_t& at, T& value) {
+    if (in.size() - at < sizeof value) return false;
+    std::memcpy(&value, in.data() + at, sizeof value);
+    at += sizeof value;
+    return true;
+}
+
+std::optional<CodeCounts> decodeRowsByCode(const std::string& in) {
+    CodeCounts counts;
+    bool sawNone = false, sawOther = false;
+    for (std::size_t at = 0; at < in.size();) {
+        const char kind = in[at++];
+        if (kind == 'T') {
+            std::uint32_t length = 0;
+            std::int64_t n = 0;
+            if (!readBytes(in, at, length) || in.size() - at < length) return std::nullopt;
+            std::string code = in.substr(at, length);
+            at += length;
+            if (!readBytes(in, at, n)) return std::nullopt;
+            counts.rows[std::move(code)] = n;
+        } else if (kind == 'N' && readBytes(in, at, counts.none)) {
+            sawNone = true;
+        } else if (kind == 'O' && readBytes(in, at, counts.other)) {
+            sawOther = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!sawNone || !sawOther) return std::nullopt;
+    return counts;
+}
+
+// A code as a comparison without case or trailing blanks sees it.
+std::string foldedCode(std::string code) {
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    for (auto& c : code)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return code;
+}
+
 }  // namespace
+
+bool RegisterRowsByCode(sqlite3* connection) {
+    return sqlite3_create_function_v2(connection, kRowsByCodeFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      nullptr, countStep, countFinal, nullptr) == SQLITE_OK;
+}
 
 // The caller (RunPagedList) has checked that the code column, the row key
 // and the tie breaker are column names.
 std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& codeColumn,
-                                    const PageRequest& page, std::int64_t total) {
+                                    const PageRequest& page, std::int64_t total, const std::string& rowsByCode) {
     const auto table = std::find_if(SortIndexTables.begin(), SortIndexTables.end(), [&](const SortIndexTable& s) {
         return SameText(s.keyColumn, codeColumn) && !s.columns->empty();
     });
@@ -69,53 +185,47 @@ std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& q
     const std::vector<std::string> after =
         OrderKeysAfter(query, page.sortField.empty() ? query.defaultSort : page.sortField);
 
-    // Each record of the table in name order with its rows in the list and
-    // the number of entries its code has in the whole sort index (the list
-    // joins the index by the code alone).
-    SqlParams params = query.params;
-    params.emplace_back(tname);
-    params.emplace_back(cname);
+    const std::optional<CodeCounts> counted = decodeRowsByCode(rowsByCode);
+    if (!counted || counted->other > 0) return std::nullopt;
+
+    // Each record of the table in name order with the number of entries
+    // its code has in the whole sort index (the list joins the index by the
+    // code alone), and whether the empty code stands in it.
     DataSet found;
     if (db.ExeSQL(found,
-                  "SELECT px.sortindex AS place, px.dm AS code, (SELECT count(*) FROM (" + query.inner +
-                      ") info WHERE info." + codeColumn + " = px.dm) AS n, "
-                      "(SELECT count(*) FROM t01a22 other WHERE other.dm = px.dm) AS entries "
-                      "FROM t01a22 px WHERE px.tname = ? AND px.cname = ? ORDER BY px.sortindex" + dir,
-                  params) < 0)
+                  "SELECT px.sortindex AS place, px.dm AS code, "
+                  "(SELECT count(*) FROM t01a22 other WHERE other.dm = px.dm) AS entries, "
+                  "(SELECT count(*) FROM t01a22 WHERE dm = '') AS blankEntries "
+                  "FROM t01a22 px WHERE px.tname = ? AND px.cname = ? ORDER BY px.sortindex" + dir,
+                  SqlParams{tname, cname}) < 0)
         throw std::runtime_error("list groups failed");
     std::vector<Group> groups;
-    std::int64_t placed = 0;
+    std::unordered_set<std::string> folded;
+    std::int64_t placed = 0, blankEntries = 0;
     for (found.first(); !found.eof(); found.next()) {
-        const std::int64_t n = found.field("n").asInteger();
-        if (n == 0) continue;
+        blankEntries = found.field("blankEntries").asInteger();
+        Group g;
+        g.code = found.field("code").asString();
+        // A row's code matches its record as written whatever the column's
+        // collation (binary or without case) when no two records' codes
+        // differ only in case or trailing blanks.
+        if (!folded.insert(foldedCode(g.code)).second) return std::nullopt;
+        const auto it = counted->rows.find(g.code);
+        if (it == counted->rows.end() || it->second == 0) continue;
         // A code the sort index holds twice gives its rows twice.
         if (found.field("entries").asInteger() != 1) return std::nullopt;
-        Group g;
         if (!placeOf(found.field("place").value(), g.place)) return std::nullopt;
-        g.code = found.field("code").asString();
-        g.rows = n;
-        placed += n;
+        g.rows = it->second;
+        placed += g.rows;
         groups.push_back(std::move(g));
     }
 
     // The other rows must all name no record: they come first (or last),
     // without a place, as the list ordered whole puts them.
-    std::int64_t blank = 0, none = 0;
-    if (placed != total) {
-        SqlParams unnamedParams = query.params;
-        unnamedParams.insert(unnamedParams.end(), query.params.begin(), query.params.end());
-        DataSet unnamed;
-        if (db.ExeSQL(unnamed,
-                      "SELECT (SELECT count(*) FROM (" + query.inner + ") info WHERE info." + codeColumn +
-                          " = '') AS blank, (SELECT count(*) FROM (" + query.inner + ") info WHERE info." +
-                          codeColumn + " IS NULL) AS none, (SELECT count(*) FROM t01a22 WHERE dm = '') AS entries",
-                      unnamedParams) < 0)
-            throw std::runtime_error("list groups failed");
-        unnamed.first();
-        blank = unnamed.field("blank").asInteger();
-        none = unnamed.field("none").asInteger();
-        if (placed + blank + none != total || (blank > 0 && unnamed.field("entries").asInteger() != 0))
-            return std::nullopt;
+    const auto blankIt = counted->rows.find(std::string());
+    const std::int64_t blank = blankIt == counted->rows.end() ? 0 : blankIt->second, none = counted->none;
+    if (placed + blank + none != total || (blank > 0 && blankEntries != 0)) return std::nullopt;
+    if (blank + none > 0) {
         Group g;
         g.rows = blank + none;
         g.unnamed = true;

@@ -9,13 +9,22 @@
 
 #include "base/kit/kit.h"
 
+struct sqlite3;
+
 namespace orvo {
+
+// The aggregate that counts a list's rows by the code each names, in the
+// list's count statement: one pass gives the count, the sums and the rows of
+// each code. Its value is a blob read by NamePageKeys.
+inline constexpr const char* kRowsByCodeFunction = "orvo_rows_by_code";
+// Makes the aggregate known to a connection (once per connection).
+bool RegisterRowsByCode(sqlite3* connection);
 
 // The row keys (query.rowKey, in list order) of the page of `total` rows
 // ordered through the sort index by `codeColumn`, the key column of a
 // sort-indexed base-data table (gysdm, khdm, ...), then by the list's
 // further keys and tie breaker. The rows of each record of the index are
-// counted (along an index of the list's table led by the code column), and
+// taken from `rowsByCode` (the aggregate's value over the list), and
 // only the rows of the records the page reaches are ordered, widened to
 // every record sharing the first or the last one's place. Rows with an
 // empty or no code name no record: they have no place, as the list ordered
@@ -23,10 +32,12 @@ namespace orvo {
 // (along an index led by the code column and holding those keys, a page of
 // them reads only its own rows). The keys are exactly those the list
 // ordered whole gives; none (std::nullopt: the caller orders the whole list)
-// when some row names a code that no record of that table holds, a code
-// stands in the sort index more than once, the empty code stands in it, a
-// place is no number, or the page lies past the end.
+// when some row names a code that no record of that table holds as it is
+// written (or a code that is no text), two records' codes differ only in
+// case or trailing blanks, a code stands in the sort index more than once,
+// the empty code stands in it, a place is no number, or the page lies past
+// the end.
 std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& codeColumn,
-                                    const PageRequest& page, std::int64_t total);
+                                    const PageRequest& page, std::int64_t total, const std::string& rowsByCode);
 
 }  // namespace orvo

@@ -338,9 +338,18 @@ TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
         const char* change;
         bool placed;
         bool rowsOnce;
+        const char* undo = "SELECT 1";
     };
     for (const Case& c : std::vector<Case>{
              {"every customer at a place of its own", "SELECT 1", true, true},
+             // A code matched without regard to case cannot be told from its
+             // bytes: ordered whole.
+             {"a receipt's code in another case than its customer's",
+              "UPDATE t03a04 SET khdm = lower(khdm) WHERE id = 10", false, true,
+              "UPDATE t03a04 SET khdm = upper(khdm) WHERE id = 10"},
+             {"two customers' codes differing in case alone",
+              "INSERT INTO t01a22 (tname, cname, dm, sortindex) VALUES ('t01a02', 'a3', 'k002', 99)", false, false,
+              "DELETE FROM t01a22 WHERE dm = 'k002' COLLATE BINARY"},
              {"two customers at one place",
               "UPDATE t01a22 SET sortindex = (SELECT sortindex FROM t01a22 WHERE dm = 'K003') WHERE dm = 'K004'", true,
               true},
@@ -388,7 +397,16 @@ TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
                         EXPECT_EQ(numbers(b.rows), numbers(a.rows));
                         EXPECT_EQ(b.total, a.total);
                         const bool past = (p - 1) * size >= big.total;
-                        EXPECT_EQ(NamePageKeys(db(), counted, "khdm", page, big.total).has_value(), c.placed && !past);
+                        DataSet rowsByCode;
+                        ASSERT_EQ(db().ExeSQL(rowsByCode,
+                                              std::string("SELECT ") + kRowsByCodeFunction + "(info.khdm) AS c FROM (" +
+                                                  counted.inner + ") info",
+                                              counted.params),
+                                  1);
+                        EXPECT_EQ(NamePageKeys(db(), counted, "khdm", page, big.total,
+                                               rowsByCode.field("c").asString())
+                                      .has_value(),
+                                  c.placed && !past);
                         for (const auto& n : numbers(b.rows)) forward.push_back(n);
                     }
                     if (c.rowsOnce) {
@@ -397,6 +415,7 @@ TEST_F(SortIndexTest, NamePagesOfDocumentsArePlacedByCountingEachRecordsRows) {
                 }
             }
         }
+        ASSERT_TRUE(db().ExeSQL(c.undo));
     }
 }
 
