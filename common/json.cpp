@@ -17,31 +17,51 @@ namespace {
 
 void appendUnitEscape(std::string& out, unsigned unit) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\u";
-    out += kHex[(unit >> 12) & 0xF];
-    out += kHex[(unit >> 8) & 0xF];
-    out += kHex[(unit >> 4) & 0xF];
-    out += kHex[unit & 0xF];
+    const char text[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                          kHex[unit & 0xF]};
+    out.append(text, sizeof text);
 }
 
 // The two written forms: the reply form (pure ASCII) and the reading form
 // used when a non-text member is read as text.
 enum class Form { Reply, Reading };
 
-// Characters the reply form writes as they are: printable ASCII but for
-// the quote, the backslash and the slash.
-constexpr bool plainInReply(unsigned char c) { return c >= 0x20 && c <= 0x7F && c != '"' && c != '\\' && c != '/'; }
+// The bytes each form writes as they are: in the reply form printable
+// ASCII (and U+007F) but the quote, the backslash and the slash; in the
+// reading form every byte but those three and NUL.
+struct PlainBytes {
+    bool reply[256] = {};
+    bool reading[256] = {};
+    constexpr PlainBytes() {
+        for (int c = 0; c < 256; ++c) {
+            const bool special = c == '"' || c == '\\' || c == '/';
+            reply[c] = c >= 0x20 && c <= 0x7F && !special;
+            reading[c] = c != 0 && !special;
+        }
+    }
+};
+constexpr PlainBytes kPlain;
+
+// The length of the run of bytes from `from` that `plain` lets through.
+std::size_t plainRun(std::string_view s, std::size_t from, const bool (&plain)[256]) {
+    std::size_t i = from;
+    while (i < s.size() && plain[static_cast<unsigned char>(s[i])]) ++i;
+    return i - from;
+}
 
 void writeString(std::string& out, std::string_view s, Form form) {
     out += '"';
     if (form == Form::Reading) {
-        for (char c : s) {
-            switch (c) {
+        for (std::size_t i = 0; i < s.size();) {
+            const std::size_t run = plainRun(s, i, kPlain.reading);
+            out.append(s.data() + i, run);
+            i += run;
+            if (i == s.size()) break;
+            switch (s[i++]) {
                 case '"': out += "\\\""; break;
                 case '\\': out += "\\\\"; break;
                 case '/': out += "\\/"; break;
-                case '\0': out += "\\u0000"; break;
-                default: out += c;
+                default: out += "\\u0000"; break;  // NUL
             }
         }
         out += '"';
@@ -49,11 +69,10 @@ void writeString(std::string& out, std::string_view s, Form form) {
     }
     for (std::size_t i = 0; i < s.size();) {
         // A run of characters written as they are goes out in one piece.
-        std::size_t run = i;
-        while (run < s.size() && plainInReply(static_cast<unsigned char>(s[run]))) ++run;
-        if (run > i) {
-            out.append(s.data() + i, run - i);
-            i = run;
+        const std::size_t run = plainRun(s, i, kPlain.reply);
+        if (run > 0) {
+            out.append(s.data() + i, run);
+            i += run;
             if (i == s.size()) break;
         }
         const char32_t cp = DecodeUtf8(s, i);
@@ -83,12 +102,30 @@ void writeString(std::string& out, std::string_view s, Form form) {
     out += '"';
 }
 
+void appendInteger(std::string& out, std::int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// formatNumber15 of a finite value, appended.
+void appendNumber15(std::string& out, double value) {
+    if (value == 0) {  // also turns -0 into 0
+        out += '0';
+        return;
+    }
+    char buf[64];
+    // std::to_chars never looks at the process locale: '.' always.
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    out.append(buf, r.ptr);
+}
+
 void writeDouble(std::string& out, double v) {
     if (!std::isfinite(v)) {
         out += "null";  // JSON has no form for NaN or infinities
         return;
     }
-    out += formatNumber15(v);
+    appendNumber15(out, v);
 }
 
 }  // namespace
@@ -103,13 +140,13 @@ public:
         switch (v.type_) {
             case Json::Type::Null: out += "null"; break;
             case Json::Type::Boolean: out += v.int_ ? "true" : "false"; break;
-            case Json::Type::Integer: out += std::to_string(v.int_); break;
+            case Json::Type::Integer: appendInteger(out, v.int_); break;
             case Json::Type::Double: writeDouble(out, v.double_); break;
             case Json::Type::String: writeString(out, v.text_, form_); break;
             case Json::Type::Array: {
                 out += '[';
                 bool firstItem = true;
-                for (const Json& item : v.items_) {
+                for (const Json& item : v.items()) {
                     if (!firstItem) out += ',';
                     firstItem = false;
                     write(out, item);
@@ -117,39 +154,49 @@ public:
                 out += ']';
                 break;
             }
-            case Json::Type::Object: {
-                out += '{';
-                // The order is looked up before the members are written: a
-                // nested object may replace the shapes' entries.
-                const std::vector<std::uint32_t> order = orderOf(v.members_);
-                bool firstMember = true;
-                for (const std::uint32_t k : order) {
-                    const Json::Member& m = v.members_[k];
-                    if (!firstMember) out += ',';
-                    firstMember = false;
-                    writeString(out, m.first, form_);
-                    out += ':';
-                    write(out, m.second);
-                }
-                out += '}';
-                break;
-            }
+            case Json::Type::Object: writeObject(out, v.members()); break;
         }
     }
 
 private:
-    // The written order of one set of member names, kept for the objects of
-    // the same names that follow: the rows of a list share their names, so
-    // the names are hashed and sorted once per list, not once per row.
+    // The written order of one set of member names and the names as written
+    // (with their colon), kept for the objects of the same names that
+    // follow: the rows of a list share their names, so the names are hashed,
+    // sorted and escaped once per list, not once per row.
     struct Shape {
         std::vector<std::string> names;  // in the members' order
         std::vector<std::uint32_t> order;
+        std::vector<std::string> written;  // "name": at each written place
+        int users = 0;  // objects being written with it: an entry in use is not replaced
     };
     static constexpr std::size_t kShapes = 8;
 
     Form form_;
+    // Room for kShapes made with the first object, so that the entries
+    // never move while objects are written with them.
     std::vector<Shape> shapes_;
     std::size_t nextShape_ = 0;  // the entry replaced next once all are used
+    std::size_t lastHit_ = 0;    // the entry that matched last: tried first
+
+    void writeObject(std::string& out, const std::vector<Json::Member>& members) {
+        out += '{';
+        if (members.size() == 1) {
+            writeString(out, members[0].first, form_);
+            out += ':';
+            write(out, members[0].second);
+        } else if (members.size() > 1) {
+            std::optional<Shape> own;  // when every entry is in use by the objects around
+            Shape& shape = shapeOf(members, own);
+            ++shape.users;
+            for (std::size_t k = 0; k < shape.order.size(); ++k) {
+                if (k > 0) out += ',';
+                out += shape.written[k];
+                write(out, members[shape.order[k]].second);
+            }
+            --shape.users;
+        }
+        out += '}';
+    }
 
     static bool sameNames(const Shape& shape, const std::vector<Json::Member>& members) {
         if (shape.names.size() != members.size()) return false;
@@ -158,22 +205,49 @@ private:
         return true;
     }
 
-    std::vector<std::uint32_t> orderOf(const std::vector<Json::Member>& members) {
-        if (members.size() < 2) return std::vector<std::uint32_t>(members.size(), 0);
-        for (const Shape& shape : shapes_)
-            if (sameNames(shape, members)) return shape.order;
-        Shape shape;
+    Shape& shapeOf(const std::vector<Json::Member>& members, std::optional<Shape>& own) {
+        if (lastHit_ < shapes_.size() && sameNames(shapes_[lastHit_], members)) return shapes_[lastHit_];
+        for (std::size_t k = 0; k < shapes_.size(); ++k) {
+            if (sameNames(shapes_[k], members)) {
+                lastHit_ = k;
+                return shapes_[k];
+            }
+        }
+        // A new shape takes a free entry, else the next one not in use by an
+        // enclosing object; with none, it serves this object only.
+        Shape* slot = nullptr;
+        if (shapes_.size() < kShapes) {
+            if (shapes_.empty()) shapes_.reserve(kShapes);
+            lastHit_ = shapes_.size();
+            slot = &shapes_.emplace_back();
+        } else {
+            for (std::size_t tries = 0; tries < kShapes && !slot; ++tries) {
+                const std::size_t k = nextShape_;
+                nextShape_ = (nextShape_ + 1) % kShapes;
+                if (shapes_[k].users == 0) {
+                    slot = &shapes_[k];
+                    lastHit_ = k;
+                }
+            }
+        }
+        if (!slot) slot = &own.emplace();
+        fill(*slot, members);
+        return *slot;
+    }
+
+    void fill(Shape& shape, const std::vector<Json::Member>& members) const {
+        shape.names.clear();
         shape.names.reserve(members.size());
         for (const auto& m : members) shape.names.push_back(m.first);
         shape.order = ordered(members);
-        if (shapes_.size() < kShapes) {
-            shapes_.push_back(std::move(shape));
-            return shapes_.back().order;
+        shape.written.clear();
+        shape.written.reserve(members.size());
+        for (const std::uint32_t k : shape.order) {
+            std::string name;
+            writeString(name, members[k].first, form_);
+            name += ':';
+            shape.written.push_back(std::move(name));
         }
-        Shape& slot = shapes_[nextShape_];
-        nextShape_ = (nextShape_ + 1) % kShapes;
-        slot = std::move(shape);
-        return slot.order;
     }
 
     // Members by descending name hash; equal hashes by ascending UTF-16 code
@@ -218,11 +292,9 @@ std::string Json::dump() const {
 std::string formatNumber15(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    if (value == 0) return "0";  // also turns -0 into 0
-    char buf[64];
-    // std::to_chars never looks at the process locale: '.' always.
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return std::string(buf, r.ptr);
+    std::string out;
+    appendNumber15(out, value);
+    return out;
 }
 
 // ---------------------------------------------------------------- reader ----

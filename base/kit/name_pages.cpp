@@ -288,9 +288,12 @@ std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& q
     }
     keyParams.emplace_back(limit);
     keyParams.emplace_back(offset - before);
+    // Each row finds its record by the code's index (the unary + keeps the
+    // planner off the index by table, which would walk every record of the
+    // table for each row).
     if (db.ExeSQL(keys,
                   "SELECT info." + query.rowKey + " AS page_key FROM (" + query.inner + ") info LEFT JOIN t01a22 px ON info." +
-                      codeColumn + " = px.dm AND px.tname = ? AND px.cname = ? WHERE (info." + codeColumn + " IN (" +
+                      codeColumn + " = px.dm AND +px.tname = ? AND +px.cname = ? WHERE (info." + codeColumn + " IN (" +
                       placeholders(codes) + ")" + (withUnnamed ? " OR " + unnamedRows : std::string()) +
                       ") ORDER BY px.sortindex" + dir + orderAfter(after, dir) + " LIMIT ? OFFSET ?",
                   keyParams) < 0)

@@ -322,10 +322,17 @@ std::string RecordsText::ListReply() const {
     if (rows_ == 0) return EmptyListReply().dump();
     Json reply = Reply(0, msg::kGot);
     reply["Records"] = Json::array();
-    std::string text = reply.dump();
+    const std::string head = reply.dump();
     static constexpr std::string_view kEmpty = "\"Records\":[]";
-    const std::size_t at = text.find(kEmpty);
-    text.replace(at + kEmpty.size() - 2, 2, text_ + "]");
+    // The rows take the place of the empty list's "[]", written once into a
+    // text of the final size (a trend's rows run to tens of megabytes).
+    const std::size_t at = head.find(kEmpty) + kEmpty.size() - 2;
+    std::string text;
+    text.reserve(head.size() + text_.size() + 1);
+    text.append(head, 0, at);
+    text += text_;
+    text += ']';
+    text.append(head, at + 2);
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "common/json.h"
 
@@ -96,6 +97,49 @@ TEST(Containers, IndexAndPushBackConvertValues) {
     EXPECT_EQ(arr.at(1).asText(), "x");
     EXPECT_THROW(arr.at(2), std::out_of_range);
     EXPECT_EQ(Json("s").size(), 0u);
+}
+
+TEST(Containers, CopiesAreIndependent) {
+    const auto parsed = Json::parse(R"({"a":[1,{"x":"y"}],"b":{"c":"d"}})");
+    ASSERT_TRUE(parsed);
+    const Json original = *parsed;
+    Json copy = original;
+    copy.set("b.c", "changed");
+    copy["a"].at(1)["x"] = "z";
+    copy["a"].push_back(3);
+    EXPECT_EQ(original, *parsed);
+    EXPECT_EQ(copy.S("b.c"), "changed");
+    EXPECT_EQ(copy.find("a")->size(), 3u);
+    Json assigned = Json(5);
+    assigned = copy;
+    EXPECT_EQ(assigned, copy);
+    assigned = original;
+    EXPECT_EQ(assigned, original);
+}
+
+// A value given one of its own items or members (copied or moved) becomes
+// that item, whatever it held before.
+TEST(Containers, ValueTakesOneOfItsOwnParts) {
+    const auto parsed = Json::parse(R"({"a":{"b":[1,{"c":"d"}]},"e":2})");
+    ASSERT_TRUE(parsed);
+    const Json inner = *parsed->find("a.b");
+    struct Case {
+        const char* label;
+        void (*assign)(Json&);
+        Json expected;
+    };
+    const Case cases[] = {
+        {"copy member", [](Json& j) { j = *j.find("a"); }, *parsed->find("a")},
+        {"move member", [](Json& j) { j = std::move(*j.find("a")); }, *parsed->find("a")},
+        {"copy item", [](Json& j) { j = j.find("a.b")->at(1); }, inner.at(1)},
+        {"move item", [](Json& j) { j = std::move(j.find("a.b")->at(1)); }, inner.at(1)},
+    };
+    for (const Case& c : cases) {
+        Json j = *parsed;
+        c.assign(j);
+        EXPECT_EQ(j, c.expected) << c.label;
+        EXPECT_EQ(j.dump(), c.expected.dump()) << c.label;
+    }
 }
 
 struct IntCase {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/json.h"
 
@@ -123,6 +124,58 @@ TEST(MemberOrder, NestedObjectsAreOrderedToo) {
     obj.set("x.ReturnCode", 1);
     obj.set("x.MSG", "m");
     EXPECT_EQ(obj.dump(), R"({"x":{"MSG":"m","ReturnCode":1}})");
+}
+
+// Objects of many different member sets, nested deeper than any set of
+// remembered orders and repeated between the nested ones: every object is
+// written in its own order, as a writer that sorts each object alone
+// writes it (ASCII names, so code units compare as bytes).
+std::string sortedEachTime(const Json& v) {
+    if (!v.isObject() && !v.isArray()) return v.dump();
+    std::string out;
+    if (v.isArray()) {
+        for (const Json& item : v.items()) out += (out.empty() ? "" : ",") + sortedEachTime(item);
+        return "[" + out + "]";
+    }
+    std::vector<const Json::Member*> members;
+    for (const auto& m : v.members()) members.push_back(&m);
+    std::sort(members.begin(), members.end(), [](const Json::Member* a, const Json::Member* b) {
+        const auto ha = Json::nameHash(a->first), hb = Json::nameHash(b->first);
+        return ha != hb ? ha > hb : a->first < b->first;
+    });
+    for (const auto* m : members) out += (out.empty() ? "" : ",") + Json(m->first).dump() + ":" + sortedEachTime(m->second);
+    return "{" + out + "}";
+}
+
+TEST(MemberOrder, ManyMemberSetsNestedAndRepeated) {
+    // A chain of 20 objects, each with its own names around the next one,
+    // in a list whose items alternate between the chain and flat rows of
+    // a few recurring name sets.
+    Json chain;
+    for (int level = 0; level < 20; ++level) {
+        Json outer = Json::object();
+        outer["k" + std::to_string(level)] = level;
+        outer["z" + std::to_string(level * 7)] = "v";
+        if (level % 3 == 0) outer["common"] = "c";
+        if (!chain.isNull()) outer["next" + std::to_string(level % 4)] = chain;
+        chain = outer;
+    }
+    Json list = Json::array();
+    for (int i = 0; i < 30; ++i) {
+        if (i % 5 == 0) {
+            list.push_back(chain);
+            continue;
+        }
+        Json row = Json::object();
+        row["id"] = i;
+        row["name" + std::to_string(i % 3)] = "n";
+        row["sub"] = Json::object();
+        row["sub"]["b" + std::to_string(i % 11)] = 1;
+        row["sub"]["a"] = 2;
+        list.push_back(row);
+    }
+    EXPECT_EQ(list.dump(), sortedEachTime(list));
+    EXPECT_EQ(chain.dump(), sortedEachTime(chain));
 }
 
 // ---- numbers ----
