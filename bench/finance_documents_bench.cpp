@@ -218,13 +218,13 @@ void BM_Page_Dispatch(benchmark::State& state, std::int64_t which) {
 // The voucher list's statements: the count and the sum over every voucher
 // of the range, the page's voucher ids in date order (newest first; a page in
 // the back half read from the end in the order turned), then those vouchers
-// with the sums of their lines.
+// with the sums of their lines as their heads keep them.
 void BM_Page_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
     const std::string vouchers =
         "SELECT h.id, h.djdate, h.djbh, h.a4, h.kmdm, ifnull((SELECT kj.parent FROM t01a08 kj WHERE kj.kmdm = "
         "h.kmdm), '') || char(1) || ifnull((SELECT kj.a3 FROM t01a08 kj WHERE kj.kmdm = h.kmdm), '') AS kmmc, "
-        "(SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = h.djbh) AS je FROM t05a01 h "
+        "h.je FROM t05a01 h "
         "WHERE (h.djtypebh = '901') AND (h.djdate >= ?1) AND (h.djdate <= ?2)";
     const std::int64_t offset = (pageOf(which) - 1) * kRowsPerPage;
     const std::int64_t limit = std::min<std::int64_t>(kRowsPerPage, fx.vouchers - offset);

@@ -7,10 +7,11 @@
 //     what every receipt allocated to it, read whole;
 //   - one page of 20 rows of the receipt list over the busiest year ordered
 //     by customer name (Tp0203 GetList), first, middle and last page,
-//     against the list's reading: the check for a receipt allocating to no
-//     item, the count and sums query, the customers' receipts counted along
-//     the sort index, the page's keys among the customers it reaches and its
-//     rows with each receipt's discount and received sums.
+//     against the list's reading: the count and sums query over the
+//     receipts that allocate to an item, the customers' receipts counted
+//     along the sort index, the page's keys among the customers it reaches
+//     and its rows with each receipt's discount and received sums, as the
+//     heads keep them.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/receivables_bench [<book file>] [--benchmark_filter=...]
@@ -129,24 +130,16 @@ void BM_ListPage_Dispatch(benchmark::State& state, std::int64_t which) {
                    " receipts, " + std::to_string(reply.size()) + " bytes");
 }
 
-// The page by customer name as the list reads a range whose every receipt
-// allocates to an existing item: the check for one that does not, the count
-// and both sums, each customer's receipts counted along the sort index, the
-// page's keys among the customers it reaches, then the page's rows with
-// their discount and received sums.
+// The page by customer name as the list reads it: the count and both sums
+// of the receipts the list shows (each head keeps its lines' sums and the
+// number of its lines whose item exists; those with none are left out),
+// each customer's receipts counted along the sort index, the page's keys
+// among the customers it reaches, then the page's rows with their sums.
 void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    const std::string range = "h.djdate >= ?1 AND h.djdate <= ?2";
-    Statement unlisted(db, "SELECT 1 FROM t03a04 h WHERE " + range +
-                               " AND NOT (EXISTS (SELECT 1 FROM t03a05 l JOIN t03a02 s ON s.djbh = l.xsdjbh "
-                               "AND +s.mxguid = l.xsmxguid WHERE l.djbh = h.djbh) OR EXISTS (SELECT 1 FROM t03a05 l "
-                               "JOIN t03a07 j ON j.mxguid = l.xsmxguid AND j.djbh = l.xsdjbh WHERE l.djbh = h.djbh) "
-                               "OR EXISTS (SELECT 1 FROM t03a05 l JOIN t01a18 q ON q.jldm = l.xsmxguid AND "
-                               "q.djbh = l.xsdjbh WHERE l.djbh = h.djbh)) LIMIT 1");
-    const std::string sumsOf = "(SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = h.djbh) AS yh, "
-                               "(SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = h.djbh) AS je";
-    Statement sums(db, "SELECT count(*), total(yh), total(je) FROM (SELECT " + sumsOf + " FROM t03a04 h WHERE " +
-                           range + ")");
+    const std::string range =
+        "h.djdate >= ?1 AND h.djdate <= ?2 AND h.id NOT IN (SELECT z.id FROM t03a04 z WHERE z.items = 0)";
+    Statement sums(db, "SELECT count(*), total(h.yh), total(h.je) FROM t03a04 h WHERE " + range);
     Statement groups(db, "SELECT px.sortindex, px.dm, (SELECT count(*) FROM t03a04 h WHERE h.khdm = px.dm AND " +
                              range + "), (SELECT count(*) FROM t01a22 other WHERE other.dm = px.dm) "
                              "FROM t01a22 px WHERE px.tname = 't01a02' AND px.cname = 'a3' ORDER BY px.sortindex");
@@ -154,8 +147,6 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
     std::size_t bytes = 0;
     for (auto _ : state) try {
         bytes = 0;
-        unlisted.text(1, fx.yearFirst).text(2, fx.yearLast);
-        if (unlisted.readAll(bytes) != 0) throw std::runtime_error("a receipt of the year allocates to no item");
         sums.text(1, fx.yearFirst).text(2, fx.yearLast);
         sums.readAll(bytes);
         groups.text(1, fx.yearFirst).text(2, fx.yearLast);
@@ -165,7 +156,7 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
                     " AND px.tname = 't01a02' AND px.cname = 'a3' AND h.khdm IN ({codes})"
                     " ORDER BY px.sortindex, h.djbh LIMIT ? OFFSET ?",
             fx.yearFirst, fx.yearLast, window, offset, kRowsPerPage);
-        Statement page(db, "SELECT h.id, h.djbh, h.djdate, h.khdm, h.kmdm, h.a2, " + sumsOf +
+        Statement page(db, "SELECT h.id, h.djbh, h.djdate, h.khdm, h.kmdm, h.a2, h.yh, h.je"
                                " FROM t03a04 h LEFT JOIN t01a22 px ON px.dm = h.khdm WHERE h.id IN (" + ids +
                                ") ORDER BY px.sortindex, h.djbh");
         page.readAll(bytes);

@@ -87,14 +87,20 @@ CREATE TABLE t03a04 (
     czydm       TEXT COLLATE NOCASE,       -- operator who entered it
     a1          TEXT COLLATE NOCASE,       -- remark (AES)
     a2          TEXT COLLATE NOCASE,       -- salesmen credited, "\"-separated
-    zddate      DATETIME                   -- when the receipt was first stored
+    zddate      DATETIME,                  -- when the receipt was first stored
+    -- Kept from the allocation lines by the triggers of totals_heads.sql:
+    yh          REAL,                      -- the lines' discounts (t03a05.a2) added up
+    je          REAL,                      -- the lines' amounts received (t03a05.a3) added up
+    items       INTEGER                    -- the lines whose item exists
 );
 CREATE UNIQUE INDEX t03a04_djbh ON t03a04 (djbh);
 -- The receipts of a range of days in date and entry order, with the
--- number, customer and salesmen the receipt list reads: its count, its
--- check of each receipt's items and its sums find every receipt's number
--- here rather than in its row.
-CREATE INDEX t03a04_djdate ON t03a04 (djdate, id, djbh, khdm, a2);
+-- number, customer, salesmen and sums the receipt list reads: its count
+-- and sums read the range of this index alone.
+CREATE INDEX t03a04_djdate ON t03a04 (djdate, id, djbh, khdm, a2, yh, je);
+-- The receipts none of whose lines allocates to an existing item, which
+-- the receipt list leaves out: nearly always none.
+CREATE INDEX t03a04_unlisted ON t03a04 (djdate) WHERE items = 0;
 -- A customer's receipts of a period counted from the index alone, the
 -- period a range of the index: the receipt list ordered by customer name
 -- counts each customer's rows.
@@ -120,8 +126,8 @@ CREATE TABLE t03a05 (
 );
 CREATE UNIQUE INDEX t03a05_mxguid ON t03a05 (mxguid);
 -- A receipt's lines by receipt, carrying the item keys and amounts, so
--- the receipt sums and the item checks of the receipt list read the index
--- alone.
+-- that the head's sums and count of lines with an item (totals_heads.sql)
+-- read the index alone.
 CREATE INDEX t03a05_djbh ON t03a05 (djbh, xsmxguid, xsdjbh, a2, a3);
 CREATE INDEX t03a05_xsdjbh ON t03a05 (xsdjbh);
 CREATE INDEX t03a05_xsmxguid ON t03a05 (xsmxguid);

@@ -16,14 +16,16 @@ CREATE TABLE t05a01 (
     djdate      DATETIME,                  -- voucher date
     kmdm        TEXT COLLATE NOCASE,       -- money account paid from
     czydm       TEXT COLLATE NOCASE,       -- operator
-    a4          TEXT COLLATE NOCASE        -- remark (AES)
+    a4          TEXT COLLATE NOCASE,       -- remark (AES)
+    je          REAL                       -- the lines' amounts (t05a02.a1) added up, kept by
+                                           -- totals_heads.sql; null without lines
 );
 CREATE UNIQUE INDEX t05a01_djbh ON t05a01 (djbh);
 CREATE INDEX t05a01_djdate ON t05a01 (djdate);
 -- The voucher list's count and sum over a type and a range of days, by
 -- paying account, from the index alone; a page ordered by date (then id,
 -- the list's tie breaker) walks the index in the list's order.
-CREATE INDEX t05a01_djtypebh_djdate ON t05a01 (djtypebh, djdate, id, djbh, kmdm);
+CREATE INDEX t05a01_djtypebh_djdate ON t05a01 (djtypebh, djdate, id, djbh, kmdm, je);
 CREATE INDEX t05a01_kmdm ON t05a01 (kmdm);
 
 ------------------------------------------------------------------ expense voucher lines

@@ -3,8 +3,9 @@
 
 ------------------------------------------------------------------ receipts
 -- One row per receipt (t03a04) with what its allocation lines (t03a05)
--- add up to: yh the discounts granted (a2), je the amounts received (a3).
--- A receipt without lines reads 0 for both.
+-- add up to: yh the discounts granted (a2), je the amounts received (a3),
+-- as the head keeps them (totals_heads.sql). A receipt without lines reads
+-- 0 for both.
 --
 -- a2 lists the receipt's salesmen ("\"-joined staff codes); a receipt that
 -- names none reads NULL, whether it stored NULL or the empty text, so a
@@ -14,9 +15,7 @@
 -- that want them; the receipt list shows the columns up to je.
 CREATE VIEW HKGL AS
 SELECT a.id, a.djbh, a.djdate, a.khdm, a.kmdm, nullif(a.a2, '') AS a2,
-       (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = a.djbh) AS yh,
-       (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = a.djbh) AS je,
-       a.zydm, a.czydm
+       a.yh, a.je, a.zydm, a.czydm
 FROM t03a04 a;
 
 ------------------------------------------------------------------ receipt products

@@ -28,16 +28,16 @@ using namespace orvo;
 
 constexpr char kSqlFailed[] = "SQL语句执行失败！";
 
-// One row per voucher with the sum of its lines (empty without lines). Until
-// the names are filled, kmmc holds what the list orders the paying account
-// by: its parent, then its name, looked up by the account's unique code in
-// the select list, so that the count, which does not show it, reads the
-// vouchers' index alone.
+// One row per voucher with the sum of its lines as the head keeps it (empty
+// without lines). Until the names are filled, kmmc holds what the list
+// orders the paying account by: its parent, then its name, looked up by the
+// account's unique code in the select list, so that the count and sum,
+// which do not show it, read the vouchers' index alone.
 constexpr char kVouchers[] =
     "SELECT h.id, h.djdate, h.djbh, h.a4, h.kmdm, "
     "ifnull((SELECT kj.parent FROM t01a08 kj WHERE kj.kmdm = h.kmdm), '') || char(1) || "
     "ifnull((SELECT kj.a3 FROM t01a08 kj WHERE kj.kmdm = h.kmdm), '') AS kmmc, "
-    "(SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = h.djbh) AS je FROM t05a01 h";
+    "h.je FROM t05a01 h";
 
 // Expense accounts: class 3 without its root, the cost of sales (3001),
 // accruals (3003), business tax (3004) and the computed expenses 3002002 to

@@ -48,35 +48,14 @@ constexpr char kReceipts[] =
     "ELSE ifnull(a.a2, '') END AS firstzy "
     "FROM HKGL a";
 
-// A receipt with a line whose item exists among the sales lines, the
-// receivable adjustments or the receivable openings: a row of
-// ReceiptLineProducts, asked of each source in turn so that a line found
-// among the sales lines looks no further. A sales line is sought among its
-// document's lines in the index by number, which holds each line's key (the
-// unary + keeps SQLite from finding it by its key alone, which would read
-// the line's row for its document's number).
-constexpr char kAllocatesToAnItem[] =
-    "(EXISTS (SELECT 1 FROM t03a05 l JOIN t03a02 s ON s.djbh = l.xsdjbh AND +s.mxguid = l.xsmxguid "
-    "WHERE l.djbh = a.djbh) "
-    "OR EXISTS (SELECT 1 FROM t03a05 l JOIN t03a07 j ON j.mxguid = l.xsmxguid AND j.djbh = l.xsdjbh "
-    "WHERE l.djbh = a.djbh) "
-    "OR EXISTS (SELECT 1 FROM t03a05 l JOIN t01a18 q ON q.jldm = l.xsmxguid AND q.djbh = l.xsdjbh "
-    "WHERE l.djbh = a.djbh))";
+// The receipts that allocate to no existing item, which the list leaves
+// out: each head keeps the number of its lines whose item exists (among
+// the sales lines, the receivable adjustments or the receivable openings),
+// and the receipts where it is 0 are in an index of their own, nearly
+// always empty, read once per statement.
+constexpr char kAllocatesToAnItem[] = "a.id NOT IN (SELECT z.id FROM t03a04 z WHERE z.items = 0)";
 
 class Tp0203_db : public TORVO_DbAccess_Custom {
-    // Whether a receipt the filters select allocates to no existing item.
-    // Nearly always none does: the list then leaves the check out, and its
-    // count, sums and page, each of which would run it over every receipt
-    // of the range, read the same receipts without it.
-    bool SomeReceiptAllocatesNothing(const Filters& filters) {
-        Filters unlisted = filters;
-        unlisted.add(std::string("NOT ") + kAllocatesToAnItem);
-        DataSet found;
-        if (db().ExeSQL(found, "SELECT 1 FROM HKGL a" + unlisted.where() + " LIMIT 1", unlisted.params()) < 0)
-            throw std::runtime_error("receipts not read");
-        return !found.isEmpty();
-    }
-
 public:
     std::string GetList(const std::string& json) override {
         const ActionFrame frame{.badInput = Reply(2, msg::kBadInput), .failure = NothingListed(1, kListFailed)};
@@ -94,13 +73,14 @@ public:
                 filters.add("a.a2 IS NULL");
             else if (!zydm.empty())
                 filters.add("instr(upper('\\' || a.a2 || '\\'), upper('\\' || ? || '\\')) > 0", {zydm});
-            // Receipts with a product row (of that product): asked of the
-            // lines HKGLSP is made from, receipt by receipt, rather than of
-            // every receipt's distinct products at once.
+            // Receipts with a product row (of that product), which allocate
+            // to an item: asked of the lines HKGLSP is made from, receipt by
+            // receipt, rather than of every receipt's distinct products at
+            // once.
             if (const std::string spdm = request.S("spdm"); !spdm.empty())
                 filters.add("EXISTS (SELECT 1 FROM ReceiptLineProducts b WHERE b.djbh = a.djbh AND b.spdm = ?)",
                             {spdm});
-            else if (SomeReceiptAllocatesNothing(filters))
+            else
                 filters.add(kAllocatesToAnItem);
 
             ListQuery query;
@@ -111,7 +91,7 @@ public:
             query.defaultSort = "djdate";
             query.tieBreaker = "djbh";
             // The page is ordered over the receipts' keys; only its own rows
-            // add up their lines.
+            // are read whole.
             query.rowKey = "id";
             query.countsByName = true;  // the table's indexes lead with each name's code
             query.sums = {{"yh", "total(info.yh)"}, {"je", "total(info.je)"}};

@@ -4,6 +4,7 @@
 // and the list's filters, sums, pages and the sales window setting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,84 @@ TEST_F(ExpenseVoucherListTest, PagesSumsAndFilters) {
     EXPECT_EQ(listOf(R"x(,"sortfield":"a4 desc, (SELECT 1)")x").I("ReturnCode"), 2);
     EXPECT_TRUE(hasMembers(call("Tp0501", "GetList", R"({"sdate":"","edate":"2024-05-31","page":1,"Rows":20})"),
                            {{"ReturnCode", "0"}, {"MSG", "没有信息返回"}, {"total", "0"}, {"je", "0"}}));
+}
+
+// Each voucher's head keeps the sum of its lines (null without lines),
+// whoever writes the lines or the head: after every step the stored sum is
+// the lines' sum, and the list's sum and order follow it.
+TEST_F(ExpenseVoucherListTest, EachHeadKeepsItsLinesSumWhoeverWritesThem) {
+    auto disagreeing = [&] {
+        std::vector<std::string> out;
+        DataSet r = rows("SELECT h.djbh, ifnull(h.je, 'null') AS stored, ifnull(l.je, 'null') AS lines "
+                         "FROM t05a01 h LEFT JOIN (SELECT djbh, sum(a1) AS je FROM t05a02 GROUP BY djbh) l "
+                         "ON l.djbh = h.djbh WHERE h.je IS NOT l.je");
+        for (r.first(); !r.eof(); r.next())
+            out.push_back(r.field("djbh").asString() + " stores " + r.field("stored").asString() +
+                          ", its lines give " + r.field("lines").asString());
+        return out;
+    };
+    auto run = [&](const std::string& sql, const SqlParams& params = {}) { ASSERT_TRUE(exec(sql, params)) << sql; };
+
+    std::string first, second;
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        std::string listSum;  // the list's sum over May after the step
+    };
+    const std::vector<Step> steps = {
+        {"two vouchers saved, one without lines",
+         [&] {
+             first = add("2024-05-06", kTwoLines);
+             second = add("2024-05-07", "");
+         },
+         "120"},
+        {"an edit that changes a line, removes one and adds one",
+         [&] {
+             const std::string edit = R"({"djbh":")" + first + R"(","djdate":"2024-05-06","Records":[)"
+                                      R"({"flag":"2","mxguid":")" + lineKey(first, "EXP-OFFICE") +
+                                      R"(","kmdm":"EXP-OFFICE","je":"80.25","Records":[]},)"
+                                      R"({"flag":"3","mxguid":")" + lineKey(first, "EXP-TRAVEL") + R"("},)"
+                                      R"({"flag":"1","kmdm":"EXP-TRAVEL","je":"0.1","Records":[]}]})";
+             const Json reply = call("Edit", edit);
+             ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+         },
+         "80.35"},
+        {"a line's amount written by another writer",
+         [&] { run("UPDATE t05a02 SET a1 = 0.2 WHERE djbh = ? AND kmdm = 'EXP-TRAVEL'", {first}); }, "80.45"},
+        {"a line moved to the voucher without lines",
+         [&] { run("UPDATE t05a02 SET djbh = ? WHERE djbh = ? AND kmdm = 'EXP-TRAVEL'", {second, first}); },
+         "80.45"},
+        {"a voucher renumbered, its lines left behind",
+         [&] { run("UPDATE t05a01 SET djbh = 'FY-RENUMBERED' WHERE djbh = ?", {second}); }, "80.25"},
+        {"the voucher's number back", [&] { run("UPDATE t05a01 SET djbh = ? WHERE djbh = 'FY-RENUMBERED'", {second}); },
+         "80.45"},
+        {"lines stored before their head",
+         [&] {
+             ASSERT_TRUE(insert("t05a02", {{"mxguid", "LATE-L"}, {"djbh", "FY-LATE"}, {"kmdm", "EXP-OFFICE"},
+                                           {"a1", 7.5}}));
+             ASSERT_TRUE(insert("t05a01", {{"djbh", "FY-LATE"}, {"djtypebh", "901"}, {"djdate", "2024-05-08"},
+                                           {"kmdm", "BANK-1"}}));
+         },
+         "87.95"},
+        {"a line deleted by another writer", [&] { run("DELETE FROM t05a02 WHERE mxguid = 'LATE-L'"); }, "80.45"},
+        {"a voucher deleted through the list",
+         [&] {
+             const Json reply = call("Tp0501", "Delete", R"({"djbh":")" + first + R"("})");
+             ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+         },
+         "0.2"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(disagreeing(), std::vector<std::string>{});
+        const Json reply = listOf("");
+        EXPECT_EQ(formatNumber15(reply.D("je")), step.listSum);
+    }
+    // The voucher whose lines were all deleted stores no sum and is shown so.
+    EXPECT_EQ(value("SELECT ifnull(je, 'null') FROM t05a01 WHERE djbh = 'FY-LATE'"), "null");
+    EXPECT_EQ(column(listOf(R"(,"sortfield":"je","orderby":"asc")"), "je"), (std::vector<std::string>{"", "0.2"}));
 }
 
 TEST_F(ExpenseVoucherListTest, TheSalesWindowSetting) {

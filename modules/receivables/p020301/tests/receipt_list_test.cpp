@@ -4,6 +4,8 @@
 // delete of a receipt that is not there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,109 @@ TEST_F(ReceiptListTest, RowsCarryTheirNamesAndPagesCutOneOrder) {
         for (const auto& d : column(reply, "djbh")) seen.push_back(d);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{ra, rd, rc, rb, re}));
+}
+
+// Each receipt's head keeps its lines' sums and the number of its lines
+// whose item exists, whoever writes the lines, the head or the items: after
+// every step the stored values are what the lines add up to (the items
+// counted through ReceiptLineProducts), and the list shows a receipt only
+// while one of its items exists.
+TEST_F(ReceiptListTest, EachHeadKeepsWhatItsLinesAddUpToWhoeverWritesThem) {
+    auto disagreeing = [&] {
+        std::vector<std::string> out;
+        DataSet r = rows(
+            "SELECT h.djbh, h.yh, h.je, h.items, "
+            "(SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = h.djbh) AS yh_lines, "
+            "(SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = h.djbh) AS je_lines, "
+            "(SELECT count(DISTINCT p.mxguid) FROM ReceiptLineProducts p WHERE p.djbh = h.djbh) AS items_lines "
+            "FROM t03a04 h WHERE h.yh IS NOT yh_lines OR h.je IS NOT je_lines OR h.items IS NOT items_lines");
+        for (r.first(); !r.eof(); r.next())
+            out.push_back(r.field("djbh").asString() + " stores " + r.field("yh").asString() + "/" +
+                          r.field("je").asString() + "/" + r.field("items").asString() + ", its lines give " +
+                          r.field("yh_lines").asString() + "/" + r.field("je_lines").asString() + "/" +
+                          r.field("items_lines").asString());
+        return out;
+    };
+    auto listed = [&](const std::string& receipt) {
+        const auto shown = column(page(R"(,"sdate":"2000-01-01","edate":"2030-12-31")"), "djbh");
+        return std::find(shown.begin(), shown.end(), receipt) != shown.end();
+    };
+    auto run = [&](const std::string& sql, const SqlParams& params = {}) { ASSERT_TRUE(exec(sql, params)) << sql; };
+
+    std::string rf;
+    const std::string q1 = value("SELECT djbh FROM t03a04 WHERE djdate LIKE '2025%'");
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        std::string receipt{};  // when set, whether the list shows it after the step
+        bool listed = true;
+    };
+    const std::vector<Step> steps = {
+        {"the receipts as saved", [] {}, "SKD-GONE", false},
+        {"a new receipt",
+         [&] { rf = savedReceipt("2024-06-01", "KH-A", {{s1, "201", s1b, "3", "1"}}); }},
+        {"an edit that changes a line, removes one and adds one",
+         [&] {
+             const Json reply = call(
+                 "Tp020301", "Edit",
+                 receiptEdit(ra, "KH-A",
+                             {{.xsdjbh = s1, .xsdjtypebh = "201", .xsmxguid = s1a, .bcsk = "12", .bcyh = "0.5",
+                               .mxguid = lineKey(ra, s1a)},
+                              {"Q1", "002", "Q1-L", "3"}},
+                             lineKey(ra, s2a)));
+             ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+         }},
+        {"a line's amounts written by another writer",
+         [&] { run("UPDATE t03a05 SET a2 = 0.1, a3 = 0.2 WHERE mxguid = ?", {lineKey(rb, s1b)}); }},
+        {"a line moved to another receipt",
+         [&] { run("UPDATE t03a05 SET djbh = ? WHERE mxguid = ?", {rf, lineKey(re, "J1-L")}); }},
+        {"a receipt renumbered", [&] { run("UPDATE t03a04 SET djbh = 'SKD-RENUMBERED' WHERE djbh = ?", {rd}); },
+         "SKD-RENUMBERED", false},
+        {"the receipt's number back", [&] { run("UPDATE t03a04 SET djbh = ? WHERE djbh = 'SKD-RENUMBERED'", {rd}); },
+         rd, true},
+        {"lines stored before their head",
+         [&] {
+             ASSERT_TRUE(insert("t03a05", {{"mxguid", "LATE-L"}, {"djbh", "SKD-LATE"}, {"xsdjbh", s1},
+                                           {"djtypebh", "201"}, {"xsmxguid", s1b}, {"a2", 0.5}, {"a3", 4.0}}));
+             ASSERT_TRUE(insert("t03a04", {{"djbh", "SKD-LATE"}, {"djtypebh", "501"}, {"djdate", "2024-07-01"},
+                                           {"khdm", "KH-A"}}));
+         },
+         "SKD-LATE", true},
+        {"the sales line a receipt settles deleted", [&] { run("DELETE FROM t03a02 WHERE mxguid = ?", {s3a}); }, rc,
+         false},
+        {"the sales line stored again",
+         [&] { run("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES (?, ?, 'SP-1', 1, 10)", {s3, s3a}); }, rc,
+         true},
+        {"a sales line moved to another document",
+         [&] { run("UPDATE t03a02 SET djbh = ? WHERE mxguid = ?", {s2, s1b}); }, "SKD-LATE", false},
+        {"an adjustment's key changed", [&] { run("UPDATE t03a07 SET mxguid = 'J2-MOVED' WHERE mxguid = 'J2-L'"); }},
+        {"an adjustment deleted", [&] { run("DELETE FROM t03a07 WHERE mxguid = 'J1-L'"); }, rf, false},
+        {"an opening entry moved to another number",
+         [&] { run("UPDATE t01a18 SET djbh = 'Q1-OTHER' WHERE jldm = 'Q1-L'"); }, q1, false},
+        {"the opening entry back", [&] { run("UPDATE t01a18 SET djbh = 'Q1' WHERE jldm = 'Q1-L'"); }, q1, true},
+        {"the opening entry deleted", [&] { run("DELETE FROM t01a18 WHERE jldm = 'Q1-L'"); }, q1, false},
+        {"a receipt deleted through the list",
+         [&] {
+             const Json reply = call("Tp0203", "Delete", R"({"djbh":")" + rb + R"("})");
+             ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+         },
+         rb, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(disagreeing(), std::vector<std::string>{});
+        if (!step.receipt.empty()) {
+            EXPECT_EQ(listed(step.receipt), step.listed) << step.receipt;
+        }
+    }
+    // The steps reached every kind of value: sums with cents, a receipt
+    // whose lines are all gone, one with lines but no item.
+    EXPECT_EQ(value("SELECT printf('%.2f', yh) || '/' || printf('%.2f', je) FROM t03a04 WHERE djbh = ?", {ra}),
+              "0.50/15.00");
+    EXPECT_EQ(value("SELECT items FROM t03a04 WHERE djbh = 'SKD-GONE'"), "0");
+    EXPECT_EQ(value("SELECT items || '/' || je FROM t03a04 WHERE djbh = ?", {q1}), "0/5.0");
 }
 
 TEST_F(ReceiptListTest, RequestsThatListOrDeleteNothing) {
