@@ -8,8 +8,8 @@
 //    totals and the days at the range's ends, run to its last row;
 //  - the statement of the busiest customer over that year (Tp021503
 //    GetList, 20 rows a page), first and last page, against the bare
-//    opening balance from the stored totals and the bare page query with
-//    its running balance and the statement's count and sums.
+//    opening balance from the stored totals and the bare grouped query over
+//    the year's movements in page order, run to its last row.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/customer_accounts_bench [<book file>] [--benchmark_filter=...]
@@ -134,10 +134,11 @@ void BM_Receivables_Bare(benchmark::State& state) {
 }
 
 // The statement of the customer, one page: the opening balance from the
-// stored monthly totals, then the page of the year's movements grouped per
-// document, product and salesman in date order, each with its running
-// balance, and the count and sums of the whole statement.
-void BM_Statement_Bare(benchmark::State& state, std::int64_t page) {
+// stored monthly totals, then the year's movements grouped per document,
+// product and salesman in date order, read to the end (the page, its
+// running balance and the count and sums of the whole statement are taken
+// from them as they pass).
+void BM_Statement_Bare(benchmark::State& state) {
     SqlParams openingParams;
     Statement opening(ORVO_BaseDB->Connection(),
                       "SELECT total(q) FROM " + accounts::MovementSums({fx.firstDay, fx.lastDay}, false,
@@ -145,20 +146,16 @@ void BM_Statement_Bare(benchmark::State& state, std::int64_t page) {
                                                                          openingParams));
     const std::string order = "k, djdate, djbh, ywlx, khdm, spdm, zydm";
     Statement rows(ORVO_BaseDB->Connection(),
-                   "SELECT *, total(qcys + xsje + yszj - thje - hkyh - hkje - ysjs) OVER (ORDER BY " + order +
-                       " ROWS UNBOUNDED PRECEDING), count(*) OVER (), total(xsje) OVER (), total(thje) OVER (), "
-                       "total(hkje) OVER (), total(hkyh) OVER (), total(yszj) OVER (), total(ysjs) OVER () FROM ("
-                       "SELECT min(k) AS k, djdate, khdm, total(qcys) AS qcys, ywlx, djbh, spdm, zydm, "
-                       "total(xsje) AS xsje, total(thje) AS thje, total(hkyh) AS hkyh, total(hkje) AS hkje, "
-                       "total(yszj) AS yszj, total(ysjs) AS ysjs FROM (SELECT 1 AS k, djdate, khdm, "
-                       "CASE djtypebh WHEN '203' THEN '销售退货' WHEN '501' THEN '收款' WHEN '301' THEN '应收增加' "
-                       "WHEN '302' THEN '应收减少' ELSE '销售' END AS ywlx, djbh, zydm, spdm, 0.0 AS qcys, "
-                       "CASE WHEN djtypebh = '203' THEN 0.0 ELSE xsje END AS xsje, "
-                       "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END AS thje, hkyh, hkje, yszj, ysjs "
-                       "FROM ShouldCollection WHERE djtypebh IN ('201', '202', '203', '501', '301', '302') "
-                       "AND djdate >= ?2 AND djdate <= ?3 AND (khdm = ?4) UNION ALL SELECT 0, '1900-01-01', '', "
-                       "'期初', '', '0', '', ?1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0) "
-                       "GROUP BY k, djdate, khdm, ywlx, djbh, zydm, spdm) ORDER BY " + order + " LIMIT ?5 OFFSET ?6");
+                   "SELECT djdate, khdm, total(qcys), ywlx, djbh, spdm, zydm, total(xsje), total(thje), "
+                   "total(hkyh), total(hkje), total(yszj), total(ysjs) FROM (SELECT 1 AS k, djdate, khdm, "
+                   "CASE djtypebh WHEN '203' THEN '销售退货' WHEN '501' THEN '收款' WHEN '301' THEN '应收增加' "
+                   "WHEN '302' THEN '应收减少' ELSE '销售' END AS ywlx, djbh, zydm, spdm, 0.0 AS qcys, "
+                   "CASE WHEN djtypebh = '203' THEN 0.0 ELSE xsje END AS xsje, "
+                   "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END AS thje, hkyh, hkje, yszj, ysjs "
+                   "FROM ShouldCollection WHERE djtypebh IN ('201', '202', '203', '501', '301', '302') "
+                   "AND djdate >= ?2 AND djdate <= ?3 AND (khdm = ?4) UNION ALL SELECT 0, '1900-01-01', '', "
+                   "'期初', '', '0', '', ?1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0) "
+                   "GROUP BY " + order + " ORDER BY " + order);
     std::size_t bytes = 0;
     std::int64_t read = 0;
     for (auto _ : state) try {
@@ -168,7 +165,6 @@ void BM_Statement_Bare(benchmark::State& state, std::int64_t page) {
         const double balance = sqlite3_column_double(opening.get(), 0);
         opening.reset();
         rows.real(1, balance).text(2, fx.firstDay).text(3, fx.lastDay).text(4, fx.customer);
-        rows.integer(5, kRowsPerPage).integer(6, (page - 1) * kRowsPerPage);
         read = rows.readAll(bytes);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -217,7 +213,7 @@ int main(int argc, char** argv) {
                                          })
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((what + "/bare").c_str(),
-                                         [page](benchmark::State& s) { BM_Statement_Bare(s, page); })
+                                         [](benchmark::State& s) { BM_Statement_Bare(s); })
                 ->Unit(benchmark::kMillisecond);
         }
     };

@@ -9,8 +9,8 @@
 //    its grouped amounts;
 //  - the salary ledger of every employee over the last full year of the
 //    book (Tp051801 GetList, 20 rows a page), first, middle and last page,
-//    against the opening sum and the year's movements in ledger order run
-//    to their last row.
+//    against the opening sum from the stored monthly totals and the year's
+//    movements in ledger order run to their last row.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/payroll_bench [<book file>] [--benchmark_filter=...]
@@ -130,15 +130,18 @@ void BM_Ledger_Dispatch(benchmark::State& state, std::int64_t which) {
                        "page " + std::to_string(pageOf(which)) + " of " + std::to_string(fx.ledgerRows) + " rows");
 }
 
-// The opening and every movement of the year in ledger order.
+// The opening from the stored monthly totals of the months before the year
+// (each sum with what it leaves out) and every movement of the year in
+// ledger order.
 void BM_Ledger_Bare(benchmark::State& state) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    Statement opening(db, "SELECT total(qcje) FROM WageSearch0518 WHERE djdate < ?1");
+    Statement opening(db, "SELECT total(v) FROM (SELECT qc AS v FROM payroll_month_totals WHERE months < ?1 "
+                          "UNION ALL SELECT qc_low FROM payroll_month_totals WHERE months < ?1)");
     Statement movements(db,
                         "SELECT djbh, djdate, djname, ifnull(yfje, 0), ifnull(sfje, 0) FROM WageSearch0518 "
                         "WHERE djdate >= ?1 AND djdate <= ?2 ORDER BY djdate, djbh, zydm");
     timeStatements(state, {&opening, &movements}, [&] {
-        opening.text(1, fx.firstDay);
+        opening.text(1, fx.firstDay.substr(0, 7));
         movements.text(1, fx.firstDay).text(2, fx.lastDay);
     });
 }
@@ -161,6 +164,11 @@ int main(int argc, char** argv) {
         // one-off run of the rules over the whole book); the timed calls
         // find nothing due, as a page opened again does.
         benchkit::call("Tp050801", "GetList", R"({"gzmonth":")" + fx.nextMonth + R"("})");
+        // That run marks the months it wrote; the ledger's first call brings
+        // the stored monthly totals up to date again, as the next report
+        // read after it would.
+        benchkit::call("Tp051801", "GetList", R"({"sdate":")" + fx.firstDay + R"(","edate":")" + fx.lastDay +
+                                                  R"(","page":1,"Rows":20})");
         benchkit::RegisterPair("Proposal", BM_Proposal_Dispatch, BM_Proposal_Bare);
         benchkit::RegisterPair("SavedTable", BM_Saved_Dispatch, BM_Saved_Bare);
         benchkit::RegisterPagePairs("Ledger", BM_Ledger_Dispatch, BM_Ledger_Bare);

@@ -2,10 +2,10 @@
 // dispatch and beside the bare SQLite work that does the same on the same
 // file: the ledger of the busiest invoicing unit over the last full year of
 // the book (Tp041401 GetList, 20 rows a page), first, middle and last page,
-// against the ledger statement (the opening over everything before the
-// year, the movements of the year grouped per document) run to its last
-// row. A summary of both times and their ratio follows the benchmarks'
-// output.
+// against the ledger statement (the opening from the stored monthly totals
+// of the months before the year, the movements of the year grouped per
+// document) run to its last row. A summary of both times and their ratio
+// follows the benchmarks' output.
 //
 //   build/bench/tax_bench [<book file>] [--benchmark_filter=...]
 //   ORVO_BENCH_BOOK=<book file> build/bench/tax_bench
@@ -70,29 +70,24 @@ void BM_Ledger_Dispatch(benchmark::State& state, std::int64_t which) {
 }
 
 // The ledger's statements for the unit and year as the module runs them,
-// every row read: the opening, each kind of movement summed apart, then the
-// movements grouped in the ledger's order.
+// every row read: the opening from the stored monthly totals of the months
+// before the year (each sum with what it leaves out), then the movements
+// grouped in the ledger's order.
 void BM_Ledger_Bare(benchmark::State& state) {
-    std::string kinds;
-    for (const char* kind : {"TaxOutputRows", "TaxDatedDeductionRows", "TaxUndatedDeductionRows", "TaxPaymentRows"})
-        kinds += std::string(kinds.empty() ? "" : " UNION ALL ") + "SELECT total(qcsj) AS qcsj FROM " + kind +
-                 " WHERE djdate < ?1 AND kpdwdm = ?3";
     Statement opening(ORVO_BaseDB->Connection(),
-                      "SELECT 0 AS part, '' AS djdate, '' AS djtypebh, '期初' AS djname, '' AS fpbh, 0.0 AS fpje, "
-                      "0.0 AS xxsj, 0.0 AS jxdk, 0.0 AS sjtz, 0.0 AS yjsj, total(qcsj) AS wjsj, '' AS bz, '' AS djbh "
-                      "FROM (" + kinds + ")");
+                      "SELECT total(v) FROM (SELECT qc AS v FROM tax_month_totals WHERE months < ?2 AND kpdwdm = ?3 "
+                      "UNION ALL SELECT qc_low FROM tax_month_totals WHERE months < ?2 AND kpdwdm = ?3)");
     Statement movements(ORVO_BaseDB->Connection(),
-                        "SELECT 1 AS part, djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname "
-                        "END AS djname, fpbh, total(fpje) AS fpje, total(xxsj) AS xxsj, total(dkje) AS jxdk, "
-                        "total(tzsj) AS sjtz, total(yjsj) AS yjsj, 0.0 AS wjsj, bz, djbh FROM ReceiptInvoice0414 "
-                        "WHERE djdate >= ?1 AND djdate <= ?2 AND kpdwdm = ?3 "
+                        "SELECT djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname END AS djname, "
+                        "fpbh, total(fpje), total(xxsj), total(dkje), total(tzsj), total(yjsj), bz, djbh "
+                        "FROM ReceiptInvoice0414 WHERE djdate >= ?1 AND djdate <= ?2 AND kpdwdm = ?3 "
                         "GROUP BY djdate, djtypebh, djbh, fpbh, djname, bz "
                         "ORDER BY djdate, djtypebh, djbh, fpbh, ReceiptInvoice0414.djname, bz");
     std::size_t bytes = 0;
     std::int64_t rows = 0;
     for (auto _ : state) try {
         bytes = 0;
-        opening.text(1, fx.firstDay).text(3, fx.unit);
+        opening.text(2, fx.firstDay.substr(0, 7)).text(3, fx.unit);
         rows = opening.readAll(bytes);
         movements.text(1, fx.firstDay).text(2, fx.lastDay).text(3, fx.unit);
         rows += movements.readAll(bytes);

@@ -121,6 +121,28 @@ bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
                days);
 }
 
+// One month's totals of a ledger's movements per key (the tax movements per
+// invoicing unit, the salary ledger's per employee): `table` (months, key,
+// qc, qc_low, n) rebuilt from the column `amount` of the view `rows`, with
+// what the sums leave out (lows). The openings' month also takes every
+// earlier day, under its own month.
+bool RebuildLedgerMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& table,
+                        const std::string& key, const std::string& amount, const std::string& rows) {
+    const bool first = month == kFirstMonth;
+    return db.ExeSQL("DELETE FROM " + table + " WHERE months " + (first ? "<= ?" : "= ?"), SqlParams{month}) &&
+           db.ExeSQL("WITH rows AS MATERIALIZED (SELECT ?1 AS months, " + key + " AS k, " + amount + " AS v FROM " +
+                         rows + " WHERE " + (first ? "" : "djdate >= ?2 AND ") + "djdate < ?3), "
+                         "sums AS MATERIALIZED (SELECT months, k, total(v) AS qc, count(*) AS n FROM rows "
+                         "GROUP BY months, k), "
+                         "lows AS (SELECT months, k, total(v) AS qc FROM ("
+                         " SELECT months, k, v FROM rows"
+                         " UNION ALL SELECT months, k, -qc FROM sums) GROUP BY months, k) "
+                         "INSERT INTO " + table + " (months, " + key + ", qc, qc_low, n) "
+                         "SELECT s.months, s.k, s.qc, l.qc, s.n FROM sums s "
+                         "JOIN lows l ON l.months = s.months AND l.k IS s.k",
+                     SqlParams{month, month + "-01", NextMonth(month) + "-01"});
+}
+
 // One month's sales totals and pure-sales totals per customer, product and
 // salesman, with what the sums leave out (lows).
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
@@ -198,7 +220,8 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "WHERE djdate >= ? AND djdate < ?",
                      days) &&
            db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, ?1 FROM "
-                     "(SELECT 'receivables' AS family UNION ALL SELECT 'sales' UNION ALL SELECT 'profit') f "
+                     "(SELECT 'receivables' AS family UNION ALL SELECT 'sales' UNION ALL SELECT 'profit' "
+                     "UNION ALL SELECT 'tax' UNION ALL SELECT 'payroll') f "
                      "WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
                      "WHERE s.family = f.family AND s.months = ?1)",
                      one);
@@ -209,6 +232,8 @@ const char* FamilyName(AnalysisTotals family) {
         case AnalysisTotals::Receivables: return "receivables";
         case AnalysisTotals::Sales: return "sales";
         case AnalysisTotals::Profit: return "profit";
+        case AnalysisTotals::Tax: return "tax";
+        case AnalysisTotals::Payroll: return "payroll";
     }
     return "";
 }
@@ -222,6 +247,12 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
         switch (family) {
             case AnalysisTotals::Receivables: ok = RebuildReceivables(db, month); break;
             case AnalysisTotals::Sales: ok = RebuildSales(db, month); break;
+            case AnalysisTotals::Tax:
+                ok = RebuildLedgerMonth(db, month, "tax_month_totals", "kpdwdm", "qcsj", "ReceiptInvoice0414");
+                break;
+            case AnalysisTotals::Payroll:
+                ok = RebuildLedgerMonth(db, month, "payroll_month_totals", "zydm", "qcje", "WageSearch0518");
+                break;
             case AnalysisTotals::Profit:
                 ok = profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01");
                 break;
@@ -267,6 +298,9 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a12 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a12"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a01"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a15 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a15"
+        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a11 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a11"
+        " UNION ALL SELECT substr(min(dkdate), 1, 7) FROM t04a03 WHERE dkdate <> ''"
+        " UNION ALL SELECT substr(max(dkdate), 1, 7) FROM t04a03"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a01"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a05 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a05"
         " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a06 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a06"
@@ -293,6 +327,8 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
            db.ExeSQL("DELETE FROM receivable_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM tax_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM payroll_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteProfitMonthsOutside(db) &&
            db.ExeSQL("DELETE FROM sales_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM pure_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&

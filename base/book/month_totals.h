@@ -19,8 +19,10 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 
 // The stored totals of the analyses, by family: the customers' receivable
 // movements, the sales lines by customer, product and salesman, the profit
-// analyses' sources. Each month the refresh above rebuilds is left marked
-// for every family; RefreshAnalysisTotals runs that refresh, then rebuilds
+// analyses' sources, the tax movements by invoicing unit, the salary
+// ledger's movements by employee. Each month the refresh above rebuilds is
+// left marked for every family; RefreshAnalysisTotals runs that refresh,
+// then rebuilds
 // the family's marked months (each in its own transaction). A report
 // reading a family's totals calls it first.
 // What one row of the receivable movements (ShouldCollection) changes a
@@ -29,7 +31,7 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 inline constexpr char kReceivableBalanceChange[] =
     "(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs)";
 
-enum class AnalysisTotals { Receivables, Sales, Profit };
+enum class AnalysisTotals { Receivables, Sales, Profit, Tax, Payroll };
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 
 // A period of days cut at month edges: the days before its first whole

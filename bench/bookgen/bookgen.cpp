@@ -153,7 +153,9 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
     // The reports' monthly totals are built now, as the first report would
     // build them, so that timings on the book measure a book in use.
     const auto totals = Clock::now();
-    for (const auto family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit})
+    for (const auto family :
+         {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
+          AnalysisTotals::Payroll})
         if (!RefreshAnalysisTotals(db, family)) throw std::runtime_error("the monthly totals could not be built");
     summary.steps.push_back({"monthly totals", 0, since(totals)});
     summary.seconds = since(start);

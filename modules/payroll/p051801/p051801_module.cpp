@@ -2,14 +2,16 @@
 // employee, an opening row ("期初") with the balance payable at the start,
 // then one row per movement (view WageSearch0518: salary made payable by the
 // salary tables, paid by the salary payments) with the running balance after
-// it. Read-only and paged: page 1 holds the opening row and the movements 1
-// to Rows - 1, page k the movements (k - 1) x Rows to k x Rows - 1, and the
-// balance of a page carries every earlier movement.
+// it. Paged: page 1 holds the opening row and the movements 1 to Rows - 1,
+// page k the movements (k - 1) x Rows to k x Rows - 1, and the balance of a
+// page carries every earlier movement. It writes nothing but the stored
+// monthly totals it brings up to date.
 //
 // Either bound "0" means the whole history: the opening is then the opening
 // entries alone and the movements are all the others.
 #include <optional>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "base/kit/kit.h"
@@ -82,7 +84,9 @@ public:
             for (Filters* f : {&opening, &movements})
                 f->equals("bmdm", request.S("bmdm")).equals("zydm", request.S("zydm"));
 
-            double balance = Scalar("SELECT total(qcje) FROM WageSearch0518" + opening.where(), opening.params());
+            double balance = from != "0" && to != "0" && from >= "1900-02-01"
+                                 ? OpeningFromTotals(from, request.S("bmdm"), request.S("zydm"))
+                                 : Scalar("SELECT total(qcje) FROM WageSearch0518" + opening.where(), opening.params());
             Json records = Json::array();
             if (page == 1) records.push_back(Row(1, "", "", "期初", 0, 0, balance));
 
@@ -158,6 +162,30 @@ private:
         Json reply = EmptyListReply();
         reply["total"] = 0;
         return reply;
+    }
+
+    // The balance payable before `from` under the department and employee
+    // filters: the stored monthly totals of the months before its month
+    // (each sum with what it leaves out; an employee's department as he
+    // stands now, as the view reads it), and the movements of its month's
+    // days before it.
+    double OpeningFromTotals(const std::string& from, const std::string& bmdm, const std::string& zydm) {
+        if (!RefreshAnalysisTotals(db(), AnalysisTotals::Payroll))
+            throw std::runtime_error("cannot bring the monthly totals up to date");
+        const std::string month = from.substr(0, 7);
+        Filters months, days;
+        months.add("months < ?", {month}).equals("zydm", zydm);
+        if (!bmdm.empty()) months.add("zydm IN (SELECT zydm FROM t01a06 WHERE bmdm = ?)", {bmdm});
+        days.add("djdate >= ? AND djdate < ?", {month + "-01", from}).equals("bmdm", bmdm).equals("zydm", zydm);
+        SqlParams params = months.params();
+        params.insert(params.end(), months.params().begin(), months.params().end());
+        std::string sql = "SELECT total(v) FROM (SELECT qc AS v FROM payroll_month_totals" + months.where() +
+                          " UNION ALL SELECT qc_low FROM payroll_month_totals" + months.where();
+        if (from.substr(8) != "01") {
+            sql += " UNION ALL SELECT qcje FROM WageSearch0518" + days.where();
+            params.insert(params.end(), days.params().begin(), days.params().end());
+        }
+        return Scalar(sql + ")", params);
     }
 
     double Scalar(const std::string& sql, const SqlParams& params) {

@@ -3,14 +3,18 @@
 // movement of the range (view ReceiptInvoice0414: output invoices, input
 // tax deducted, tax paid) in date order, each with the balance of tax still
 // to pay after it, one page at a time, with the range's sums. Optionally
-// for one unit. The module only reads.
+// for one unit. The module writes nothing but the stored monthly tax
+// totals it brings up to date.
 //
 // The balance of a page's first row carries everything before it: the rows
 // of earlier pages are walked for it and for the sums, but only the page's
 // rows are copied and decrypted.
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <string>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "base/kit/kit.h"
@@ -67,34 +71,66 @@ std::string DateFrom(const Json& request, std::string_view key) {
     return *date;
 }
 
-// The opening row (part 0): the sum of qcsj before the range, each kind of
-// movement (the views ReceiptInvoice0414 is made of) summed apart, reading
-// only its amounts. ?1 is the range's first day, ?3 the unit when `unit` is
-// set.
+// The kinds of movement ReceiptInvoice0414 is made of, each a view of its
+// own, so that a sum over a range reads only that kind's amounts.
+constexpr const char* kKinds[] = {"TaxOutputRows", "TaxDatedDeductionRows", "TaxUndatedDeductionRows",
+                                  "TaxPaymentRows"};
+
+// The tax still to pay before the range (the opening row's balance), from
+// every earlier movement: each kind of movement summed apart. ?1 is the
+// range's first day, ?3 the unit when `unit` is set.
 std::string OpeningSql(bool unit) {
     std::string kinds;
-    for (const char* kind : {"TaxOutputRows", "TaxDatedDeductionRows", "TaxUndatedDeductionRows", "TaxPaymentRows"})
+    for (const char* kind : kKinds)
         kinds += std::string(kinds.empty() ? "" : " UNION ALL ") + "SELECT total(qcsj) AS qcsj FROM " + kind +
                  " WHERE djdate < ?1" + (unit ? " AND kpdwdm = ?3" : "");
-    return "SELECT 0 AS part, '' AS djdate, '' AS djtypebh, '期初' AS djname, '' AS fpbh, 0.0 AS fpje, "
-           "0.0 AS xxsj, 0.0 AS jxdk, 0.0 AS sjtz, 0.0 AS yjsj, total(qcsj) AS wjsj, '' AS bz, '' AS djbh FROM (" +
-           kinds + ")";
+    return "SELECT total(qcsj) FROM (" + kinds + ")";
 }
 
-// The movements of the range (part 1) grouped by date, type, number,
-// invoice, name and remark, in that order (the keys after date and type
-// make the order total, so that pages neither lose nor repeat rows; grouped
-// in the order listed, the rows are sorted once: the order names the view's
-// own name column, as the grouping does, not the name shown). ?1 and ?2 are
-// the range, ?3 the unit when `unit` is set.
+// The same from the stored monthly totals (tax_month_totals, each stored
+// sum added with what it leaves out) for the months before the range's
+// month, and from the movements for the days of that month before the
+// range: ?1 the range's first day, ?2 its month, ?3 the unit when `unit` is
+// set. The unit of a day's movement is compared as an expression, so that
+// the days are found by their date rather than by walking the unit's rows.
+std::string OpeningFromTotalsSql(bool unit, bool days) {
+    const std::string ofUnit = unit ? " AND kpdwdm = ?3" : "";
+    std::string sql = "SELECT total(v) FROM (SELECT qc AS v FROM tax_month_totals WHERE months < ?2" + ofUnit +
+                      " UNION ALL SELECT qc_low FROM tax_month_totals WHERE months < ?2" + ofUnit;
+    if (days)
+        for (const char* kind : kKinds)
+            sql += std::string(" UNION ALL SELECT qcsj FROM ") + kind + " WHERE djdate >= ?2 || '-01' AND djdate < ?1" +
+                   (unit ? " AND +kpdwdm = ?3" : "");
+    return sql + ")";
+}
+
+// The movements of the range grouped by date, type, number, invoice, name
+// and remark, in that order (the keys after date and type make the order
+// total, so that pages neither lose nor repeat rows; grouped in the order
+// listed, the rows are sorted once: the order names the view's own name
+// column, as the grouping does, not the name shown). ?1 and ?2 are the
+// range, ?3 the unit when `unit` is set. Columns: 0 djdate, 1 djtypebh,
+// 2 djname, 3 fpbh, 4 to 8 the amounts (kAmounts), 9 bz, 10 djbh.
 std::string MovementsSql(bool unit) {
-    return "SELECT 1 AS part, djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname END AS djname, "
-           "fpbh, total(fpje) AS fpje, total(xxsj) AS xxsj, total(dkje) AS jxdk, total(tzsj) AS sjtz, "
-           "total(yjsj) AS yjsj, 0.0 AS wjsj, bz, djbh "
+    return "SELECT djdate, djtypebh, CASE WHEN djtypebh = '801' THEN '进项抵扣' ELSE djname END AS djname, "
+           "fpbh, total(fpje), total(xxsj), total(dkje), total(tzsj), total(yjsj), bz, djbh "
            "FROM ReceiptInvoice0414 WHERE djdate >= ?1 AND djdate <= ?2" +
            std::string(unit ? " AND kpdwdm = ?3" : "") +
            " GROUP BY djdate, djtypebh, djbh, fpbh, djname, bz "
            "ORDER BY djdate, djtypebh, djbh, fpbh, ReceiptInvoice0414.djname, bz";
+}
+
+// A column of the row a statement stands on, as the data module reads it.
+Cell ValueOf(sqlite3_stmt* st, int column) {
+    switch (sqlite3_column_type(st, column)) {
+        case SQLITE_NULL: return Cell{};
+        case SQLITE_INTEGER: return Cell{static_cast<std::int64_t>(sqlite3_column_int64(st, column))};
+        case SQLITE_FLOAT: return Cell{sqlite3_column_double(st, column)};
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+            return Cell{std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column)))};
+        }
+    }
 }
 
 class Tp041401_db : public TORVO_DbAccess_Custom {
@@ -109,11 +145,7 @@ public:
             const std::string kpdwdm = request.S("kpdwdm");
 
             const bool unit = !kpdwdm.empty();
-            const SqlParams params = unit ? SqlParams{from, to, kpdwdm} : SqlParams{from, to};
-            DataSet opening, movements;
-            if (db().ExeSQL(opening, OpeningSql(unit), unit ? params : SqlParams{from}) < 0 ||
-                db().ExeSQL(movements, MovementsSql(unit), params) < 0)
-                throw std::runtime_error("ledger statement failed");
+            const double opening = Opening(from, unit, kpdwdm);
 
             DataSet shown;
             for (const char* name : {"djdate", "djtypebh", "djname", "fpbh"}) shown.addField(name, FieldType::String);
@@ -122,45 +154,67 @@ public:
             for (const char* name : {"bz", "djbh"}) shown.addField(name, FieldType::String);
             shown.addField("id", FieldType::Integer);
 
-            // Positions first..last (0 the opening row) make the page.
+            // Positions first..last (0 the opening row) make the page; every
+            // row before the page is walked for the balance and the sums.
             const bool paged = size > 0 && page > 0 && page <= INT64_MAX / size;
             const std::int64_t first = paged ? (page - 1) * size : 0, last = paged ? page * size - 1 : -1;
             ExactSum sums[std::size(kAmounts)];
             ExactSum balance;
-            std::int64_t position = 0;
-            for (DataSet* rows : {&opening, &movements}) {
-                DataSet& ledger = *rows;
-                for (ledger.first(); !ledger.eof(); ledger.next(), ++position) {
-                    double amounts[std::size(kAmounts)];
-                    for (std::size_t i = 0; i < std::size(kAmounts); ++i) {
-                        amounts[i] = ledger.field(kAmounts[i]).asFloat();
-                        sums[i].add(amounts[i]);
-                    }
-                    if (ledger.field("part").asInteger() == 0) {
-                        balance = ExactSum();
-                        balance.add(ledger.field("wjsj").asFloat());
-                    } else {
-                        balance.add(amounts[1]);   // output tax
-                        balance.add(amounts[3]);   // adjustment
-                        balance.add(-amounts[2]);  // deducted
-                        balance.add(-amounts[4]);  // paid
-                    }
-                    if (position < first || position > last) continue;
-                    shown.appendRow({ledger.field("djdate").value(), ledger.field("djtypebh").value(),
-                                     ledger.field("djname").value(), ledger.field("fpbh").value(), Cell{amounts[0]},
-                                     Cell{amounts[1]}, Cell{amounts[2]}, Cell{amounts[3]}, Cell{amounts[4]},
-                                     Cell{balance.value()}, ledger.field("bz").value(), ledger.field("djbh").value(),
-                                     Cell{position}});
+            balance.add(opening);
+            if (first == 0 && last >= 0)
+                shown.appendRow({Cell{std::string()}, Cell{std::string()}, Cell{std::string("期初")},
+                                 Cell{std::string()}, Cell{0.0}, Cell{0.0}, Cell{0.0}, Cell{0.0}, Cell{0.0},
+                                 Cell{balance.value()}, Cell{std::string()}, Cell{std::string()},
+                                 Cell{std::int64_t{0}}});
+            std::int64_t position = 1;
+            const SqlParams params = unit ? SqlParams{from, to, kpdwdm} : SqlParams{from, to};
+            const bool read = db().ExeSQLRows(MovementsSql(unit), params, [&](sqlite3_stmt* st) {
+                double amounts[std::size(kAmounts)];
+                for (std::size_t i = 0; i < std::size(kAmounts); ++i) {
+                    amounts[i] = sqlite3_column_double(st, 4 + static_cast<int>(i));
+                    sums[i].add(amounts[i]);
                 }
-            }
+                balance.add(amounts[1]);   // output tax
+                balance.add(amounts[3]);   // adjustment
+                balance.add(-amounts[2]);  // deducted
+                balance.add(-amounts[4]);  // paid
+                const std::int64_t at = position++;
+                if (at < first || at > last) return;
+                shown.appendRow({ValueOf(st, 0), ValueOf(st, 1), ValueOf(st, 2), ValueOf(st, 3), Cell{amounts[0]},
+                                 Cell{amounts[1]}, Cell{amounts[2]}, Cell{amounts[3]}, Cell{amounts[4]},
+                                 Cell{balance.value()}, ValueOf(st, 9), ValueOf(st, 10), Cell{at}});
+            });
+            if (!read) throw std::runtime_error("ledger statement failed");
             NameFiller().decrypted("bz").fill(shown);
 
             Json reply = Reply(0, msg::kGot);
             reply["Records"] = DataSetToJsonForGrid(shown);
             for (std::size_t i = 0; i < std::size(kAmounts); ++i) reply[kAmounts[i]] = sums[i].value();
-            reply["total"] = static_cast<std::int64_t>(opening.recordCount() + movements.recordCount());
+            reply["total"] = position;
             return reply;
         });
+    }
+
+private:
+    // The opening row's balance: from the stored monthly totals when the
+    // range starts after their first month, else from every movement before
+    // the range.
+    double Opening(const std::string& from, bool unit, const std::string& kpdwdm) {
+        std::string sql;
+        SqlParams params{from};
+        if (from >= "1900-02-01") {
+            if (!RefreshAnalysisTotals(db(), AnalysisTotals::Tax))
+                throw std::runtime_error("cannot bring the monthly totals up to date");
+            sql = OpeningFromTotalsSql(unit, from.substr(8) != "01");
+            params.emplace_back(from.substr(0, 7));
+        } else {
+            sql = OpeningSql(unit);
+            if (unit) params.emplace_back(std::string());  // ?2 is not read
+        }
+        if (unit) params.emplace_back(kpdwdm);
+        DataSet found;
+        if (db().ExeSQL(found, sql, params) != 1) throw std::runtime_error("ledger statement failed");
+        return found.field(0).asFloat();
     }
 };
 

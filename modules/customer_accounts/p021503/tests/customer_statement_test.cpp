@@ -92,7 +92,13 @@ TEST_F(CustomerStatementTest, ALaterPageStartsFromTheBalanceOfTheRowsBeforeIt) {
     // Page 1 holds the opening row and the sales of days 1 to 9 (1000 + 45).
     EXPECT_EQ(lines(second), (std::vector<std::string>{"销售 S-110 1055", "销售 S-111 1066", "销售 S-112 1078"}));
     EXPECT_EQ(column(second, "xh"), (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_TRUE(records(statement("KH-A", R"(,"page":"3","Rows":"10")")).empty());
+    // A page after the last, however far, holds no rows but the count and
+    // sums of the whole statement.
+    for (const char* past : {R"(,"page":"3","Rows":"10")", R"(,"page":"4611686018427387904","Rows":"10")"}) {
+        const Json none = statement("KH-A", past);
+        EXPECT_TRUE(records(none).empty()) << past;
+        EXPECT_EQ(none.S("total") + " " + none.S("xshj"), "13 78") << past;
+    }
     // A page or size that is no number reads as the first page of 20.
     const Json fallback = statement("KH-A", R"(,"page":"x","Rows":"10")");
     EXPECT_EQ(records(fallback).size(), 13u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,7 +171,8 @@ TEST_F(SalaryLedgerTest, PeriodAndFiltersApplyToOpeningMovementsAndTotals) {
 // from it and entered, both in the ledger.
 class PayrollRoadTest : public PayrollTest {
 protected:
-    PayrollRoadTest() : PayrollTest("Tp051801", {"Plug_p050801", "Plug_p050803", "Plug_p051801"}) {}
+    PayrollRoadTest() : PayrollTest("Tp051801", {"Plug_p050801", "Plug_p050803", "Plug_Gzqc", "Plug_p051801"}) {}
+    Json ledger(const std::string& request) { return call("GetList", request); }
 };
 
 TEST_F(PayrollRoadTest, EnteredTableAndPaymentReachTheLedger) {
@@ -198,6 +200,93 @@ TEST_F(PayrollRoadTest, EnteredTableAndPaymentReachTheLedger) {
     EXPECT_EQ(column(reply, "yuje"), (std::vector<std::string>{"10", "2810.5", "5310.5", "2510", "0"}));
     EXPECT_EQ(reply.D("yfje"), 5300.5);
     EXPECT_EQ(reply.D("sfje"), 5310.5);
+}
+
+// The ledger's openings over whole months come from stored monthly totals:
+// after every change made through the forms, each opening and last balance
+// is the sum of the movements themselves. Each change comes after the
+// ledgers before it summed the months, so a change that leaves a month
+// unmarked shows as a wrong opening.
+TEST_F(PayrollRoadTest, OpeningsFollowEveryChangeMadeThroughTheForms) {
+    keys["BASE"] = kBase;
+    keys["FINE"] = kFine;
+    keys["WAGES"] = "4cf9c517-28a6-4c1c-8b39-d9fa9fc42359";  // the delivered wages payable
+    auto succeeds = [](const Json& reply) {
+        EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        return reply;
+    };
+    auto table = [&](const std::string& month, const std::string& lines) {
+        return succeeds(call("Tp050801", "Add",
+                             fill(R"({"djdate":")" + month + R"(-28","gzmonth":")" + month + R"(","Records":[)" +
+                                  lines + "]}")))
+            .S("djbh");
+    };
+    auto pay = [&](const std::string& date, const std::string& lines) {
+        return succeeds(call("Tp050803", "Add", R"({"djdate":")" + date + R"(","kmdm":"KM-CASH","Records":)" + lines + "}"))
+            .S("djbh");
+    };
+    // A summed history: an opening, tables for January to March, payments.
+    keys["Q1"] = succeeds(call("TGzqc", "Add", fill(R"({"kmdm":"<WAGES>","zydm":"ZY-1","a1":100.25})"))).S("jldm");
+    table("2024-01", R"({"zydm":"ZY-1","<BASE>":"3000.5","<FINE>":"200"},{"zydm":"ZY-3","<BASE>":"1500"})");
+    table("2024-02", R"({"zydm":"ZY-1","<BASE>":"3100"},{"zydm":"ZY-2","<BASE>":"2000.75"})");
+    keys["P1"] = pay("2024-02-10", R"([{"zydm":"ZY-1","sfgz":"2800.5"},{"zydm":"ZY-3","sfgz":"1000"}])");
+    keys["P1L"] = value("SELECT mxguid FROM t05a27 WHERE djbh = ? AND zydm = 'ZY-3'", {keys["P1"]});
+
+    auto owedBefore = [&](const std::string& day, const std::string& filter, const SqlParams& params) {
+        DataSet sum = rows("SELECT total(qcje) AS s FROM WageSearch0518 WHERE djdate < ?" + filter, params);
+        return formatNumber15(sum.field("s").asFloat());
+    };
+    auto expectTheMovementsBalances = [&] {
+        struct Filter {
+            std::string request, sql, value;
+        };
+        for (const std::string from : {"2024-02-01", "2024-02-15", "2024-03-20", "2024-05-01"})
+            for (const Filter& f : std::vector<Filter>{{"", "", ""},
+                                                       {R"(,"zydm":"ZY-1")", " AND zydm = ?", "ZY-1"},
+                                                       {R"(,"zydm":"ZY-3")", " AND zydm = ?", "ZY-3"},
+                                                       {R"(,"bmdm":"BM-1")", " AND bmdm = ?", "BM-1"},
+                                                       {R"(,"bmdm":"BM-2")", " AND bmdm = ?", "BM-2"}}) {
+                SCOPED_TRACE(from + f.request);
+                const Json reply = ledger(R"({"page":1,"Rows":100,"sdate":")" + from + R"(","edate":"2024-12-31")" +
+                                          f.request + "}");
+                const auto shown = column(reply, "yuje");
+                ASSERT_FALSE(shown.empty()) << reply.dump();
+                const auto params = [&](const std::string& day) {
+                    return f.value.empty() ? SqlParams{day} : SqlParams{day, f.value};
+                };
+                EXPECT_EQ(shown.front(), owedBefore(from, f.sql, params(from)));
+                EXPECT_EQ(shown.back(), owedBefore("2025-01-01", f.sql, params("2025-01-01")));
+            }
+    };
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"a salary opening added", [&] { succeeds(call("TGzqc", "Add", fill(R"({"kmdm":"<WAGES>","zydm":"ZY-3","a1":40})"))); }},
+        {"a salary opening moved to another employee and amount",
+         [&] { succeeds(call("TGzqc", "Edit", fill(R"({"kmdm":"<WAGES>","jldm":"<Q1>","zydm":"ZY-2","a1":75.5})"))); }},
+        {"a salary table added to a summed month",
+         [&] { table("2024-01", R"({"zydm":"ZY-2","<BASE>":"500"},{"zydm":"ZY-3","<FINE>":"20.5"})"); }},
+        {"a salary payment added", [&] { pay("2024-03-05", R"([{"zydm":"ZY-2","sfgz":"1200"}])"); }},
+        {"a salary payment's line moved to another employee and amount",
+         [&] {
+             succeeds(call("Tp050803", "Edit",
+                           fill(R"({"djbh":"<P1>","djdate":"2024-02-10","kmdm":"KM-CASH","czydm":"SOMEONE","Records":[)"
+                                R"({"flag":"2","mxguid":"<P1L>","zydm":"ZY-2","sfgz":"900"}]})")));
+         }},
+        {"a salary opening deleted", [&] { succeeds(call("TGzqc", "Delete", fill(R"({"kmdm":"<WAGES>","jldm":"<Q1>"})"))); }},
+    };
+    {
+        SCOPED_TRACE("before any change");
+        expectTheMovementsBalances();
+    }
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        expectTheMovementsBalances();
+    }
 }
 
 TEST_F(SalaryLedgerTest, MissingOrReversedBoundsAnswerNoRows) {

@@ -6,6 +6,7 @@
 // summed into one, and the answers of empty and bad ranges.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ class TaxLedgerTest : public TaxBook {
 protected:
     TaxLedgerTest()
         : TaxBook("Tp041401", {"Plug_p040101", "Plug_p0401", "Plug_p040102", "Plug_p040202", "Plug_p0402", "Plug_p040301",
-                               "Plug_p041401"}) {}
+                               "Plug_p0403", "Plug_p041401"}) {}
 
     void SetUp() override {
         TaxBook::SetUp();
@@ -209,6 +210,87 @@ TEST_F(TaxLedgerTest, DeductionsWithoutADayCountOnTheirInvoicesDay) {
     EXPECT_EQ(column(january, "jxdk"), (std::vector<std::string>{"0", "0", "1", "39", "0", "2"}));
     EXPECT_EQ(balances(ledger(std::string(kFebruaryA) + R"(,"page":1,"Rows":20)")),
               (std::vector<std::string>{"97", "131", "119", "69"}));
+}
+
+TEST_F(TaxLedgerTest, OpeningsFollowEveryChangeMadeThroughTheForms) {
+    // The tax still to pay before a day, summed from the movements.
+    auto owedBefore = [&](const std::string& day, const std::string& unit) {
+        DataSet sum = rows("SELECT total(qcsj) AS s FROM ReceiptInvoice0414 WHERE djdate < ? AND (? = '' OR kpdwdm = ?)",
+                           {day, unit, unit});
+        return formatNumber15(sum.field("s").asFloat());
+    };
+    // Every ledger's opening, taken from whole months before it and the days
+    // of its own month, and its last balance, against the movements. Each
+    // change below comes after the months were summed by the ledgers before
+    // it, so a change that leaves a month unmarked shows as a wrong opening.
+    auto expectTheMovementsBalances = [&] {
+        for (const std::string from : {"2024-02-01", "2024-02-07", "2024-03-15", "2024-04-01"})
+            for (const std::string unit : {"KP-A", "KP-B", ""}) {
+                SCOPED_TRACE(from + " " + unit);
+                const Json reply = ledger(R"("sdate":")" + from + R"(","edate":"2024-12-31","kpdwdm":")" + unit +
+                                          R"(","page":1,"Rows":100)");
+                const auto shown = balances(reply);
+                ASSERT_FALSE(shown.empty()) << reply.dump();
+                EXPECT_EQ(shown.front(), owedBefore(from, unit));
+                EXPECT_EQ(shown.back(), owedBefore("2025-01-01", unit));
+            }
+    };
+    auto succeeds = [](const Json& reply) { ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump(); };
+    // The output invoice form's edit of a head, its lines as loaded.
+    auto moveOutput = [&](const std::string& fpbh, const std::string& date, const std::string& unit) {
+        const Json loaded = call("Tp040202", "GetList", R"({"djbh":")" + keys[fpbh] + R"("})");
+        std::string lines;
+        for (const Json& line : records(loaded)) lines += (lines.empty() ? "" : ",") + line.dump();
+        succeeds(call("Tp040202", "Edit",
+                      outputInvoice(date, fpbh, "KH-A", unit, lines, R"(,"djbh":")" + keys[fpbh] + "\"")));
+    };
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"an output invoice added to a summed month", [&] { output("2024-01-05", "XB-2", "KP-B", "3", "10"); }},
+        {"an output invoice moved to another unit and month", [&] { moveOutput("XA-1", "2024-02-03", "KP-B"); }},
+        {"an output invoice deleted",
+         [&] { succeeds(call("Tp0402", "Delete", fill(R"({"djbh":"<XA-2>"})"))); }},
+        {"a deduction moved to another day and amount",
+         [&] { succeeds(call("Tp040102", "Edit", fill(R"({"djbh":"<JA-1>","dkdate":"2024-03-02","a2":"8"})"))); }},
+        {"an input invoice moved to another unit",
+         [&] {
+             succeeds(call("Tp040101", "Edit",
+                           fill(inputInvoice("2024-01-28", "JA-2", "GYS-E", "KP-B", "", R"(,"djbh":"<JA-2>")"))));
+         }},
+        {"an input invoice added and deducted",
+         [&] {
+             input("2024-02-14", "JA-3", "KP-A", "5", "10");
+             deduct("JA-3", "2024-03-20", "6.5");
+         }},
+        {"a deduction cancelled",
+         [&] { succeeds(call("Tp0401", "DoOthers", fill(R"({"djbh":"<JA-1>","zt":"0","bz":"1"})"))); }},
+        {"a deducted input invoice deleted",
+         [&] { succeeds(call("Tp0401", "Delete", fill(R"({"djbh":"<JA-3>"})"))); }},
+        {"a tax payment moved to another unit and month",
+         [&] {
+             succeeds(call("Tp040301", "Edit",
+                           payment("2024-02-20", "KP-B", "31", kCash, "一月", R"(,"djbh":")" + keys["P-A1"] + "\"")));
+         }},
+        {"a tax payment's amount changed",
+         [&] {
+             succeeds(call("Tp040301", "Edit",
+                           payment("2024-02-10", "KP-A", "45.5", kBank, "二月", R"(,"djbh":")" + keys["P-A2"] + "\"")));
+         }},
+        {"a tax payment deleted", [&] { succeeds(call("Tp0403", "Delete", fill(R"({"djbh":"<P-B1>"})"))); }},
+    };
+    {
+        SCOPED_TRACE("before any change");
+        expectTheMovementsBalances();
+    }
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        expectTheMovementsBalances();
+    }
 }
 
 TEST_F(TaxLedgerTest, EmptyAndBadRangesAnswerWithoutRows) {
