@@ -18,6 +18,7 @@
 #include "data/booklock.h"
 #include "data/headershim.h"
 #include "data/jet_functions.h"
+#include "data/row_values.h"
 #include "data/statement.h"
 
 namespace orvo {
@@ -85,21 +86,6 @@ FieldType widen(FieldType type) {
     return type == FieldType::Integer ? FieldType::Float : FieldType::String;
 }
 
-Cell cellOf(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_INTEGER:
-            return Cell{static_cast<std::int64_t>(sqlite3_column_int64(stmt, col))};
-        case SQLITE_FLOAT:
-            return Cell{sqlite3_column_double(stmt, col)};
-        case SQLITE_NULL:
-            return Cell{};
-        default: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            int n = sqlite3_column_bytes(stmt, col);
-            return Cell{p ? std::string(p, static_cast<std::size_t>(n)) : std::string()};
-        }
-    }
-}
 
 // Transactions go through BeginTrans, CommitTrans and RollbackTrans only, so
 // the module's levels always match the connection's.
@@ -444,7 +430,7 @@ int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Bi
                 const int columns = sqlite3_column_count(s);
                 std::vector<Cell> row;
                 row.reserve(static_cast<std::size_t>(columns));
-                for (int c = 0; c < columns; ++c) row.push_back(cellOf(s, c));
+                for (int c = 0; c < columns; ++c) row.push_back(ColumnCell(s, c));
                 rows.push_back(std::move(row));
             });
             lastChanges_ = sqlite3_changes(db_);
@@ -546,7 +532,7 @@ std::optional<std::vector<Cell>> firstRow(sqlite3* db, StatementCache* cache, st
         ok = st.runToEnd(error, [&](sqlite3_stmt* s) {
             if (out) return;
             std::vector<Cell> row;
-            for (int c = 0; c < sqlite3_column_count(s); ++c) row.push_back(cellOf(s, c));
+            for (int c = 0; c < sqlite3_column_count(s); ++c) row.push_back(ColumnCell(s, c));
             out = std::move(row);
         });
     }
@@ -710,5 +696,26 @@ std::string TORVO_BaseDataModule::GetSql(std::string_view sqlId) {
 bool TORVO_BaseDataModule::UncrypMDB() { return WriteHeaderBlock(file_, titlestr); }
 
 bool TORVO_BaseDataModule::EncrypMDB() { return WriteHeaderBlock(file_, titlestr2); }
+
+Cell ColumnCell(sqlite3_stmt* stmt, int col) {
+    switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+            return Cell{static_cast<std::int64_t>(sqlite3_column_int64(stmt, col))};
+        case SQLITE_FLOAT:
+            return Cell{sqlite3_column_double(stmt, col)};
+        case SQLITE_NULL:
+            return Cell{};
+        default: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+            int n = sqlite3_column_bytes(stmt, col);
+            return Cell{p ? std::string(p, static_cast<std::size_t>(n)) : std::string()};
+        }
+    }
+}
+
+std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string_view();
+}
 
 }  // namespace orvo

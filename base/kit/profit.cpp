@@ -18,6 +18,7 @@
 #include "base/kit/document.h"
 #include "common/ascii_case.h"
 #include "common/exact_sum.h"
+#include "data/row_values.h"
 
 namespace orvo::profit {
 
@@ -287,11 +288,6 @@ void EachRow(TORVO_BaseDataModule& db, const std::string& sql, const SqlParams& 
     if (!db.ExeSQLRows(sql, params, onRow)) throw analysis::StatementFailed();
 }
 
-std::string_view TextOf(sqlite3_stmt* st, int column) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string_view();
-}
-
 // The taxed sums (je, je_low) per code of a statement with rates: each row
 // whose distributor (for the distributor's rate) and product have a rate is
 // taxed at it. Within a code the rows are added in the order they are read
@@ -307,9 +303,9 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         if (sqlite3_column_type(st, product) == SQLITE_NULL ||
             (byDistributor && sqlite3_column_type(st, distributor) == SQLITE_NULL))
             return false;
-        key.assign(byDistributor ? TextOf(st, distributor) : std::string_view());
+        key.assign(byDistributor ? ColumnText(st, distributor) : std::string_view());
         key += '\0';
-        key += TextOf(st, product);
+        key += ColumnText(st, product);
         return true;
     };
     // The latest key of each pair among the stored months and the days.
@@ -325,7 +321,7 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         EachRow(db, sql, params, [&](sqlite3_stmt* st) {
             if (!keyOf(st, 0, 1, key)) return;
             std::optional<std::string> k;
-            if (sqlite3_column_type(st, 2) != SQLITE_NULL) k = std::string(TextOf(st, 2));
+            if (sqlite3_column_type(st, 2) != SQLITE_NULL) k = std::string(ColumnText(st, 2));
             auto [it, added] = latest.try_emplace(key);
             if (!added && (!k || (it->second.k && *k <= *it->second.k))) return;
             it->second = {key, std::move(k), sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int(st, 3) != 0,
@@ -361,7 +357,7 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         if (!keyOf(st, 1, 2, key)) return;
         const auto rate = rankOf.find(key);
         if (rate == rankOf.end()) return;
-        key.assign(TextOf(st, 0));
+        key.assign(ColumnText(st, 0));
         auto code = codeIds.find(key);
         if (code == codeIds.end()) {
             code = codeIds.emplace(key, static_cast<std::uint32_t>(codes.size())).first;

@@ -19,6 +19,7 @@
 #include "common/json.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
+#include "data/row_values.h"
 #include "modules/customer_accounts/movements.h"
 
 ORVO_USER_MODULE_PACKAGE()
@@ -82,10 +83,7 @@ StatementPage ReadStatement(TORVO_BaseDataModule& db, const std::string& filter,
 
     ExactSum balance, sums[std::size(kAmountColumns)];
     std::int64_t position = 0;
-    auto text = [](sqlite3_stmt* st, int column) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-        return Cell{p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string()};
-    };
+    auto text = [](sqlite3_stmt* st, int column) { return Cell{std::string(ColumnText(st, column))}; };
     const bool ok = db.ExeSQLRows(Statement(filter), params, [&](sqlite3_stmt* st) {
         // Columns: 0 djdate, 1 khdm, 2 qcys, 3 ywlx, 4 djbh, 5 spdm, 6 zydm, 7.. the amounts.
         const double qcys = sqlite3_column_double(st, 2);

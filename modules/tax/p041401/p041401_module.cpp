@@ -25,6 +25,7 @@
 #include "common/json.h"
 #include "core/package_exports.h"
 #include "data/datamodule.h"
+#include "data/row_values.h"
 
 ORVO_USER_MODULE_PACKAGE()
 
@@ -120,19 +121,6 @@ std::string MovementsSql(bool unit) {
            "ORDER BY djdate, djtypebh, djbh, fpbh, ReceiptInvoice0414.djname, bz";
 }
 
-// A column of the row a statement stands on, as the data module reads it.
-Cell ValueOf(sqlite3_stmt* st, int column) {
-    switch (sqlite3_column_type(st, column)) {
-        case SQLITE_NULL: return Cell{};
-        case SQLITE_INTEGER: return Cell{static_cast<std::int64_t>(sqlite3_column_int64(st, column))};
-        case SQLITE_FLOAT: return Cell{sqlite3_column_double(st, column)};
-        default: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-            return Cell{std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column)))};
-        }
-    }
-}
-
 class Tp041401_db : public TORVO_DbAccess_Custom {
 public:
     std::string GetList(const std::string& json) override {
@@ -180,9 +168,9 @@ public:
                 balance.add(-amounts[4]);  // paid
                 const std::int64_t at = position++;
                 if (at < first || at > last) return;
-                shown.appendRow({ValueOf(st, 0), ValueOf(st, 1), ValueOf(st, 2), ValueOf(st, 3), Cell{amounts[0]},
+                shown.appendRow({ColumnCell(st, 0), ColumnCell(st, 1), ColumnCell(st, 2), ColumnCell(st, 3), Cell{amounts[0]},
                                  Cell{amounts[1]}, Cell{amounts[2]}, Cell{amounts[3]}, Cell{amounts[4]},
-                                 Cell{balance.value()}, ValueOf(st, 9), ValueOf(st, 10), Cell{at}});
+                                 Cell{balance.value()}, ColumnCell(st, 9), ColumnCell(st, 10), Cell{at}});
             });
             if (!read) throw std::runtime_error("ledger statement failed");
             NameFiller().decrypted("bz").fill(shown);
