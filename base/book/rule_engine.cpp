@@ -303,12 +303,15 @@ constexpr SourceShape kFlow{
 // sales line, a receivable adjustment or a receivable opening entry); a
 // line split among salesmen gives one row per share (the share's amount
 // credited to its salesman), an unsplit line its whole amount received.
+// The receipts come first (CROSS JOIN keeps that order): their date or
+// number bounds the read, where the planner, left alone, may walk every
+// allocation line of the book and look up each line's receipt.
 constexpr SourceShape kReceipts{
     "SELECT a04.djbh AS djbh, substr(a04.djdate, 1, 10) AS djdate, ifnull(a04.khdm, '') AS khdm, "
     "ifnull(coalesce(s.spdm, j.spdm, q.spdm), '') AS spdm, "
     "CASE WHEN sh.id IS NULL THEN '' ELSE ifnull(sh.zydm, '') END AS zydm, NULL AS sl, "
     "CASE WHEN sh.id IS NULL THEN a05.a3 ELSE sh.a1 END AS je "
-    "FROM t03a04 a04 JOIN t03a05 a05 ON a05.djbh = a04.djbh "
+    "FROM t03a04 a04 CROSS JOIN t03a05 a05 ON a05.djbh = a04.djbh "
     "LEFT JOIN t03a02 s ON s.mxguid = a05.xsmxguid "
     "LEFT JOIN t03a07 j ON j.mxguid = a05.xsmxguid "
     "LEFT JOIN t01a18 q ON q.jldm = a05.xsmxguid "
@@ -518,15 +521,18 @@ struct Run {
     // Answers how many documents were written.
     int generate(const Rule& rule, const Scope& scope) {
         SqlParams params;
-        const std::string source = SourceUnion(rule, scope, params);
+        // The source lines are read on their own before they are grouped:
+        // left to plan the two together, SQLite may walk a whole table in
+        // the grouping's order (the receipts by number) to spare a sort.
+        const std::string source = "WITH src AS MATERIALIZED (" + SourceUnion(rule, scope, params) + ") ";
         const std::string base = rule.onSales() && rule.onQuantity() ? "sl" : "je";
         DataSet rows;
         std::vector<Batch> batches;
         if (rule.periodic()) {
-            const std::string sql = "SELECT " + PeriodKey(rule.ytsj, "djdate") +
+            const std::string sql = source + "SELECT " + PeriodKey(rule.ytsj, "djdate") +
                                     " AS period, khdm, spdm, zydm, total(" + base +
-                                    ") AS x, group_concat(DISTINCT djbh) AS docs FROM (" + source +
-                                    ") GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4";
+                                    ") AS x, group_concat(DISTINCT djbh) AS docs FROM src GROUP BY 1, 2, 3, 4 "
+                                    "ORDER BY 1, 2, 3, 4";
             if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
             std::string period;
             std::set<std::string> sources;
@@ -557,9 +563,8 @@ struct Run {
             }
             close();
         } else {
-            const std::string sql = "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(" + base +
-                                    ") AS x FROM (" + source +
-                                    ") GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
+            const std::string sql = source + "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(" + base +
+                                    ") AS x FROM src GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
             const auto key = sources ? MemoKey(sql, params) : std::nullopt;
             if (const auto read = key ? sources->find(*key) : SourceMemo::iterator{};
                 key && read != sources->end()) {

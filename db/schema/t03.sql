@@ -59,10 +59,11 @@ CREATE TABLE t03a02 (
     zydm    TEXT COLLATE NOCASE            -- salesman of the line
 );
 CREATE UNIQUE INDEX t03a02_mxguid ON t03a02 (mxguid);
--- A document's lines by number, in the order they were entered; the line
--- key lets the receipt list's check that an allocation's sales line exists
--- (number and line key) read the index alone.
-CREATE INDEX t03a02_djbh ON t03a02 (djbh, id, mxguid);
+-- A document's lines by number. The number alone: SQLite, weighing an
+-- index by its width, would otherwise prefer the product or salesman index
+-- below for a query filtering on either and seek each document's lines
+-- among all of that product's or salesman's lines.
+CREATE INDEX t03a02_djbh ON t03a02 (djbh);
 CREATE INDEX t03a02_spdm ON t03a02 (spdm);
 CREATE INDEX t03a02_zydm ON t03a02 (zydm);
 

@@ -19,13 +19,11 @@
 -- files watch other columns and do not fire on them.
 
 ------------------------------------------------------------------ receipts
--- receipt_item_lines: the allocation lines whose item exists. The sales
--- line is sought among its document's lines in their index by number,
--- which holds each line's key (the unary + keeps SQLite from finding it by
--- its key alone, which would read the line's row for its number).
+-- receipt_item_lines: the allocation lines whose item exists, each item
+-- found by its key and checked against the document it names.
 CREATE VIEW receipt_item_lines AS
 SELECT l.djbh FROM t03a05 l
-WHERE EXISTS (SELECT 1 FROM t03a02 s WHERE s.djbh = l.xsdjbh AND +s.mxguid = l.xsmxguid)
+WHERE EXISTS (SELECT 1 FROM t03a02 s WHERE s.mxguid = l.xsmxguid AND s.djbh = l.xsdjbh)
    OR EXISTS (SELECT 1 FROM t03a07 j WHERE j.mxguid = l.xsmxguid AND j.djbh = l.xsdjbh)
    OR EXISTS (SELECT 1 FROM t01a18 q WHERE q.jldm = l.xsmxguid AND q.djbh = l.xsdjbh);
 

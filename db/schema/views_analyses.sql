@@ -50,12 +50,14 @@ SELECT jldm AS mxguid, spdm, zydm FROM t01a18;
 -- the item the line settles ('' when the item names none or is gone).
 -- Amounts are positive, as received. The items are those of recv_item,
 -- looked up table by table so that each look-up uses its key's index (a
--- join with the union would read every item of the book).
+-- join with the union would read every item of the book). The receipts
+-- come first (CROSS JOIN keeps that order) so that a date range bounds the
+-- read instead of a walk over every allocation line.
 CREATE VIEW getXssK AS
 SELECT r.djdate, r.djbh, r.khdm, ifnull(a.a2, 0) AS hkyh, ifnull(a.a3, 0) AS hkje, ifnull(a.a3, 0) AS hkzje,
        r.kmdm, r.a1 AS bz, coalesce(s.spdm, j.spdm, q.spdm, '') AS spdm,
        coalesce(s.zydm, j.zydm, q.zydm, '') AS zydm, a.mxguid
-FROM t03a04 r JOIN t03a05 a ON a.djbh = r.djbh
+FROM t03a04 r CROSS JOIN t03a05 a ON a.djbh = r.djbh
 LEFT JOIN t03a02 s ON s.mxguid = a.xsmxguid
 LEFT JOIN t03a07 j ON j.mxguid = a.xsmxguid
 LEFT JOIN t01a18 q ON q.jldm = a.xsmxguid;

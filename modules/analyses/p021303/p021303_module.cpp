@@ -62,11 +62,14 @@ public:
             if (const std::string spdm = request.S("spdm"); !spdm.empty())
                 receipts.add("instr(lower(spdm), lower(?)) > 0", {spdm});
             AddEntityFilters(receipts, request, {.salesman = "zydm"});
-            // A receipt's remark is its head's: one row per receipt.
+            // One row per receipt (its number is unique; customer, account
+            // and remark are its head's). Grouped by date and number alone:
+            // with more head columns SQLite would walk every receipt in a
+            // customer index's order to spare a sort.
             ListQuery query{
                 .inner = "SELECT djdate, djbh, khdm, '' AS khmc, total(hkyh) AS a2, total(hkzje) AS a3, kmdm, "
                          "'' AS kmmc, bz AS a1 FROM getXssK" +
-                         receipts.where() + " GROUP BY djdate, djbh, khdm, kmdm, bz",
+                         receipts.where() + " GROUP BY djdate, djbh",
                 .params = receipts.params(),
                 .sortable = kSortable,
                 .nameSort = {{"khmc", "khdm"}},

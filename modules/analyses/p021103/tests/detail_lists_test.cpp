@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modules/analyses/analyses_testing/analyses_book.h"
+#include "testkit/plan_watch.h"
 
 using namespace orvo;
 using namespace orvo::analysestest;
@@ -97,6 +98,7 @@ TEST_F(DetailListsTest, PagesComeInTheirOrderWithTheCountAndSumsOfEveryRow) {
     };
     labels.emplace_back("LX-1", "LX-1");
     for (const char* r : {"RC-1", "RC-2"}) labels.emplace_back(r, r);
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection());
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Json reply = call(c.model, "GetList", c.request);
@@ -109,6 +111,11 @@ TEST_F(DetailListsTest, PagesComeInTheirOrderWithTheCountAndSumsOfEveryRow) {
         EXPECT_TRUE(reply.find("Records")->isArray());
         EXPECT_EQ(reply.has("page"), c.model != "Tp021403");
     }
+    // The receipts of the period are read from its dates, whatever the
+    // grouping and the order of the page.
+    const auto plans = watch.plansReading({"getXssK"});
+    EXPECT_FALSE(plans.empty());
+    for (const auto& plan : plans) EXPECT_TRUE(plan.walks().empty()) << plan.text();
 }
 
 TEST_F(DetailListsTest, PageRowsCarryNamesAndDecryptedRemarks) {
@@ -173,7 +180,9 @@ TEST_F(DetailListsTest, RequestsTheListsRefuseOrCannotServe) {
         EXPECT_EQ(reply.I("ReturnCode"), a.code) << reply.dump();
         EXPECT_EQ(reply.S("MSG"), a.message);
         EXPECT_EQ(reply.has("Records"), std::string(a.records) == "{}");
-        if (reply.has("Records")) EXPECT_EQ(reply.S("Records"), "{}");
+        if (reply.has("Records")) {
+            EXPECT_EQ(reply.S("Records"), "{}");
+        }
         EXPECT_EQ(reply.I("total"), 0);
     }
     // A period without lines still echoes the page it was asked for.

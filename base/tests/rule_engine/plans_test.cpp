@@ -1,0 +1,59 @@
+// What the engine reads of a busy book: the source lines of a generation
+// are found through their documents (by date, or by number for one saved
+// document), never by walking a line table or by seeking each document's
+// lines among all the lines of the product or salesman a rule filters on.
+#include "base/tests/rule_engine/rule_book.h"
+#include "testkit/plan_watch.h"
+
+using namespace orvo;
+using namespace orvo::ruletest;
+
+namespace {
+
+class RulePlans : public RuleBook {};
+
+// Finds lines by a column that does not bound them.
+bool SeeksByFilter(const std::string& step) {
+    for (const char* index : {"t03a02_spdm", "t03a02_zydm"})
+        if (step.find(index) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(RulePlans, SourceLinesAreReadThroughTheirDocuments) {
+    sale("XSD-1", "2024-03-10", "KH-A", {{"SP-1", 10, 100, "ZY-1"}, {"SP-2", 10, 50, "ZY-2"}});
+    flow("LXD-1", "2024-03-12", "SP-1", {{"2024-03-11", "KH-T", "0", 3, 10, "ZY-1"}});
+    receipt("SKD-1", "2024-04-10", "KH-A", {{"XSD-1-L1", 100, {{"ZY-1", 70}, {"ZY-2", 30}}}});
+
+    // Every timing, source and filter the engine builds a read for.
+    std::vector<std::pair<std::string, std::string>> perDocument;  // rule, kind
+    for (const std::string kind : {"1", "2"})
+        for (const std::string ytsj : {"0", "1"})
+            for (const std::string yttype : {"0", "1"})
+                for (const RuleSpec& filter : {RuleSpec{}, RuleSpec{.khdm = "KH-A"}, RuleSpec{.spdm = "SP-1"},
+                                              RuleSpec{.zydm = "ZY-1"}}) {
+                    RuleSpec rule = filter;
+                    rule.kind = kind;
+                    rule.ytsj = ytsj;
+                    rule.yttype = yttype;
+                    const std::string gzguid = addRule(rule);
+                    if (ytsj == "0") perDocument.emplace_back(gzguid, kind);
+                }
+
+    testkit::PlanWatch watch(db().Connection());
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    ASSERT_TRUE(ExeAllYTGZ("2"));
+    for (const auto& [gzguid, kind] : perDocument) ASSERT_TRUE(ExeYTByGZ(gzguid, kind));
+    ASSERT_TRUE(ExeYTByDJ("XSD-1", "201", false));
+    ASSERT_TRUE(ExeYTByDJ("LXD-1", "401", false));
+    ASSERT_TRUE(ExeYTByDJ("SKD-1", "501", false));
+    ASSERT_FALSE(docs(perDocument.front().first).empty()) << "the rules generated nothing to read for";
+
+    const auto plans = watch.plansReading({"t03a02", "t03a05", "t03a06", "t03a09"});
+    EXPECT_GE(plans.size(), 10u);
+    for (const auto& plan : plans) {
+        EXPECT_TRUE(plan.walks().empty()) << plan.text();
+        for (const auto& step : plan.steps) EXPECT_FALSE(SeeksByFilter(step)) << plan.text();
+    }
+}
+
+}  // namespace
