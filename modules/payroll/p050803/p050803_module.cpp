@@ -6,6 +6,7 @@
 // A new payment is proposed from what is payable to each employee on the
 // payment's date (view yfgzcx); a saved payment shows each line with what
 // was payable before it and the balance after it.
+#include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
 #include "base/kit/action.h"
 #include "base/kit/basedata.h"
@@ -38,26 +39,41 @@ const DocumentLayout& Layout() {
     return layout;
 }
 
+// What is payable to each employee on the day ?1 (yfgzcx up to it), leaving
+// out the rows of the payment ?3 ('' for none): the stored monthly totals of
+// the salary ledger's movements for the months before the day's month ?2
+// (each stored sum with what it leaves out), the movements of that month's
+// days up to the day, and the payment's own lines dated before the month
+// added back. Reading every salary, commission and payment row since the
+// book began took seconds on a busy book.
+constexpr char kPayableByEmployee[] =
+    "SELECT zydm, total(v) AS yfgz FROM ("
+    "SELECT zydm, qc AS v FROM payroll_month_totals WHERE months < ?2 "
+    "UNION ALL SELECT zydm, qc_low FROM payroll_month_totals WHERE months < ?2 "
+    "UNION ALL SELECT zydm, qcje FROM WageSearch0518 WHERE djdate >= ?2 || '-01' AND djdate <= ?1 "
+    "AND (?3 = '' OR djbh <> ?3) "
+    "UNION ALL SELECT l.zydm, ifnull(l.a1, 0) FROM t05a26 h JOIN t05a27 l ON l.djbh = h.djbh "
+    "WHERE h.djbh = ?3 AND h.djdate < ?2 || '-01') GROUP BY zydm";
+
 // Every active employee, and every inactive one still owed something, with
 // what is payable on the day.
-constexpr char kPayable[] =
-    "SELECT zy.bmdm, '' AS bmmc, zy.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, '' AS sfgz, '' AS ye, "
+const std::string kPayable =
+    std::string("SELECT zy.bmdm, '' AS bmmc, zy.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, '' AS sfgz, '' AS ye, "
     "'\u3000' AS cz, '1' AS flag "
     "FROM t01a06 zy "
-    "LEFT JOIN (SELECT zydm, total(je) AS yfgz FROM yfgzcx WHERE djdate <= ? GROUP BY zydm) p ON p.zydm = zy.zydm "
+    "LEFT JOIN (") + kPayableByEmployee + ") p ON p.zydm = zy.zydm "
     "WHERE zy.zt = 1 OR round(ifnull(p.yfgz, 0), 2) <> 0";
 
-// The lines of a payment of employees still in the staff table, each with
-// what was payable on the day without this payment's own rows, and the
+// The lines of the payment ?3 of employees still in the staff table, each
+// with what was payable on the day without this payment's own rows, and the
 // balance after the line.
-constexpr char kLines[] =
-    "SELECT zy.bmdm, '' AS bmmc, b.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, b.a1 AS sfgz, "
+const std::string kLines =
+    std::string("SELECT zy.bmdm, '' AS bmmc, b.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, b.a1 AS sfgz, "
     "ifnull(p.yfgz, 0) - ifnull(b.a1, 0) AS ye, '\u3000' AS cz, '2' AS flag, b.mxguid "
     "FROM t05a27 b "
     "JOIN t01a06 zy ON zy.zydm = b.zydm "
-    "LEFT JOIN (SELECT zydm, total(je) AS yfgz FROM yfgzcx WHERE djdate <= ?1 AND djbh <> ?2 GROUP BY zydm) p "
-    "ON p.zydm = b.zydm "
-    "WHERE b.djbh = ?2";
+    "LEFT JOIN (") + kPayableByEmployee + ") p ON p.zydm = b.zydm "
+    "WHERE b.djbh = ?3";
 
 // A payment line of the page as t05a27 stores it; nothing for a row that
 // pays nothing (an empty amount).
@@ -155,9 +171,18 @@ public:
     }
 
 private:
+    // The values of what is payable on `date` without the payment `number`,
+    // the stored monthly totals brought up to date first.
+    SqlParams PayableParams(const std::string& date, const std::string& number) {
+        if (!RefreshAnalysisTotals(db(), AnalysisTotals::Payroll))
+            throw std::runtime_error("cannot bring the monthly totals up to date");
+        return SqlParams{date, date.substr(0, 7), number};
+    }
+
     Json NewPayment(const std::string& date) {
         DataSet rows;
-        if (db().ExeSQL(rows, kPayable, SqlParams{date}) < 0) throw std::runtime_error("cannot read what is payable");
+        if (db().ExeSQL(rows, kPayable, PayableParams(date, "")) < 0)
+            throw std::runtime_error("cannot read what is payable");
         if (rows.isEmpty()) return EmptyListReply();
         FillNames(rows);
         rows.sortBy("bmmc;zymc");
@@ -178,7 +203,7 @@ private:
         if (found < 0) throw std::runtime_error("cannot read the payment");
         if (found == 0) return EmptyListReply();
         DataSet rows;
-        if (db().ExeSQL(rows, kLines, SqlParams{date, number}) < 0)
+        if (db().ExeSQL(rows, kLines, PayableParams(date, number)) < 0)
             throw std::runtime_error("cannot read the payment lines");
         if (rows.isEmpty()) return EmptyListReply();
         FillNames(rows);

@@ -128,6 +128,33 @@ TEST_F(SalaryPaymentTest, EnteredPaymentReadsBackWithBalanceAfterIt) {
               (std::vector<std::string>{"ZY-1"}));
 }
 
+// What a payment proposes or reads back as payable is what the view holds
+// up to the day, whichever months and days the day splits it into: new
+// payments on days across months, and a saved payment read on its own day
+// and on days months after it (its own lines left out wherever they fall).
+TEST_F(SalaryPaymentTest, WhatIsPayableIsTheViewsSumOnAnyDay) {
+    storeCommissionOpening("ZY-2", 40);
+    storeCommission("TCD-3", "2024-03-10", "ZY-1", 100.1);
+    storeAdjustment("TCTZD-1", "2024-04-02", "ZY-1", "1", 30.3);
+    storeTable("GZB-4", "2024-04-30", "2024-04", {{"ZY-1", kBase, 3100.7}, {"ZY-2", kBase, 2600}});
+    keys["ZF"] = add(R"([{"zydm":"ZY-1","sfgz":"1000.33"},{"zydm":"ZY-2","sfgz":"700"}])", "2024-04-05");
+    add(R"([{"zydm":"ZY-1","sfgz":"0.17"}])", "2024-05-01");
+    const auto viewSum = [&](const std::string& date, const std::string& zydm, const std::string& without) {
+        return value("SELECT total(je) FROM yfgzcx WHERE djdate <= ?1 AND zydm = ?2 AND (?3 = '' OR djbh <> ?3)",
+                     {date, zydm, without});
+    };
+    for (const std::string date : {"2024-03-01", "2024-03-31", "2024-04-01", "2024-04-05", "2024-04-06",
+                                   "2024-04-30", "2024-05-01", "2024-06-15", "2025-01-01"}) {
+        SCOPED_TRACE(date);
+        const Json proposed = proposal(date);
+        const Json saved = list(fill(R"({"cztype":"2","djbh":"<ZF>","djdate":")" + date + R"("})"));
+        for (const std::string zydm : {"ZY-1", "ZY-2"}) {
+            EXPECT_EQ(rowOf(proposed, zydm).S("yfhj"), viewSum(date, zydm, "")) << zydm;
+            EXPECT_EQ(rowOf(saved, zydm).S("yfhj"), viewSum(date, zydm, keys["ZF"])) << zydm;
+        }
+    }
+}
+
 TEST_F(SalaryPaymentTest, EditKeepsTheTotalOfTheStoredLines) {
     const std::string number = add(R"([{"zydm":"ZY-1","sfgz":"100"},{"zydm":"ZY-2","sfgz":"200"},)"
                                    R"({"zydm":"ZY-3","sfgz":"300"},{"zydm":"ZY-4","sfgz":"50"}])");
