@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/module/dispatch.h"
@@ -401,6 +402,12 @@ int RunBench(int argc, char** argv, const Bench& bench) {
             if (!fs::exists(book)) throw std::runtime_error("no book at " + book.string());
             fs::create_directories(dir / "data");
             fs::copy_file(book, file);
+            // Written out before anything is timed: otherwise the first
+            // save's sync waits for the kernel to write out the whole copy.
+            const int copy = ::open(file.c_str(), O_RDONLY);
+            const bool written = copy >= 0 && ::fsync(copy) == 0;
+            if (copy >= 0) ::close(copy);
+            if (!written) throw std::runtime_error("cannot write out " + file.string());
         }
 
         SetProgramDir(dir);
