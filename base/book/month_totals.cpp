@@ -465,6 +465,11 @@ std::string GlBsUpTo(const std::string& last, const std::string& accounts, const
                  "bh, kmdm, qc, dr, cr, n", "gl_bs", "bh, kmdm, qc, dr, cr, 1", accounts, accountParams, params, true);
 }
 
+std::string StoredMonthSums(const std::string& table, const std::string& where, const std::string& leading) {
+    return "SELECT " + leading + "qc AS v FROM " + table + where + " UNION ALL SELECT " + leading + "qc_low FROM " +
+           table + where;
+}
+
 std::string GlBsMonths(const std::string& first, const std::string& last, const std::string& accounts,
                        const SqlParams& accountParams, SqlParams& params) {
     return Parts(SplitByMonths(first, last), "bs_month_totals", "months, bh, kmdm, qc, dr, cr, n", "gl_bs",

@@ -34,6 +34,12 @@ inline constexpr char kReceivableBalanceChange[] =
 enum class AnalysisTotals { Receivables, Sales, Profit, Tax, Payroll };
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 
+// The rows to sum for a ledger's balance from its stored monthly totals
+// (tax_month_totals, payroll_month_totals): each stored sum as v, then each
+// remainder it leaves out, of the months `where` selects (a WHERE clause,
+// read twice), after the columns `leading` ("" or "zydm, " and the like).
+std::string StoredMonthSums(const std::string& table, const std::string& where, const std::string& leading = "");
+
 // A period of days cut at month edges: the days before its first whole
 // month, its whole months and the days after its last whole month. A part
 // that is empty has its first bound after its last.

@@ -46,11 +46,9 @@ const DocumentLayout& Layout() {
 // days up to the day, and the payment's own lines dated before the month
 // added back. Reading every salary, commission and payment row since the
 // book began took seconds on a busy book.
-constexpr char kPayableByEmployee[] =
-    "SELECT zydm, total(v) AS yfgz FROM ("
-    "SELECT zydm, qc AS v FROM payroll_month_totals WHERE months < ?2 "
-    "UNION ALL SELECT zydm, qc_low FROM payroll_month_totals WHERE months < ?2 "
-    "UNION ALL SELECT zydm, qcje FROM WageSearch0518 WHERE djdate >= ?2 || '-01' AND djdate <= ?1 "
+const std::string kPayableByEmployee =
+    "SELECT zydm, total(v) AS yfgz FROM (" + StoredMonthSums("payroll_month_totals", " WHERE months < ?2", "zydm, ") +
+    " UNION ALL SELECT zydm, qcje FROM WageSearch0518 WHERE djdate >= ?2 || '-01' AND djdate <= ?1 "
     "AND (?3 = '' OR djbh <> ?3) "
     "UNION ALL SELECT l.zydm, ifnull(l.a1, 0) FROM t05a26 h JOIN t05a27 l ON l.djbh = h.djbh "
     "WHERE h.djbh = ?3 AND h.djdate < ?2 || '-01') GROUP BY zydm";
@@ -58,21 +56,21 @@ constexpr char kPayableByEmployee[] =
 // Every active employee, and every inactive one still owed something, with
 // what is payable on the day.
 const std::string kPayable =
-    std::string("SELECT zy.bmdm, '' AS bmmc, zy.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, '' AS sfgz, '' AS ye, "
+    "SELECT zy.bmdm, '' AS bmmc, zy.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, '' AS sfgz, '' AS ye, "
     "'\u3000' AS cz, '1' AS flag "
     "FROM t01a06 zy "
-    "LEFT JOIN (") + kPayableByEmployee + ") p ON p.zydm = zy.zydm "
+    "LEFT JOIN (" + kPayableByEmployee + ") p ON p.zydm = zy.zydm "
     "WHERE zy.zt = 1 OR round(ifnull(p.yfgz, 0), 2) <> 0";
 
 // The lines of the payment ?3 of employees still in the staff table, each
 // with what was payable on the day without this payment's own rows, and the
 // balance after the line.
 const std::string kLines =
-    std::string("SELECT zy.bmdm, '' AS bmmc, b.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, b.a1 AS sfgz, "
+    "SELECT zy.bmdm, '' AS bmmc, b.zydm, '' AS zymc, ifnull(p.yfgz, 0) AS yfhj, b.a1 AS sfgz, "
     "ifnull(p.yfgz, 0) - ifnull(b.a1, 0) AS ye, '\u3000' AS cz, '2' AS flag, b.mxguid "
     "FROM t05a27 b "
     "JOIN t01a06 zy ON zy.zydm = b.zydm "
-    "LEFT JOIN (") + kPayableByEmployee + ") p ON p.zydm = b.zydm "
+    "LEFT JOIN (" + kPayableByEmployee + ") p ON p.zydm = b.zydm "
     "WHERE b.djbh = ?3";
 
 // A payment line of the page as t05a27 stores it; nothing for a row that

@@ -179,8 +179,7 @@ private:
         days.add("djdate >= ? AND djdate < ?", {month + "-01", from}).equals("bmdm", bmdm).equals("zydm", zydm);
         SqlParams params = months.params();
         params.insert(params.end(), months.params().begin(), months.params().end());
-        std::string sql = "SELECT total(v) FROM (SELECT qc AS v FROM payroll_month_totals" + months.where() +
-                          " UNION ALL SELECT qc_low FROM payroll_month_totals" + months.where();
+        std::string sql = "SELECT total(v) FROM (" + StoredMonthSums("payroll_month_totals", months.where());
         if (from.substr(8) != "01") {
             sql += " UNION ALL SELECT qcje FROM WageSearch0518" + days.where();
             params.insert(params.end(), days.params().begin(), days.params().end());

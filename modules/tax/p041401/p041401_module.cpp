@@ -96,8 +96,7 @@ std::string OpeningSql(bool unit) {
 // the days are found by their date rather than by walking the unit's rows.
 std::string OpeningFromTotalsSql(bool unit, bool days) {
     const std::string ofUnit = unit ? " AND kpdwdm = ?3" : "";
-    std::string sql = "SELECT total(v) FROM (SELECT qc AS v FROM tax_month_totals WHERE months < ?2" + ofUnit +
-                      " UNION ALL SELECT qc_low FROM tax_month_totals WHERE months < ?2" + ofUnit;
+    std::string sql = "SELECT total(v) FROM (" + StoredMonthSums("tax_month_totals", " WHERE months < ?2" + ofUnit);
     if (days)
         for (const char* kind : kKinds)
             sql += std::string(" UNION ALL SELECT qcsj FROM ") + kind + " WHERE djdate >= ?2 || '-01' AND djdate < ?1" +
