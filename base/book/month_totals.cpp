@@ -144,38 +144,68 @@ bool RebuildLedgerMonth(TORVO_BaseDataModule& db, const std::string& month, cons
 }
 
 // One month's sales totals and pure-sales totals per customer, product and
-// salesman, with what the sums leave out (lows).
+// salesman, with what the sums leave out (lows), and their cost: each
+// (code, product) group's quantity at the product's own unit cost of the
+// month, the groups without one kept apart (uncosted_month_totals).
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
-    // `rows` holds the month's rows as (src, t, kh, sp, zy, sl, je).
-    const auto totals = [&](const std::string& table, const std::string& rows) {
+    const std::string costMonth = month.substr(0, 4) + month.substr(5, 2);
+    // `rows` holds the month's rows as (src, t, kh, sp, zy, sl, je, cm), cm
+    // the month 'yyyyMM' whose unit cost applies.
+    const auto totals = [&](const std::string& table, const std::string& kind, const std::string& rows) {
+        const bool pure = kind == "pure";
+        const SqlParams params{month, month + "-01", NextMonth(month) + "-01", costMonth};
+        SqlParams withKind = params;
+        withKind.emplace_back(kind);
+        const std::string keyed =
+            "keyed AS MATERIALIZED (SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows"
+            " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows"
+            " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows)";
         return db.ExeSQL("DELETE FROM " + table + " WHERE months = ?", SqlParams{month}) &&
+               db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ? AND months = ?", SqlParams{kind, month}) &&
+               // The rows without their product's own cost row of the month
+               // they are stored under.
+               db.ExeSQL("INSERT INTO uncosted_month_totals (totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
+                         "WITH rows AS MATERIALIZED (SELECT * FROM (" + rows + ") r WHERE r.cm IS NOT ?4 OR NOT EXISTS "
+                         "(SELECT 1 FROM t01a29 c WHERE c.spdm = r.sp AND c.months = r.cm)), " + keyed +
+                         " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "
+                         "GROUP BY entity, src, t, code, sp, cm",
+                         withKind) &&
                db.ExeSQL(
-                   "WITH rows AS MATERIALIZED (" + rows + "), "
-                   "keyed AS MATERIALIZED (SELECT 'khdm' AS entity, src, t, kh AS code, sl, je FROM rows"
-                   " UNION ALL SELECT 'spdm', src, t, sp, sl, je FROM rows"
-                   " UNION ALL SELECT 'zydm', src, t, zy, sl, je FROM rows), "
+                   "WITH rows AS MATERIALIZED (" + rows + "), " + keyed + ", "
+                   // Each (code, product) group at its product's own unit
+                   // cost of the month; the groups without one cost nothing
+                   // here.
+                   "groups AS MATERIALIZED (SELECT g.entity, g.src, g.t, g.code, g.sl * ifnull(c.cb, 0) AS cb "
+                   "FROM (SELECT entity, src, t, code, sp, cm, total(sl) AS sl FROM keyed "
+                   "GROUP BY entity, src, t, code, sp, cm) g "
+                   "LEFT JOIN t01a29 c ON g.cm IS ?4 AND c.spdm = g.sp AND c.months = g.cm), "
                    "sums AS MATERIALIZED (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, "
                    "count(*) AS n FROM keyed GROUP BY entity, src, t, code), "
-                   "lows AS (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je FROM ("
-                   " SELECT entity, src, t, code, sl, je FROM keyed"
-                   " UNION ALL SELECT entity, src, t, code, -sl, -je FROM sums) GROUP BY entity, src, t, code) "
-                   "INSERT INTO " + table + " (months, entity, " +
-                       (table == "pure_month_totals" ? "src, " : "") +
-                       "djtypebh, code, sl, je, sl_low, je_low, n) "
-                       "SELECT ?1, s.entity, " +
-                       (table == "pure_month_totals" ? "s.src, " : "") +
-                       "s.t, s.code, s.sl, s.je, l.sl, l.je, s.n FROM sums s "
+                   "costs AS MATERIALIZED (SELECT entity, src, t, code, total(cb) AS cb FROM groups "
+                   "GROUP BY entity, src, t, code), "
+                   "lows AS (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, total(cb) AS cb FROM ("
+                   " SELECT entity, src, t, code, sl, je, 0.0 AS cb FROM keyed"
+                   " UNION ALL SELECT entity, src, t, code, 0.0, 0.0, cb FROM groups"
+                   " UNION ALL SELECT entity, src, t, code, -sl, -je, 0.0 FROM sums"
+                   " UNION ALL SELECT entity, src, t, code, 0.0, 0.0, -cb FROM costs)"
+                   " GROUP BY entity, src, t, code) "
+                   "INSERT INTO " + table + " (months, entity, " + (pure ? "src, " : "") +
+                       "djtypebh, code, sl, je, sl_low, je_low, n, cb, cb_low) "
+                       "SELECT ?1, s.entity, " + (pure ? "s.src, " : "") +
+                       "s.t, s.code, s.sl, s.je, l.sl, l.je, s.n, c.cb, l.cb FROM sums s "
+                       "JOIN costs c ON c.entity = s.entity AND c.src = s.src AND c.t IS s.t AND c.code IS s.code "
                        "JOIN lows l ON l.entity = s.entity AND l.src = s.src AND l.t IS s.t AND l.code IS s.code",
-                   SqlParams{month, month + "-01", NextMonth(month) + "-01"});
+                   params);
     };
-    return totals("sales_month_totals",
+    return totals("sales_month_totals", "sales",
                   "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
-                  "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je "
+                  "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
                   "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
                   "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3") &&
-           totals("pure_month_totals",
+           totals("pure_month_totals", "pure",
                   "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
-                  "ifnull(a1, 0) * ifnull(a2, 0) AS je FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3");
+                  "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows "
+                  "WHERE djdate >= ?2 AND djdate < ?3");
 }
 
 bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
@@ -332,6 +362,7 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
            DeleteProfitMonthsOutside(db) &&
            db.ExeSQL("DELETE FROM sales_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM pure_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM uncosted_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
 }
 

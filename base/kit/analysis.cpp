@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "common/ascii_case.h"
@@ -76,6 +77,93 @@ Filters PureSalesFilters(const Json& request, const Period& period, bool withRet
     filters.add("p.djdate >= ?", {period.first}).add("p.djdate <= ?", {period.last});
     AddEntityFilters(filters, request, {.customer = "p.khdm", .product = "p.spdm", .salesman = "p.zydm"});
     return filters;
+}
+
+namespace {
+
+// The unit cost of a row's (product, month) as the cost dictionary answers
+// it: the month's own, else the latest earlier month's (the opening
+// "190001" the earliest), else 0.
+std::string UnitCostOf(const std::string& alias) {
+    return "ifnull((SELECT c.cb FROM t01a29 c WHERE c.spdm = " + alias + ".spdm AND c.months <= " + alias +
+           ".month ORDER BY c.months DESC LIMIT 1), 0)";
+}
+
+struct StatSource {
+    const char* table;      // the stored monthly totals
+    const char* kind;       // their name among the uncosted quantities
+    const char* negative;   // over a stored row t: a return, counted negative
+    std::string types;      // over a stored row t: the rows counted
+    std::string rows;       // the select of the rows: code (an entity column), month, spdm, sl, je
+};
+
+StatSource SourceOf(const Json& request, StatRows rows, const std::string& entity) {
+    if (entity != "khdm" && entity != "spdm" && entity != "zydm") throw std::invalid_argument("entity: " + entity);
+    if (rows == StatRows::Sales) {
+        const std::string column = (entity == "khdm" ? "a." : "b.") + entity;
+        return {"sales_month_totals", "sales", "t.djtypebh = '203'",
+                ReturnsByBhth(request) ? "t.djtypebh IN ('201','202','203')" : "t.djtypebh IN ('201','202')",
+                "SELECT " + column + " AS code, strftime('%Y%m', a.djdate) AS month, b.spdm AS spdm, " +
+                    kSalesQuantity + " AS sl, " + kSalesAmount + " AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh"};
+    }
+    return {"pure_month_totals", "pure", "t.src = 'xs' AND t.djtypebh = '203'",
+            ReturnsBySfth(request) ? "(t.src = 'lx' OR t.djtypebh IN ('201','203'))"
+                                   : "(t.src = 'lx' OR t.djtypebh = '201')",
+            "SELECT p." + entity + " AS code, p.month, p.spdm, " + kPureQuantity + " AS sl, " + kPureAmount +
+                " AS je FROM pure_sales_rows p"};
+}
+
+}  // namespace
+
+std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const Period& period, StatRows rows,
+                          const std::string& entity, SqlParams& params) {
+    const StatSource source = SourceOf(request, rows, entity);
+    // The rows of some days, grouped per (code, month, product) and costed.
+    const auto days = [&](const Period& range) {
+        Filters filters = rows == StatRows::Sales ? SalesFilters(request, range)
+                                                  : PureSalesFilters(request, range, ReturnsBySfth(request));
+        params.insert(params.end(), filters.params().begin(), filters.params().end());
+        return "SELECT g.code, g.month, g.sl, g.je, g.sl * " + UnitCostOf("g") +
+               " AS cbje FROM (SELECT code, month, spdm, total(sl) AS sl, total(je) AS je FROM (" + source.rows +
+               filters.where() + ") GROUP BY code, month, spdm) g";
+    };
+    const std::string head = "SELECT code, max(month) AS month, total(sl) AS sl, total(je) AS je, total(cbje) AS cbje "
+                             "FROM (";
+    const std::string tail = ") GROUP BY code ORDER BY code COLLATE BINARY";
+
+    bool otherFilter = false;
+    for (const char* other : {"khdm", "spdm", "zydm"})
+        if (entity != other && !request.S(other).empty()) otherFilter = true;
+    if (otherFilter) return head + days(period) + tail;
+
+    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales)) throw StatementFailed();
+    const MonthSplit split = SplitByMonths(period.first, period.last);
+    // The stored rows t of the entity, of the whole months, under the
+    // request's filter on the entity itself.
+    Filters stored;
+    stored.add("t.entity = ?", {entity}).add("t.months >= ?", {split.firstMonth}).add("t.months <= ?", {split.lastMonth});
+    FilterColumns own;
+    (entity == "khdm" ? own.customer : entity == "spdm" ? own.product : own.salesman) = "t.code";
+    AddEntityFilters(stored, request, own);
+    const bool pure = rows == StatRows::Pure;
+    const std::string sign = std::string("CASE WHEN ") + source.negative + " THEN -1.0 ELSE 1.0 END";
+    // The stored sums with what they leave out, and the quantities without a
+    // cost of their month costed at the latest earlier one.
+    std::string sql = head + "SELECT t.code, replace(t.months, '-', '') AS month, " + sign + " * t.sl AS sl, " + sign +
+                      " * t.je AS je, " + sign + " * t.cb AS cbje FROM (SELECT months, entity, " +
+                      (pure ? "src" : "'xs' AS src") + ", djtypebh, code, sl, je, cb FROM " + source.table +
+                      " UNION ALL SELECT months, entity, " + (pure ? "src" : "'xs'") +
+                      ", djtypebh, code, sl_low, je_low, cb_low FROM " + source.table +
+                      " WHERE sl_low <> 0 OR je_low <> 0 OR cb_low <> 0) t" + stored.where() + " AND " + source.types;
+    params.insert(params.end(), stored.params().begin(), stored.params().end());
+    sql += " UNION ALL SELECT t.code, replace(t.months, '-', ''), 0.0, 0.0, " + sign + " * t.sl * " + UnitCostOf("t") +
+           " FROM (SELECT months, entity, src, djtypebh, code, spdm, cm AS month, sl FROM uncosted_month_totals "
+           "WHERE totals = ?) t" + stored.where() + " AND " + source.types;
+    params.emplace_back(std::string(source.kind));
+    params.insert(params.end(), stored.params().begin(), stored.params().end());
+    for (const Period& range : {Period{split.headFirst, split.headLast}, Period{split.tailFirst, split.tailLast}})
+        if (range.first <= range.last) sql += " UNION ALL " + days(range);
+    return sql + tail;
 }
 
 CustomerPlaces::CustomerPlaces(TORVO_BaseDataModule& db) {

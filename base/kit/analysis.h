@@ -120,6 +120,25 @@ inline constexpr char kPureAmount[] =
 // when `withReturns`, and the request's customer, product and salesman.
 Filters PureSalesFilters(const Json& request, const Period& period, bool withReturns);
 
+// ---- costed sums per entity ----
+
+// Which rows a statistic sums: the sales lines (terminal and distribution
+// sales, returns when bhth asks for them) or the pure-sales rows (returns
+// unless sfth is exactly "false").
+enum class StatRows { Sales, Pure };
+
+// A statement (and its values, appended to `params`) giving one row per
+// code of `entity` ("khdm", "spdm" or "zydm"; a null code a row of its own)
+// under the request's filters: (code, month, sl, je, cbje), the signed
+// quantity and amount, and the cost of every (product, month) group at the
+// product's unit cost of that month (GetMonthCBJJ's rule: the month's own,
+// else the latest earlier one, else 0); month is the latest month 'yyyyMM'
+// with rows. Ordered by code. Without a filter on another entity the whole
+// months of the period come from the stored monthly totals, refreshed
+// first, and only the days at either end from the rows.
+std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const Period& period, StatRows rows,
+                          const std::string& entity, SqlParams& params);
+
 // ---- the customer tree ----
 
 // A customer's place in the customer tree (t01a02).

@@ -104,9 +104,18 @@ protected:
             ASSERT_TRUE(insert("t03a05", {{"mxguid", "RC-4-" + i[0]}, {"djbh", "RC-4"}, {"xsdjbh", i[1]},
                                           {"djtypebh", i[2]}, {"xsmxguid", i[0]}, {"a3", std::stod(i[3])}}));
 
-        SwapSpCbDic(std::make_shared<const CostDictionary>(CostDictionary{
-            {"SP-1", {{"202401", "6"}, {"202403", "7"}}}, {"SP-2", {{"202401", "3"}}}}));
+        useCosts({{"SP-1", {{"202401", "6"}, {"202403", "7"}}}, {"SP-2", {{"202401", "3"}}}});
         DjChangeRequest.clear();
+    }
+
+    // The monthly unit costs as the cost thread leaves them: the table and
+    // the dictionary read from it.
+    void useCosts(const CostDictionary& costs) {
+        ASSERT_TRUE(exec("DELETE FROM t01a29"));
+        for (const auto& [spdm, months] : costs)
+            for (const auto& [month, cost] : months)
+                ASSERT_TRUE(insert("t01a29", {{"spdm", spdm}, {"months", month}, {"cb", std::stod(cost)}}));
+        SwapSpCbDic(std::make_shared<const CostDictionary>(costs));
     }
 
     void TearDown() override {

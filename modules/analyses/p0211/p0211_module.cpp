@@ -3,10 +3,10 @@
 // it cost at the products' monthly average unit costs and the margin it
 // left, arranged along the customer tree with a total row per top-level
 // category and ordered by the page's column.
+#include <map>
 #include <string>
 #include <vector>
 
-#include "base/book/costs.h"
 #include "base/book/customer_levels.h"
 #include "base/book/tree_rows.h"
 #include "base/kit/analysis.h"
@@ -25,23 +25,42 @@ const std::vector<std::string> kColumns = {"month", "khdm", "spdm", "sl",  "dj",
                                            "szbl",  "ml",   "mll",  "bh",  "parent", "level", "isLeaf", "cbje"};
 
 class Tp0211_db : public TORVO_DbAccess_Custom {
+    // A customer's row names the month and product of its last (month,
+    // product) group: the largest product code among its lines of its
+    // latest month. `costed` holds each customer's code and latest month.
+    std::map<std::string, std::string> LastProducts(DataSet& costed, const Json& request, const Period& period) {
+        Json months = Json::object();
+        for (costed.first(); !costed.eof(); costed.next())
+            months.appendMember(costed.field("khdm").asString(), Json(costed.field("month").asString()));
+        const Filters lines = SalesFilters(request, period);
+        SqlParams params{months.dump()};
+        params.insert(params.end(), lines.params().begin(), lines.params().end());
+        DataSet found;
+        Query(db(), found,
+              "SELECT a.khdm, max(b.spdm) AS spdm FROM (SELECT key AS khdm, substr(value, 1, 4) || '-' || "
+              "substr(value, 5, 2) || '-01' AS first FROM json_each(?)) j CROSS JOIN t03a01 a ON a.khdm = j.khdm "
+              "AND a.djdate >= j.first AND a.djdate < date(j.first, '+1 month') JOIN t03a02 b ON b.djbh = a.djbh" +
+                  lines.andClause() + " GROUP BY a.khdm",
+              params);
+        std::map<std::string, std::string> products;
+        for (found.first(); !found.eof(); found.next())
+            products.emplace(found.field("khdm").asString(), found.field("spdm").asString());
+        return products;
+    }
+
 public:
     std::string GetList(const std::string& json) override {
         return RunStatistic(*this, json, Failures::Sales, [&](const Json& request, const Period& period, DataSet& out) {
             const std::string sortField = CheckedSortField(request, kColumns, "bh");
             const bool descending = DescendingExactly(request);
 
-            // One row per customer, month and product, costed per customer.
-            const Filters lines = SalesFilters(request, period);
-            const std::string sql =
-                "SELECT a.khdm, strftime('%Y%m', a.djdate) AS month, b.spdm, total(" + std::string(kSalesQuantity) +
-                ") AS sl, total(" + kSalesAmount + ") AS je, 0.0 AS cbje "
-                "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh" + lines.where() +
-                " GROUP BY a.khdm, month, b.spdm";
-            DataSet grouped;
-            if (Query(db(), grouped, sql, lines.params()) == 0) return;
+            // One row per customer, costed per product and month.
+            SqlParams params;
+            const std::string sql = "SELECT s.code AS khdm, s.month, s.sl, s.je, s.cbje FROM (" +
+                                    CostedSumsSql(db(), request, period, StatRows::Sales, "khdm", params) + ") s";
             DataSet costed;
-            GetCBJE(grouped, costed, "khdm", {"je", "cbje", "sl"});
+            if (Query(db(), costed, sql, params) == 0) return;
+            const std::map<std::string, std::string> lastProducts = LastProducts(costed, request, period);
 
             // The customers' rows with their places in the tree; a customer
             // missing from the tree drops out.
@@ -59,7 +78,9 @@ public:
                 if (!place) continue;
                 const double sl = costed.field("sl").asFloat(), je = costed.field("je").asFloat(),
                              cbje = costed.field("cbje").asFloat();
-                perCustomer.appendRow({costed.field("month").asString(), khdm, costed.field("spdm").asString(), sl,
+                const auto product = lastProducts.find(khdm);
+                perCustomer.appendRow({costed.field("month").asString(), khdm,
+                                       product == lastProducts.end() ? std::string() : product->second, sl,
                                        0.0, je, std::string(), NameOf(*names, khdm), 0.0, je - cbje, 0.0, place->bh,
                                        place->parent, place->level, std::string(place->hasMembers ? "false" : "true"),
                                        cbje});

@@ -5,7 +5,6 @@
 // average price. Lines without a salesman form the row "-1", "其他销售员".
 #include <string>
 
-#include "base/book/costs.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
 #include "core/package_exports.h"
@@ -21,20 +20,14 @@ class Tp021102_db : public TORVO_DbAccess_Custom {
 public:
     std::string GetList(const std::string& json) override {
         return RunStatistic(*this, json, Failures::Sales, [&](const Json& request, const Period& period, DataSet& out) {
-            const Filters lines = SalesFilters(request, period);
             // The empty salesman is "-1"; a null one stays a row of its own.
+            SqlParams params;
             const std::string sql =
-                "SELECT 0.0 AS szbl, 0.0 AS ml, 0.0 AS mll, strftime('%Y%m', a.djdate) AS month, "
-                "CASE WHEN b.zydm = '' THEN '-1' ELSE b.zydm END AS zydm, '' AS zymc, b.spdm, "
-                "total(" + std::string(kSalesQuantity) + ") AS sl, 0.0 AS dj, total(" + kSalesAmount + ") AS je, "
-                "0.0 AS cbje "
-                "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh" + lines.where() +
-                " GROUP BY month, b.zydm, b.spdm";
-            DataSet grouped;
-            if (Query(db(), grouped, sql, lines.params()) == 0) return;
+                "SELECT 0.0 AS szbl, 0.0 AS ml, 0.0 AS mll, CASE WHEN s.code = '' THEN '-1' ELSE s.code END AS zydm, "
+                "'' AS zymc, s.sl, 0.0 AS dj, s.je, s.cbje FROM (" +
+                CostedSumsSql(db(), request, period, StatRows::Sales, "zydm", params) + ") s";
+            if (Query(db(), out, sql, params) == 0) return;
 
-            GetCBJE(grouped, out, "zydm", {"je", "cbje", "sl"});
-            for (const char* gone : {"month", "spdm"}) out.removeField(gone);
             const double total = SumOf(out, "je");
             const NameDicPtr names = NameDictionary(NameSource::Staff);
             EditEachRow(out, [&](DataSet& r) {

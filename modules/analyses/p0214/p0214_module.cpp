@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/book/costs.h"
 #include "base/book/customer_levels.h"
 #include "base/book/tree_rows.h"
 #include "base/kit/analysis.h"
@@ -34,15 +33,12 @@ public:
                 const std::string sortField = CheckedSortField(request, kColumns, "bh");
                 const bool descending = DescendingExactly(request);
 
-                // One row per customer, product and month, costed per customer.
-                const Filters rows = PureSalesFilters(request, period, ReturnsBySfth(request));
-                const std::string sql = "SELECT p.khdm, p.spdm, p.month, total(" + std::string(kPureQuantity) +
-                                        ") AS sl, total(" + kPureAmount + ") AS cxje, 0.0 AS cbje "
-                                        "FROM pure_sales_rows p" + rows.where() + " GROUP BY p.khdm, p.spdm, p.month";
-                DataSet grouped;
-                if (Query(db(), grouped, sql, rows.params()) == 0) return;
+                // One row per customer, costed per product and month.
+                SqlParams params;
+                const std::string sql = "SELECT s.code AS khdm, s.sl, s.je AS cxje, s.cbje FROM (" +
+                                        CostedSumsSql(db(), request, period, StatRows::Pure, "khdm", params) + ") s";
                 DataSet costed;
-                GetCBJE(grouped, costed, "khdm", {"sl", "cxje", "cbje"});
+                if (Query(db(), costed, sql, params) == 0) return;
 
                 // The customers' rows with their places in the tree (empty
                 // for a customer the tree lacks).

@@ -6,7 +6,6 @@
 // descending order of the product code.
 #include <string>
 
-#include "base/book/costs.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
 #include "core/package_exports.h"
@@ -23,16 +22,13 @@ public:
     std::string GetList(const std::string& json) override {
         return RunStatistic(
             *this, json, Failures::PureSales, [&](const Json& request, const Period& period, DataSet& out) {
-                const Filters rows = PureSalesFilters(request, period, ReturnsBySfth(request));
+                SqlParams params;
                 const std::string sql =
-                    "SELECT p.spdm, '' AS spmc, p.month, total(" + std::string(kPureQuantity) +
-                    ") AS sl, 0.0 AS cxjj, total(" + kPureAmount +
-                    ") AS cxje, 0.0 AS szbl, 0.0 AS cbjj, 0.0 AS cbje, 0.0 AS ml, 0.0 AS mll "
-                    "FROM pure_sales_rows p" + rows.where() + " GROUP BY p.spdm, p.month";
-                DataSet grouped;
-                if (Query(db(), grouped, sql, rows.params()) == 0) return;
+                    "SELECT s.code AS spdm, '' AS spmc, s.month, s.sl, 0.0 AS cxjj, s.je AS cxje, 0.0 AS szbl, "
+                    "0.0 AS cbjj, 0.0 AS ml, 0.0 AS mll, s.cbje FROM (" +
+                    CostedSumsSql(db(), request, period, StatRows::Pure, "spdm", params) + ") s";
+                if (Query(db(), out, sql, params) == 0) return;
 
-                GetCBJE(grouped, out, "spdm", {"sl", "cxje", "cbje"});
                 const double total = SumOf(out, "cxje");
                 const NameDicPtr names = NameDictionary(NameSource::Products);
                 EditEachRow(out, [&](DataSet& r) {

@@ -116,8 +116,7 @@ TEST_F(StatisticsTest, PureSalesCountTerminalSalesAndTerminalFlowLinesOnly) {
 
 TEST_F(StatisticsTest, ACostLeftWithoutQuantityHasNoUnitCost) {
     // KH-B's SP-1: 10 sold in January at 6, 10 returned in March, now at 5.
-    SwapSpCbDic(std::make_shared<const CostDictionary>(
-        CostDictionary{{"SP-1", {{"202401", "6"}, {"202403", "5"}}}, {"SP-2", {{"202401", "3"}}}}));
+    useCosts({{"SP-1", {{"202401", "6"}, {"202403", "5"}}}, {"SP-2", {{"202401", "3"}}}});
     expectRows(report("Tp021401", quarter(R"(,"khdm":"KH-B","spdm":"SP-1")")),
                {"sales and returns of equal quantity costed in different months", "Tp021401", "", "spdm",
                 {{"SP-1", {{"sl", "0"}, {"cbje", "10"}, {"cbjj", ""}, {"ml", "-10"}}}}});

@@ -106,15 +106,16 @@ TEST_F(CrossCheckTest, TrendRowsEqualTheStatistics) {
     }
 }
 
-// The trends, the same-period comparisons and the statistics by drug read
-// whole months from the stored monthly totals. Their replies are the same,
-// to the byte, as the replies read from the lines themselves (the stored
-// tables swapped for views that give every line as a row of its own with
-// nothing left out, so the same statements sum the lines one by one), on
-// the book as saved and after each write that moves lines between the
-// totals' keys; and the trends still equal the statistics read from the
-// lines. Sales of fractions of a unit make sums whose order of adding
-// shows (three lines of 0.1, 0.2 and 0.7 in June 2023).
+// The trends, the same-period comparisons and the statistics read whole
+// months from the stored monthly totals (the statistics their costs too).
+// Their replies are the same, to the byte, as the replies read from the
+// lines themselves (the stored tables swapped for views that give every
+// line as a row of its own with nothing left out, so the same statements
+// sum the lines one by one), on the book as saved and after each write
+// that moves lines between the totals' keys or changes their costs; and
+// the trends still equal the statistics read from the lines. Sales of
+// fractions of a unit make sums whose order of adding shows (three lines
+// of 0.1, 0.2 and 0.7 in June 2023).
 TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
     using salestest::PageLine;
     const auto line = [](const char* spdm, const char* a1, const char* a2, const char* zydm) {
@@ -127,6 +128,13 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
     saved("Tp020101", sale("202", "2023-07-17", "KH-B", {line("SP-2", "1", "0.7", "ZY-1")}));
     saved("Tp020101", sale("201", "2023-08-31", "KH-C", {line("SP-1", "3", "33.33", "ZY-2")}));
     saved("Tp020102", salesReturn("2023-09-01", "KH-B", {line("SP-2", "1", "0.3", "ZY-1")}));
+    // Monthly unit costs with gaps, so that some months take an earlier
+    // month's cost, and the flow line delivered in February is costed in
+    // March.
+    for (const auto& [spdm, month, cost] : {std::tuple{"SP-1", "202212", 4.0}, std::tuple{"SP-1", "202303", 5.5},
+                                            std::tuple{"SP-2", "202302", 2.25}, std::tuple{"SP-2", "202306", 0.5},
+                                            std::tuple{"SP-3", "202304", 20.0}})
+        ASSERT_TRUE(insert("t01a29", {{"spdm", spdm}, {"months", month}, {"cb", cost}}));
 
     // Every request by months, quarters and years, with and without
     // returns, in quantities, with the filters each path takes.
@@ -143,12 +151,20 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
             for (const char* more : {R"(,"compare":"true")", R"(,"compare":"true","bhth":"true","flag":"2")",
                                      R"(,"khdm":"_KH-A","bhth":"true")", R"(,"zydm":"ZY-1")"})
                 requests.emplace_back(model, std::string("{") + kind + R"(,"sdate":"2022","edate":"2024")" + more + "}");
-    // The statistics by drug: whole months, days cut at either end and
-    // days inside one month.
-    for (const char* days : {R"("sdate":"2023-01-01","edate":"2023-12-31")", R"("sdate":"2022-12-20","edate":"2024-05-10")",
-                             R"("sdate":"2023-02-28","edate":"2023-07-03")", R"("sdate":"2023-07-02","edate":"2023-07-30")"})
-        for (const char* more : {"", R"(,"bhth":"true")", R"(,"spdm":"SP-2","bhth":"true")"})
-            requests.emplace_back("Tp021101", std::string("{") + days + more + "}");
+    // The statistics: whole months, days cut at either end and days inside
+    // one month, with the filters on their own entity and on another.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> statistics = {
+        {"Tp0211", {"", R"(,"bhth":"true")", R"(,"khdm":"_KH-G","bhth":"true")", R"(,"spdm":"SP-2")"}},
+        {"Tp021101", {"", R"(,"bhth":"true")", R"(,"spdm":"SP-2","bhth":"true")", R"(,"zydm":"ZY-1")"}},
+        {"Tp021102", {"", R"(,"bhth":"true")", R"(,"zydm":"-1")", R"(,"khdm":"KH-B","bhth":"true")"}},
+        {"Tp0214", {"", R"(,"sfth":"false")", R"(,"khdm":"KH-B")", R"(,"spdm":"SP-2")"}},
+        {"Tp021401", {"", R"(,"sfth":"false")", R"(,"spdm":"SP-2")", R"(,"zydm":"ZY-1")"}},
+        {"Tp021402", {"", R"(,"zydm":"ZY-1")", R"(,"khdm":"KH-B")"}},
+    };
+    for (const auto& [model, filters] : statistics)
+        for (const char* days : {R"("sdate":"2023-01-01","edate":"2023-12-31")", R"("sdate":"2022-12-20","edate":"2024-05-10")",
+                                 R"("sdate":"2023-02-28","edate":"2023-07-03")", R"("sdate":"2023-07-02","edate":"2023-07-30")"})
+            for (const char* more : filters) requests.emplace_back(model, std::string("{") + days + more + "}");
 
     const auto replies = [&] {
         std::vector<std::string> texts;
@@ -162,23 +178,42 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
             return "(CASE e.name WHEN 'khdm' THEN " + kh + " WHEN 'spdm' THEN " + sp + " ELSE " + zy +
                    " END) COLLATE NOCASE";
         };
-        EXPECT_TRUE(exec("ALTER TABLE sales_month_totals RENAME TO kept_sales_month_totals"));
-        EXPECT_TRUE(exec("ALTER TABLE pure_month_totals RENAME TO kept_pure_month_totals"));
+        // A line's cost at its product's own cost of the month it is stored
+        // under; the lines without one are the uncosted quantities.
+        const auto own = [](const std::string& spdm, const std::string& month) {
+            return "(SELECT c.cb FROM t01a29 c WHERE c.spdm = " + spdm + " AND c.months = " + month + ")";
+        };
+        const std::string salesOwn = own("b.spdm", "strftime('%Y%m', a.djdate)");
+        const std::string pureOwn = "CASE WHEN p.month = strftime('%Y%m', p.djdate) THEN " + own("p.spdm", "p.month") + " END";
+        const std::string pureCosted = "(p.month = strftime('%Y%m', p.djdate) AND EXISTS " +
+                                       own("p.spdm", "p.month") + ")";
+        for (const char* table : {"sales_month_totals", "pure_month_totals", "uncosted_month_totals"})
+            EXPECT_TRUE(exec(std::string("ALTER TABLE ") + table + " RENAME TO kept_" + table));
         EXPECT_TRUE(exec(
             "CREATE VIEW sales_month_totals AS SELECT substr(a.djdate, 1, 7) AS months, e.name AS entity, "
             "a.djtypebh AS djtypebh, " + codeOf("a.khdm", "b.spdm", "b.zydm") + " AS code, ifnull(b.a1, 0) AS sl, "
-            "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low, 1 AS n "
+            "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low, 1 AS n, "
+            "ifnull(b.a1, 0) * ifnull(" + salesOwn + ", 0) AS cb, 0.0 AS cb_low "
             "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh JOIN " + entities + " WHERE a.djtypebh IN ('201', '202', '203')"));
         EXPECT_TRUE(exec(
             "CREATE VIEW pure_month_totals AS SELECT substr(p.djdate, 1, 7) AS months, e.name AS entity, p.src AS src, "
             "p.djtypebh AS djtypebh, " + codeOf("p.khdm", "p.spdm", "p.zydm") + " AS code, ifnull(p.a1, 0) AS sl, "
-            "ifnull(p.a1, 0) * ifnull(p.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low, 1 AS n "
-            "FROM pure_sales_rows p JOIN " + entities));
+            "ifnull(p.a1, 0) * ifnull(p.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low, 1 AS n, "
+            "ifnull(p.a1, 0) * ifnull(" + pureOwn + ", 0) AS cb, 0.0 AS cb_low FROM pure_sales_rows p JOIN " + entities));
+        EXPECT_TRUE(exec(
+            "CREATE VIEW uncosted_month_totals AS SELECT 'sales' AS totals, substr(a.djdate, 1, 7) AS months, "
+            "e.name AS entity, 'xs' AS src, a.djtypebh AS djtypebh, " + codeOf("a.khdm", "b.spdm", "b.zydm") +
+            " AS code, b.spdm AS spdm, strftime('%Y%m', a.djdate) AS cm, ifnull(b.a1, 0) AS sl "
+            "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh JOIN " + entities +
+            " WHERE a.djtypebh IN ('201', '202', '203') AND NOT EXISTS " + salesOwn +
+            " UNION ALL SELECT 'pure', substr(p.djdate, 1, 7), e.name, p.src, p.djtypebh, " +
+            codeOf("p.khdm", "p.spdm", "p.zydm") + ", p.spdm, p.month, ifnull(p.a1, 0) FROM pure_sales_rows p JOIN " +
+            entities + " WHERE NOT " + pureCosted));
         auto texts = replies();
-        EXPECT_TRUE(exec("DROP VIEW sales_month_totals"));
-        EXPECT_TRUE(exec("DROP VIEW pure_month_totals"));
-        EXPECT_TRUE(exec("ALTER TABLE kept_sales_month_totals RENAME TO sales_month_totals"));
-        EXPECT_TRUE(exec("ALTER TABLE kept_pure_month_totals RENAME TO pure_month_totals"));
+        for (const char* table : {"sales_month_totals", "pure_month_totals", "uncosted_month_totals"}) {
+            EXPECT_TRUE(exec(std::string("DROP VIEW ") + table));
+            EXPECT_TRUE(exec(std::string("ALTER TABLE kept_") + table + " RENAME TO " + table));
+        }
         return texts;
     };
     const auto djbhOn = [&](const std::string& date) {
@@ -206,6 +241,14 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
         {"a flow document's type", "UPDATE t03a08 SET djtypebh = '402' WHERE djdate = '2023-03-31' AND spdm = 'SP-1'",
          {}},
         {"a flow line deleted", "DELETE FROM t03a09 WHERE mxguid = 'LX-402-1'", {}},
+        {"a flow document's date, and so the month its lines are costed in",
+         "UPDATE t03a08 SET djdate = '2023-02-27' WHERE djdate = '2023-03-31' AND spdm = 'SP-1'", {}},
+        {"a month's unit cost", "UPDATE t01a29 SET cb = 6.5 WHERE spdm = 'SP-1' AND months = '202303'", {}},
+        {"a unit cost later months fall back on", "UPDATE t01a29 SET cb = 4.75 WHERE spdm = 'SP-1' AND months = '202212'",
+         {}},
+        {"a unit cost for a month that had none", "INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202307', 0.75)",
+         {}},
+        {"a month's unit cost removed", "DELETE FROM t01a29 WHERE spdm = 'SP-3' AND months = '202304'", {}},
     };
     const std::map<std::string, std::string> products = {{"阿莫西林", "SP-1"}, {"布洛芬", "SP-2"}, {"头孢", "SP-3"}};
     const std::map<std::string, std::string> salesmen = {{"张三", "ZY-1"}, {"李四", "ZY-2"}};
