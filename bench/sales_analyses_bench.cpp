@@ -3,10 +3,8 @@
 // file:
 //   - the sales statistics by customer (Tp0211) and by drug (Tp021101) and
 //     the pure-sales statistics by customer (Tp0214) over the last year and
-//     over the whole book, against one grouped statement that sums the
-//     same rows per entity with the cost of every (product, month) group
-//     looked up in the monthly unit costs (by drug: whole months from the
-//     stored monthly totals, the days at either end from the lines);
+//     over the whole book, against the statements the call ran, recorded
+//     and run again bare;
 //   - a page of 20 rows with its count and sums of the sales detail list
 //     (Tp021103, the busiest month, by customer name, first and a deep
 //     page), of the receipts detail list (Tp021303, the last year, by date)
@@ -37,6 +35,7 @@
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "bench/benchkit.h"
+#include "bench/replay.h"
 #include "common/json.h"
 #include "data/datamodule.h"
 
@@ -115,77 +114,14 @@ void Bare(benchmark::State& state, const std::vector<std::string>& sql, const st
     state.SetLabel(std::to_string(rows) + " rows");
 }
 
-// The unit cost of a (product, month) group as GetMonthCBJJ reads it: the
-// month's own, else the latest earlier month's, else the opening's.
-constexpr char kCost[] =
-    "ifnull((SELECT c.cb FROM t01a29 c WHERE c.spdm = g.spdm AND c.months <= g.month "
-    "ORDER BY c.months DESC LIMIT 1), 0)";
-constexpr char kSalesSigned[] = "(CASE WHEN a.djtypebh = '203' THEN -ifnull(b.a1, 0) ELSE ifnull(b.a1, 0) END)";
-
-std::string SalesGroups(const std::string& entity) {
-    return "SELECT " + entity + " AS code, strftime('%Y%m', a.djdate) AS month, b.spdm, total(" +
-           std::string(kSalesSigned) + ") AS sl, total(" + kSalesSigned +
-           " * ifnull(b.a2, 0)) AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
-           "WHERE a.djtypebh IN ('201','202') AND a.djdate >= ?1 AND a.djdate <= ?2 "
-           "GROUP BY code, month, b.spdm";
-}
-
-// The statistics by drug's groups: whole months from the stored monthly
-// totals per product (each sum with what it leaves out), the days at
-// either end (?3 to ?4, ?5 to ?6) from the lines.
-std::string ProductGroups() {
-    const std::string lines =
-        "SELECT b.spdm AS code, strftime('%Y%m', a.djdate) AS month, b.spdm AS spdm, " + std::string(kSalesSigned) +
-        " AS sl, " + kSalesSigned + " * ifnull(b.a2, 0) AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
-        "WHERE a.djtypebh IN ('201','202') AND a.djdate >= ";
-    return "SELECT code, month, spdm, total(sl) AS sl, total(je) AS je FROM ("
-           "SELECT t.code AS code, replace(t.months, '-', '') AS month, t.code AS spdm, "
-           "CASE WHEN t.djtypebh = '203' THEN -t.sl ELSE t.sl END AS sl, "
-           "CASE WHEN t.djtypebh = '203' THEN -t.je ELSE t.je END AS je "
-           "FROM (SELECT months, entity, djtypebh, code, sl, je FROM sales_month_totals UNION ALL "
-           "SELECT months, entity, djtypebh, code, sl_low, je_low FROM sales_month_totals "
-           "WHERE sl_low <> 0 OR je_low <> 0) t "
-           "WHERE t.entity = 'spdm' AND t.djtypebh IN ('201','202') AND t.months >= ?1 AND t.months <= ?2 "
-           "UNION ALL " + lines + "?3 AND a.djdate <= ?4 UNION ALL " + lines + "?5 AND a.djdate <= ?6"
-           ") GROUP BY month, spdm";
-}
-
-std::string Summed(const std::string& groups, const std::string& join = "") {
-    return "SELECT g.code, total(g.sl), total(g.je), total(g.sl * " + std::string(kCost) + ") FROM (" + groups +
-           ") g" + join + " GROUP BY g.code";
-}
-
-const std::string kPureGroups =
-    "SELECT p.khdm AS code, p.month, p.spdm, total(CASE WHEN p.src = 'xs' AND p.djtypebh = '203' THEN "
-    "-ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END) AS sl, total(CASE WHEN p.src = 'xs' AND p.djtypebh = '203' THEN "
-    "-ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END * ifnull(p.a2, 0)) AS je FROM pure_sales_rows p "
-    "WHERE (p.src = 'lx' OR p.djtypebh IN ('201','203')) AND p.djdate >= ?1 AND p.djdate <= ?2 "
-    "GROUP BY code, p.month, p.spdm";
-
+// Each statistic through the dispatch beside the statements that call ran,
+// recorded and run again bare (bench/replay.h).
 void RegisterStatistics() {
-    struct Stat {
-        const char* model;
-        std::string bare;
-    };
-    const std::vector<Stat> stats = {
-        {"Tp0211", Summed(SalesGroups("a.khdm"), " JOIN t01a02 kh ON kh.khdm = g.code")},
-        {"Tp021101", Summed(ProductGroups())},
-        {"Tp0214", Summed(kPureGroups, " LEFT JOIN t01a02 kh ON kh.khdm = g.code")},
-    };
-    for (const auto& s : stats)
+    for (const char* model : {"Tp0211", "Tp021101", "Tp0214"})
         for (const bool whole : {false, true}) {
             const std::string first = whole ? fx.bookFirst : fx.yearFirst, last = whole ? fx.bookLast : fx.yearLast;
-            const std::string model = s.model, text = request(first, last), bare = s.bare;
-            // The statistics by drug bind the period split at month edges.
-            const MonthSplit split = SplitByMonths(first, last);
-            const std::vector<std::string> params =
-                model == "Tp021101" ? std::vector<std::string>{split.firstMonth, split.lastMonth, split.headFirst,
-                                                               split.headLast, split.tailFirst, split.tailLast}
-                                    : std::vector<std::string>{first, last};
-            benchkit::RegisterPair(
-                "Stat/" + model + (whole ? "/all years" : "/one year"),
-                [=](benchmark::State& st) { Dispatch(st, model, text); },
-                [=](benchmark::State& st) { Bare(st, {bare}, params); });
+            benchkit::replay::RegisterRecorded(std::string("Stat/") + model + (whole ? "/all years" : "/one year"),
+                                               model, "GetList", request(first, last), 1000, request(first, last));
         }
 }
 
@@ -271,5 +207,6 @@ int main(int argc, char** argv) {
         RegisterStatistics();
         RegisterPages();
     };
+    bench.summary = benchkit::replay::PrintMisses;
     return benchkit::RunBench(argc, argv, bench);
 }

@@ -161,7 +161,9 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
             " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows"
             " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows)";
         return db.ExeSQL("DELETE FROM " + table + " WHERE months = ?", SqlParams{month}) &&
-               db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ? AND months = ?", SqlParams{kind, month}) &&
+               db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ? AND entity IN ('khdm', 'spdm', 'zydm') "
+                         "AND months = ?",
+                         SqlParams{kind, month}) &&
                // The rows without their product's own cost row of the month
                // they are stored under.
                db.ExeSQL("INSERT INTO uncosted_month_totals (totals, months, entity, src, djtypebh, code, spdm, cm, sl) "

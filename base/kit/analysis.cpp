@@ -82,33 +82,36 @@ Filters PureSalesFilters(const Json& request, const Period& period, bool withRet
 namespace {
 
 // The unit cost of a row's (product, month) as the cost dictionary answers
-// it: the month's own, else the latest earlier month's (the opening
-// "190001" the earliest), else 0.
+// it: the month's own (o, joined by OwnCost), else the latest earlier
+// month's (the opening "190001" the earliest), else 0.
 std::string UnitCostOf(const std::string& alias) {
-    return "ifnull((SELECT c.cb FROM t01a29 c WHERE c.spdm = " + alias + ".spdm AND c.months <= " + alias +
-           ".month ORDER BY c.months DESC LIMIT 1), 0)";
+    return "CASE WHEN o.id IS NOT NULL THEN ifnull(o.cb, 0) ELSE ifnull((SELECT c.cb FROM t01a29 c WHERE c.spdm = " +
+           alias + ".spdm AND c.months <= " + alias + ".month ORDER BY c.months DESC LIMIT 1), 0) END";
+}
+std::string OwnCost(const std::string& alias) {
+    return " LEFT JOIN t01a29 o ON o.spdm = " + alias + ".spdm AND o.months = " + alias + ".month";
 }
 
 struct StatSource {
-    const char* table;      // the stored monthly totals
-    const char* kind;       // their name among the uncosted quantities
-    const char* negative;   // over a stored row t: a return, counted negative
-    std::string types;      // over a stored row t: the rows counted
-    std::string rows;       // the select of the rows: code (an entity column), month, spdm, sl, je
+    const char* table;     // the stored monthly totals
+    const char* kind;      // their name among the uncosted quantities
+    const char* sales;     // over a stored row t: a row counted as it stands
+    const char* returns;   // over a stored row t: a return, counted negative when counted at all
+    bool withReturns;      // whether the request counts returns
+    std::string rows;      // the select of the rows: code (an entity column), month, spdm, sl, je
 };
 
 StatSource SourceOf(const Json& request, StatRows rows, const std::string& entity) {
     if (entity != "khdm" && entity != "spdm" && entity != "zydm") throw std::invalid_argument("entity: " + entity);
     if (rows == StatRows::Sales) {
         const std::string column = (entity == "khdm" ? "a." : "b.") + entity;
-        return {"sales_month_totals", "sales", "t.djtypebh = '203'",
-                ReturnsByBhth(request) ? "t.djtypebh IN ('201','202','203')" : "t.djtypebh IN ('201','202')",
+        return {"sales_month_totals", "sales", "t.djtypebh IN ('201','202')", "t.djtypebh = '203'",
+                ReturnsByBhth(request),
                 "SELECT " + column + " AS code, strftime('%Y%m', a.djdate) AS month, b.spdm AS spdm, " +
                     kSalesQuantity + " AS sl, " + kSalesAmount + " AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh"};
     }
-    return {"pure_month_totals", "pure", "t.src = 'xs' AND t.djtypebh = '203'",
-            ReturnsBySfth(request) ? "(t.src = 'lx' OR t.djtypebh IN ('201','203'))"
-                                   : "(t.src = 'lx' OR t.djtypebh = '201')",
+    return {"pure_month_totals", "pure", "(t.src = 'lx' OR t.djtypebh = '201')", "t.src = 'xs' AND t.djtypebh = '203'",
+            ReturnsBySfth(request),
             "SELECT p." + entity + " AS code, p.month, p.spdm, " + kPureQuantity + " AS sl, " + kPureAmount +
                 " AS je FROM pure_sales_rows p"};
 }
@@ -125,7 +128,7 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
         params.insert(params.end(), filters.params().begin(), filters.params().end());
         return "SELECT g.code, g.month, g.sl, g.je, g.sl * " + UnitCostOf("g") +
                " AS cbje FROM (SELECT code, month, spdm, total(sl) AS sl, total(je) AS je FROM (" + source.rows +
-               filters.where() + ") GROUP BY code, month, spdm) g";
+               filters.where() + ") GROUP BY code, month, spdm) g" + OwnCost("g");
     };
     const std::string head = "SELECT code, max(month) AS month, total(sl) AS sl, total(je) AS je, total(cbje) AS cbje "
                              "FROM (";
@@ -145,22 +148,25 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
     FilterColumns own;
     (entity == "khdm" ? own.customer : entity == "spdm" ? own.product : own.salesman) = "t.code";
     AddEntityFilters(stored, request, own);
-    const bool pure = rows == StatRows::Pure;
-    const std::string sign = std::string("CASE WHEN ") + source.negative + " THEN -1.0 ELSE 1.0 END";
-    // The stored sums with what they leave out, and the quantities without a
-    // cost of their month costed at the latest earlier one.
-    std::string sql = head + "SELECT t.code, replace(t.months, '-', '') AS month, " + sign + " * t.sl AS sl, " + sign +
-                      " * t.je AS je, " + sign + " * t.cb AS cbje FROM (SELECT months, entity, " +
-                      (pure ? "src" : "'xs' AS src") + ", djtypebh, code, sl, je, cb FROM " + source.table +
-                      " UNION ALL SELECT months, entity, " + (pure ? "src" : "'xs'") +
-                      ", djtypebh, code, sl_low, je_low, cb_low FROM " + source.table +
-                      " WHERE sl_low <> 0 OR je_low <> 0 OR cb_low <> 0) t" + stored.where() + " AND " + source.types;
-    params.insert(params.end(), stored.params().begin(), stored.params().end());
-    sql += " UNION ALL SELECT t.code, replace(t.months, '-', ''), 0.0, 0.0, " + sign + " * t.sl * " + UnitCostOf("t") +
-           " FROM (SELECT months, entity, src, djtypebh, code, spdm, cm AS month, sl FROM uncosted_month_totals "
-           "WHERE totals = ?) t" + stored.where() + " AND " + source.types;
-    params.emplace_back(std::string(source.kind));
-    params.insert(params.end(), stored.params().begin(), stored.params().end());
+    // Per code, the stored sums with what they leave out, and the quantities
+    // without a cost of their month costed at the latest earlier one: the
+    // sales as they stand, then the returns negated.
+    std::string sql = head;
+    for (const bool negated : {false, true}) {
+        if (negated && !source.withReturns) break;
+        const std::string sign = negated ? "-" : "", types = negated ? source.returns : source.sales;
+        if (negated) sql += " UNION ALL ";
+        sql += "SELECT t.code, replace(max(t.months), '-', '') AS month, " + sign +
+               "(total(t.sl) + total(t.sl_low)) AS sl, " + sign + "(total(t.je) + total(t.je_low)) AS je, " + sign +
+               "(total(t.cb) + total(t.cb_low)) AS cbje FROM " +
+               source.table + " t" + stored.where() + " AND " + types + " GROUP BY t.code";
+        params.insert(params.end(), stored.params().begin(), stored.params().end());
+        sql += " UNION ALL SELECT t.code, replace(max(t.months), '-', ''), 0.0, 0.0, " + sign + "total(t.sl * " +
+               UnitCostOf("t") + ") FROM (SELECT months, entity, src, djtypebh, code, spdm, cm AS month, sl "
+               "FROM uncosted_month_totals WHERE totals = ?) t" + OwnCost("t") + stored.where() + " AND " + types + " GROUP BY t.code";
+        params.emplace_back(std::string(source.kind));
+        params.insert(params.end(), stored.params().begin(), stored.params().end());
+    }
     for (const Period& range : {Period{split.headFirst, split.headLast}, Period{split.tailFirst, split.tailLast}})
         if (range.first <= range.last) sql += " UNION ALL " + days(range);
     return sql + tail;

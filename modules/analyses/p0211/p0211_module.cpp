@@ -38,7 +38,7 @@ class Tp0211_db : public TORVO_DbAccess_Custom {
         DataSet found;
         Query(db(), found,
               "SELECT a.khdm, max(b.spdm) AS spdm FROM (SELECT key AS khdm, substr(value, 1, 4) || '-' || "
-              "substr(value, 5, 2) || '-01' AS first FROM json_each(?)) j CROSS JOIN t03a01 a ON a.khdm = j.khdm "
+              "substr(value, 5, 2) || '-01' AS first FROM json_each(?)) j CROSS JOIN t03a01 a ON ifnull(a.khdm, '') = j.khdm "
               "AND a.djdate >= j.first AND a.djdate < date(j.first, '+1 month') JOIN t03a02 b ON b.djbh = a.djbh" +
                   lines.andClause() + " GROUP BY a.khdm",
               params);
