@@ -157,15 +157,7 @@ void BM_Dispatch(benchmark::State& state, const List& list, std::int64_t which) 
     request["sortfield"] = "djdate";
     request["orderby"] = "asc";
     const std::string text = request.dump();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string reply = call(list.model, "GetList", text);
-        bytes = reply.size();
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
+    const std::size_t bytes = benchkit::TimeCalls(state, list.model, "GetList", text).size();
     state.SetLabel("page " + std::to_string(pageOf(list, which)) + " of " + std::to_string(list.rows) + " rows, " +
                    std::to_string(bytes) + " bytes");
 }

@@ -33,8 +33,8 @@ std::string call(const std::string& model, const std::string& action, const std:
 bool succeeded(const std::string& reply);
 
 // The timed loop of one call through the dispatch: the call once per
-// iteration; a reply that is no success stops the benchmark with it.
-// Answers the last reply (for the label).
+// iteration; a last reply that is no success marks the benchmark failed
+// with it. Answers the last reply (for the label).
 std::string TimeCalls(benchmark::State& state, const std::string& model, const std::string& action,
                       const std::string& param);
 

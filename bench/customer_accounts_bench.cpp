@@ -82,15 +82,7 @@ std::string request(const std::string& khdm = "", std::int64_t page = 0) {
 }
 
 void dispatch(benchmark::State& state, const std::string& model, const std::string& text, const std::string& what) {
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string reply = call(model, "GetList", text);
-        bytes = reply.size();
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
+    const std::size_t bytes = benchkit::TimeCalls(state, model, "GetList", text).size();
     state.SetLabel(what + ", " + std::to_string(bytes) + " bytes");
 }
 

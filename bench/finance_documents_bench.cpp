@@ -117,15 +117,7 @@ void readFixture() {
 
 void Dispatch(benchmark::State& state, const char* model, const char* action, const std::string& request,
               const std::string& label) {
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string reply = call(model, action, request);
-        bytes = reply.size();
-        if (!succeeded(reply)) {
-            state.SkipWithError((std::string(action) + " answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
+    const std::size_t bytes = benchkit::TimeCalls(state, model, action, request).size();
     state.SetLabel(label + ", " + std::to_string(bytes) + " bytes");
 }
 

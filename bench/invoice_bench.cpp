@@ -94,15 +94,7 @@ void BM_Page_Dispatch(benchmark::State& state, const ListCase& list, std::int64_
     request["sortfield"] = list.sortField;
     request["orderby"] = "asc";
     const std::string text = request.dump();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string reply = call(list.model, "GetList", text);
-        bytes = reply.size();
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
+    const std::size_t bytes = benchkit::TimeCalls(state, list.model, "GetList", text).size();
     state.SetLabel("page " + std::to_string(pageOf(which, *list.invoices)) + " of " +
                    std::to_string(*list.invoices) + " invoices, " + std::to_string(bytes) + " bytes");
 }

@@ -82,14 +82,7 @@ void BM_Dispatch(benchmark::State& state, const Run& run) {
     request["sdate"] = First(run);
     request["edate"] = Last(run);
     const std::string text = request.dump();
-    std::string reply;
-    for (auto _ : state) {
-        reply = call(run.model, "GetList", text);
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
+    const std::string reply = benchkit::TimeCalls(state, run.model, "GetList", text);
     std::size_t rows = 0;
     if (auto parsed = Json::parse(reply))
         if (const Json* records = parsed->find("Records")) rows = records->size();

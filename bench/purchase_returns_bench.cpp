@@ -84,16 +84,13 @@ std::int64_t pageOf(std::int64_t rows, std::int64_t which) {
 void RunDispatch(benchmark::State& state, const std::string& model, const Json& request, std::int64_t page,
                  std::int64_t rows) {
     const std::string text = request.dump();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string reply = call(model, "GetList", text);
-        bytes = reply.size();
-        auto parsed = Json::parse(reply);
-        if (!parsed || parsed->I("ReturnCode") != 0 || !parsed->find("Records") || !parsed->find("Records")->isArray()) {
-            const std::string shown = reply.empty() ? std::string("nothing") : reply.substr(0, 300);
-            state.SkipWithError((model + " GetList answered: " + shown).c_str());
-            break;
-        }
+    std::string reply;
+    for (auto _ : state) reply = call(model, "GetList", text);
+    const std::size_t bytes = reply.size();
+    const auto parsed = Json::parse(reply);
+    if (!parsed || parsed->I("ReturnCode") != 0 || !parsed->find("Records") || !parsed->find("Records")->isArray()) {
+        const std::string shown = reply.empty() ? std::string("nothing") : reply.substr(0, 300);
+        state.SkipWithError((model + " GetList answered: " + shown).c_str());
     }
     state.SetLabel("page " + std::to_string(page) + " of " + std::to_string(rows) + " rows, " +
                    std::to_string(bytes) + " bytes");

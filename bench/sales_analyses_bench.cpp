@@ -81,19 +81,17 @@ std::string request(const std::string& first, const std::string& last, const std
 }
 
 void Dispatch(benchmark::State& state, const std::string& model, const std::string& text) {
-    std::size_t bytes = 0, rows = 0;
-    for (auto _ : state) {
-        const std::string reply = call(model, "GetList", text);
-        bytes = reply.size();
-        if (!succeeded(reply)) {
-            state.SkipWithError((model + " answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-        const auto parsed = Json::parse(reply);
-        const Json* records = parsed ? parsed->find("Records") : nullptr;
-        rows = records && records->isArray() ? records->items().size() : 0;
+    // The reply is read once, after the loop.
+    std::string reply;
+    for (auto _ : state) reply = call(model, "GetList", text);
+    if (!succeeded(reply)) {
+        state.SkipWithError((model + " answered: " + reply.substr(0, 300)).c_str());
+        return;
     }
-    state.SetLabel(std::to_string(rows) + " rows, " + std::to_string(bytes) + " bytes");
+    const auto parsed = Json::parse(reply);
+    const Json* records = parsed ? parsed->find("Records") : nullptr;
+    const std::size_t rows = records && records->isArray() ? records->items().size() : 0;
+    state.SetLabel(std::to_string(rows) + " rows, " + std::to_string(reply.size()) + " bytes");
 }
 
 // Reads every row of each statement (bound with the texts given) as text.

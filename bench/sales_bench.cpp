@@ -121,17 +121,10 @@ void BM_ListPage_Dispatch(benchmark::State& state, std::int64_t which) {
     request["sortfield"] = "khmc";
     request["orderby"] = "asc";
     const std::string text = request.dump();
-    std::size_t bytes = 0;
-    std::int64_t total = 0;
-    for (auto _ : state) {
-        const std::string reply = call("Tp0201", "GetList", text);
-        bytes = reply.size();
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-        total = Json::parse(reply)->I("total");
-    }
+    const std::string reply = benchkit::TimeCalls(state, "Tp0201", "GetList", text);
+    const std::size_t bytes = reply.size();
+    const auto parsed = Json::parse(reply);
+    const std::int64_t total = parsed ? parsed->I("total") : 0;
     state.SetLabel("page " + std::to_string(pageOf(which)) + " of " + std::to_string(total) + " documents, " +
                    std::to_string(bytes) + " bytes");
 }

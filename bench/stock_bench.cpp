@@ -113,15 +113,8 @@ void BM_Ledger_Dispatch(benchmark::State& state, std::int64_t which) {
     request["page"] = 1;
     request["Rows"] = kRowsPerPage;
     const std::string text = request.dump();
-    std::int64_t total = 0;
-    for (auto _ : state) {
-        const std::string reply = call("Tp031201", "GetList", text);
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-        total = Json::parse(reply)->I("total");
-    }
+    const auto parsed = Json::parse(benchkit::TimeCalls(state, "Tp031201", "GetList", text));
+    const std::int64_t total = parsed ? parsed->I("total") : 0;
     state.SetLabel(std::to_string(total) + " ledger rows of " + std::to_string(fx.movements) + " movements");
 }
 
@@ -170,15 +163,7 @@ void BM_TransferPage_Dispatch(benchmark::State& state, std::int64_t which) {
     request["sortfield"] = "outckmc";
     request["orderby"] = "asc";
     const std::string text = request.dump();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string reply = call("Tp0302", "GetList", text);
-        bytes = reply.size();
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
+    const std::size_t bytes = benchkit::TimeCalls(state, "Tp0302", "GetList", text).size();
     state.SetLabel("page " + std::to_string(pageOf(which)) + " of " + std::to_string(fx.transfers) + " transfers, " +
                    std::to_string(bytes) + " bytes");
 }
