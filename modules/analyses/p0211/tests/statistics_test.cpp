@@ -24,7 +24,8 @@ protected:
 
 TEST_F(StatisticsTest, SalesStatisticsCountSalesAndReturnsAtMonthlyCosts) {
     // Costs: SP-1 January 6, February none (6 carried), March 7; SP-2
-    // January 3 (carried into March); SP-3 none.
+    // January 3 (carried into March); SP-3 none. A customer's row names the
+    // month and product of its last (month, product) group.
     const std::vector<Case> cases = {
         {"by customer along the tree: the inner category KH-A carries its own sales and KH-D's; the top "
          "category's total row sums its members",
@@ -32,15 +33,17 @@ TEST_F(StatisticsTest, SalesStatisticsCountSalesAndReturnsAtMonthlyCosts) {
          {{"_KH-G", {{"sl", "22"}, {"je", "355"}, {"cbje", "108"}, {"ml", "247"}, {"level", "0"}, {"xh", "1"}}},
           {"KH-A", {{"sl", "7"}, {"je", "135"}, {"cbje", "33"}, {"parent", "001"}, {"khmc", "北京医药"}}},
           {"KH-D", {{"sl", "4"}, {"je", "60"}, {"cbje", "24"}, {"parent", "001001"}, {"level", "2"}}},
-          {"KH-B", {{"sl", "15"}, {"je", "220"}, {"cbje", "75"}, {"dj", "14.6666666666667"}}},
-          {"KH-C", {{"sl", "2"}, {"je", "100"}, {"cbje", "0"}, {"mll", "1"}, {"dj", "50"}, {"xh", "2"}}},
+          {"KH-B", {{"sl", "15"}, {"je", "220"}, {"cbje", "75"}, {"dj", "14.6666666666667"}, {"month", "202401"},
+                    {"spdm", "SP-2"}}},
+          {"KH-C", {{"sl", "2"}, {"je", "100"}, {"cbje", "0"}, {"mll", "1"}, {"dj", "50"}, {"xh", "2"},
+                    {"month", "202403"}, {"spdm", "SP-3"}}},
           {"KH-F", {{"sl", "100"}, {"je", "1000"}, {"cbje", "600"}, {"szbl", "0.687285223367698"}, {"mll", "0.4"}}}}},
         {"returns cancel: KH-C's quantity sums to 0 while its amount does not, so its price is 0", "Tp0211",
          quarter(R"(,"bhth":"TRUE")"), "khdm",
          {{"_KH-G", {{"sl", "12"}, {"je", "235"}}},
           {"KH-A", {{"sl", "7"}}},
           {"KH-D", {{"sl", "4"}}},
-          {"KH-B", {{"sl", "5"}, {"je", "100"}, {"cbje", "5"}}},
+          {"KH-B", {{"sl", "5"}, {"je", "100"}, {"cbje", "5"}, {"month", "202403"}, {"spdm", "SP-1"}}},
           {"KH-C", {{"sl", "0"}, {"je", "20"}, {"dj", "0"}, {"mll", "1"}}},
           {"KH-F", {{"sl", "100"}}}}},
         {"one customer stands alone at the top", "Tp0211", quarter(R"(,"khdm":"KH-B")"), "khdm",
