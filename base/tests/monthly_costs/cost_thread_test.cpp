@@ -307,7 +307,9 @@ TEST_F(CostThreadTest, ARequestRaisedInASaveLastsOnlyIfTheSaveCommits) {
         if (end == End::RolledBack) {
             ASSERT_TRUE(db.RollbackTrans());
         } else {
-            if (end == End::StatementFailed) EXPECT_FALSE(db.ExeSQL("INSERT INTO no_such_table VALUES (1)"));
+            if (end == End::StatementFailed) {
+                EXPECT_FALSE(db.ExeSQL("INSERT INTO no_such_table VALUES (1)"));
+            }
             EXPECT_EQ(db.CommitTrans(), end == End::Committed);
         }
         const bool kept = end == End::Committed;

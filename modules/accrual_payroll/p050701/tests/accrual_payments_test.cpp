@@ -149,7 +149,9 @@ TEST_F(AccrualPaymentsTest, PaymentsAreAddedLoadedEditedAndDeleted) {
               0, "保存成功！", 80, 15, "R1=70 R2=25"},
          }) {
         const Json reply = expectAnswer({step.what, "Edit", step.request, step.code, step.message});
-        if (step.code == 0) EXPECT_TRUE(reply.S("djbh") == p1 || reply.S("djbh") == p2) << step.what;
+        if (step.code == 0) {
+            EXPECT_TRUE(reply.S("djbh") == p1 || reply.S("djbh") == p2) << step.what;
+        }
         EXPECT_EQ(std::stod(value("SELECT a1 FROM t05a14 WHERE djbh = ?", {p1})), step.p1Total) << step.what;
         EXPECT_EQ(std::stod(value("SELECT a1 FROM t05a14 WHERE djbh = ?", {p2})), step.p2Total) << step.what;
         EXPECT_EQ(value("SELECT total(a1) FROM t05a15 WHERE djbh = ?", {p1}),

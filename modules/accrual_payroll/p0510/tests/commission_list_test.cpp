@@ -123,7 +123,9 @@ TEST_F(CommissionListTest, MergedPagesAreThePagesOfTheWholeViewSorted) {
                                                        R"(,"Rows":3,"sdate":"2024-01-01","edate":"2024-12-31",)"
                                                        R"("sortfield":")" + sort + R"(","orderby":")" + dir + R"("})");
                 ASSERT_EQ(reply.I("ReturnCode"), 0) << what << reply.dump();
-                if (page <= 4) EXPECT_EQ(reply.I("total"), entries) << what;
+                if (page <= 4) {
+                    EXPECT_EQ(reply.I("total"), entries) << what;
+                }
                 const std::string order = std::string(sort) + " " + dir + (std::string(sort) == "djbh" ? "" : ", djbh " + std::string(dir));
                 const std::string expected =
                     value("SELECT ifnull(group_concat(djbh, ' '), '') FROM (SELECT djbh FROM TCGL WHERE djdate >= "

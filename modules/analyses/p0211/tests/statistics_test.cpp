@@ -148,7 +148,9 @@ TEST_F(StatisticsTest, RequestsTheStatisticsCannotServe) {
             EXPECT_EQ(reply.S("MSG"), a.message);
             // The sales statistics answer bad input without "Records".
             EXPECT_EQ(reply.has("Records"), pure || a.code == 0);
-            if (reply.has("Records")) EXPECT_EQ(reply.S("Records"), "{}");
+            if (reply.has("Records")) {
+                EXPECT_EQ(reply.S("Records"), "{}");
+            }
         }
     }
     // Only the statistics by customer read a sort field: the reply's columns.

@@ -256,7 +256,7 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
         SCOPED_TRACE(w.what);
         ASSERT_TRUE(exec(w.sql, w.params));
         // The trend refreshes the stale months before it reads them.
-        for (const std::string more : {std::string(), std::string(R"(,"bhth":"true")")}) {
+        for (const std::string& more : {std::string(), std::string(R"(,"bhth":"true")")}) {
             // Each trend by product and by salesman against the statistic by
             // the same entity.
             for (const auto& [trendModel, nameColumn, statModel, codeColumn, names] :

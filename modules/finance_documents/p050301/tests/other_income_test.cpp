@@ -154,7 +154,9 @@ TEST_F(OtherIncomeTest, LinesOfAnotherDocumentAreNotTouched) {
         SCOPED_TRACE(flag);
         const Json reply = call("Edit", R"({"djbh":")" + mine + R"(","djdate":"2024-03-05","Records":[{"flag":")" +
                                             flag + R"(","mxguid":")" + otherLine + R"(","je":"1"}]})");
-        if (std::string(flag) == "2") EXPECT_EQ(reply.I("ReturnCode"), 2) << reply.dump();
+        if (std::string(flag) == "2") {
+            EXPECT_EQ(reply.I("ReturnCode"), 2) << reply.dump();
+        }
         EXPECT_EQ(count("t05a07", "djbh = ?", {other}), 2);
         EXPECT_EQ(value("SELECT a1 FROM t05a07 WHERE mxguid = ?", {otherLine}), "100");
     }

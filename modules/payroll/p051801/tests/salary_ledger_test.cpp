@@ -303,7 +303,9 @@ TEST_F(SalaryLedgerTest, MissingOrReversedBoundsAnswerNoRows) {
               "传入数据格式错误"},
          }) {
         const Json reply = expectAnswer(row);
-        if (row.code == 0) EXPECT_EQ(reply.I("total"), 0) << row.what;
+        if (row.code == 0) {
+            EXPECT_EQ(reply.I("total"), 0) << row.what;
+        }
     }
 }
 

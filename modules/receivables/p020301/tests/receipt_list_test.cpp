@@ -124,7 +124,9 @@ TEST_F(ReceiptListTest, FiltersSelectTheReceiptsAndTheCountAndSumsFollowThem) {
         EXPECT_EQ(reply.I("total"), static_cast<std::int64_t>(c.receipts.size()));
         EXPECT_NEAR(reply.D("yh"), c.yh, 1e-9);
         EXPECT_NEAR(reply.D("je"), c.je, 1e-9);
-        if (!c.receipts.empty()) EXPECT_EQ(reply.S("je"), formatNumber15(c.je)) << "the sum as its text";
+        if (!c.receipts.empty()) {
+            EXPECT_EQ(reply.S("je"), formatNumber15(c.je)) << "the sum as its text";
+        }
         EXPECT_FALSE(reply.has("page"));
     }
 }

@@ -88,7 +88,9 @@ TEST_F(AccrualReports, StatisticsFollowEveryWriteAfterAnEarlierReading) {
               {"1  0 运费 100 20 60 60", "2 1 1 甲客户-阿莫西林 100 20 60 60"}},
          }) {
         SCOPED_TRACE(s.sql);
-        if (!s.sql.empty()) ASSERT_TRUE(exec(s.sql));
+        if (!s.sql.empty()) {
+            ASSERT_TRUE(exec(s.sql));
+        }
         if (s.rows.empty()) continue;
         const Json reply = call("Tp0511", "GetList", quarter);
         ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
@@ -184,7 +186,9 @@ TEST_F(AccrualReports, MovementListRunsItsBalanceAcrossPages) {
         ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
         ASSERT_EQ(records(reply).size(), c.rows);
         EXPECT_EQ(reply.I("total"), c.total);
-        if (c.rows) EXPECT_EQ(records(reply)[0].S("syje"), c.firstBalance);
+        if (c.rows) {
+            EXPECT_EQ(records(reply)[0].S("syje"), c.firstBalance);
+        }
     }
     const Json missing = call("Tp051102", "GetList", R"({"edate":"2024-01-01"})");
     EXPECT_EQ(missing.S("MSG"), "没有信息返回");

@@ -171,7 +171,9 @@ TEST_F(FundReports, LedgerOfSpecialAndGenericAccounts) {
         EXPECT_EQ(joined(reply, "ids"), c.ids);
         EXPECT_EQ(joined(reply, "djdate"), c.dates);
         EXPECT_EQ(joined(reply, "yuje"), c.balances);
-        if (c.total) EXPECT_EQ(reply.I("total"), c.total);
+        if (c.total) {
+            EXPECT_EQ(reply.I("total"), c.total);
+        }
     }
     const Json taxes = call("Tp0517", "GetList", account(kTaxes, "2002", R"("page":1,"Rows":20)"));
     EXPECT_NEAR(taxes.D("addje"), 26, 1e-9);

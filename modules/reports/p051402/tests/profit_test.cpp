@@ -186,7 +186,9 @@ protected:
                     for (const auto& column : kColumns) {
                         const auto a = all.at(code).find(column), o = one.at(code).find(column);
                         ASSERT_EQ(a == all.at(code).end(), o == one.at(code).end()) << code << " " << column;
-                        if (a != all.at(code).end()) EXPECT_EQ(a->second, o->second) << code << " " << column;
+                        if (a != all.at(code).end()) {
+                            EXPECT_EQ(a->second, o->second) << code << " " << column;
+                        }
                     }
                 }
             }

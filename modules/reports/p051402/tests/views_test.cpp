@@ -278,8 +278,9 @@ TEST_F(ProfitViews, ADateBoundReachesEveryArmsIndex) {
         int searches = 0;
         for (plan.first(); !plan.eof(); plan.next()) {
             const std::string detail = plan.field("detail").asString();
-            if (detail.rfind("SCAN", 0) == 0 && detail.rfind("SCAN (subquery-", 0) != 0)
+            if (detail.rfind("SCAN", 0) == 0 && detail.rfind("SCAN (subquery-", 0) != 0) {
                 EXPECT_TRUE(allowedScans.count(detail)) << detail;
+            }
             if (detail.find("djdate>? AND djdate<?") != std::string::npos ||
                 detail.find("fkdate>? AND fkdate<?") != std::string::npos)
                 ++searches;
