@@ -166,7 +166,8 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
                          SqlParams{kind, month}) &&
                // The rows without their product's own cost row of the month
                // they are stored under.
-               db.ExeSQL("INSERT INTO uncosted_month_totals (totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
+               db.ExeSQL("INSERT INTO uncosted_month_totals "
+                         "(totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
                          "WITH rows AS MATERIALIZED (SELECT * FROM (" + rows + ") r WHERE r.cm IS NOT ?4 OR NOT EXISTS "
                          "(SELECT 1 FROM t01a29 c WHERE c.spdm = r.sp AND c.months = r.cm)), " + keyed +
                          " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "

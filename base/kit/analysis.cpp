@@ -108,7 +108,8 @@ StatSource SourceOf(const Json& request, StatRows rows, const std::string& entit
         return {"sales_month_totals", "sales", "t.djtypebh IN ('201','202')", "t.djtypebh = '203'",
                 ReturnsByBhth(request),
                 "SELECT " + column + " AS code, strftime('%Y%m', a.djdate) AS month, b.spdm AS spdm, " +
-                    kSalesQuantity + " AS sl, " + kSalesAmount + " AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh"};
+                    kSalesQuantity + " AS sl, " + kSalesAmount +
+                    " AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh"};
     }
     return {"pure_month_totals", "pure", "(t.src = 'lx' OR t.djtypebh = '201')", "t.src = 'xs' AND t.djtypebh = '203'",
             ReturnsBySfth(request),
@@ -123,8 +124,8 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
     const StatSource source = SourceOf(request, rows, entity);
     // The rows of some days, grouped per (code, month, product) and costed.
     const auto days = [&](const Period& range) {
-        Filters filters = rows == StatRows::Sales ? SalesFilters(request, range)
-                                                  : PureSalesFilters(request, range, ReturnsBySfth(request));
+        const Filters filters = rows == StatRows::Sales ? SalesFilters(request, range)
+                                                        : PureSalesFilters(request, range, source.withReturns);
         params.insert(params.end(), filters.params().begin(), filters.params().end());
         return "SELECT g.code, g.month, g.sl, g.je, g.sl * " + UnitCostOf("g") +
                " AS cbje FROM (SELECT code, month, spdm, total(sl) AS sl, total(je) AS je FROM (" + source.rows +
@@ -144,7 +145,9 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
     // The stored rows t of the entity, of the whole months, under the
     // request's filter on the entity itself.
     Filters stored;
-    stored.add("t.entity = ?", {entity}).add("t.months >= ?", {split.firstMonth}).add("t.months <= ?", {split.lastMonth});
+    stored.add("t.entity = ?", {entity})
+        .add("t.months >= ?", {split.firstMonth})
+        .add("t.months <= ?", {split.lastMonth});
     FilterColumns own;
     (entity == "khdm" ? own.customer : entity == "spdm" ? own.product : own.salesman) = "t.code";
     AddEntityFilters(stored, request, own);
@@ -163,7 +166,8 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
         params.insert(params.end(), stored.params().begin(), stored.params().end());
         sql += " UNION ALL SELECT t.code, replace(max(t.months), '-', ''), 0.0, 0.0, " + sign + "total(t.sl * " +
                UnitCostOf("t") + ") FROM (SELECT months, entity, src, djtypebh, code, spdm, cm AS month, sl "
-               "FROM uncosted_month_totals WHERE totals = ?) t" + OwnCost("t") + stored.where() + " AND " + types + " GROUP BY t.code";
+               "FROM uncosted_month_totals WHERE totals = ?) t" + OwnCost("t") + stored.where() + " AND " + types +
+               " GROUP BY t.code";
         params.emplace_back(std::string(source.kind));
         params.insert(params.end(), stored.params().begin(), stored.params().end());
     }
