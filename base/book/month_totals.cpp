@@ -147,6 +147,34 @@ bool RebuildLedgerMonth(TORVO_BaseDataModule& db, const std::string& month, cons
 // salesman, with what the sums leave out (lows), and their cost: each
 // (code, product) group's quantity at the product's own unit cost of the
 // month, the groups without one kept apart (uncosted_month_totals).
+// The lines of the box and lot list in the days [?1, ?2) (lines), with
+// what each receives (rk) and issues (ck), their sums per day, type and
+// warehouse (sums) and what those sums leave out (lows).
+constexpr char kBoxLotDays[] =
+    "lines AS MATERIALIZED (SELECT djdate, djtypebh, ckkhdm, CASE WHEN sl > 0 THEN sl ELSE 0.0 END AS rk, "
+    "CASE WHEN sl < 0 THEN 0 - sl ELSE 0.0 END AS ck FROM ("
+    " SELECT djdate, djtypebh COLLATE NOCASE AS djtypebh, ckkhdm COLLATE NOCASE AS ckkhdm, sl"
+    " FROM BoxLotPurchaseLines WHERE djdate >= ?1 AND djdate < ?2"
+    " UNION ALL SELECT djdate, djtypebh, ckkhdm, sl FROM BoxLotTransferLines WHERE djdate >= ?1 AND djdate < ?2"
+    " UNION ALL SELECT djdate, djtypebh, ckkhdm, sl FROM BoxLotSaleLines WHERE djdate >= ?1 AND djdate < ?2"
+    " UNION ALL SELECT djdate, djtypebh, ckkhdm, sl FROM BoxLotAdjustmentLines WHERE djdate >= ?1 AND djdate < ?2)"
+    " WHERE djtypebh IS NOT NULL AND ckkhdm IS NOT NULL), "
+    "sums AS MATERIALIZED (SELECT djdate, djtypebh, ckkhdm, total(rk) AS rk, total(ck) AS ck, count(*) AS n "
+    "FROM lines GROUP BY djdate, djtypebh, ckkhdm), "
+    "lows AS (SELECT djdate, djtypebh, ckkhdm, total(rk) AS rk, total(ck) AS ck FROM ("
+    " SELECT djdate, djtypebh, ckkhdm, rk, ck FROM lines"
+    " UNION ALL SELECT djdate, djtypebh, ckkhdm, -rk, -ck FROM sums) GROUP BY djdate, djtypebh, ckkhdm)";
+
+bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month) {
+    const SqlParams days{month + "-01", NextMonth(month) + "-01"};
+    return db.ExeSQL("DELETE FROM box_lot_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
+           db.ExeSQL(std::string("WITH ") + kBoxLotDays +
+                         " INSERT INTO box_lot_day_totals (djdate, djtypebh, ckkhdm, n, rk, ck, rk_low, ck_low) "
+                         "SELECT s.djdate, s.djtypebh, s.ckkhdm, s.n, s.rk, s.ck, l.rk, l.ck FROM sums s "
+                         "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.ckkhdm = s.ckkhdm",
+                     days);
+}
+
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
     const std::string costMonth = month.substr(0, 4) + month.substr(5, 2);
     // `rows` holds the month's rows as (src, t, kh, sp, zy, sl, je, cm), cm
@@ -267,6 +295,7 @@ const char* FamilyName(AnalysisTotals family) {
         case AnalysisTotals::Profit: return "profit";
         case AnalysisTotals::Tax: return "tax";
         case AnalysisTotals::Payroll: return "payroll";
+        case AnalysisTotals::BoxLots: return "boxlots";
     }
     return "";
 }
@@ -289,6 +318,7 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
             case AnalysisTotals::Profit:
                 ok = profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01");
                 break;
+            case AnalysisTotals::BoxLots: ok = RebuildBoxLots(db, month); break;
         }
     }
     ok = ok && db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
@@ -404,7 +434,9 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
 }
 
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
-    if (!RefreshMonthTotals(db)) return false;
+    // The box and lot days are marked by triggers of their own, not by the
+    // rebuild of the months above.
+    if (family != AnalysisTotals::BoxLots && !RefreshMonthTotals(db)) return false;
     for (;;) {
         DataSet stale;
         const int found = db.ExeSQL(stale, "SELECT months FROM analysis_totals_stale WHERE family = ? "

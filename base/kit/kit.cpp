@@ -360,8 +360,15 @@ void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageReq
 }
 
 // The count and sums of a list of arms: each arm counted and summed alone
-// (a view over one table is then read without the other), then added.
+// (a view over one table is then read without the other), then added; or
+// the days' stored counts and sums added.
 std::string armsCountSql(const ListQuery& query, SqlParams& params) {
+    if (query.dayCounts) {
+        params = query.dayCounts->params;
+        std::string sql = "SELECT ifnull(sum(total), 0) AS total";
+        for (const auto& [key, expr] : query.dayCounts->sums) sql += ", " + expr + " AS \"" + key + "\"";
+        return sql + " FROM (" + query.dayCounts->select + ")";
+    }
     std::string perArm;
     for (const auto& arm : query.arms) {
         perArm += perArm.empty() ? "SELECT COUNT(*) AS total" : " UNION ALL SELECT COUNT(*) AS total";
@@ -388,8 +395,33 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const List
         rows.clear();
         return;
     }
-    const auto [limit, start, backward] = windowOf(page, total);
-    const std::string dir = page.descending != backward ? " DESC" : " ASC";
+    auto [limit, start, backward] = windowOf(page, total);
+    const bool descending = page.descending != backward;
+    const std::string dir = descending ? " DESC" : " ASC";
+    // A page ordered by the date of a list counted per day starts reading
+    // at its first day: the days before it in the reading order are skipped
+    // by their counts.
+    std::string fromDay;
+    SqlParams dayParams;
+    if (query.dayCounts && start > 0 && columns.front() == query.dayCounts->column) {
+        if (!isColumnName(query.dayCounts->column))
+            throw std::invalid_argument("day column is no column: " + query.dayCounts->column);
+        DataSet days;
+        // The day as its text, bound back as it was stored.
+        if (db.ExeSQL(days, "SELECT CAST(day AS TEXT) AS day_text, sum(total) AS total FROM (" +
+                                query.dayCounts->select + ") GROUP BY day ORDER BY day" + dir,
+                      query.dayCounts->params) < 0)
+            throw std::runtime_error("list day counts failed");
+        for (days.first(); !days.eof(); days.next()) {
+            const std::int64_t onDay = days.field("total").asInteger();
+            if (onDay > start) {
+                fromDay = " WHERE info." + query.dayCounts->column + (descending ? " <= ?" : " >= ?");
+                dayParams.push_back(days.field("day_text").asString());
+                break;
+            }
+            start -= onDay;
+        }
+    }
     std::string keys, order;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         keys += ", info." + columns[i] + " AS sort_" + std::to_string(i);
@@ -399,8 +431,9 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const List
     SqlParams params;
     for (const auto& arm : query.arms) {
         sql += (sql.empty() ? "SELECT info." : " UNION ALL SELECT info.") + query.rowKey + " AS page_key" + keys +
-               " FROM (" + arm.select + ") info";
+               " FROM (" + arm.select + ") info" + fromDay;
         for (const auto& p : arm.params) params.push_back(p);
+        for (const auto& p : dayParams) params.push_back(p);
     }
     params.emplace_back(limit);
     params.emplace_back(start);

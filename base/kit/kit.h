@@ -192,6 +192,21 @@ struct ListQuery {
         SqlParams params;
     };
     std::vector<Arm> arms{};
+    // Set for a list of arms whose rows are also counted per day of its date
+    // column (`column`, one of the list's) in a stored table: `select` gives
+    // rows (day, total, ...) whose totals per day are the list's count of
+    // that day (a day may have several rows), and `sums` the list's sums as
+    // expressions over all its rows (key -> expression, as ListQuery::sums).
+    // The count and sums are then read from it instead of the arms, and a
+    // page ordered by the date is placed by the days' counts: the arms are
+    // read only from the page's first day on.
+    struct DayCounts {
+        std::string column;
+        std::string select;
+        SqlParams params;
+        std::vector<std::pair<std::string, std::string>> sums;
+    };
+    std::optional<DayCounts> dayCounts{};
 };
 
 // A list of arms as one select: the arms joined by UNION ALL, their

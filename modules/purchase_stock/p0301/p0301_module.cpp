@@ -5,8 +5,10 @@
 // received and issued in all. Openings are listed whatever the date range;
 // the lines of the range only where they move the stock of a warehouse.
 // The package writes nothing.
+#include <stdexcept>
 #include <string>
 
+#include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "base/kit/kit.h"
@@ -54,6 +56,29 @@ constexpr const char* kParts[] = {"BoxLotOpenings", "BoxLotPurchaseLines", "BoxL
                                   "BoxLotSaleLines", "BoxLotAdjustmentLines"};
 constexpr char kOpeningDate[] = "1900-01-01";
 
+// The count and sums of the list per day (see ListQuery::DayCounts): the
+// openings from their table, the lines of the range from their stored days
+// (box_lot_day_totals) a row a day, read in the order they are stored; each
+// sum with what it leaves out. `filters` may only test the type and the
+// warehouse, which the stored days keep.
+ListQuery::DayCounts StoredDays(const std::string& sdate, const std::string& edate, const Filters& filters) {
+    ListQuery::DayCounts days{.column = "djdate",
+                              .select = {},
+                              .params = filters.params(),
+                              .sums = {{"zrksl", "total(rk) + total(rk_low)"}, {"zcksl", "total(ck) + total(ck_low)"}}};
+    days.select = std::string("SELECT '") + kOpeningDate +
+                  "' AS day, count(*) AS total, total(CASE WHEN a.sl > 0 THEN a.sl ELSE 0 END) AS rk, "
+                  "total(CASE WHEN a.sl < 0 THEN 0 - a.sl ELSE 0 END) AS ck, 0.0 AS rk_low, 0.0 AS ck_low "
+                  "FROM BoxLotOpenings" + kTypeJoin + filters.where() +
+                  " UNION ALL SELECT a.djdate, sum(a.n), total(a.rk), total(a.ck), total(a.rk_low), total(a.ck_low) "
+                  "FROM box_lot_day_totals" + kTypeJoin +
+                  " WHERE a.djdate >= ? AND a.djdate <= ? AND +a.ckkhdm IN (SELECT ckdm FROM t01a09)" +
+                  filters.andClause() + " GROUP BY a.djdate";
+    days.params.insert(days.params.end(), {sdate, edate});
+    days.params.insert(days.params.end(), filters.params().begin(), filters.params().end());
+    return days;
+}
+
 class Tp0301_db : public TORVO_DbAccess_Custom {
 public:
     std::string GetList(const std::string& json) override {
@@ -69,12 +94,17 @@ public:
             // Without a direction the list runs from the last line back.
             page.descending = request.S("orderby") != "asc";
 
-            Filters filters;
-            filters.equals("a.spdm", request.S("spdm"))
-                .customer("a.wldwdm", request.S("wldwdm"))
-                .equals("a.djtypebh", request.S("djlx"))
-                .equals("a.ckkhdm", request.S("ckdm"));
-            if (SameText(request.S("isShowAll"), "true")) filters.add("abs(a.sl) - a.glxl > 0");
+            // The type and warehouse filters, which the stored days keep too,
+            // then those only the lines answer.
+            Filters kept;
+            kept.equals("a.djtypebh", request.S("djlx")).equals("a.ckkhdm", request.S("ckdm"));
+            Filters filters = kept;
+            filters.equals("a.spdm", request.S("spdm")).customer("a.wldwdm", request.S("wldwdm"));
+            const bool leftToLink = SameText(request.S("isShowAll"), "true");
+            if (leftToLink) filters.add("abs(a.sl) - a.glxl > 0");
+            const bool rangeHoldsOpenings = sdate <= kOpeningDate && edate >= kOpeningDate;
+            const bool countedByDay = !rangeHoldsOpenings && !leftToLink && request.S("spdm").empty() &&
+                                      request.S("wldwdm").empty();
 
             // The openings whatever the range, then the lines of the range
             // that move a warehouse's stock, each half over every part. The
@@ -102,12 +132,17 @@ public:
             // A range holding the openings' date lists each opening twice
             // (once per half), under one key: such a list is read as one
             // select ordered whole, rows and all.
-            if (sdate <= kOpeningDate && edate >= kOpeningDate) {
+            if (rangeHoldsOpenings) {
                 query = JoinedArms(query);
                 query.rowKey.clear();
             }
             query.sums = {{"zrksl", "total(CASE WHEN info.rksl > 0 THEN info.rksl ELSE 0 END)"},
                           {"zcksl", "total(CASE WHEN info.cksl > 0 THEN info.cksl ELSE 0 END)"}};
+            if (countedByDay) {
+                if (!RefreshAnalysisTotals(db(), AnalysisTotals::BoxLots))
+                    throw std::runtime_error("the stored days could not be brought up to date");
+                query.dayCounts = StoredDays(sdate, edate, kept);
+            }
 
             PagedResult result = RunPagedList(db(), query, page);
             if (result.total == 0) return Unlisted(0, msg::kNoInfo);

@@ -246,6 +246,89 @@ TEST_F(BoxLotTest, EveryOrderPagesTheWholeListOnce) {
     EXPECT_EQ(paged, once);
 }
 
+// A list without a product, partner or what-is-left filter is counted from
+// the lines' stored days, and its pages by date placed by them. Its replies
+// are those read with the stored days swapped for a view that gives each
+// line as a row of its own, on the book as saved and after each write that
+// moves lines between days, types and warehouses, or in and out of the
+// list, whoever makes it; quantities of fractions of a unit make sums whose
+// order of adding shows.
+TEST_F(BoxLotTest, StoredDaysAnswerAsTheLines) {
+    addReceipt("2024-03-20", R"({"spdm":"SP-2","a1":"0.1","a2":"1"},{"spdm":"SP-2","a1":"0.2","a2":"1"},)"
+                             R"({"spdm":"SP-1","a1":"0.7","a2":"1"})");
+    const std::vector<std::vector<std::string>> sales = {{"XS-1", "201", "2024-03-02", "CK-B", "SP-2", "3"},
+                                                         {"XS-2", "203", "2024-03-20", "CK-D", "SP-1", "1.5"},
+                                                         {"XS-3", "202", "2024-04-11", "CK-B", "SP-1", "4"}};
+    for (const auto& s : sales) {
+        ASSERT_TRUE(insert("t03a01", {{"djbh", s[0]}, {"djtypebh", s[1]}, {"djdate", s[2]}, {"khdm", "KH-A"},
+                                      {"ckkhdm", s[3]}}));
+        ASSERT_TRUE(insert("t03a02", {{"mxguid", "G-" + s[0]}, {"djbh", s[0]}, {"spdm", s[4]}, {"a1", s[5]}}));
+    }
+
+    // The three small lines of the receipt receive 1 in all.
+    const Json receipts = page(R"(,"sdate":"2024-03-20","edate":"2024-03-20","djlx":"101")");
+    EXPECT_EQ(receipts.S("total"), "3");
+    EXPECT_EQ(receipts.S("zrksl"), "1");
+
+    std::vector<std::string> requests;
+    for (const char* range : {R"("sdate":"2024-01-01","edate":"2024-12-31")", R"("sdate":"2024-03-02","edate":"2024-03-20")",
+                              R"("sdate":"2024-03-11","edate":"2024-04-30")"})
+        for (const char* filter : {"", R"(,"djlx":"101")", R"(,"ckdm":"ck-b")", R"(,"djlx":"202","ckdm":"CK-B")"})
+            for (const char* pageAndOrder : {R"("page":"1","sortfield":"djdate","orderby":"asc")",
+                                             R"("page":"3","sortfield":"djdate","orderby":"asc")",
+                                             R"("page":"2","sortfield":"djdate")"})
+                requests.push_back(std::string("{") + pageAndOrder + R"(,"Rows":"2",)" + range + filter + "}");
+    const auto replies = [&] {
+        std::vector<std::string> texts;
+        for (const auto& request : requests) texts.push_back(callText("GetList", request));
+        return texts;
+    };
+    const auto linesReplies = [&] {
+        EXPECT_TRUE(exec("ALTER TABLE box_lot_day_totals RENAME TO kept_box_lot_day_totals"));
+        std::string lines;
+        for (const char* part : {"BoxLotPurchaseLines", "BoxLotTransferLines", "BoxLotSaleLines", "BoxLotAdjustmentLines"})
+            lines += std::string(lines.empty() ? "" : " UNION ALL ") +
+                     "SELECT djdate, djtypebh, ckkhdm, 1 AS n, CASE WHEN sl > 0 THEN sl ELSE 0.0 END AS rk, "
+                     "CASE WHEN sl < 0 THEN 0 - sl ELSE 0.0 END AS ck, 0.0 AS rk_low, 0.0 AS ck_low FROM " + part;
+        EXPECT_TRUE(exec("CREATE VIEW box_lot_day_totals AS " + lines));
+        auto texts = replies();
+        EXPECT_TRUE(exec("DROP VIEW box_lot_day_totals"));
+        EXPECT_TRUE(exec("ALTER TABLE kept_box_lot_day_totals RENAME TO box_lot_day_totals"));
+        return texts;
+    };
+    const std::string receipt = value("SELECT djbh FROM t02a01 WHERE djdate = '2024-03-20'");
+    const std::string transfer = value("SELECT djbh FROM t03a10 WHERE djtypebh = '601'");
+    struct Write {
+        const char* what;
+        std::string sql;
+    };
+    const std::vector<Write> writes = {
+        {"nothing written yet", "SELECT 1"},
+        {"a receipt's date", "UPDATE t02a01 SET djdate = '2024-04-30' WHERE djbh = '" + receipt + "'"},
+        {"a receipt turned into a return", "UPDATE t02a01 SET djtypebh = '102' WHERE djbh = '" + receipt + "'"},
+        {"a receipt's warehouse", "UPDATE t02a01 SET ckdm = 'CK-D' WHERE djbh = '" + receipt + "'"},
+        {"a line's quantity", "UPDATE t02a02 SET a1 = 0.3 WHERE a1 = 0.2"},
+        {"a line moved to another head", "UPDATE t03a02 SET djbh = 'XS-1' WHERE djbh = 'XS-3'"},
+        {"a sale's number, leaving its lines without a head", "UPDATE t03a01 SET djbh = 'XS-9' WHERE djbh = 'XS-2'"},
+        {"a transfer's source warehouse and date",
+         "UPDATE t03a10 SET outckdm = 'CK-D', djdate = '2024-03-11' WHERE djbh = '" + transfer + "'"},
+        {"a loss's type", "UPDATE t03a12 SET djtypebh = '702'"},
+        {"a loss's line deleted", "DELETE FROM t03a13"},
+        {"a transfer deleted", "DELETE FROM t03a10 WHERE djbh = '" + transfer + "'"},
+        {"a warehouse removed", "DELETE FROM t01a09 WHERE ckdm = 'CK-D'"},
+        {"a document type removed", "DELETE FROM t01a24 WHERE djtypebh = '202'"},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(exec(w.sql));
+        const auto stored = replies();
+        ASSERT_EQ(value("SELECT count(*) FROM analysis_totals_stale WHERE family = 'boxlots'"), "0");
+        ASSERT_EQ(value("SELECT count(*) > 0 FROM box_lot_day_totals"), "1");
+        const auto lines = linesReplies();
+        for (std::size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(stored[i], lines[i]) << requests[i];
+    }
+}
+
 TEST_F(BoxLotTest, BadRequestsAndTheTypeList) {
     const std::vector<testkit::Answer> answers = {
         {"no page", "GetList", R"({"Rows":"10","sdate":"2024-01-01","edate":"2024-12-31"})", 0, "传入数据格式错误"},
