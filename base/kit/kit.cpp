@@ -12,6 +12,7 @@
 #include "base/module/dbaccess.h"
 #include "base/module/orvo_const.h"
 #include "common/encoder.h"
+#include "common/exact_sum.h"
 #include "common/log.h"
 
 namespace orvo {
@@ -360,15 +361,8 @@ void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageReq
 }
 
 // The count and sums of a list of arms: each arm counted and summed alone
-// (a view over one table is then read without the other), then added; or
-// the days' stored counts and sums added.
+// (a view over one table is then read without the other), then added.
 std::string armsCountSql(const ListQuery& query, SqlParams& params) {
-    if (query.dayCounts) {
-        params = query.dayCounts->params;
-        std::string sql = "SELECT ifnull(sum(total), 0) AS total";
-        for (const auto& [key, expr] : query.dayCounts->sums) sql += ", " + expr + " AS \"" + key + "\"";
-        return sql + " FROM (" + query.dayCounts->select + ")";
-    }
     std::string perArm;
     for (const auto& arm : query.arms) {
         perArm += perArm.empty() ? "SELECT COUNT(*) AS total" : " UNION ALL SELECT COUNT(*) AS total";
@@ -381,6 +375,32 @@ std::string armsCountSql(const ListQuery& query, SqlParams& params) {
     return sql + " FROM (" + perArm + ")";
 }
 
+// The days of a list counted per day (ListQuery::DayCounts), in date order,
+// as day_text (the day as its text, bound back as it was stored), total and
+// each sum's part and remainder; the list's count and sums added from them.
+DataSet readDayCounts(TORVO_BaseDataModule& db, const ListQuery::DayCounts& days, PagedResult& result) {
+    if (!isColumnName(days.column)) throw std::invalid_argument("day column is no column: " + days.column);
+    std::string sql = "SELECT CAST(day AS TEXT) AS day_text, sum(total) AS total";
+    for (const auto& key : days.sums) {
+        if (!isColumnName(key)) throw std::invalid_argument("day sum is no column: " + key);
+        sql += ", total(" + key + ") AS " + key + ", total(" + key + "_low) AS " + key + "_low";
+    }
+    DataSet found;
+    if (db.ExeSQL(found, sql + " FROM (" + days.select + ") GROUP BY day ORDER BY day", days.params) < 0)
+        throw std::runtime_error("list day counts failed");
+    std::vector<ExactSum> sums(days.sums.size()), lows(days.sums.size());
+    result.total = 0;
+    for (found.first(); !found.eof(); found.next()) {
+        result.total += found.field("total").asInteger();
+        for (std::size_t i = 0; i < days.sums.size(); ++i) {
+            sums[i].add(found.field(days.sums[i]).asFloat());
+            lows[i].add(found.field(days.sums[i] + "_low").asFloat());
+        }
+    }
+    for (std::size_t i = 0; i < days.sums.size(); ++i) result.sums[days.sums[i]] = sums[i].value() + lows[i].value();
+    return found;
+}
+
 // A page of a list of arms ordered by its columns: the keys of the page
 // merged from the arms, each read in the list's order and only as far as the
 // page (from the nearer end of the list: the last pages read backward), then
@@ -389,7 +409,7 @@ std::string armsCountSql(const ListQuery& query, SqlParams& params) {
 // turned.
 void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const ListQuery& joined,
                     const std::vector<std::string>& columns, const PageRequest& page, std::int64_t total,
-                    DataSet& rows) {
+                    DataSet* days, DataSet& rows) {
     if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
     if ((page.page - 1) * page.rows >= total) {
         rows.clear();
@@ -403,20 +423,14 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const List
     // by their counts.
     std::string fromDay;
     SqlParams dayParams;
-    if (query.dayCounts && start > 0 && columns.front() == query.dayCounts->column) {
-        if (!isColumnName(query.dayCounts->column))
-            throw std::invalid_argument("day column is no column: " + query.dayCounts->column);
-        DataSet days;
-        // The day as its text, bound back as it was stored.
-        if (db.ExeSQL(days, "SELECT CAST(day AS TEXT) AS day_text, sum(total) AS total FROM (" +
-                                query.dayCounts->select + ") GROUP BY day ORDER BY day" + dir,
-                      query.dayCounts->params) < 0)
-            throw std::runtime_error("list day counts failed");
-        for (days.first(); !days.eof(); days.next()) {
-            const std::int64_t onDay = days.field("total").asInteger();
+    if (days && start > 0 && columns.front() == query.dayCounts->column) {
+        const std::size_t count = days->recordCount();
+        for (std::size_t k = 0; k < count; ++k) {
+            days->moveTo(descending ? count - 1 - k : k);
+            const std::int64_t onDay = days->field("total").asInteger();
             if (onDay > start) {
                 fromDay = " WHERE info." + query.dayCounts->column + (descending ? " <= ?" : " >= ?");
-                dayParams.push_back(days.field("day_text").asString());
+                dayParams.push_back(days->field("day_text").asString());
                 break;
             }
             start -= onDay;
@@ -576,10 +590,15 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
         countSql = armsCountSql(listQuery, countParams);
     }
     DataSet counts;
-    if (db.ExeSQL(counts, countSql, countParams) < 0) throw std::runtime_error("list count failed");
-    counts.first();
-    result.total = counts.field("total").asInteger();
-    for (const auto& [key, expr] : query.sums) result.sums[key] = counts.field(key).asFloat();
+    std::optional<DataSet> days;
+    if (joined && listQuery.dayCounts) {
+        days = readDayCounts(db, *listQuery.dayCounts, result);
+    } else {
+        if (db.ExeSQL(counts, countSql, countParams) < 0) throw std::runtime_error("list count failed");
+        counts.first();
+        result.total = counts.field("total").asInteger();
+        for (const auto& [key, expr] : query.sums) result.sums[key] = counts.field(key).asFloat();
+    }
 
     std::optional<DataSet> nameKeys;
     if (placedByName)
@@ -590,7 +609,8 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     } else if (nameKeys) {
         readRowsByKeys(db, query, *nameKeys, result.rows);
     } else if (joined && nameIt == query.nameSort.end()) {
-        readMergedPage(db, listQuery, query, orderColumns, page, result.total, result.rows);
+        readMergedPage(db, listQuery, query, orderColumns, page, result.total, days ? &*days : nullptr,
+                       result.rows);
     } else {
         const PageWindow window = windowOf(page, result.total);
         const std::string order = orderBy(page.descending != window.backward);

@@ -194,17 +194,17 @@ struct ListQuery {
     std::vector<Arm> arms{};
     // Set for a list of arms whose rows are also counted per day of its date
     // column (`column`, one of the list's) in a stored table: `select` gives
-    // rows (day, total, ...) whose totals per day are the list's count of
-    // that day (a day may have several rows), and `sums` the list's sums as
-    // expressions over all its rows (key -> expression, as ListQuery::sums).
-    // The count and sums are then read from it instead of the arms, and a
-    // page ordered by the date is placed by the days' counts: the arms are
-    // read only from the page's first day on.
+    // rows (day, total, then for each key of `sums` the key and its
+    // remainder key_low) whose totals per day are the list's count of that
+    // day and the parts of its sums. The count and sums are then added from
+    // the days instead of read from the arms, and a page ordered by the date
+    // is placed by the days' counts: the arms are read only from the page's
+    // first day on.
     struct DayCounts {
         std::string column;
         std::string select;
         SqlParams params;
-        std::vector<std::pair<std::string, std::string>> sums;
+        std::vector<std::string> sums;
     };
     std::optional<DayCounts> dayCounts{};
 };

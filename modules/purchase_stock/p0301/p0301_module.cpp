@@ -62,13 +62,10 @@ constexpr char kOpeningDate[] = "1900-01-01";
 // sum with what it leaves out. `filters` may only test the type and the
 // warehouse, which the stored days keep.
 ListQuery::DayCounts StoredDays(const std::string& sdate, const std::string& edate, const Filters& filters) {
-    ListQuery::DayCounts days{.column = "djdate",
-                              .select = {},
-                              .params = filters.params(),
-                              .sums = {{"zrksl", "total(rk) + total(rk_low)"}, {"zcksl", "total(ck) + total(ck_low)"}}};
+    ListQuery::DayCounts days{.column = "djdate", .select = {}, .params = filters.params(), .sums = {"zrksl", "zcksl"}};
     days.select = std::string("SELECT '") + kOpeningDate +
-                  "' AS day, count(*) AS total, total(CASE WHEN a.sl > 0 THEN a.sl ELSE 0 END) AS rk, "
-                  "total(CASE WHEN a.sl < 0 THEN 0 - a.sl ELSE 0 END) AS ck, 0.0 AS rk_low, 0.0 AS ck_low "
+                  "' AS day, count(*) AS total, total(CASE WHEN a.sl > 0 THEN a.sl ELSE 0 END) AS zrksl, "
+                  "total(CASE WHEN a.sl < 0 THEN 0 - a.sl ELSE 0 END) AS zcksl, 0.0 AS zrksl_low, 0.0 AS zcksl_low "
                   "FROM BoxLotOpenings" + kTypeJoin + filters.where() +
                   " UNION ALL SELECT a.djdate, sum(a.n), total(a.rk), total(a.ck), total(a.rk_low), total(a.ck_low) "
                   "FROM box_lot_day_totals" + kTypeJoin +
