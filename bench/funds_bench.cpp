@@ -307,8 +307,9 @@ void TimeMonthRebuild(const std::string& month) {
         if (!accrualsBuilt) throw std::runtime_error("the accrual day totals were not built");
         if (!expensesBuilt) throw std::runtime_error("the expense rows were not built");
     }
-    std::printf("a month's rebuild (%s): %.1f ms, of which the money day totals %.1f ms, the accrual day totals "
-                "%.1f ms, the expense rows %.1f ms\n",
+    std::printf("a month's rebuild (%s): %.1f ms, of which the money day totals %.1f ms and the accrual day totals "
+                "%.1f ms; the month's expense rows written whole %.1f ms (rebuilt apart, when the expense detail "
+                "reads them)\n",
                 month.c_str(), whole / kRuns, money / kRuns, accruals / kRuns, expenses / kRuns);
 }
 

@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
         // A back-dated change a year before the end leaves the totals of
         // that month and every later one stale (the cost recomputation
         // rewrites their unit costs); the next sheet rebuilds them first.
-        // Timed once: a rebuild of a year of months takes minutes on a book
-        // whose commission rules write a line per sales line.
+        // Timed once: a rebuild of a year of months takes half a minute on a
+        // book whose commission rules write a line per sales line.
         benchmark::RegisterBenchmark("BalanceSheet/after a back-dated change", [](benchmark::State& state) {
             const std::string month = std::to_string(std::stoi(fx.bookLast.substr(0, 4)) - 1) + fx.bookLast.substr(4, 3);
             const std::string sheet = R"({"edate":")" + fx.bookLast + R"("})";

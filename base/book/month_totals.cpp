@@ -1,5 +1,6 @@
 #include "base/book/month_totals.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,15 +82,78 @@ constexpr char kAccrualDays[] =
 // money legs are split by the sign of their net amount as the money views
 // split them (an opening by its amount, a dated leg by debit less credit; a
 // leg without a type is in neither).
-// The stored tables keyed by day rather than by month.
-constexpr const char* kDayTables[] = {"money_day_totals", "accrual_day_totals", "expense_rows"};
+// The stored tables keyed by day rather than by month: those rebuilt with
+// the month totals, and every one (the expense rows are a family of their
+// own).
+const std::vector<const char*> kMonthDayTables = {"money_day_totals", "accrual_day_totals"};
+const std::vector<const char*> kDayTables = {"money_day_totals", "accrual_day_totals", "expense_rows"};
 
-// Deletes the rows of every day-keyed table that `where` (a condition on
-// djdate with `params`) selects.
-bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlParams& params) {
-    for (const char* table : kDayTables)
+// Deletes the rows of each day-keyed table of `tables` that `where` (a
+// condition on djdate with `params`) selects.
+bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlParams& params,
+                const std::vector<const char*>& tables = kDayTables) {
+    for (const char* table : tables)
         if (!db.ExeSQL(std::string("DELETE FROM ") + table + " WHERE " + where, params)) return false;
     return true;
+}
+
+// The columns of a stored expense row, as GetFytj gives them.
+constexpr char kExpenseColumns[] = "djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid";
+// The scratch tables of a month's rebuild: its rows as the view gives them,
+// and the groups of equal rows of each side, each with its number of rows.
+// Their texts compare exactly, so that the groups of the two sides do.
+constexpr char kExpenseScratch[] =
+    "CREATE TEMP TABLE IF NOT EXISTS %s (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid%s)";
+
+// The rows of the days [?1, ?2) of `table` grouped by every column, the
+// texts compared exactly (a code whose case changed is a change), into the
+// scratch table `groups`.
+std::string GroupExpenses(const std::string& table, const std::string& groups) {
+    std::string keys;
+    for (const char* column : {"djdate", "djtypebh", "djbh", "kmdm", "khdm", "spdm", "zydm", "je", "mxguid"})
+        keys += std::string(keys.empty() ? "" : ", ") + column + " COLLATE BINARY";
+    return "INSERT INTO " + groups + " SELECT " + kExpenseColumns + ", count(*) FROM " + table +
+           " WHERE djdate >= ?1 AND djdate < ?2 GROUP BY " + keys;
+}
+// The rows (e) of the groups (g) one side has and the other has not.
+std::string ExpenseRowsOnlyIn(const std::string& rows, const std::string& groups, const std::string& other) {
+    std::string match;
+    for (const char* column : {"djdate", "djtypebh", "djbh", "kmdm", "khdm", "spdm", "zydm", "mxguid"})
+        match += std::string(" AND e.") + column + " IS g." + column + " COLLATE BINARY";
+    return " FROM " + rows + " e JOIN (SELECT * FROM " + groups + " EXCEPT SELECT * FROM " + other + ") g ON e.je IS g.je" +
+           match + " WHERE e.djdate >= ?1 AND e.djdate < ?2";
+}
+
+// One month of the stored expense rows made what GetFytj gives again. Most
+// of a month's rows come back unchanged when the month is rebuilt (a cost
+// run marks every later month), and rewriting a busy month's rows in every
+// index costs far more than comparing them: only the groups of equal rows
+// whose number differs are deleted and written again.
+bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month) {
+    const SqlParams days{month + "-01", NextMonth(month) + "-01"};
+    char sql[512];
+    const auto scratch = [&](const char* name, const char* more) {
+        std::snprintf(sql, sizeof sql, kExpenseScratch, name, more);
+        return db.ExeSQL(sql) && db.ExeSQL(std::string("DELETE FROM temp.") + name);
+    };
+    return scratch("expense_rows_month", "") && scratch("expense_groups_stored", ", n") &&
+           scratch("expense_groups_month", ", n") &&
+           db.ExeSQL(std::string("INSERT INTO temp.expense_rows_month (") + kExpenseColumns + ") SELECT " +
+                         kExpenseColumns + " FROM GetFytj WHERE djdate >= ? AND djdate < ?",
+                     days) &&
+           db.ExeSQL(GroupExpenses("expense_rows", "temp.expense_groups_stored"), days) &&
+           db.ExeSQL(GroupExpenses("temp.expense_rows_month", "temp.expense_groups_month"), days) &&
+           db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT e.rowid" +
+                         ExpenseRowsOnlyIn("expense_rows", "temp.expense_groups_stored", "temp.expense_groups_month") +
+                         ")",
+                     days) &&
+           db.ExeSQL(std::string("INSERT INTO expense_rows (") + kExpenseColumns + ") SELECT e.djdate, e.djtypebh, "
+                         "e.djbh, e.kmdm, e.khdm, e.spdm, e.zydm, e.je, e.mxguid" +
+                         ExpenseRowsOnlyIn("temp.expense_rows_month", "temp.expense_groups_month",
+                                           "temp.expense_groups_stored"),
+                     days) &&
+           scratch("expense_rows_month", "") && scratch("expense_groups_stored", ", n") &&
+           scratch("expense_groups_month", ", n");
 }
 
 // One month's receivable totals per customer from the movements view, with
@@ -248,7 +312,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams days{month + "-01", NextMonth(month) + "-01"};
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
-           DeleteDays(db, "djdate >= ? AND djdate < ?", days) &&
+           DeleteDays(db, "djdate >= ? AND djdate < ?", days, kMonthDayTables) &&
            db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
                      "SELECT ?, bh, kmdm, total(je), count(*) FROM pl_rows WHERE djdate >= ? AND djdate < ? "
                      "GROUP BY bh, kmdm",
@@ -276,13 +340,9 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
                      days) &&
-           db.ExeSQL("INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) "
-                     "SELECT djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM GetFytj "
-                     "WHERE djdate >= ? AND djdate < ?",
-                     days) &&
            db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, ?1 FROM "
                      "(SELECT 'receivables' AS family UNION ALL SELECT 'sales' UNION ALL SELECT 'profit' "
-                     "UNION ALL SELECT 'tax' UNION ALL SELECT 'payroll') f "
+                     "UNION ALL SELECT 'tax' UNION ALL SELECT 'payroll' UNION ALL SELECT 'expenses') f "
                      "WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
                      "WHERE s.family = f.family AND s.months = ?1)",
                      one);
@@ -296,6 +356,7 @@ const char* FamilyName(AnalysisTotals family) {
         case AnalysisTotals::Tax: return "tax";
         case AnalysisTotals::Payroll: return "payroll";
         case AnalysisTotals::BoxLots: return "boxlots";
+        case AnalysisTotals::Expenses: return "expenses";
     }
     return "";
 }
@@ -319,6 +380,7 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
                 ok = profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01");
                 break;
             case AnalysisTotals::BoxLots: ok = RebuildBoxLots(db, month); break;
+            case AnalysisTotals::Expenses: ok = RebuildExpenses(db, month); break;
         }
     }
     ok = ok && db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",

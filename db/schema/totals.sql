@@ -96,8 +96,9 @@ CREATE TABLE expense_rows (
     mxguid    COLLATE NOCASE
 );
 -- The expense detail's range of days with every column it filters and orders
--- by: its count and its page's row keys are read from the index alone.
-CREATE INDEX expense_rows_djdate ON expense_rows (djdate, je, djbh, khdm, mxguid, kmdm, spdm, zydm);
+-- by: its count and its page's row keys are read from the index alone, and
+-- so are a month's rows when the month is rebuilt.
+CREATE INDEX expense_rows_djdate ON expense_rows (djdate, je, djbh, khdm, mxguid, kmdm, spdm, zydm, djtypebh);
 -- A page ordered by the customer's, the product's or the staff member's name
 -- counts each one's rows in the range of days along the index led by its
 -- code, and the rows naming none (an empty code) are read in the list's

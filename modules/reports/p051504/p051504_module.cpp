@@ -46,7 +46,7 @@ public:
 
             // The rows from the stored copy of the expense rows, brought up
             // to date first.
-            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
+            if (!RefreshAnalysisTotals(db(), AnalysisTotals::Expenses)) throw analysis::StatementFailed();
             ListQuery query;
             // The type's and the account's names are looked up by their
             // unique codes in the select list, so the count and the order

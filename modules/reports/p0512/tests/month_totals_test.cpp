@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
+#include "base/module/orvo_global.h"
 #include "testkit/report_book.h"
 
 using namespace orvo;
@@ -141,6 +143,8 @@ TEST_F(MonthTotals, FollowEveryWrite) {
     for (const auto& write : writes) {
         for (const auto& sql : write.sql) ASSERT_TRUE(exec(sql)) << write.what;
         sheet("2024-12-31");
+        // The expense rows are rebuilt when the expense detail reads them.
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses)) << write.what;
         EXPECT_EQ(differences(), "") << write.what;
         EXPECT_EQ(count("month_totals_stale"), 0) << write.what;
     }
