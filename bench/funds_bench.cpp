@@ -357,6 +357,10 @@ int main(int argc, char** argv) {
         const std::string af = accrualYear + "-01-01", al = accrualYear + "-12-31";
         std::printf("accruals over %s..%s\n", af.c_str(), al.c_str());
         if (accrualYear != std::to_string(year)) TimeMonthRebuild(accrualYear + "-06");
+        // The expense rows, rebuilt when the expense detail reads them, are
+        // brought up to date before it is timed.
+        if (!RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses))
+            throw std::runtime_error("the expense rows were not rebuilt");
         const std::string period = "{" + Period(first, last);
         const std::int64_t detailLast = LastPage("Tp051601", period + "}");
         const std::int64_t ledgerLast =
