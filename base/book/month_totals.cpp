@@ -1,6 +1,5 @@
 #include "base/book/month_totals.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,19 +97,25 @@ bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlPar
 }
 
 // The columns of a stored expense row, as GetFytj gives them.
+constexpr const char* kExpenseColumnNames[] = {"djdate", "djtypebh", "djbh", "kmdm", "khdm",
+                                               "spdm",   "zydm",     "je",   "mxguid"};
 constexpr char kExpenseColumns[] = "djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid";
-// The scratch tables of a month's rebuild: its rows as the view gives them,
-// and the groups of equal rows of each side, each with its number of rows.
-// Their texts compare exactly, so that the groups of the two sides do.
-constexpr char kExpenseScratch[] =
-    "CREATE TEMP TABLE IF NOT EXISTS %s (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid%s)";
+
+// A scratch table of a month's rebuild, made empty: its rows as the view
+// gives them, or the groups of equal rows of one side with their number of
+// rows (`more` ", n"). Its texts compare exactly, so that the groups of the
+// two sides do.
+bool EmptyScratch(TORVO_BaseDataModule& db, const std::string& name, const std::string& more) {
+    return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS " + name + " (" + kExpenseColumns + more + ")") &&
+           db.ExeSQL("DELETE FROM temp." + name);
+}
 
 // The rows of the days [?1, ?2) of `table` grouped by every column, the
 // texts compared exactly (a code whose case changed is a change), into the
 // scratch table `groups`.
 std::string GroupExpenses(const std::string& table, const std::string& groups) {
     std::string keys;
-    for (const char* column : {"djdate", "djtypebh", "djbh", "kmdm", "khdm", "spdm", "zydm", "je", "mxguid"})
+    for (const char* column : kExpenseColumnNames)
         keys += std::string(keys.empty() ? "" : ", ") + column + " COLLATE BINARY";
     return "INSERT INTO " + groups + " SELECT " + kExpenseColumns + ", count(*) FROM " + table +
            " WHERE djdate >= ?1 AND djdate < ?2 GROUP BY " + keys;
@@ -118,9 +123,9 @@ std::string GroupExpenses(const std::string& table, const std::string& groups) {
 // The rows (e) of the groups (g) one side has and the other has not.
 std::string ExpenseRowsOnlyIn(const std::string& rows, const std::string& groups, const std::string& other) {
     std::string match;
-    for (const char* column : {"djdate", "djtypebh", "djbh", "kmdm", "khdm", "spdm", "zydm", "mxguid"})
-        match += std::string(" AND e.") + column + " IS g." + column + " COLLATE BINARY";
-    return " FROM " + rows + " e JOIN (SELECT * FROM " + groups + " EXCEPT SELECT * FROM " + other + ") g ON e.je IS g.je" +
+    for (const char* column : kExpenseColumnNames)
+        match += std::string(match.empty() ? "" : " AND ") + "e." + column + " IS g." + column + " COLLATE BINARY";
+    return " FROM " + rows + " e JOIN (SELECT * FROM " + groups + " EXCEPT SELECT * FROM " + other + ") g ON " +
            match + " WHERE e.djdate >= ?1 AND e.djdate < ?2";
 }
 
@@ -131,13 +136,11 @@ std::string ExpenseRowsOnlyIn(const std::string& rows, const std::string& groups
 // whose number differs are deleted and written again.
 bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams days{month + "-01", NextMonth(month) + "-01"};
-    char sql[512];
-    const auto scratch = [&](const char* name, const char* more) {
-        std::snprintf(sql, sizeof sql, kExpenseScratch, name, more);
-        return db.ExeSQL(sql) && db.ExeSQL(std::string("DELETE FROM temp.") + name);
+    const auto emptyScratch = [&] {
+        return EmptyScratch(db, "expense_rows_month", "") && EmptyScratch(db, "expense_groups_stored", ", n") &&
+               EmptyScratch(db, "expense_groups_month", ", n");
     };
-    return scratch("expense_rows_month", "") && scratch("expense_groups_stored", ", n") &&
-           scratch("expense_groups_month", ", n") &&
+    return emptyScratch() &&
            db.ExeSQL(std::string("INSERT INTO temp.expense_rows_month (") + kExpenseColumns + ") SELECT " +
                          kExpenseColumns + " FROM GetFytj WHERE djdate >= ? AND djdate < ?",
                      days) &&
@@ -152,8 +155,7 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month) {
                          ExpenseRowsOnlyIn("temp.expense_rows_month", "temp.expense_groups_month",
                                            "temp.expense_groups_stored"),
                      days) &&
-           scratch("expense_rows_month", "") && scratch("expense_groups_stored", ", n") &&
-           scratch("expense_groups_month", ", n");
+           emptyScratch();
 }
 
 // One month's receivable totals per customer from the movements view, with
@@ -207,10 +209,6 @@ bool RebuildLedgerMonth(TORVO_BaseDataModule& db, const std::string& month, cons
                      SqlParams{month, month + "-01", NextMonth(month) + "-01"});
 }
 
-// One month's sales totals and pure-sales totals per customer, product and
-// salesman, with what the sums leave out (lows), and their cost: each
-// (code, product) group's quantity at the product's own unit cost of the
-// month, the groups without one kept apart (uncosted_month_totals).
 // The lines of the box and lot list in the days [?1, ?2) (lines), with
 // what each receives (rk) and issues (ck), their sums per day, type and
 // warehouse (sums) and what those sums leave out (lows).
@@ -229,6 +227,7 @@ constexpr char kBoxLotDays[] =
     " SELECT djdate, djtypebh, ckkhdm, rk, ck FROM lines"
     " UNION ALL SELECT djdate, djtypebh, ckkhdm, -rk, -ck FROM sums) GROUP BY djdate, djtypebh, ckkhdm)";
 
+// One month of the box and lot list's days rebuilt from the views.
 bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams days{month + "-01", NextMonth(month) + "-01"};
     return db.ExeSQL("DELETE FROM box_lot_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
@@ -239,6 +238,10 @@ bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month) {
                      days);
 }
 
+// One month's sales totals and pure-sales totals per customer, product and
+// salesman, with what the sums leave out (lows), and their cost: each
+// (code, product) group's quantity at the product's own unit cost of the
+// month, the groups without one kept apart (uncosted_month_totals).
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
     const std::string costMonth = month.substr(0, 4) + month.substr(5, 2);
     // `rows` holds the month's rows as (src, t, kh, sp, zy, sl, je, cm), cm

@@ -585,7 +585,7 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
         countSql += std::string(", ") + kRowsByCodeFunction + "(info." + nameIt->second + ") AS " + kRowsByCodeFunction;
     countSql += " FROM (" + query.inner + ") info";
     SqlParams countParams = query.params;
-    if (joined) {
+    if (joined && !listQuery.dayCounts) {
         countParams.clear();
         countSql = armsCountSql(listQuery, countParams);
     }
