@@ -66,18 +66,17 @@ void Bare(benchmark::State& state, const std::string& sql, const std::string& fr
 
 // Sales (201, 202) or pure sales (201 and the terminal lines of flow
 // documents 401 by delivery date) per entity code, year and month, from
-// the stored monthly totals as the trends read them: each month's sum with
-// what it leaves out. Customers only those of the customer table.
+// the stored monthly totals as the trends read them: per code and month in
+// the order of the index led by both, each month's sum with what it leaves
+// out. Customers only those of the customer table.
 std::string Groups(bool pure, const std::string& entity) {
     const std::string table = pure ? "pure_month_totals" : "sales_month_totals";
-    const std::string columns = pure ? "months, entity, src, djtypebh, code" : "months, entity, djtypebh, code";
-    return "SELECT t.code, substr(t.months, 1, 4), substr(t.months, 6, 2), total(t.je) "
-           "FROM (SELECT " + columns + ", je FROM " + table + " UNION ALL SELECT " + columns + ", je_low FROM " +
-           table + " WHERE je_low <> 0) t" + (entity == "khdm" ? " JOIN t01a02 kh ON kh.khdm = t.code" : "") +
-           " WHERE t.entity = '" + entity + "' AND " +
+    return "SELECT t.code, substr(t.months, 1, 4), substr(t.months, 6, 2), total(t.je) + total(t.je_low) FROM " +
+           table + " t" + (entity == "khdm" ? " JOIN t01a02 kh ON kh.khdm = t.code" : "") + " WHERE t.entity = '" +
+           entity + "' AND " +
            (pure ? "(t.src = 'xs' AND t.djtypebh = '201' OR t.src = 'lx' AND t.djtypebh = '401')"
                  : "t.djtypebh IN ('201','202')") +
-           " AND t.months >= substr(?1, 1, 7) AND t.months <= substr(?2, 1, 7) GROUP BY 1, 2, 3";
+           " AND +t.months >= substr(?1, 1, 7) AND +t.months <= substr(?2, 1, 7) GROUP BY t.code, t.months";
 }
 
 void Register(const std::string& what, const std::string& model, const std::string& request, const std::string& bare,

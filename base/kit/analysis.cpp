@@ -143,14 +143,21 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
     if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales)) throw StatementFailed();
     const MonthSplit split = SplitByMonths(period.first, period.last);
     // The stored rows t of the entity, of the whole months, under the
-    // request's filter on the entity itself.
-    Filters stored;
-    stored.add("t.entity = ?", {entity})
-        .add("t.months >= ?", {split.firstMonth})
-        .add("t.months <= ?", {split.lastMonth});
-    FilterColumns own;
-    (entity == "khdm" ? own.customer : entity == "spdm" ? own.product : own.salesman) = "t.code";
-    AddEntityFilters(stored, request, own);
+    // request's filter on the entity itself. The totals are read per code
+    // along their index led by the entity and code (the months bound the
+    // rows but lead no index), so their grouping needs no sort; the
+    // uncosted quantities, few, by their months.
+    const auto storedRows = [&](const char* months) {
+        Filters stored;
+        stored.add("t.entity = ?", {entity})
+            .add(months + std::string(" >= ?"), {split.firstMonth})
+            .add(months + std::string(" <= ?"), {split.lastMonth});
+        FilterColumns own;
+        (entity == "khdm" ? own.customer : entity == "spdm" ? own.product : own.salesman) = "t.code";
+        AddEntityFilters(stored, request, own);
+        return stored;
+    };
+    const Filters byCode = storedRows("+t.months"), stored = storedRows("t.months");
     // Per code, the stored sums with what they leave out, and the quantities
     // without a cost of their month costed at the latest earlier one: the
     // sales as they stand, then the returns negated.
@@ -162,8 +169,8 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
         sql += "SELECT t.code, replace(max(t.months), '-', '') AS month, " + sign +
                "(total(t.sl) + total(t.sl_low)) AS sl, " + sign + "(total(t.je) + total(t.je_low)) AS je, " + sign +
                "(total(t.cb) + total(t.cb_low)) AS cbje FROM " +
-               source.table + " t" + stored.where() + " AND " + types + " GROUP BY t.code";
-        params.insert(params.end(), stored.params().begin(), stored.params().end());
+               source.table + " t" + byCode.where() + " AND " + types + " GROUP BY t.code";
+        params.insert(params.end(), byCode.params().begin(), byCode.params().end());
         sql += " UNION ALL SELECT t.code, replace(max(t.months), '-', ''), 0.0, 0.0, " + sign + "total(t.sl * " +
                UnitCostOf("t") + ") FROM (SELECT months, entity, src, djtypebh, code, spdm, cm AS month, sl "
                "FROM uncosted_month_totals WHERE totals = ?) t" + OwnCost("t") + stored.where() + " AND " + types +

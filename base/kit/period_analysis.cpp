@@ -191,6 +191,12 @@ std::vector<Period> PeriodsOfYears(PeriodKind kind, const std::vector<int>& year
 
 std::string PeriodSumsSql(const PeriodSource& source, PeriodKind kind) {
     const std::string month = "CAST(substr(" + source.date + ", 6, 2) AS INTEGER)";
+    if (source.monthly)
+        return "SELECT ifnull(" + source.entity + ", '') COLLATE NOCASE AS dm, CAST(substr(" + source.date +
+               ", 1, 4) AS INTEGER) AS y, " + month + " AS p, total(" + source.quantity + ") + total(" +
+               source.quantityLow + ") AS sl, total(" + source.amount + ") + total(" + source.amountLow +
+               ") AS je FROM " + source.from + " GROUP BY " + source.entity + ", " + source.date + " ORDER BY " +
+               source.entity + ", " + source.date;
     const std::string part = kind == PeriodKind::Month     ? month
                              : kind == PeriodKind::Quarter ? "(" + month + " + 2) / 3"
                                                            : std::string("0");
@@ -218,12 +224,19 @@ std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSou
             if (const auto* i = std::get_if<std::int64_t>(&c)) return static_cast<double>(*i);
             return 0.0;
         };
-        const auto found = slot.find(PeriodKey(static_cast<int>(number(1)), static_cast<int>(number(2))));
+        // A monthly source's months added up into the kind's periods.
+        int part = static_cast<int>(number(2));
+        if (source.monthly) part = kind == PeriodKind::Month ? part : kind == PeriodKind::Quarter ? (part + 2) / 3 : 0;
+        const auto found = slot.find(PeriodKey(static_cast<int>(number(1)), part));
         if (found == slot.end()) continue;
-        // Codes equal but for letter case are one entity, as the grouping has it.
+        // Codes equal but for letter case (or a null code and '') are one
+        // entity, as the grouping has it.
         if (entities.empty() || !SameText(entities.back().code, code))
             entities.push_back({code, std::vector<std::optional<PeriodSums>>(periods.size())});
-        entities.back().sums[found->second] = PeriodSums{number(3), number(4)};
+        std::optional<PeriodSums>& sums = entities.back().sums[found->second];
+        if (!sums) sums.emplace();
+        sums->quantity += number(3);
+        sums->amount += number(4);
     }
     return entities;
 }

@@ -105,6 +105,13 @@ struct PeriodSource {
     std::string date;      // the row's date, 'yyyy-mm-dd'
     std::string quantity;  // the quantity of a row (a null adds nothing)
     std::string amount;    // the amount of a row
+    // Stored monthly totals: `date` is the row's month ('yyyy-mm'), the
+    // rows are read grouped per entity and month in the order of an index
+    // led by both (no sort), the quarters and years added up from the
+    // months, and each sum adds what the stored sums leave out.
+    bool monthly = false;
+    std::string quantityLow;
+    std::string amountLow;
 };
 
 // The sums of one entity in one period.
@@ -122,7 +129,8 @@ struct EntityPeriods {
 
 // The grouped statement of a source: one row per entity, year and month or
 // quarter (or year), in ascending order of the code (letter case ignored,
-// as the book compares codes).
+// as the book compares codes). A monthly source answers months whatever
+// the kind; a null code and '' are then two rows, one after the other.
 std::string PeriodSumsSql(const PeriodSource& source, PeriodKind kind);
 
 // Runs that statement and answers every entity that has rows, in ascending

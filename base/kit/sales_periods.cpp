@@ -43,23 +43,28 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
     } else {
         filters.add(returns ? "t.djtypebh IN ('201','202','203')" : "t.djtypebh IN ('201','202')");
     }
+    // The months bound the rows but lead no index: the rows are read in
+    // the order of the index led by the entity and code.
     filters.add("t.entity = ?", {std::string(byCustomer ? "khdm" : byProduct ? "spdm" : "zydm")})
-        .add("t.months >= ?", {first.substr(0, 7)})
-        .add("t.months <= ?", {last.substr(0, 7)});
+        .add("+t.months >= ?", {first.substr(0, 7)})
+        .add("+t.months <= ?", {last.substr(0, 7)});
     AddEntityFilters(filters, request,
                      {.customer = byCustomer ? "t.code" : "", .product = byProduct ? "t.code" : "",
                       .salesman = bySalesman ? "t.code" : ""});
     const std::string table = pure ? "pure_month_totals" : "sales_month_totals";
-    const std::string columns = pure ? "months, entity, src, djtypebh, code" : "months, entity, djtypebh, code";
     const std::string returned = pure ? "t.src = 'xs' AND t.djtypebh = '203'" : "t.djtypebh = '203'";
-    return PeriodSource{
-        .from = "(SELECT " + columns + ", sl, je FROM " + table + " UNION ALL SELECT " + columns +
-                ", sl_low, je_low FROM " + table + " WHERE sl_low <> 0 OR je_low <> 0) t" + filters.where(),
-        .params = filters.params(),
-        .entity = "t.code",
-        .date = "t.months",
-        .quantity = "(CASE WHEN " + returned + " THEN -t.sl ELSE t.sl END)",
-        .amount = "(CASE WHEN " + returned + " THEN -t.je ELSE t.je END)"};
+    const auto signedBy = [&](const char* column) {
+        return "(CASE WHEN " + returned + " THEN -t." + column + " ELSE t." + column + " END)";
+    };
+    return PeriodSource{.from = table + " t" + filters.where(),
+                        .params = filters.params(),
+                        .entity = "t.code",
+                        .date = "t.months",
+                        .quantity = signedBy("sl"),
+                        .amount = signedBy("je"),
+                        .monthly = true,
+                        .quantityLow = signedBy("sl_low"),
+                        .amountLow = signedBy("je_low")};
 }
 
 // The lines summed, of the whole months from `first` to `last`, with the

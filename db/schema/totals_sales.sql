@@ -34,6 +34,10 @@ CREATE TABLE sales_month_totals (
     cb_low    REAL NOT NULL
 );
 CREATE INDEX sales_month_totals_entity ON sales_month_totals (entity, months);
+-- The trends and statistics read an entity's rows per code and month in
+-- this order, from the index alone, so their grouping needs no sort.
+CREATE INDEX sales_month_totals_code
+    ON sales_month_totals (entity, code, months, djtypebh, sl, je, sl_low, je_low, cb, cb_low);
 
 -- pure_month_totals holds the same sums of the pure-sales rows
 -- (pure_sales_rows: terminal sales and returns, and the terminal lines of
@@ -60,6 +64,8 @@ CREATE TABLE pure_month_totals (
     cb_low    REAL NOT NULL
 );
 CREATE INDEX pure_month_totals_entity ON pure_month_totals (entity, months);
+CREATE INDEX pure_month_totals_code
+    ON pure_month_totals (entity, code, months, src, djtypebh, sl, je, sl_low, je_low, cb, cb_low);
 
 -- The quantities the two tables above hold but leave out of cb: per table
 -- ('sales', 'pure'), month, entity, source, type and code, per product and
