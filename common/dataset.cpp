@@ -104,15 +104,37 @@ bool parseDateTime(std::string_view text, DateTimeParts& p) {
            p.day <= daysInMonth(p.year, p.month) && p.hour <= 23 && p.minute <= 59 && p.second <= 59;
 }
 
+// Written digit by digit: lists format a date per row, and a formatted
+// print costs several times this.
 std::string formatDateTime(const DateTimeParts& p) {
-    char buf[32];
-    if (p.hour == 0 && p.minute == 0 && p.second == 0) {
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
-    } else {
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                      p.minute, p.second);
+    const bool withTime = p.hour != 0 || p.minute != 0 || p.second != 0;
+    if (p.year < 0 || p.year > 9999) {  // no four digits: printed as they come
+        char buf[48];
+        if (withTime)
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                          p.minute, p.second);
+        else
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+        return buf;
     }
-    return buf;
+    const auto two = [](char* at, int v) {
+        at[0] = static_cast<char>('0' + v / 10 % 10);
+        at[1] = static_cast<char>('0' + v % 10);
+    };
+    std::string out(withTime ? 19 : 10, '-');
+    two(&out[0], p.year / 100);
+    two(&out[2], p.year % 100);
+    two(&out[5], p.month);
+    two(&out[8], p.day);
+    if (withTime) {
+        out[10] = ' ';
+        two(&out[11], p.hour);
+        out[13] = ':';
+        two(&out[14], p.minute);
+        out[16] = ':';
+        two(&out[17], p.second);
+    }
+    return out;
 }
 
 // Days since 1970-01-01 of a civil date, and back.

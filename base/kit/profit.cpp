@@ -144,7 +144,6 @@ std::vector<Statement> Sources(const Form& form, const DateRange& dates, const R
 std::vector<Statement> StoredMonths(const Form& form, const std::string& firstMonth, const std::string& lastMonth) {
     std::vector<Statement> out;
     const SqlParams months{std::string(form.entity), firstMonth, lastMonth};
-    const char* const where = " WHERE entity = ? AND months BETWEEN ? AND ?";
     Statement fixed;
     fixed.sql = "SELECT code";
     for (const auto& [view, key] : FixedViews(form)) {
@@ -152,13 +151,15 @@ std::vector<Statement> StoredMonths(const Form& form, const std::string& firstMo
         fixed.sql += ", total(" + key + ") AS " + key + ", total(" + key + "_low) AS " + key + "_low";
         fixed.keys.push_back(key);
     }
-    fixed.sql += std::string(" FROM profit_month_totals") + where + " GROUP BY code";
+    // Read per code along the index led by the entity and code (the months
+    // bound the rows but lead no index), so the grouping needs no sort.
+    fixed.sql += " FROM profit_month_totals WHERE entity = ? AND +months BETWEEN ? AND ? GROUP BY code";
     fixed.params = months;
     out.push_back(std::move(fixed));
     Statement accounts;
     accounts.sql = std::string("SELECT code, bh, total(je) AS je, total(je_low) AS je_low FROM "
-                               "profit_account_month_totals") +
-                   where + " GROUP BY code, bh";
+                               "profit_account_month_totals WHERE entity = ? AND months BETWEEN ? AND ? "
+                               "GROUP BY code, bh");
     accounts.params = months;
     accounts.low = true;
     out.push_back(std::move(accounts));

@@ -33,6 +33,11 @@ CREATE TABLE profit_month_totals (
     yysj_low  REAL NOT NULL
 );
 CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months);
+-- The profit analyses read an entity's rows per code, in this order and
+-- from the index alone, so their grouping needs no sort.
+CREATE INDEX profit_month_totals_code ON profit_month_totals (entity, code, months, xssr, flsr, qtsr, xscb, jyfy,
+                                                              ytfy, yysj, xssr_low, flsr_low, qtsr_low, xscb_low,
+                                                              jyfy_low, ytfy_low, yysj_low);
 
 -- Other income and expense vouchers under their level-2 account bh.
 CREATE TABLE profit_account_month_totals (
