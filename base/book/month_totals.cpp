@@ -99,14 +99,20 @@ bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlPar
 // The columns of a stored expense row, as GetFytj gives them.
 constexpr const char* kExpenseColumnNames[] = {"djdate", "djtypebh", "djbh", "kmdm", "khdm",
                                                "spdm",   "zydm",     "je",   "mxguid"};
-constexpr char kExpenseColumns[] = "djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid";
+
+// The columns as a list, each after `prefix` and before `suffix`.
+std::string ExpenseColumns(const std::string& prefix = "", const std::string& suffix = "") {
+    std::string list;
+    for (const char* column : kExpenseColumnNames) list += (list.empty() ? "" : ", ") + prefix + column + suffix;
+    return list;
+}
 
 // A scratch table of a month's rebuild, made empty: its rows as the view
 // gives them, or the groups of equal rows of one side with their number of
 // rows (`more` ", n"). Its texts compare exactly, so that the groups of the
 // two sides do.
 bool EmptyScratch(TORVO_BaseDataModule& db, const std::string& name, const std::string& more) {
-    return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS " + name + " (" + kExpenseColumns + more + ")") &&
+    return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS " + name + " (" + ExpenseColumns() + more + ")") &&
            db.ExeSQL("DELETE FROM temp." + name);
 }
 
@@ -114,12 +120,10 @@ bool EmptyScratch(TORVO_BaseDataModule& db, const std::string& name, const std::
 // texts compared exactly (a code whose case changed is a change), into the
 // scratch table `groups`.
 std::string GroupExpenses(const std::string& table, const std::string& groups) {
-    std::string keys;
-    for (const char* column : kExpenseColumnNames)
-        keys += std::string(keys.empty() ? "" : ", ") + column + " COLLATE BINARY";
-    return "INSERT INTO " + groups + " SELECT " + kExpenseColumns + ", count(*) FROM " + table +
-           " WHERE djdate >= ?1 AND djdate < ?2 GROUP BY " + keys;
+    return "INSERT INTO " + groups + " SELECT " + ExpenseColumns() + ", count(*) FROM " + table +
+           " WHERE djdate >= ?1 AND djdate < ?2 GROUP BY " + ExpenseColumns("", " COLLATE BINARY");
 }
+
 // The rows (e) of the groups (g) one side has and the other has not.
 std::string ExpenseRowsOnlyIn(const std::string& rows, const std::string& groups, const std::string& other) {
     std::string match;
@@ -141,8 +145,8 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month) {
                EmptyScratch(db, "expense_groups_month", ", n");
     };
     return emptyScratch() &&
-           db.ExeSQL(std::string("INSERT INTO temp.expense_rows_month (") + kExpenseColumns + ") SELECT " +
-                         kExpenseColumns + " FROM GetFytj WHERE djdate >= ? AND djdate < ?",
+           db.ExeSQL("INSERT INTO temp.expense_rows_month (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
+                         " FROM GetFytj WHERE djdate >= ? AND djdate < ?",
                      days) &&
            db.ExeSQL(GroupExpenses("expense_rows", "temp.expense_groups_stored"), days) &&
            db.ExeSQL(GroupExpenses("temp.expense_rows_month", "temp.expense_groups_month"), days) &&
@@ -150,8 +154,7 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month) {
                          ExpenseRowsOnlyIn("expense_rows", "temp.expense_groups_stored", "temp.expense_groups_month") +
                          ")",
                      days) &&
-           db.ExeSQL(std::string("INSERT INTO expense_rows (") + kExpenseColumns + ") SELECT e.djdate, e.djtypebh, "
-                         "e.djbh, e.kmdm, e.khdm, e.spdm, e.zydm, e.je, e.mxguid" +
+           db.ExeSQL("INSERT INTO expense_rows (" + ExpenseColumns() + ") SELECT " + ExpenseColumns("e.") +
                          ExpenseRowsOnlyIn("temp.expense_rows_month", "temp.expense_groups_month",
                                            "temp.expense_groups_stored"),
                      days) &&

@@ -191,18 +191,17 @@ std::vector<Period> PeriodsOfYears(PeriodKind kind, const std::vector<int>& year
 
 std::string PeriodSumsSql(const PeriodSource& source, PeriodKind kind) {
     const std::string month = "CAST(substr(" + source.date + ", 6, 2) AS INTEGER)";
+    const std::string head = "SELECT ifnull(" + source.entity + ", '') COLLATE NOCASE AS dm, CAST(substr(" +
+                             source.date + ", 1, 4) AS INTEGER) AS y, ";
     if (source.monthly)
-        return "SELECT ifnull(" + source.entity + ", '') COLLATE NOCASE AS dm, CAST(substr(" + source.date +
-               ", 1, 4) AS INTEGER) AS y, " + month + " AS p, total(" + source.quantity + ") + total(" +
-               source.quantityLow + ") AS sl, total(" + source.amount + ") + total(" + source.amountLow +
-               ") AS je FROM " + source.from + " GROUP BY " + source.entity + ", " + source.date + " ORDER BY " +
-               source.entity + ", " + source.date;
+        return head + month + " AS p, total(" + source.quantity + ") + total(" + source.quantityLow +
+               ") AS sl, total(" + source.amount + ") + total(" + source.amountLow + ") AS je FROM " + source.from +
+               " GROUP BY " + source.entity + ", " + source.date + " ORDER BY " + source.entity + ", " + source.date;
     const std::string part = kind == PeriodKind::Month     ? month
                              : kind == PeriodKind::Quarter ? "(" + month + " + 2) / 3"
                                                            : std::string("0");
-    return "SELECT ifnull(" + source.entity + ", '') COLLATE NOCASE AS dm, CAST(substr(" + source.date +
-           ", 1, 4) AS INTEGER) AS y, " + part + " AS p, total(" + source.quantity + ") AS sl, total(" +
-           source.amount + ") AS je FROM " + source.from + " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3";
+    return head + part + " AS p, total(" + source.quantity + ") AS sl, total(" + source.amount + ") AS je FROM " +
+           source.from + " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3";
 }
 
 std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSource& source, PeriodKind kind,
