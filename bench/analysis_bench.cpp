@@ -1,12 +1,13 @@
 // Timings of the purchase analyses on a large generated book, each through
-// the dispatch and beside the bare grouped query that sums the same receipt
-// lines per entity and month on the same file:
+// the dispatch and beside the bare grouped query that sums the same stored
+// monthly totals of the receipt lines per entity and month on the same
+// file:
 //   - the purchase trend (Tp0115 GetList) by month over every year of the
 //     book, per supplier and per product, and by quarter per product;
 //   - the same-period comparison (Tp0116 GetList) by month over the same
 //     years with the ratio rows, per supplier and per product.
-// The bare query is the one grouped statement over the receipts, prepared
-// once and stepped through its rows; it builds no reply. A summary of the
+// The bare query is the one grouped statement over the stored totals,
+// prepared once and stepped through its rows; it builds no reply. A summary of the
 // times and their ratio follows the benchmarks' output.
 //
 //   build/bench/analysis_bench [<book file>] [--benchmark_filter=...]
@@ -93,24 +94,23 @@ void BM_Dispatch(benchmark::State& state, Analysis analysis) {
     state.SetLabel(std::to_string(rows) + " rows, " + std::to_string(bytes / 1024) + " KiB");
 }
 
-// The grouped statement alone: every receipt line of the years summed per
-// entity, year and month (or quarter), each result row read.
+// The grouped statement alone: the stored monthly totals of the receipt
+// lines of the years read per entity and month along the index led by
+// both, as the modules read them, each result row read.
 void BM_Bare(benchmark::State& state, Analysis analysis) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    const std::string entity = analysis.byProduct ? "b.spdm" : "a.gysdm";
-    const std::string part =
-        analysis.quarters ? "(CAST(substr(a.djdate, 6, 2) AS INTEGER) + 2) / 3" : "substr(a.djdate, 6, 2)";
-    const std::string sql = "SELECT " + entity + ", substr(a.djdate, 1, 4), " + part +
-                            ", total(ifnull(b.a1, 0)), "
-                            "total(ifnull(b.a1, 0) * ifnull(b.a2, 0)) "
-                            "FROM t02a01 a JOIN t02a02 b ON b.djbh = a.djbh "
-                            "WHERE a.djtypebh = '101' AND a.djdate >= ?1 AND a.djdate <= ?2 GROUP BY 1, 2, 3";
+    const std::string entity = analysis.byProduct ? "spdm" : "gysdm";
+    const std::string sql = "SELECT ifnull(code, '') COLLATE NOCASE, CAST(substr(months, 1, 4) AS INTEGER), "
+                            "CAST(substr(months, 6, 2) AS INTEGER), total(sl) + total(sl_low), "
+                            "total(je) + total(je_low) FROM purchase_month_totals "
+                            "WHERE entity = '" + entity + "' AND +months >= ?1 AND +months <= ?2 "
+                            "GROUP BY code, months ORDER BY code, months";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(db));
         return;
     }
-    const std::string from = fx.firstYear + "-01-01", to = fx.lastYear + "-12-31";
+    const std::string from = fx.firstYear + "-01", to = fx.lastYear + "-12";
     std::size_t rows = 0;
     for (auto _ : state) {
         sqlite3_bind_text(st, 1, from.c_str(), -1, SQLITE_TRANSIENT);

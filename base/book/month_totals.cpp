@@ -241,6 +241,26 @@ bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month) {
                      days);
 }
 
+// One month of the purchase receipts' lines per supplier and per product,
+// with what the sums leave out (lows).
+bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month) {
+    return db.ExeSQL("DELETE FROM purchase_month_totals WHERE months = ?", SqlParams{month}) &&
+           db.ExeSQL("WITH rows AS MATERIALIZED (SELECT a.gysdm AS gys, b.spdm AS sp, ifnull(b.a1, 0) AS sl, "
+                     "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je FROM t02a01 a JOIN t02a02 b ON b.djbh = a.djbh "
+                     "WHERE a.djtypebh = '101' AND a.djdate >= ?2 AND a.djdate < ?3), "
+                     "keyed AS MATERIALIZED (SELECT 'gysdm' AS entity, gys AS code, sl, je FROM rows"
+                     " UNION ALL SELECT 'spdm', sp, sl, je FROM rows), "
+                     "sums AS MATERIALIZED (SELECT entity, code, total(sl) AS sl, total(je) AS je, count(*) AS n "
+                     "FROM keyed GROUP BY entity, code), "
+                     "lows AS (SELECT entity, code, total(sl) AS sl, total(je) AS je FROM ("
+                     " SELECT entity, code, sl, je FROM keyed UNION ALL SELECT entity, code, -sl, -je FROM sums)"
+                     " GROUP BY entity, code) "
+                     "INSERT INTO purchase_month_totals (months, entity, code, sl, je, sl_low, je_low, n) "
+                     "SELECT ?1, s.entity, s.code, s.sl, s.je, l.sl, l.je, s.n FROM sums s "
+                     "JOIN lows l ON l.entity = s.entity AND l.code IS s.code",
+                     SqlParams{month, month + "-01", NextMonth(month) + "-01"});
+}
+
 // One month's sales totals and pure-sales totals per customer, product and
 // salesman, with what the sums leave out (lows), and their cost: each
 // (code, product) group's quantity at the product's own unit cost of the
@@ -363,6 +383,7 @@ const char* FamilyName(AnalysisTotals family) {
         case AnalysisTotals::Payroll: return "payroll";
         case AnalysisTotals::BoxLots: return "boxlots";
         case AnalysisTotals::Expenses: return "expenses";
+        case AnalysisTotals::Purchases: return "purchases";
     }
     return "";
 }
@@ -387,6 +408,7 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
                 break;
             case AnalysisTotals::BoxLots: ok = RebuildBoxLots(db, month); break;
             case AnalysisTotals::Expenses: ok = RebuildExpenses(db, month); break;
+            case AnalysisTotals::Purchases: ok = RebuildPurchases(db, month); break;
         }
     }
     ok = ok && db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
@@ -502,9 +524,10 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
 }
 
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
-    // The box and lot days are marked by triggers of their own, not by the
-    // rebuild of the months above.
-    if (family != AnalysisTotals::BoxLots && !RefreshMonthTotals(db)) return false;
+    // The box and lot days and the purchases are marked by triggers of
+    // their own, not by the rebuild of the months above.
+    if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases && !RefreshMonthTotals(db))
+        return false;
     for (;;) {
         DataSet stale;
         const int found = db.ExeSQL(stale, "SELECT months FROM analysis_totals_stale WHERE family = ? "

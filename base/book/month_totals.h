@@ -20,19 +20,20 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 // The stored totals of the analyses, by family: the customers' receivable
 // movements, the sales lines by customer, product and salesman, the profit
 // analyses' sources, the tax movements by invoicing unit, the salary
-// ledger's movements by employee, the expense rows, and the box and lot
-// list's lines per day.
+// ledger's movements by employee, the expense rows, the box and lot list's
+// lines per day, and the purchase receipts' lines by supplier and product.
 // Each month the refresh above rebuilds is left marked for every family but
-// the box and lot days (marked by their own triggers); RefreshAnalysisTotals
-// runs that refresh, then rebuilds the family's marked months (each in its
-// own transaction). A report reading a family's totals calls it first.
+// the box and lot days and the purchases (marked by their own triggers);
+// RefreshAnalysisTotals runs that refresh, then rebuilds the family's
+// marked months (each in its own transaction). A report reading a
+// family's totals calls it first.
 // What one row of the receivable movements (ShouldCollection) changes a
 // customer's balance by: the stored receivable totals and the receivables
 // reports sum the same expression.
 inline constexpr char kReceivableBalanceChange[] =
     "(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs)";
 
-enum class AnalysisTotals { Receivables, Sales, Profit, Tax, Payroll, BoxLots, Expenses };
+enum class AnalysisTotals { Receivables, Sales, Profit, Tax, Payroll, BoxLots, Expenses, Purchases };
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 
 // The rows to sum for a ledger's balance from its stored monthly totals

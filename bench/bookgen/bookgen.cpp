@@ -155,7 +155,7 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
     const auto totals = Clock::now();
     for (const auto family :
          {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
-          AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses})
+          AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases})
         if (!RefreshAnalysisTotals(db, family)) throw std::runtime_error("the monthly totals could not be built");
     summary.steps.push_back({"monthly totals", 0, since(totals)});
     summary.seconds = since(start);

@@ -17,6 +17,7 @@
 #include "base/kit/kit.h"
 #include "base/kit/names.h"
 #include "base/kit/period_analysis.h"
+#include "base/kit/purchase_periods.h"
 #include "base/module/module.h"
 #include "common/json.h"
 #include "core/package_exports.h"
@@ -29,22 +30,6 @@ namespace {
 using namespace orvo;
 
 constexpr char kListFailed[] = "取得失败";
-
-// The receipt lines of the range: a supplier filter applies to the heads, a
-// product filter to the lines; a missing quantity or price counts as 0.
-PeriodSource Receipts(const PeriodRange& range, const std::string& gysdm, const std::string& spdm, bool byProduct) {
-    Filters filters;
-    filters.add("a.djtypebh = '101'")
-        .dateRange("a.djdate", range.firstDay, range.lastDay)
-        .equals("a.gysdm", gysdm)
-        .equals("b.spdm", spdm);
-    return {.from = "t02a01 a JOIN t02a02 b ON b.djbh = a.djbh" + filters.where(),
-            .params = filters.params(),
-            .entity = byProduct ? "b.spdm" : "a.gysdm",
-            .date = "a.djdate",
-            .quantity = "ifnull(b.a1, 0)",
-            .amount = "ifnull(b.a1, 0) * ifnull(b.a2, 0)"};
-}
 
 // A previous 0 gives 1; a negative previous value divides as it is.
 constexpr RatioRule kRule{.zeroGivesOne = true, .absoluteBase = false};
@@ -62,8 +47,9 @@ public:
                                                     : PeriodKind::Month;
             const bool byProduct = request.S("lxtype") == "2";
             const PeriodRange range = ReadPeriodRange(kind, sdate, edate);
-            const auto entities = SumByPeriod(
-                db(), Receipts(range, request.S("gysdm"), request.S("spdm"), byProduct), kind, range.periods);
+            const PeriodSource receipts = PurchaseReceipts(db(), range.firstDay, range.lastDay, request.S("gysdm"),
+                                                           request.S("spdm"), byProduct);
+            const auto entities = SumByPeriod(db(), receipts, kind, range.periods);
             if (entities.empty()) return EmptyListReply().dump();
             return (byProduct ? ProductRows(range, entities) : SupplierRows(range, entities)).ListReply();
         });

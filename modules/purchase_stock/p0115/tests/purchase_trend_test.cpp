@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/module_fixture.h"
@@ -21,7 +22,8 @@ struct Line {
 
 class PurchaseTrendTest : public testkit::ModuleTest {
 protected:
-    PurchaseTrendTest() : ModuleTest("Tp0115", {"Plug_p0115"}) {}
+    explicit PurchaseTrendTest(std::vector<std::string> packages = {"Plug_p0115"})
+        : ModuleTest("Tp0115", std::move(packages)) {}
 
     void SetUp() override {
         ModuleTest::SetUp();
@@ -255,6 +257,105 @@ TEST_F(PurchaseTrendTest, GridConfigurationAndActionsNotServed) {
     EXPECT_EQ(config.find("colModel")->size(), 4u);
     for (const char* action : {"Add", "Edit", "Delete", "GetSingle", "GetTreeList", "MakeBH", "CheckBH"})
         EXPECT_EQ(callText(action, "{}"), "") << action;
+}
+
+// The trend and the same-period comparison read whole months from the
+// stored monthly totals when they filter by nothing but their own entity.
+// Their replies are the same, to the byte, as the replies read from the
+// lines themselves (the stored table swapped for a view that gives every
+// line as a row of its own with nothing left out, so the same statements
+// sum the lines one by one), on the book as saved and after each write
+// that moves lines between the totals' keys or changes their sums. Lines
+// of fractions make sums whose order of adding shows.
+class PurchaseTotalsTest : public PurchaseTrendTest {
+protected:
+    PurchaseTotalsTest() : PurchaseTrendTest({"Plug_p0115", "Plug_p0116"}) {}
+};
+
+TEST_F(PurchaseTotalsTest, StoredTotalsAnswerAsTheLines) {
+    document("101", "2015-01-20", "GYS-C", {{"SP-2", 1, 0.1}, {"SP-2", 1, 0.2}, {"SP-2", 1, 0.7}});
+    document("101", "2015-01-21", "gys-c", {{"sp-2", 0.3, 3}});
+    document("101", "2014-12-31", "", {{"", 2, 2}});
+
+    // The three small lines of C in January 2015 make 1, and the receipt of
+    // a code written in other letters adds 0.9 to the same supplier.
+    const auto rows = records(trend("1", "1", "2015-01", "2015-01"));
+    bool seen = false;
+    for (const Json& r : rows)
+        if (r.S("gysmc") == "长城制药") {
+            EXPECT_EQ(r.S("2015-01"), "1.9");
+            seen = true;
+        }
+    EXPECT_TRUE(seen);
+
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const char* periods : {R"("sjtype":"1","sdate":"2014-10","edate":"2015-03")",
+                                R"("sjtype":"2","sdate":"2014~3","edate":"2015~2")",
+                                R"("sjtype":"3","sdate":"2014","edate":"2015")"})
+        for (const char* more : {R"("lxtype":"1")", R"("lxtype":"2")", R"("lxtype":"1","gysdm":"GYS-A")",
+                                 R"("lxtype":"2","spdm":"sp-2")"})
+            requests.emplace_back("Tp0115", std::string("{") + periods + "," + more + "}");
+    for (const char* kind : {R"("sjtype":"1")", R"("sjtype":"2")"})
+        for (const char* more : {R"("lxtype":"1","compare":"true")", R"("lxtype":"2","compare":"true")",
+                                 R"("lxtype":"2","spdm":"SP-1")"})
+            requests.emplace_back("Tp0116", std::string("{") + kind + R"(,"sdate":"2014","edate":"2015",)" + more + "}");
+
+    const auto replies = [&] {
+        std::vector<std::string> texts;
+        for (const auto& [model, request] : requests) texts.push_back(callText(model, "GetList", request));
+        return texts;
+    };
+    const auto linesReplies = [&] {
+        EXPECT_TRUE(exec("ALTER TABLE purchase_month_totals RENAME TO kept_purchase_month_totals"));
+        EXPECT_TRUE(exec("CREATE VIEW purchase_month_totals AS SELECT substr(a.djdate, 1, 7) AS months, "
+                         "e.name AS entity, (CASE e.name WHEN 'gysdm' THEN a.gysdm ELSE b.spdm END) COLLATE NOCASE "
+                         "AS code, ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, 0.0 AS sl_low, "
+                         "0.0 AS je_low, 1 AS n FROM t02a01 a JOIN t02a02 b ON b.djbh = a.djbh "
+                         "JOIN (SELECT 'gysdm' AS name UNION ALL SELECT 'spdm') e WHERE a.djtypebh = '101'"));
+        auto texts = replies();
+        EXPECT_TRUE(exec("DROP VIEW purchase_month_totals"));
+        EXPECT_TRUE(exec("ALTER TABLE kept_purchase_month_totals RENAME TO purchase_month_totals"));
+        return texts;
+    };
+    const auto djbhOn = [&](const std::string& date) {
+        return value("SELECT djbh FROM t02a01 WHERE djdate = ?", {date});
+    };
+    struct Write {
+        const char* what;
+        std::string sql;
+        SqlParams params;
+    };
+    const std::vector<Write> writes = {
+        {"nothing written yet", "SELECT 1", {}},
+        {"a receipt's supplier", "UPDATE t02a01 SET gysdm = 'GYS-C' WHERE djbh = ?", {djbhOn("2014-11-30")}},
+        {"a line's product", "UPDATE t02a02 SET spdm = 'SP-2' WHERE djbh = ?", {djbhOn("2014-12-15")}},
+        {"a line's quantity", "UPDATE t02a02 SET a1 = 7 WHERE djbh = ?", {djbhOn("2015-01-10")}},
+        {"a line's price", "UPDATE t02a02 SET a2 = 0.3 WHERE djbh = ?", {djbhOn("2015-02-28")}},
+        {"a line moved to another receipt", "UPDATE t02a02 SET djbh = ? WHERE djbh = ?",
+         {djbhOn("2014-11-01"), djbhOn("2015-02-01")}},
+        {"a line deleted", "DELETE FROM t02a02 WHERE djbh = ?", {djbhOn("2015-01-05")}},
+        {"a receipt back-dated into another year", "UPDATE t02a01 SET djdate = '2014-10-02' WHERE djbh = ?",
+         {djbhOn("2015-03-01")}},
+        {"a receipt turned into a return", "UPDATE t02a01 SET djtypebh = '102' WHERE djbh = ?",
+         {djbhOn("2014-12-01")}},
+        {"a return turned into a receipt", "UPDATE t02a01 SET djtypebh = '101' WHERE djbh = ?",
+         {djbhOn("2014-12-20")}},
+        {"a receipt deleted", "DELETE FROM t02a01 WHERE djbh = ?", {djbhOn("2015-01-21")}},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(exec(w.sql, w.params));
+        // The first reply refreshes the stale months.
+        const auto stored = replies();
+        ASSERT_EQ(count("analysis_totals_stale", "family = 'purchases'"), 0);
+        ASSERT_GT(count("purchase_month_totals"), 0);
+        const auto lines = linesReplies();
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            EXPECT_NE(stored[i].find(R"("Records":[{)"), std::string::npos)
+                << requests[i].first << " " << requests[i].second << stored[i];
+            EXPECT_EQ(stored[i], lines[i]) << requests[i].first << " " << requests[i].second;
+        }
+    }
 }
 
 }  // namespace
