@@ -35,7 +35,6 @@
 #include "data/datamodule.h"
 
 using namespace orvo;
-using benchkit::call;
 using benchkit::firstValue;
 
 namespace {
@@ -78,20 +77,11 @@ std::string request(const Analysis& a) {
 }
 
 void BM_Dispatch(benchmark::State& state, Analysis analysis) {
-    const std::string text = request(analysis);
-    std::size_t bytes = 0, rows = 0;
-    for (auto _ : state) {
-        const std::string reply = call(analysis.model, "GetList", text);
-        bytes = reply.size();
-        // The reply of a list with rows begins with its message, "取得成功！".
-        if (reply.rfind(R"({"MSG":"\u53d6\u5f97\u6210\u529f\uff01")", 0) != 0) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
-    if (auto parsed = Json::parse(call(analysis.model, "GetList", text)))
+    const std::string reply = benchkit::TimeCalls(state, analysis.model, "GetList", request(analysis));
+    std::size_t rows = 0;
+    if (auto parsed = Json::parse(reply))
         if (const Json* records = parsed->find("Records")) rows = records->size();
-    state.SetLabel(std::to_string(rows) + " rows, " + std::to_string(bytes / 1024) + " KiB");
+    state.SetLabel(std::to_string(rows) + " rows, " + std::to_string(reply.size() / 1024) + " KiB");
 }
 
 // The grouped statement alone: the stored monthly totals of the receipt

@@ -58,9 +58,13 @@ bool succeeded(const std::string& reply) {
 
 std::string TimeCalls(benchmark::State& state, const std::string& model, const std::string& action,
                       const std::string& param) {
-    // The reply is read once, after the loop: parsing it is the caller's
-    // page's work, not the call's.
-    std::string reply;
+    // One call untimed first: a call that outlasts the minimum time is
+    // timed once, and that time would be of the first call alone, which
+    // reads the rows into the caches and grows the heap to the reply's size
+    // (the bare statements run after it and find both done). The reply is
+    // read once, after the loop: parsing it is the caller's page's work,
+    // not the call's.
+    std::string reply = call(model, action, param);
     for (auto _ : state) reply = call(model, action, param);
     if (!succeeded(reply)) state.SkipWithError((action + " answered: " + reply.substr(0, 300)).c_str());
     return reply;

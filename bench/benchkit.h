@@ -32,9 +32,9 @@ std::string call(const std::string& model, const std::string& action, const std:
 // Whether a reply is JSON with ReturnCode 0.
 bool succeeded(const std::string& reply);
 
-// The timed loop of one call through the dispatch: the call once per
-// iteration; a last reply that is no success marks the benchmark failed
-// with it. Answers the last reply (for the label).
+// The timed loop of one call through the dispatch: the call once untimed,
+// then once per iteration; a last reply that is no success marks the
+// benchmark failed with it. Answers the last reply (for the label).
 std::string TimeCalls(benchmark::State& state, const std::string& model, const std::string& action,
                       const std::string& param);
 

@@ -363,7 +363,8 @@ def main():
         f"- Machine: {model}, {cores} cores, {ram:.0f} GiB RAM, {platform.system()} {platform.release()}",
         f"- Load average (1 / 5 / 15 min) at the start: {run['load_before']}; at the end: {run['load_after']}"
         " (the machine is shared: timings under load are slower than on an idle machine)",
-        f"- Google Benchmark minimum time per call: {run['min_time']} s, one repetition",
+        f"- Google Benchmark minimum time per call: {run['min_time']} s, one repetition; a read call that "
+        "outlasts it is made once untimed first, so that it is not timed cold (its bare statements run after it)",
     ]
     if generation:
         lines.append(f"- Book: generated {generation['date']} in {generation['seconds']:.0f} s "

@@ -81,13 +81,8 @@ std::string request(const std::string& first, const std::string& last, const std
 }
 
 void Dispatch(benchmark::State& state, const std::string& model, const std::string& text) {
-    // The reply is read once, after the loop.
-    std::string reply;
-    for (auto _ : state) reply = call(model, "GetList", text);
-    if (!succeeded(reply)) {
-        state.SkipWithError((model + " answered: " + reply.substr(0, 300)).c_str());
-        return;
-    }
+    const std::string reply = benchkit::TimeCalls(state, model, "GetList", text);
+    if (!succeeded(reply)) return;
     const auto parsed = Json::parse(reply);
     const Json* records = parsed ? parsed->find("Records") : nullptr;
     const std::size_t rows = records && records->isArray() ? records->items().size() : 0;

@@ -1,5 +1,7 @@
 #include "base/kit/period_analysis.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 #include "common/ascii_case.h"
 #include "common/json.h"
 #include "common/log.h"
+#include "data/row_values.h"
 
 namespace orvo {
 
@@ -209,34 +212,26 @@ std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSou
     std::unordered_map<std::int64_t, std::size_t> slot;
     for (std::size_t i = 0; i < periods.size(); ++i) slot.emplace(PeriodKey(periods[i].year, periods[i].part), i);
 
-    DataSet rows;
-    if (db.ExeSQL(rows, PeriodSumsSql(source, kind), source.params) < 0)
-        throw std::runtime_error("the period sums could not be read");
-
+    // The rows are read as the statement steps (tens of thousands of groups
+    // by product over years), not gathered into a data set first.
     std::vector<EntityPeriods> entities;
-    for (std::size_t r = 0; r < rows.recordCount(); ++r) {
-        const int row = static_cast<int>(r);
-        const std::string code = DataSet::textForm(rows.cell(row, 0), rows.fieldDefs()[0].type);
-        const auto number = [&](int column) {
-            const Cell& c = rows.cell(row, column);
-            if (const auto* d = std::get_if<double>(&c)) return *d;
-            if (const auto* i = std::get_if<std::int64_t>(&c)) return static_cast<double>(*i);
-            return 0.0;
-        };
+    const bool read = db.ExeSQLRows(PeriodSumsSql(source, kind), source.params, [&](sqlite3_stmt* st) {
         // A monthly source's months added up into the kind's periods.
-        int part = static_cast<int>(number(2));
+        int part = sqlite3_column_int(st, 2);
         if (source.monthly) part = kind == PeriodKind::Month ? part : kind == PeriodKind::Quarter ? (part + 2) / 3 : 0;
-        const auto found = slot.find(PeriodKey(static_cast<int>(number(1)), part));
-        if (found == slot.end()) continue;
+        const auto found = slot.find(PeriodKey(sqlite3_column_int(st, 1), part));
+        if (found == slot.end()) return;
         // Codes equal but for letter case (or a null code and '') are one
         // entity, as the grouping has it.
+        const std::string_view code = ColumnText(st, 0);
         if (entities.empty() || !SameText(entities.back().code, code))
-            entities.push_back({code, std::vector<std::optional<PeriodSums>>(periods.size())});
+            entities.push_back({std::string(code), std::vector<std::optional<PeriodSums>>(periods.size())});
         std::optional<PeriodSums>& sums = entities.back().sums[found->second];
         if (!sums) sums.emplace();
-        sums->quantity += number(3);
-        sums->amount += number(4);
-    }
+        sums->quantity += sqlite3_column_double(st, 3);
+        sums->amount += sqlite3_column_double(st, 4);
+    });
+    if (!read) throw std::runtime_error("the period sums could not be read");
     return entities;
 }
 
@@ -291,7 +286,8 @@ std::string TextAt(const std::vector<std::string>& texts, std::size_t i) {
 
 }  // namespace
 
-RecordsText::RecordsText(const std::vector<std::string>& columns) : row_(columns.size()) {
+RecordsText::RecordsText(const std::vector<std::string>& columns, std::size_t expectedRows)
+    : row_(columns.size()), expectedRows_(expectedRows) {
     // The written order of the names: dump an object of them (each holding
     // its column's index) and read it back in the order written.
     Json shape = Json::object();
@@ -304,10 +300,19 @@ RecordsText::RecordsText(const std::vector<std::string>& columns) : row_(columns
         quotedNames_.push_back(Json(name).dump() + ":");
         order_.push_back(static_cast<std::size_t>(index.asInt()));
     }
-    text_ = "[";
+    // The rows take the place of the empty list's "[]" in the reply: the
+    // text begins with the reply up to the array, the rest is kept apart.
+    Json reply = Reply(0, msg::kGot);
+    reply["Records"] = Json::array();
+    const std::string head = reply.dump();
+    static constexpr std::string_view kEmpty = "\"Records\":[]";
+    const std::size_t at = head.find(kEmpty) + kEmpty.size() - 1;
+    text_.assign(head, 0, at);
+    tail_.assign(head, at);
 }
 
 void RecordsText::put() {
+    const std::size_t before = text_.size();
     if (rows_++ > 0) text_ += ',';
     text_ += '{';
     for (std::size_t k = 0; k < order_.size(); ++k) {
@@ -328,24 +333,17 @@ void RecordsText::put() {
         }
     }
     text_ += '}';
+    // Sized once from the first row, twice over: the rows of a list carry
+    // the same names and differ in their values only, and the room no row
+    // reaches is never touched, so it costs no memory.
+    if (rows_ == 1 && expectedRows_ > 1)
+        text_.reserve(text_.size() + (text_.size() - before + 1) * (expectedRows_ - 1) * 2 + tail_.size());
 }
 
-std::string RecordsText::ListReply() const {
+std::string RecordsText::ListReply() && {
     if (rows_ == 0) return EmptyListReply().dump();
-    Json reply = Reply(0, msg::kGot);
-    reply["Records"] = Json::array();
-    const std::string head = reply.dump();
-    static constexpr std::string_view kEmpty = "\"Records\":[]";
-    // The rows take the place of the empty list's "[]", written once into a
-    // text of the final size (a trend's rows run to tens of megabytes).
-    const std::size_t at = head.find(kEmpty) + kEmpty.size() - 2;
-    std::string text;
-    text.reserve(head.size() + text_.size() + 1);
-    text.append(head, 0, at);
-    text += text_;
-    text += ']';
-    text.append(head, at + 2);
-    return text;
+    text_ += tail_;
+    return std::move(text_);
 }
 
 RecordsText TrendRecords(const TrendLayout& layout, const std::vector<AnalysisRow>& rows) {
@@ -353,7 +351,7 @@ RecordsText TrendRecords(const TrendLayout& layout, const std::vector<AnalysisRo
     columns.insert(columns.end(), layout.textColumns.begin(), layout.textColumns.end());
     columns.insert(columns.end(), layout.periodColumns.begin(), layout.periodColumns.end());
     columns.insert(columns.end(), {"xh", "id"});
-    RecordsText records(columns);
+    RecordsText records(columns, 2 * rows.size());
     const std::size_t texts = layout.textColumns.size(), periods = layout.periodColumns.size();
     std::int64_t n = 0;
     for (const AnalysisRow& row : rows) {
@@ -387,7 +385,7 @@ RecordsText ComparisonRecords(const ComparisonLayout& layout, const std::vector<
     columns.insert(columns.end(), layout.textColumns.begin(), layout.textColumns.end());
     columns.insert(columns.end(), layout.periodColumns.begin(), layout.periodColumns.end());
     columns.insert(columns.end(), {"xh", "pxxh"});
-    RecordsText records(columns);
+    RecordsText records(columns, layout.compare ? 2 * rows.size() : rows.size());
     const std::size_t xh = 3 + texts + periods, pxxh = xh + 1;
     const int firstYear = layout.years.empty() ? 0 : layout.years.front();
     const PeriodCell none{};

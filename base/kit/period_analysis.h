@@ -110,8 +110,8 @@ struct PeriodSource {
     // led by both (no sort), the quarters and years added up from the
     // months, and each sum adds what the stored sums leave out.
     bool monthly = false;
-    std::string quantityLow;
-    std::string amountLow;
+    std::string quantityLow{};
+    std::string amountLow{};
 };
 
 // The sums of one entity in one period.
@@ -198,21 +198,25 @@ using NameOfCode = std::function<std::string(const std::string& code)>;
 // product by month answers tens of megabytes).
 class RecordsText {
 public:
-    explicit RecordsText(const std::vector<std::string>& columns);
+    // `expectedRows`, when known, lets the text be sized once after the
+    // first row instead of growing (and being copied) as the rows come.
+    explicit RecordsText(const std::vector<std::string>& columns, std::size_t expectedRows = 0);
     // The values of the next row, one per column in the columns' order;
     // put() writes them.
     std::vector<std::string>& next() { return row_; }
     void put();
     std::size_t size() const { return rows_; }
     // The reply "取得成功！" with these rows as "Records", or the empty list
-    // reply when there are none.
-    std::string ListReply() const;
+    // reply when there are none. The text is handed over, not copied.
+    std::string ListReply() &&;
 
 private:
     std::vector<std::string> quotedNames_;  // "name": in the written order
     std::vector<std::size_t> order_;        // the column written at each place
     std::vector<std::string> row_;
-    std::string text_;
+    std::string text_;                      // the reply up to and with the rows
+    std::string tail_;                      // what follows the rows' array
+    std::size_t expectedRows_ = 0;
     std::size_t rows_ = 0;
 };
 

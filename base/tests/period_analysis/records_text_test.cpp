@@ -30,13 +30,13 @@ std::string Dumped(const std::vector<std::string>& columns, const std::vector<st
 }
 
 std::string Written(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows) {
-    RecordsText text(columns);
+    RecordsText text(columns, rows.size());
     for (const auto& row : rows) {
         text.next() = row;
         text.put();
     }
     EXPECT_EQ(text.size(), rows.size());
-    return text.ListReply();
+    return std::move(text).ListReply();
 }
 
 TEST(PeriodRecordsText, WritesWhatTheReplyWriterWrites) {
