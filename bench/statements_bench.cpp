@@ -177,18 +177,29 @@ int main(int argc, char** argv) {
             {"Series/years", YearlyRun()},
         };
         for (const auto& [name, run] : runs) benchkit::RegisterCallAndBare(name, run);
-        // A back-dated change a year before the end leaves the totals of
-        // that month and every later one stale (the cost recomputation
-        // rewrites their unit costs); the next sheet rebuilds them first.
-        // Timed once: a rebuild of a year of months takes half a minute on a
-        // book whose commission rules write a line per sales line.
+        // A back-dated change a year before the end: a purchase line's price
+        // changed, then the cost run (untimed) rewrites that product's unit
+        // costs of every later month. The line's month is rebuilt whole and
+        // the later months' cost accounts before the sheet is read. Timed
+        // once: a second change would find the same months to rebuild.
         benchmark::RegisterBenchmark("BalanceSheet/after a back-dated change", [](benchmark::State& state) {
-            const std::string month = std::to_string(std::stoi(fx.bookLast.substr(0, 4)) - 1) + fx.bookLast.substr(4, 3);
+            const std::string day = firstValue("SELECT date('" + fx.bookLast + "', '-1 year')");
+            const std::string line = firstValue(
+                "SELECT l.mxguid FROM t02a01 h JOIN t02a02 l ON l.djbh = h.djbh WHERE h.djtypebh = '101' "
+                "AND h.djdate >= '" + day + "' ORDER BY h.djdate, l.mxguid LIMIT 1");
             const std::string sheet = R"({"edate":")" + fx.bookLast + R"("})";
             for (auto _ : state) {
-                ORVO_BaseDB->ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) SELECT DISTINCT months "
-                                    "FROM pl_month_totals WHERE months >= ?",
-                                    SqlParams{month});
+                state.PauseTiming();
+                const bool changed =
+                    ORVO_BaseDB->ExeSQL("UPDATE t02a02 SET a2 = a2 * 1.5 WHERE mxguid = ?", SqlParams{line});
+                const CostRunResult costs = RecalcMonthlyCost(*ORVO_BaseDB, day);
+                std::printf("back-dated line %s on %s: %zu unit costs written\n", line.c_str(), day.c_str(),
+                            costs.rowsWritten);
+                state.ResumeTiming();
+                if (!changed || !costs.done()) {
+                    state.SkipWithError("the back-dated change failed");
+                    break;
+                }
                 if (!succeeded(call("Tp0512", "GetList", sheet))) state.SkipWithError("the sheet failed");
             }
         })->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -329,6 +329,40 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
                   "WHERE djdate >= ?2 AND djdate < ?3");
 }
 
+// A month's income and expense totals and balance legs from the views, the
+// month and its days [first, next month's first) bound as ?1..?3; a caller
+// may narrow the rows with a condition on bh before the grouping.
+constexpr char kInsertPlMonth[] =
+    "INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
+    "SELECT ?1, bh, kmdm, total(je), count(*) FROM pl_rows WHERE djdate >= ?2 AND djdate < ?3";
+constexpr char kInsertBsMonth[] =
+    "INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
+    "SELECT ?1, bh, kmdm, total(qc), total(dr), total(cr), count(*) FROM gl_bs_legs "
+    "WHERE djdate >= ?2 AND djdate < ?3";
+
+// Undistributed profit's leg of a month: the month's income and expense
+// totals just built, summed over again.
+bool InsertProfitLeg(TORVO_BaseDataModule& db, const std::string& month) {
+    return db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
+                     "SELECT months, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, "
+                     "total(CASE WHEN substr(bh, 1, 1) = '3' THEN je ELSE 0.0 END), "
+                     "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n) "
+                     "FROM pl_month_totals WHERE months = ? AND substr(bh, 1, 1) IN ('3', '4') GROUP BY months",
+                     SqlParams{month});
+}
+
+// A rebuilt month is left marked for every analysis family built from the
+// ledger rows (the box and lot days and the purchases have marks of their
+// own).
+bool MarkAnalysesStale(TORVO_BaseDataModule& db, const std::string& month) {
+    return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, ?1 FROM "
+                     "(SELECT 'receivables' AS family UNION ALL SELECT 'sales' UNION ALL SELECT 'profit' "
+                     "UNION ALL SELECT 'tax' UNION ALL SELECT 'payroll' UNION ALL SELECT 'expenses') f "
+                     "WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
+                     "WHERE s.family = f.family AND s.months = ?1)",
+                     SqlParams{month});
+}
+
 bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     // Rows are selected by date range so the views' date indexes serve
     // every arm; the upper bound is the next month's first day, so a date
@@ -339,20 +373,9 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
            DeleteDays(db, "djdate >= ? AND djdate < ?", days, kMonthDayTables) &&
-           db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
-                     "SELECT ?, bh, kmdm, total(je), count(*) FROM pl_rows WHERE djdate >= ? AND djdate < ? "
-                     "GROUP BY bh, kmdm",
-                     range) &&
-           db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
-                     "SELECT ?, bh, kmdm, total(qc), total(dr), total(cr), count(*) FROM gl_bs_legs "
-                     "WHERE djdate >= ? AND djdate < ? GROUP BY bh, kmdm",
-                     range) &&
-           db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
-                     "SELECT months, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, "
-                     "total(CASE WHEN substr(bh, 1, 1) = '3' THEN je ELSE 0.0 END), "
-                     "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n) "
-                     "FROM pl_month_totals WHERE months = ? AND substr(bh, 1, 1) IN ('3', '4') GROUP BY months",
-                     one) &&
+           db.ExeSQL(std::string(kInsertPlMonth) + " GROUP BY bh, kmdm", range) &&
+           db.ExeSQL(std::string(kInsertBsMonth) + " GROUP BY bh, kmdm", range) &&
+           InsertProfitLeg(db, month) &&
            db.ExeSQL(std::string("WITH ") + kMoneyDays + " INSERT INTO money_day_totals "
                      "(djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
                      "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
@@ -366,12 +389,22 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
                      days) &&
-           db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, ?1 FROM "
-                     "(SELECT 'receivables' AS family UNION ALL SELECT 'sales' UNION ALL SELECT 'profit' "
-                     "UNION ALL SELECT 'tax' UNION ALL SELECT 'payroll' UNION ALL SELECT 'expenses') f "
-                     "WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
-                     "WHERE s.family = f.family AND s.months = ?1)",
-                     one);
+           MarkAnalysesStale(db, month);
+}
+
+// A month whose unit costs changed: only the cost of sales, the stock and
+// undistributed profit read the costs, so only their totals are rebuilt,
+// from the same views and statements as a whole month's (the arms of other
+// accounts are skipped by the condition on bh). The analyses are marked as
+// for a whole month: the sales and profit totals carry the costs too.
+bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
+    const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
+    const SqlParams one{month};
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ? AND bh = '3001'", one) &&
+           db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ? AND bh IN ('1003', '5002')", one) &&
+           db.ExeSQL(std::string(kInsertPlMonth) + " AND bh = '3001' GROUP BY bh, kmdm", range) &&
+           db.ExeSQL(std::string(kInsertBsMonth) + " AND bh = '1003' GROUP BY bh, kmdm", range) &&
+           InsertProfitLeg(db, month) && MarkAnalysesStale(db, month);
 }
 
 const char* FamilyName(AnalysisTotals family) {
@@ -490,15 +523,21 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
 }
 
 // One step of the refresh in its own transaction: the mark of every month
-// spread out, or one stale month rebuilt. False when a statement fails.
-bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark) {
+// spread out, one stale month rebuilt whole (its cost mark with it), or the
+// cost accounts of a month marked only for its costs rebuilt. False when a
+// statement fails.
+bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOnly) {
     db.BeginTrans();
     bool ok;
-    if (mark == kEveryMonth)
+    if (costsOnly)
+        ok = (!IsMonth(mark) || RebuildCosts(db, mark)) &&
+             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{mark});
+    else if (mark == kEveryMonth)
         ok = MarkEveryMonth(db);
     else
         ok = (!IsMonth(mark) || Rebuild(db, mark)) &&
-             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{mark});
+             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{mark}) &&
+             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{mark});
     if (!ok) {
         db.RollbackTrans();
         return false;
@@ -513,13 +552,17 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
     // refresh after a back-dated change over many months never holds the
     // book's write lock for long; the marks are read again each time, as
     // another process may have rebuilt or marked months meanwhile. '*' sorts
-    // before every month and is spread out first.
+    // before every month and is spread out first; the months marked only
+    // for their costs come after every month rebuilt whole.
     for (;;) {
         DataSet stale;
-        const int found = db.ExeSQL(stale, "SELECT months FROM month_totals_stale ORDER BY months LIMIT 1");
+        const int found = db.ExeSQL(stale, "SELECT months, costs FROM ("
+                                           "SELECT months, 0 AS costs FROM month_totals_stale "
+                                           "UNION ALL SELECT months, 1 FROM month_costs_stale) "
+                                           "ORDER BY costs, months LIMIT 1");
         if (found < 0) return false;
         if (found == 0) return true;
-        if (!RefreshStep(db, stale.field("months").asString())) return false;
+        if (!RefreshStep(db, stale.field("months").asString(), stale.field("costs").asInteger() != 0)) return false;
     }
 }
 

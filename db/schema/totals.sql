@@ -111,6 +111,17 @@ CREATE TABLE month_totals_stale (
     months  TEXT NOT NULL PRIMARY KEY
 ) WITHOUT ROWID;
 
+-- The months whose unit costs (t01a29) were written since their totals were
+-- built. A unit cost moves only the cost of sales (3001), the stock (1003)
+-- and through them undistributed profit (5002), so such a month rebuilds
+-- just those accounts' totals: a back-dated change makes the cost run
+-- rewrite the costs of every later month, and a rebuild of each later month
+-- whole would read a year of document lines again. A month also marked in
+-- month_totals_stale is rebuilt whole, which clears this mark too.
+CREATE TABLE month_costs_stale (
+    months  TEXT NOT NULL PRIMARY KEY
+) WITHOUT ROWID;
+
 -- The months whose analysis totals (family 'receivables': totals_accounts.sql,
 -- 'sales': totals_sales.sql, 'profit': totals_profit.sql) are older than the
 -- documents. Rebuilding a month of the totals above marks it for every
@@ -141,17 +152,18 @@ CREATE TRIGGER t01a08_totals_opening AFTER UPDATE OF a16, isLeaf, level ON t01a0
 END;
 
 ------------------------------------------------------------------ what moves some months
--- Monthly unit costs move the cost of sales and the stock of their month.
+-- Monthly unit costs move the cost of sales and the stock of their month
+-- (month_costs_stale above).
 CREATE TRIGGER t01a29_totals_insert AFTER INSERT ON t01a29 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_costs_stale);
 END;
 CREATE TRIGGER t01a29_totals_update AFTER UPDATE OF spdm, months, cb ON t01a29
 WHEN OLD.cb IS NOT NEW.cb OR OLD.spdm IS NOT NEW.spdm OR OLD.months IS NOT NEW.months BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_costs_stale);
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_costs_stale);
 END;
 CREATE TRIGGER t01a29_totals_delete AFTER DELETE ON t01a29 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_costs_stale);
 END;
 
 -- An invoicing unit's rate moves the deducted input tax of its invoices.

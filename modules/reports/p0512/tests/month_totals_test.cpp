@@ -107,6 +107,11 @@ TEST_F(MonthTotals, FollowEveryWrite) {
         {"a receipt deleted",
          {"DELETE FROM t03a05 WHERE djbh = 'SK-1'", "DELETE FROM t03a04 WHERE djbh = 'SK-1'"}},
         {"a monthly unit cost", {"UPDATE t01a29 SET cb = cb + 1 WHERE months = '202401'"}},
+        {"a month's unit costs removed", {"DELETE FROM t01a29 WHERE months = '202402'"}},
+        {"a month's unit cost written again", {"INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-1', '202402', 4.25)"}},
+        {"a unit cost moved to another month", {"UPDATE t01a29 SET months = '202403' WHERE months = '202401'"}},
+        {"a sale line and the unit cost of its month",
+         {"UPDATE t03a02 SET a1 = a1 + 1 WHERE djbh = 'XS-1'", "UPDATE t01a29 SET cb = cb + 2"}},
         {"a purchase's payment date", {"UPDATE t02a01 SET sfkdate = '2024-06-30' WHERE djbh = 'CG-1'"}},
         {"an invoicing unit's rate", {"UPDATE t01a07 SET a10 = 0.06"}},
         {"a wage item's kind", {"UPDATE t05a23 SET lb = CASE WHEN lb = '1' THEN '0' ELSE '1' END"}},
@@ -147,6 +152,7 @@ TEST_F(MonthTotals, FollowEveryWrite) {
         ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses)) << write.what;
         EXPECT_EQ(differences(), "") << write.what;
         EXPECT_EQ(count("month_totals_stale"), 0) << write.what;
+        EXPECT_EQ(count("month_costs_stale"), 0) << write.what;
     }
     // The totals are not empty: the checks above compared something.
     EXPECT_GT(count("pl_month_totals"), 10);
@@ -154,6 +160,24 @@ TEST_F(MonthTotals, FollowEveryWrite) {
     EXPECT_GT(count("money_day_totals"), 3);
     EXPECT_GT(count("accrual_day_totals"), 3);
     EXPECT_GT(count("expense_rows"), 5);
+}
+
+// A unit cost moves only the cost accounts of its month: the cost run's
+// rewrite of every month after a back-dated change must not make those
+// months rebuild whole.
+TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
+    ASSERT_EQ(count("analysis_totals_stale", "family = 'profit'"), 0);
+    ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months IN ('202401', '202402')"));
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    EXPECT_EQ(count("month_costs_stale"), 2);
+    sheet("2024-12-31");
+    EXPECT_EQ(count("month_costs_stale"), 0);
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+    // The analyses built on those months are rebuilt when next read.
+    EXPECT_EQ(count("analysis_totals_stale", "family = 'profit' AND months IN ('2024-01', '2024-02')"), 2);
 }
 
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
