@@ -18,14 +18,17 @@
 
 ------------------------------------------------------------------ helpers
 -- The payable sub-account below 2003 of an accrual rule account (its glkm),
--- 2003 itself when the rule account has none.
+-- 2003 itself when the rule account has none. Grouped by the account (whose
+-- code is unique) so that a reader materialises it once per statement:
+-- flattened into a join, its lookups would run again for every accrual line.
 CREATE VIEW acct_accrual_payable AS
 SELECT r.kmdm AS rule_kmdm,
        ifnull((SELECT s.bh FROM t01a08 s WHERE s.glkm = r.kmdm AND substr(s.bh, 1, 4) = '2003' ORDER BY s.bh LIMIT 1),
               '2003') AS bh,
        ifnull((SELECT s.kmdm FROM t01a08 s WHERE s.glkm = r.kmdm AND substr(s.bh, 1, 4) = '2003' ORDER BY s.bh LIMIT 1),
               (SELECT kmdm FROM t01a08 WHERE bh = '2003')) AS kmdm
-FROM t01a08 r;
+FROM t01a08 r
+GROUP BY r.kmdm;
 
 ------------------------------------------------------------------ the legs
 -- Every leg but undistributed profit's, which sums the income and expense
