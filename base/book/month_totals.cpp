@@ -395,7 +395,9 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
 // A month whose unit costs changed: only the cost of sales, the stock and
 // undistributed profit read the costs, so only their totals are rebuilt,
 // from the same views and statements as a whole month's (the arms of other
-// accounts are skipped by the condition on bh). The analyses are marked as
+// accounts are skipped by the condition on bh). Undistributed profit's rows
+// are its legs from the documents and the openings, as in any month, and
+// its leg summing the income and expense totals. The analyses are marked as
 // for a whole month: the sales and profit totals carry the costs too.
 bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
@@ -403,7 +405,7 @@ bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ? AND bh = '3001'", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ? AND bh IN ('1003', '5002')", one) &&
            db.ExeSQL(std::string(kInsertPlMonth) + " AND bh = '3001' GROUP BY bh, kmdm", range) &&
-           db.ExeSQL(std::string(kInsertBsMonth) + " AND bh = '1003' GROUP BY bh, kmdm", range) &&
+           db.ExeSQL(std::string(kInsertBsMonth) + " AND bh IN ('1003', '5002') GROUP BY bh, kmdm", range) &&
            InsertProfitLeg(db, month) && MarkAnalysesStale(db, month);
 }
 

@@ -2,8 +2,9 @@
 // (pl_rows) and of the balance legs (gl_bs), and the row sources that read
 // whole months from them and only the days at either end of a period from
 // the views. The totals are a cache of the views: the book's triggers mark a
-// month stale whenever a row of it is written, and RefreshMonthTotals
-// rebuilds the stale months before a report reads them.
+// month stale whenever a row of it is written (a unit cost marks only its
+// month's cost accounts), and RefreshMonthTotals rebuilds the stale months
+// before a report reads them.
 #pragma once
 
 #include <string>
@@ -12,9 +13,9 @@
 
 namespace orvo {
 
-// Rebuilds every stale month's totals from the views in one transaction (a
-// level of the caller's when one is open). False when a statement fails:
-// nothing changes then and the months stay stale.
+// Rebuilds every stale month's totals from the views, each month in a
+// transaction of its own (a level of the caller's when one is open). False
+// when a statement fails: that month's rebuild is undone and it stays stale.
 bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 
 // The stored totals of the analyses, by family: the customers' receivable

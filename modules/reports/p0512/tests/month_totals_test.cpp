@@ -166,18 +166,27 @@ TEST_F(MonthTotals, FollowEveryWrite) {
 // rewrite of every month after a back-dated change must not make those
 // months rebuild whole.
 TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
+    // Undistributed profit also has rows of its own in those months: its
+    // opening, and a voucher line on it.
+    ASSERT_TRUE(exec("INSERT INTO t05a08 (djbh, djtypebh, djdate, a1) VALUES ('PZ-9', '904', '2024-01-15', 30.0)"));
+    ASSERT_TRUE(exec("INSERT INTO t05a09 (djbh, mxguid, kmdm, a1, a2) VALUES "
+                     "('PZ-9', 'PZ-9-1', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 30.0, 0.0), "
+                     "('PZ-9', 'PZ-9-2', (SELECT kmdm FROM t01a08 WHERE bh = '1006'), 0.0, 30.0)"));
     sheet("2024-12-31");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
     ASSERT_EQ(count("analysis_totals_stale", "family = 'profit'"), 0);
+    // A full cost run writes the openings' month too.
+    ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-1', '190001', 6)"));
     ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months IN ('202401', '202402')"));
     EXPECT_EQ(count("month_totals_stale"), 0);
-    EXPECT_EQ(count("month_costs_stale"), 2);
+    EXPECT_EQ(count("month_costs_stale"), 3);
     sheet("2024-12-31");
     EXPECT_EQ(count("month_costs_stale"), 0);
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
     // The analyses built on those months are rebuilt when next read.
     EXPECT_EQ(count("analysis_totals_stale", "family = 'profit' AND months IN ('2024-01', '2024-02')"), 2);
+    EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months IN ('1900-01', '2024-01')"), 3);
 }
 
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
