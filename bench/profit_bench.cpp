@@ -69,7 +69,7 @@ struct Run {
 std::string NextMonthFirstDay(const std::string& month) {
     int y = std::stoi(month.substr(0, 4)), m = std::stoi(month.substr(5, 2)) + 1;
     if (m == 13) y += 1, m = 1;
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-01", y, m);
     return text;
 }

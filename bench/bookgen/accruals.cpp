@@ -40,7 +40,7 @@ constexpr char kAdjustment[] = "1104";
 double Cents(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
 std::string Day(int year, int month, int day) {
-    char text[11];
+    char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
     return text;
 }

@@ -29,7 +29,8 @@ using namespace orvo;
 constexpr char kTransfer[] = "902";
 
 const DocumentLayout& Layout() {
-    static const DocumentLayout layout{.headTable = "t05a05", .types = {kTransfer}};
+    // A transfer is a head alone: it has no line table.
+    static const DocumentLayout layout{.headTable = "t05a05", .lineTable = "", .types = {kTransfer}};
     return layout;
 }
 

@@ -232,7 +232,7 @@ TEST_F(PayrollRoadTest, OpeningsFollowEveryChangeMadeThroughTheForms) {
     keys["P1"] = pay("2024-02-10", R"([{"zydm":"ZY-1","sfgz":"2800.5"},{"zydm":"ZY-3","sfgz":"1000"}])");
     keys["P1L"] = value("SELECT mxguid FROM t05a27 WHERE djbh = ? AND zydm = 'ZY-3'", {keys["P1"]});
 
-    auto owedBefore = [&](const std::string& day, const std::string& filter, const SqlParams& params) {
+    auto owedBefore = [&](const std::string& filter, const SqlParams& params) {
         DataSet sum = rows("SELECT total(qcje) AS s FROM WageSearch0518 WHERE djdate < ?" + filter, params);
         return formatNumber15(sum.field("s").asFloat());
     };
@@ -254,8 +254,8 @@ TEST_F(PayrollRoadTest, OpeningsFollowEveryChangeMadeThroughTheForms) {
                 const auto params = [&](const std::string& day) {
                     return f.value.empty() ? SqlParams{day} : SqlParams{day, f.value};
                 };
-                EXPECT_EQ(shown.front(), owedBefore(from, f.sql, params(from)));
-                EXPECT_EQ(shown.back(), owedBefore("2025-01-01", f.sql, params("2025-01-01")));
+                EXPECT_EQ(shown.front(), owedBefore(f.sql, params(from)));
+                EXPECT_EQ(shown.back(), owedBefore(f.sql, params("2025-01-01")));
             }
     };
 
