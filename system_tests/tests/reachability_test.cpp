@@ -5,7 +5,6 @@
 // missing registration or a renamed action shows at once.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -503,25 +502,13 @@ const Row kRows[] = {
     {"p051504", "Tp051504", "GetTableConfig", "", T},
 };
 
-// Packages being written while this table was drawn up: their rows stay in
-// the table and are reported as not yet built until the package exists.
-const std::set<std::string> kBeingBuilt = {"p0512",   "p0513",   "p0516",   "p0517",   "p0511",   "p051101",
-                                           "p051102", "p051504", "p051601", "p0216",   "p021601", "p021602",
-                                           "p0217",   "p021701", "p021702", "p0801",   "p080101", "p080102",
-                                           "p0802",   "p080201", "p080202"};
-
 class ReachabilityTest : public WholeBook {};
 
 TEST_F(ReachabilityTest, EveryModelAndActionAnswersInItsForm) {
-    std::vector<std::string> notYetBuilt;
     for (const Row& row : kRows) {
         const std::string what = std::string(row.model) + "." + row.action + "(" + row.param + ")";
         SCOPED_TRACE(what);
         if (!PackageBuilt(row.package)) {
-            if (kBeingBuilt.count(row.package)) {
-                notYetBuilt.push_back(what);
-                continue;
-            }
             ADD_FAILURE() << "package Plug_" << row.package << " is not in the program folder";
             continue;
         }
@@ -542,11 +529,6 @@ TEST_F(ReachabilityTest, EveryModelAndActionAnswersInItsForm) {
         if (row.form == E) {
             EXPECT_TRUE(parsed->isObject() && parsed->has("ReturnCode")) << "no ReturnCode: " << reply.substr(0, 200);
         }
-    }
-    if (!notYetBuilt.empty()) {
-        std::string list;
-        for (const auto& w : notYetBuilt) list += " " + w;
-        GTEST_SKIP() << notYetBuilt.size() << " rows of packages not yet built:" << list;
     }
 }
 
