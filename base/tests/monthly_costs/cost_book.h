@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -33,18 +32,13 @@ struct Stored {
 };
 using StoredCosts = std::map<std::pair<std::string, std::string>, Stored>;
 
-// The packages the documents are saved through: the purchase receipt and
-// the loss and overflow documents, and the sales document once it is built.
-inline std::vector<std::string> CostBookPackages() {
-    std::vector<std::string> packages{"Plug_p010101", "Plug_p030301"};
-    if (std::filesystem::exists(testkit::PackagePath("Plug_p020101"))) packages.push_back("Plug_p020101");
-    return packages;
-}
+// The packages the documents are saved through: the purchase receipt, the
+// loss and overflow documents and the sales document.
+inline std::vector<std::string> CostBookPackages() { return {"Plug_p010101", "Plug_p030301", "Plug_p020101"}; }
 
 class CostBook : public testkit::ModuleTest {
 protected:
     CostBook() : ModuleTest("Tp010101", CostBookPackages()) {}
-    bool salesPackage() const { return CostBookPackages().size() == 3; }
 
     void SetUp() override {
         ModuleTest::SetUp();

@@ -78,15 +78,8 @@ protected:
         ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
     }
 
-    // A terminal sale: through the sales page when the sales package is
-    // built, otherwise stored as the sales document stores it, with the
-    // cost request its save raises.
+    // A terminal sale through the sales page.
     void saveSale(const std::string& date, const std::vector<costtest::Line>& lines) {
-        if (!salesPackage()) {
-            sale("201", date, lines);
-            SetDjChange(date);
-            return;
-        }
         std::string records;
         for (const auto& l : lines) {
             records += records.empty() ? "" : ",";
