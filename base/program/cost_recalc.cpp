@@ -63,7 +63,6 @@ struct Month {
         return text;
     }
     friend bool operator<(Month a, Month b) { return a.index < b.index; }
-    friend bool operator==(Month a, Month b) { return a.index == b.index; }
 };
 
 bool Digits(std::string_view text, std::size_t from, std::size_t count, int& value) {
