@@ -386,7 +386,7 @@ int RunBench(int argc, char** argv, const Bench& bench) {
             std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating " << bench.generating << "...\n";
             bookgen::GenerateOptions options;
             if (bench.sizeBook) bench.sizeBook(options);
-            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+            options.deliveredDb = orvo::DeliveredBookFile(ORVO_PROGRAM_DIR);
             options.out = file;
             options.programDir = dir;
             const auto summary = bookgen::GenerateBook(options);

@@ -36,6 +36,7 @@
 
 #include <unistd.h>
 
+#include "common/appdir.h"
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "base/program/cost_thread.h"
@@ -280,7 +281,7 @@ int main(int argc, char** argv) {
             std::cout << "no book given (argument or ORVO_BENCH_BOOK): generating a five-year book of "
                          "1,100,000 stock lines...\n";
             bookgen::GenerateOptions options;
-            options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+            options.deliveredDb = orvo::DeliveredBookFile(ORVO_PROGRAM_DIR);
             options.out = fx.file;
             options.programDir = dir;
             options.spec.purchaseLines = 400000;

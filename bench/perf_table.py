@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The one timing table of the benchmarks on one large book.
 
-    python3 bench/perf_table.py [--build build] [--out docs/performance.md]
+    python3 bench/perf_table.py [--build build/perf] [--out docs/performance.md]
 
 Generates the five-year book once with build/bench/orvo-bookgen (kept under
 <build>/bench/perf-book/<key>/, the key taken from the generator's options,
@@ -157,7 +157,7 @@ def load_average():
 def book_for(build, book_root):
     """The cached book for BOOK_OPTIONS (generated when missing) and what its generation wrote."""
     bookgen = build / "bench" / "orvo-bookgen"
-    delivered = build / "bin" / "data" / "erpdb.mdb"
+    delivered = build / "bin" / "delivered" / "erpdb.mdb"
     for needed in (bookgen, delivered):
         if not needed.exists():
             sys.exit(f"perf_table: {needed} is missing; build the targets first (see the README)")
@@ -286,7 +286,7 @@ def fmt_ms(ms):
 def main():
     here = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default=str(here / "build"), help="the build folder (default: build)")
+    parser.add_argument("--build", default=str(here / "build" / "perf"), help="the build folder (default: build/perf)")
     parser.add_argument("--out", default=str(here / "docs" / "performance.md"), help="the table to write")
     parser.add_argument("--book", help="a book file to use instead of the generated one")
     parser.add_argument("--min-time", default="0.2", help="Google Benchmark's minimum time per call, seconds")
@@ -383,7 +383,7 @@ def main():
         f"**{tally['met']} met, {tally['**missed**']} missed.**",
     ]
     for area, bench, seconds, rows in sections:
-        lines += ["", f"## {area}", "", f"`build/bench/{bench}`, {seconds:.0f} s in all.", "",
+        lines += ["", f"## {area}", "", f"`build/perf/bench/{bench}`, {seconds:.0f} s in all.", "",
                   "| call | dispatch | bare | ratio | aim | met? | reply / bare work |",
                   "|---|---:|---:|---:|---|---|---|", *rows]
     if failures:

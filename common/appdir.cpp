@@ -26,3 +26,13 @@ void SetProgramDir(const std::filesystem::path& dir) {
 }
 
 }  // namespace orvo
+
+namespace orvo {
+
+std::filesystem::path DeliveredBookFile(const std::filesystem::path& programDir) {
+    return programDir / "delivered" / "erpdb.mdb";
+}
+
+std::filesystem::path DeliveredBookFile() { return DeliveredBookFile(ProgramDir()); }
+
+}  // namespace orvo

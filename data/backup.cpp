@@ -16,6 +16,7 @@
 #include "common/util.h"
 #include "data/booklayout.h"
 #include "data/booklock.h"
+#include "data/bookversion.h"
 #include "data/datamodule.h"
 #include "data/headershim.h"
 
@@ -99,26 +100,35 @@ void checkBookHead(std::string_view head, std::uint64_t declared) {
         throw NotABook("备份文件的长度与其内容不符");
 }
 
-// Checks a decompressed backup: our header block, the layout of the
-// delivered book, and an intact database. The file is opened in defensive
-// mode, without trusting its schema and without our SQL functions, and its
-// layout is compared before anything else reads it, so the integrity check
-// meets only our own definitions and nothing of the file's own runs.
-bool checkDatabaseFile(const fs::path& file, std::string& error) {
+// Checks a decompressed backup: our header block, a layout version this
+// program knows, the layout of that version, and an intact database. The
+// file is opened in defensive mode, without trusting its schema and without
+// our SQL functions, and its layout is compared before anything else reads
+// it, so the integrity check meets only our own definitions and nothing of
+// the file's own runs. Answers the file's version (0 when refused).
+int checkDatabaseFile(const fs::path& file, std::string& error) {
     HeaderBlock head{};
     if (!ReadHeaderBlock(file, head) || head != titlestr2) {
         error = "不是本系统的数据库文件";
-        return false;
+        return 0;
     }
     sqlite3* db = nullptr;
     int rc = OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &db);
     bool ok = rc == SQLITE_OK;
     if (!ok) error = "不是本系统的数据库文件（" + std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + "）";
+    BookVersion version;
     if (ok) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_busy_timeout(db, 5000);
-        const std::string differences = CompareBookLayout(db);
+        version = ReadBookVersion(db);
+        if (!version.refusal.empty()) {
+            ok = false;
+            error = "备份文件不能恢复：" + version.refusal;
+        }
+    }
+    if (ok) {
+        const std::string differences = CompareBookLayout(db, version.version);
         if (!differences.empty()) {
             ok = false;
             error = "备份文件的数据结构与本程序不符（" + differences + "），不能恢复";
@@ -134,7 +144,28 @@ bool checkDatabaseFile(const fs::path& file, std::string& error) {
         sqlite3_finalize(st);
     }
     sqlite3_close_v2(db);
-    return ok;
+    return ok ? version.version : 0;
+}
+
+// Brings a checked backup of an earlier version forward to this program's,
+// before it replaces the book.
+bool bringBackupForward(const fs::path& file, int version, std::string& error) {
+    if (version == CurrentBookVersion()) {
+        sqlite3* db = nullptr;
+        bool recorded = OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &db) == SQLITE_OK &&
+                        RecordedBookVersion(db) == version;
+        sqlite3_close_v2(db);
+        if (recorded) return true;
+    }
+    TORVO_BaseDataModule forward(file, BookCheck::None);
+    if (!forward.Connected()) {
+        error = "备份文件无法打开以升级";
+        return false;
+    }
+    if (!forward.ApplyUpgradeSteps(version, error)) return false;
+    forward.Close();
+    TLog::Warn("备份文件已从数据版本 " + std::to_string(version) + " 升级到 " + std::to_string(CurrentBookVersion()));
+    return true;
 }
 
 // Initialisation groups. Business data first, then base data.
@@ -153,6 +184,39 @@ const char* const kBasicTables[] = {
 };
 
 }  // namespace
+
+bool TORVO_BaseDataModule::MakeBookIfMissing(const fs::path& programDir, std::string& error) {
+    const fs::path book = programDir / "data" / "erpdb.mdb";
+    std::error_code ec;
+    if (fs::exists(book, ec)) return true;
+    const fs::path delivered = DeliveredBookFile(programDir);
+    if (!fs::is_regular_file(delivered, ec)) {
+        error = "找不到交付的空账簿 " + delivered.string();
+        return false;
+    }
+    fs::create_directories(book.parent_path(), ec);
+    // Copied aside and moved into place only when still missing, so a book
+    // made meanwhile by another start is kept.
+    const fs::path copy = scratchPath(book, ".new");
+    fs::copy_file(delivered, copy, ec);
+    if (ec) {
+        error = "无法复制交付的空账簿：" + ec.message();
+        removeQuietly(copy);
+        return false;
+    }
+    const bool moved = moveNoReplace(copy, book);
+    const int why = errno;
+    removeQuietly(copy);
+    if (!moved && why != EEXIST) {
+        error = std::string("无法建立账簿：") + std::strerror(why);
+        return false;
+    }
+    if (moved) {
+        SyncFolder(book.parent_path());
+        TLog::Warn("账簿 " + book.string() + " 已由交付的空账簿建立");
+    }
+    return true;
+}
 
 std::string TORVO_BaseDataModule::BackupFileName(std::int64_t unixMillis) {
     std::time_t secs = static_cast<std::time_t>(unixMillis / 1000);
@@ -316,6 +380,7 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
     auto cleanWork = [&] {
         removeQuietly(work);
         removeSideFiles(work);
+        removeQuietly(work.string() + ".lock");
     };
     cleanWork();
     // Streamed to the work file: the head is looked at before anything is
@@ -332,11 +397,19 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
         return refuse("备份文件已损坏或无法解压");
     }
     std::string error;
-    if (!checkDatabaseFile(work, error)) {
+    const int version = checkDatabaseFile(work, error);
+    if (version == 0) {
         cleanWork();
         return refuse(error);
     }
+    // A backup of an earlier version is brought forward before it replaces
+    // anything.
+    if (!bringBackupForward(work, version, error)) {
+        cleanWork();
+        return refuse("备份文件无法升级到本程序的数据版本：" + error);
+    }
     removeSideFiles(work);
+    removeQuietly(work.string() + ".lock");
 
     // No other process may have the book open (its saves would go to the
     // replaced file), nor open it until the new one is in place.

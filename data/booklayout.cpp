@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/ascii_case.h"
+#include "data/bookversion.h"
 #include "data/jet_functions.h"
 
 namespace orvo {
@@ -78,23 +79,27 @@ std::optional<Layout> readLayout(sqlite3* db, std::string& error) {
 std::string g_expectedSchema;  // "" for the delivered book's
 std::mutex g_mutex;
 
-// The expected layout, built once per schema in a database in memory.
-const Layout& expectedLayout() {
-    static std::optional<Layout> built;
-    static std::string builtFor = "\x01";
-    if (built && builtFor == g_expectedSchema) return *built;
+// The expected layout of a version, built once per schema and version in a
+// database in memory.
+const Layout& expectedLayout(int version) {
+    static std::map<std::pair<std::string, int>, Layout> built;
+    const auto key = std::make_pair(g_expectedSchema, g_expectedSchema.empty() ? version : 1);
+    if (auto it = built.find(key); it != built.end()) return it->second;
     sqlite3* db = nullptr;
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     RegisterJetFunctions(db);
     std::vector<std::string> texts;
-    if (g_expectedSchema.empty())
+    if (g_expectedSchema.empty()) {
         for (const auto& f : DeliveredSchemaFiles()) texts.push_back(RewriteJetSql(f.sql));
-    else
+        for (const auto& step : UpgradeSteps())
+            if (step.version <= version) texts.push_back(RewriteJetSql(step.sql));
+    } else {
         texts.push_back(RewriteJetSql(g_expectedSchema));
+    }
     std::string error;
     for (const auto& sql : texts) {
         char* msg = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        if (error.empty() && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
             error = msg ? msg : "?";
             sqlite3_free(msg);
         }
@@ -103,9 +108,7 @@ const Layout& expectedLayout() {
     sqlite3_close(db);
     // A schema of ours that does not build is a fault of the build; with
     // no expected layout, every file is refused.
-    built = layout && error.empty() ? std::move(*layout) : Layout{};
-    builtFor = g_expectedSchema;
-    return *built;
+    return built[key] = layout && error.empty() ? std::move(*layout) : Layout{};
 }
 
 }  // namespace
@@ -168,12 +171,14 @@ void SetExpectedBookSchema(std::string schemaSql) {
     g_expectedSchema = std::move(schemaSql);
 }
 
-std::string CompareBookLayout(sqlite3* db) {
+std::string CompareBookLayout(sqlite3* db) { return CompareBookLayout(db, CurrentBookVersion()); }
+
+std::string CompareBookLayout(sqlite3* db, int version) {
     std::string error;
     const auto found = readLayout(db, error);
     if (!found) return "无法读取数据结构：" + error;
     std::lock_guard lock(g_mutex);
-    const Layout& expected = expectedLayout();
+    const Layout& expected = expectedLayout(version);
     if (expected.empty()) return "本程序的数据结构无法建立";
 
     // Tables first: a missing or extra table says most about the file.

@@ -18,8 +18,10 @@ struct SchemaFile {
     const char* sql;
 };
 // The delivered book's schema files (db/schema/*.sql, in the order the
-// build applies them).
+// build applies them): the layout of version 1.
 const std::vector<SchemaFile>& DeliveredSchemaFiles();
+// The upgrade steps' files (db/upgrade/*.sql, in order; data/bookversion.h).
+const std::vector<SchemaFile>& DeliveredUpgradeFiles();
 
 // Compares the layout of the database open on `db` with the expected one.
 // Objects are matched by name (without regard to letter case) and must be of
@@ -28,12 +30,15 @@ const std::vector<SchemaFile>& DeliveredSchemaFiles();
 // quoted texts and names. Rows are not looked at, nor SQLite's own objects.
 // Answers "" when the layouts agree, else a message naming the first
 // differences. The check reads only the schema table: nothing of the file
-// (a view, a trigger) runs.
+// (a view, a trigger) runs. The expected layout is that of the given
+// version (data/bookversion.h): version 1's schema with the statements of
+// every step up to it; without one, the current version's.
 std::string CompareBookLayout(sqlite3* db);
+std::string CompareBookLayout(sqlite3* db, int version);
 
-// The layout CompareBookLayout expects: the delivered book's unless a schema
-// text is set here (the data package's own tests use a small book); an empty
-// text brings the delivered one back.
+// The layout CompareBookLayout expects, whatever the version: the delivered
+// book's unless a schema text is set here (the data package's own tests use
+// a small book); an empty text brings the delivered one back.
 void SetExpectedBookSchema(std::string schemaSql);
 
 // A definition as CompareBookLayout compares it.

@@ -16,6 +16,7 @@
 #include "common/encoder.h"
 #include "common/log.h"
 #include "data/booklock.h"
+#include "data/bookversion.h"
 #include "data/headershim.h"
 #include "data/jet_functions.h"
 #include "data/row_values.h"
@@ -173,8 +174,8 @@ struct TORVO_BaseDataModule::Binder {
 
 TORVO_BaseDataModule::TORVO_BaseDataModule() : TORVO_BaseDataModule(DefaultDatabaseFile()) {}
 
-TORVO_BaseDataModule::TORVO_BaseDataModule(std::filesystem::path databaseFile)
-    : file_(std::move(databaseFile)), statements_(std::make_unique<StatementCache>(kCachedStatements)) {
+TORVO_BaseDataModule::TORVO_BaseDataModule(std::filesystem::path databaseFile, BookCheck check)
+    : file_(std::move(databaseFile)), check_(check), statements_(std::make_unique<StatementCache>(kCachedStatements)) {
     Open();
 }
 
@@ -227,6 +228,111 @@ bool TORVO_BaseDataModule::Open() {
     level_ = 0;
     failed_.clear();
     lost_ = false;
+    refusal_.clear();
+    if (check_ == BookCheck::Version && !bringForward()) {
+        const std::string refusal = refusal_;
+        Close();
+        refusal_ = refusal;
+        TLog::Error("数据库连接失败：" + file_.string() + " " + refusal);
+        return false;
+    }
+    return true;
+}
+
+// The book at this program's version: an older one is brought forward
+// here, held alone, after a dated backup of it.
+bool TORVO_BaseDataModule::bringForward() {
+    BookVersion found = ReadBookVersion(db_);
+    if (!found.refusal.empty()) {
+        refusal_ = found.refusal;
+        return false;
+    }
+    const int current = CurrentBookVersion();
+    if (found.version == current) {
+        if (RecordedBookVersion(db_) == current) return true;
+        // A book from before versions were recorded, of the first version:
+        // it records its version now.
+        std::string error;
+        if (ApplyUpgradeSteps(current, error)) return true;
+        refusal_ = error;
+        return false;
+    }
+    const std::string need = "账簿需要从数据版本 " + std::to_string(found.version) + " 升级到 " + std::to_string(current);
+    ExclusiveBook exclusive(file_);
+    if (!exclusive.ok()) {
+        refusal_ = need + "，但" + exclusive.error();
+        return false;
+    }
+    if (ShimOpenCount(file_) > 1) {
+        refusal_ = need + "，但本程序的其他连接仍打开着它";
+        return false;
+    }
+    // Another process may have brought it forward before the book was ours.
+    found = ReadBookVersion(db_);
+    if (!found.refusal.empty()) {
+        refusal_ = found.refusal;
+        return false;
+    }
+    if (found.version == current) return true;
+    std::string error;
+    const std::filesystem::path kept = backupInto(ProgramDir() / "BackUP", error);
+    if (kept.empty()) {
+        refusal_ = need + "，但升级前无法备份账簿：" + error;
+        return false;
+    }
+    TLog::Warn(need + "；升级前的账簿已备份为 " + kept.string());
+    if (!ApplyUpgradeSteps(found.version, error)) {
+        refusal_ = error + "；升级前的账簿保存在 " + kept.string();
+        return false;
+    }
+    return true;
+}
+
+bool TORVO_BaseDataModule::ApplyUpgradeSteps(int fromVersion, std::string& error) {
+    if (!db_ && !Open()) {
+        error = "数据库未连接";
+        return false;
+    }
+    for (const UpgradeStep& step : UpgradeSteps()) {
+        if (step.version <= fromVersion) continue;
+        try {
+            BeginTrans();
+        } catch (const DataModuleError& e) {
+            error = "账簿升级失败：步骤 " + step.name + " 无法开始事务：" + e.what();
+            return false;
+        }
+        std::string why;
+        bool ok = execPlain(RewriteJetSql(step.sql).c_str(), &why);
+        if (ok && !step.code.empty()) {
+            const UpgradeCode code = UpgradeCodeNamed(step.code);
+            try {
+                ok = code ? code(*this, why) : (why = "本程序没有步骤代码 " + step.code, false);
+            } catch (const std::exception& e) {
+                ok = false;
+                why = e.what();
+            }
+        }
+        if (ok && TransactionFailed()) {
+            ok = false;
+            why = "步骤中有语句执行失败（见日志）";
+        }
+        if (ok) ok = execPlain(("PRAGMA user_version=" + std::to_string(step.version)).c_str(), &why);
+        if (!ok || !CommitTrans()) {
+            if (InTransaction()) RollbackTrans();
+            error = "账簿升级失败：步骤 " + step.name + "：" + (why.empty() ? "提交失败" : why);
+            TLog::Error(error);
+            return false;
+        }
+        TLog::Warn("账簿已升级到数据版本 " + std::to_string(step.version) + "（" + step.name + "）");
+    }
+    // A book that said 0 and needed no step records its version now.
+    const int current = CurrentBookVersion();
+    if (RecordedBookVersion(db_) != current &&
+        !execPlain(("PRAGMA user_version=" + std::to_string(current)).c_str(), &error)) {
+        error = "账簿升级失败：无法记录数据版本：" + error;
+        TLog::Error(error);
+        return false;
+    }
     return true;
 }
 

@@ -86,6 +86,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What opening a connection checks of the book. Version: the book's layout
+// version (data/bookversion.h) must be this program's; an older book is
+// brought forward first (a dated backup of it is kept in BackUP/, then each
+// missing step is applied in a transaction of its own, each logged), and a
+// book of a later program or of no known version is not opened. None: the
+// file is opened as it is (for bringing a restored file forward).
+enum class BookCheck { Version, None };
+
 // Groups of tables an initialisation empties.
 enum class TInitMode { imBasic, imProf, imFactory };
 using TInitModes = std::set<TInitMode>;
@@ -96,12 +104,16 @@ public:
     TORVO_BaseDataModule();
     // Another database file. Either constructor connects at once; a failure
     // is logged and leaves the module unconnected (later calls retry).
-    explicit TORVO_BaseDataModule(std::filesystem::path databaseFile);
+    explicit TORVO_BaseDataModule(std::filesystem::path databaseFile, BookCheck check = BookCheck::Version);
     ~TORVO_BaseDataModule();
     TORVO_BaseDataModule(const TORVO_BaseDataModule&) = delete;
     TORVO_BaseDataModule& operator=(const TORVO_BaseDataModule&) = delete;
 
     static std::filesystem::path DefaultDatabaseFile();
+    // Makes the program folder's book, data/erpdb.mdb, from the delivered
+    // empty book (DeliveredBookFile) when there is none; an existing book is
+    // never touched. False, with the reason in `error`, when it cannot.
+    static bool MakeBookIfMissing(const std::filesystem::path& programDir, std::string& error);
     const std::filesystem::path& DatabaseFile() const { return file_; }
 
     // ---- connection ----
@@ -110,6 +122,14 @@ public:
     bool Connected() const { return db_ != nullptr; }
     bool RefreshConn();  // closes and reopens
     sqlite3* Connection() const { return db_; }  // null while closed
+    // Why the last Open() did not connect because of the book's version or
+    // its upgrade, for the user to read ("" otherwise).
+    const std::string& BookRefusal() const { return refusal_; }
+    // Applies the upgrade steps after `fromVersion` on this connection, each
+    // in a transaction of its own, and records the current version. False,
+    // with the message naming the step in `error`, at the first step that
+    // fails (the book keeps the steps before it).
+    bool ApplyUpgradeSteps(int fromVersion, std::string& error);
 
     // ---- SQL ----
     // Execute form: runs one statement; rows it returns are skipped.
@@ -233,6 +253,8 @@ public:
 private:
     struct Binder;
     std::filesystem::path file_;
+    BookCheck check_ = BookCheck::Version;
+    std::string refusal_;
     sqlite3* db_ = nullptr;
     int level_ = 0;
     std::vector<bool> failed_;  // per open level: a statement failed in it
@@ -244,6 +266,7 @@ private:
     std::unique_ptr<StatementCache> statements_;
 
     void ensureOpen();
+    bool bringForward();
     void markFailed();
     bool execPlain(const char* sql, std::string* error = nullptr);
     bool execForm(std::string_view sql, const Binder& bind,

@@ -48,7 +48,7 @@ public:
         dir_ = fs::temp_directory_path() / (kPrefix + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
-        const fs::path delivered = fs::path(ORVO_FUZZ_PROGRAM_DIR) / "data" / "erpdb.mdb";
+        const fs::path delivered = orvo::DeliveredBookFile(ORVO_FUZZ_PROGRAM_DIR);
         if (!fs::exists(delivered)) fail("delivered database not built", delivered.string());
         fs::copy_file(delivered, dir_ / "data" / "erpdb.mdb");
         orvo::SetProgramDir(dir_);

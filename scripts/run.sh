@@ -1,31 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program on its delivered
-# database (a book that is not set up yet starts in the set-up wizard).
+# Installs what is missing, builds into ./build/run and starts the program
+# from its program folder ./build/run/bin. The user's book is
+# ./build/run/bin/data/erpdb.mdb: the program makes it from the delivered
+# empty book when there is none (a book not set up yet starts in the set-up
+# wizard) and no build ever touches it.
 # Arguments are passed to the program (for example: update <file>).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-build="${ORVO_BUILD_DIR:-$root/build}"
+build="${ORVO_BUILD_DIR:-$root/build/run}"
 program="$build/bin/vola"
-if [ ! -x "$program" ]; then
-  echo "Built the libraries; the program itself is not built yet."
-  exit 0
-fi
 
 # The program is a window: it needs a screen unless a Qt platform is chosen.
+# Said before anything is installed or built.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  cat >&2 <<EOF
+  cat >&2 <<MSG
 No display found: the program shows windows and needs a screen. Either
   - run this script in a desktop session, or over "ssh -X" from one;
-  - or let the program serve its screen over VNC and connect a VNC viewer
-    to port 5900 of this machine:
+  - or let the program serve its screen over VNC on port 5900 and connect a
+    VNC viewer to it:
       QT_QPA_PLATFORM=vnc:size=1280x800 $0 $*
-EOF
+    The VNC screen has no password and listens on every network interface:
+    on a machine others can reach, block port 5900 from outside and connect
+    through an SSH tunnel (ssh -L 5900:localhost:5900 <this machine>, then a
+    viewer on localhost:5900).
+MSG
   if command -v xvfb-run >/dev/null 2>&1; then
     echo "  - or start it on a virtual display (nothing is visible): xvfb-run -a $0 $*" >&2
   fi
   exit 1
+fi
+
+"$root/scripts/install-deps.sh"
+ORVO_BUILD_DIR="$build" "$root/scripts/build.sh" -DORVO_BUILD_BENCHMARKS=OFF
+if [ ! -x "$program" ]; then
+  echo "Built the libraries; the program itself is not built yet."
+  exit 0
 fi
 
 # The browser engine refuses to run as root inside its sandbox.

@@ -3,11 +3,14 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-# The test build leaves the benchmark programs and debug information out:
-# same optimisation as the program, a shorter build.
-"$root/scripts/build.sh" -DORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Release \
+# The tests build a tree of their own, ./build/test, and never touch the
+# program folder ./scripts/run.sh uses. The test build leaves the benchmark
+# programs and debug information out: same optimisation as the program, a
+# shorter build.
+build="${ORVO_TEST_BUILD_DIR:-$root/build/test}"
+ORVO_BUILD_DIR="$build" "$root/scripts/build.sh" -DORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
-cd "${ORVO_BUILD_DIR:-$root/build}"
+cd "$build"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
 status=0
@@ -15,7 +18,7 @@ ctest --output-on-failure -j"$(nproc)" --timeout 600 || status=$?
 
 # Fuzz build: clang with the sanitizers, only the fuzz targets and what they
 # need; each fuzzer runs for a bounded time as a test.
-fuzz_build="${ORVO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+fuzz_build="${ORVO_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 fuzz_status=0
 {
   cmake -S "$root" -B "$fuzz_build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

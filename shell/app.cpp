@@ -225,10 +225,22 @@ int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks
         return applied ? 0 : 1;
     }
 
+    // A new program folder gets its book from the delivered empty one.
+    if (!TORVO_BaseDataModule::MakeBookIfMissing(programDir, error)) TLog::Error(error);
+
     int exitCode = 0;
     {
         TORVOApp orvoApp(programDir);
         ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+        // A book this program cannot open, or could not bring forward, is
+        // left as it is; the user is told why.
+        if (!ORVO_BaseDB->Connected() && !ORVO_BaseDB->BookRefusal().empty()) {
+            ShowStartMessage(QString::fromStdString(ORVO_BaseDB->BookRefusal()));
+            ORVO_BaseDB.reset();
+            FreeGlobals();
+            SetUiServices(nullptr);
+            return 1;
+        }
         const bool ready = IsBookSetUp() || forms.setupWizard();
         if (ready && forms.login()) {
             auto window = std::make_unique<MainWindow>(programDir);

@@ -31,7 +31,7 @@ FreshBook::FreshBook() {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("orvo-book-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(dir_ / "data");
-    const fs::path delivered = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+    const fs::path delivered = orvo::DeliveredBookFile(ORVO_PROGRAM_DIR);
     if (!fs::exists(delivered)) throw std::runtime_error("delivered database not built: " + delivered.string());
     fs::copy_file(delivered, dir_ / "data" / "erpdb.mdb");
     SetProgramDir(dir_);

@@ -22,6 +22,7 @@
 
 #include "base/module/dispatch.h"
 #include "base/module/orvo_global.h"
+#include "base/program/cost_recalc.h"
 #include "base/program/login.h"
 #include "base/program/setup.h"
 #include "common/appdir.h"
@@ -118,6 +119,11 @@ int main(int argc, char** argv) {
 
     orvo::SetProgramDir(root);
     orvo::ORVO_BaseDB = std::make_unique<orvo::TORVO_BaseDataModule>();
+    if (!orvo::ORVO_BaseDB->Connected() && !orvo::ORVO_BaseDB->BookRefusal().empty()) {
+        std::cerr << orvo::ORVO_BaseDB->BookRefusal() << std::endl;
+        orvo::FreeGlobals();
+        return 1;
+    }
     if (!setup.empty()) {
         const int status = setUp(setup, positional);
         orvo::FreeGlobals();
@@ -151,6 +157,11 @@ int main(int argc, char** argv) {
         });
         modules.LoadModules();
         modules.Init();
+        // The period and the monthly costs, as the program's cost thread
+        // publishes them when it starts, so cost-valued replies are the
+        // program's.
+        orvo::LoadSystemPeriod(*orvo::ORVO_BaseDB);
+        orvo::LoadCostDictionary(*orvo::ORVO_BaseDB);
         try {
             const auto reply = orvo::DoOptions(positional[0], positional[1], positional.size() > 2 ? positional[2] : "");
             std::cout << reply << std::endl;

@@ -37,7 +37,7 @@ public:
         options.spec.products = 20000;
         options.spec.disabledEvery = 10;
         options.spec.purchaseLines = 0;
-        options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+        options.deliveredDb = orvo::DeliveredBookFile(ORVO_PROGRAM_DIR);
         options.programDir = dir_;
         options.out = dir_ / "data" / "erpdb.mdb";
         bookgen::GenerateBook(options);

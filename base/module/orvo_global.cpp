@@ -1,5 +1,6 @@
 #include "base/module/orvo_global.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -119,13 +120,20 @@ void SetDjChange(const std::string& docDate) {
     }
 }
 
-void ResumeStoredCostRequest(TORVO_BaseDataModule& db) {
+std::optional<std::string> StoredCostRequestDate(TORVO_BaseDataModule& db) {
     const std::string stored = db.GetConfigValue(kStoredCostRequestKey);
-    if (stored == kStoredFullRun) {
-        DjChangeRequest.raise("");
-    } else if (!stored.empty()) {
-        DjChangeRequest.raise(stored);
-    }
+    if (stored.empty()) return std::nullopt;
+    if (stored == kStoredFullRun) return std::string();
+    return stored;
+}
+
+std::string EarlierCostRunDate(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return {};
+    return std::min(a, b);
+}
+
+void ResumeStoredCostRequest(TORVO_BaseDataModule& db) {
+    if (const auto stored = StoredCostRequestDate(db)) DjChangeRequest.raise(*stored);
 }
 
 std::string StoredCostRequestMark(TORVO_BaseDataModule& db) {

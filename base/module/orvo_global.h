@@ -98,6 +98,12 @@ inline constexpr char kStoredCostRequestKey[] = "CostRecomputeFrom";
 inline constexpr char kStoredCostRequestCountKey[] = "CostRecomputeCount";
 inline constexpr char kStoredFullRun[] = "full";
 void ResumeStoredCostRequest(TORVO_BaseDataModule& db);
+// The book's copy as a date to run from: nothing when none is stored, ""
+// for a full run. A request stored by another process (a save through
+// orvo-call) is known to this one only from here.
+std::optional<std::string> StoredCostRequestDate(TORVO_BaseDataModule& db);
+// The earlier of two dates to run from; "" (a full run) is the earliest.
+std::string EarlierCostRunDate(const std::string& a, const std::string& b);
 std::string StoredCostRequestMark(TORVO_BaseDataModule& db);
 bool ClearStoredCostRequest(TORVO_BaseDataModule& db, const std::string& markAtRunStart);
 

@@ -111,8 +111,12 @@ bool CostThread::runPending() {
     if (!pending) return false;
     // Read before the documents are: a request stored after this is kept.
     const std::string mark = StoredCostRequestMark(connection());
-    if (options_.runStarting) options_.runStarting(pending->fromDate);
-    const CostRunResult result = RecalcMonthlyCost(connection(), pending->fromDate);
+    // The run covers the book's stored date as well, which may be earlier
+    // than anything raised here (a save of another process).
+    std::string from = pending->fromDate;
+    if (const auto stored = StoredCostRequestDate(connection())) from = EarlierCostRunDate(from, *stored);
+    if (options_.runStarting) options_.runStarting(from);
+    const CostRunResult result = RecalcMonthlyCost(connection(), from);
     if (options_.runEnded) options_.runEnded(result);
     if (!result.done()) {
         failed(StageText(result.stage) + result.failure);
@@ -122,13 +126,22 @@ bool CostThread::runPending() {
     // Nothing left to cost: the book's copy of the request goes too (kept
     // while anything is pending, it only costs one more run at the next
     // start).
-    if (!DjChangeRequest.peek()) ClearStoredCostRequest(connection(), mark);
+    bool cleared = true;
+    if (!DjChangeRequest.peek()) cleared = ClearStoredCostRequest(connection(), mark);
     // The costs are committed; the dictionary follows them (a failed load
     // is tried again by the next pass).
     loaded_ = false;
     loadPublished();
-    std::lock_guard lock(mutex_);
-    ++completed_;
+    {
+        std::lock_guard lock(mutex_);
+        ++completed_;
+    }
+    // A stored request that could not be cleared is run again, after a
+    // pause that grows while the clearing keeps failing.
+    if (!cleared) {
+        failed("成本已重算，但账套中的重算请求未能清除");
+        return false;
+    }
     return true;
 }
 
@@ -141,8 +154,12 @@ void CostThread::loop() {
         try {
             if (!loaded_) {
                 if (loadPublished()) succeeded();
-            } else if (DjChangeRequest.peek()) {
-                if (runPending()) succeeded();
+            } else {
+                // A request another process stored in the book is raised
+                // here as well, so that its save gets costed while this
+                // program runs.
+                if (!DjChangeRequest.peek()) ResumeStoredCostRequest(connection());
+                if (DjChangeRequest.peek() && runPending()) succeeded();
             }
         } catch (const std::exception& e) {
             failed(e.what());

@@ -7,10 +7,14 @@
 // never holds the window thread's connection.
 //
 // Its first pass publishes the system period and the cost dictionary; then
-// it looks for a request every poll interval. A run takes the request as it
-// stands when the run begins; requests raised while it runs stay pending for
-// the next run. After a committed run the thread completes the request,
-// publishes the rebuilt dictionary whole and the system period.
+// it looks for a request every poll interval, in memory and in the book's
+// copy (which also holds the requests of saves made by other processes). A
+// run takes the request as it stands when the run begins and runs from the
+// earlier of its date and the book's stored date; requests raised while it
+// runs stay pending for the next run. After a committed run the thread
+// completes the request, clears the book's copy unless a request was stored
+// since the run began, and publishes the rebuilt dictionary whole and the
+// system period.
 //
 // A run that fails (a read or a write of the book, or anything thrown while
 // computing) leaves the stored costs and the request as they were and is

@@ -24,6 +24,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/appdir.h"
 #include "bench/bookgen/bookgen.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool readNumber(const std::string& text, long long& out) {
 int main(int argc, char** argv) {
     using namespace orvo::bookgen;
     GenerateOptions options;
-    options.deliveredDb = fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+    options.deliveredDb = orvo::DeliveredBookFile(ORVO_PROGRAM_DIR);
     BookSpec& spec = options.spec;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

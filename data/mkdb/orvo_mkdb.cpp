@@ -1,14 +1,17 @@
-// orvo-mkdb <output file> <sql file>...
+// orvo-mkdb [--version <n>] <output file> <sql file>...
 //
 // Builds a fresh database file from the repository's SQL files: removes any
 // existing output, creates the file through the header-block VFS, applies
-// every file in order inside one transaction, checks the foreign keys and
-// leaves the file in WAL mode. Any failure removes the output and ends with a
+// every file in order inside one transaction, records the layout version
+// (user_version, data/bookversion.h) when one is given, checks the foreign
+// keys and leaves the file in WAL mode. The build uses it for the delivered
+// book only, never for a program folder's data/erpdb.mdb. Any failure removes the output and ends with a
 // non-zero exit status and a message naming the file and the error.
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -47,11 +50,22 @@ int fail(sqlite3* db, const fs::path& out, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: orvo-mkdb <output file> <sql file>...\n";
+    int first = 1;
+    long version = 0;
+    if (argc > 2 && std::string(argv[1]) == "--version") {
+        char* end = nullptr;
+        version = std::strtol(argv[2], &end, 10);
+        if (!end || *end || version < 1) {
+            std::cerr << "orvo-mkdb: --version takes a whole number from 1\n";
+            return 2;
+        }
+        first = 3;
+    }
+    if (argc < first + 1) {
+        std::cerr << "usage: orvo-mkdb [--version <n>] <output file> <sql file>...\n";
         return 2;
     }
-    const fs::path out = argv[1];
+    const fs::path out = argv[first];
     removeOutput(out);
     std::error_code ec;
     if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
@@ -63,7 +77,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!exec(db, "BEGIN", error)) return fail(db, out, error);
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first + 1; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
         if (!in) return fail(db, out, std::string("cannot read ") + argv[i]);
         std::stringstream text;
@@ -82,6 +96,7 @@ int main(int argc, char** argv) {
         return fail(db, out, "foreign key violation: a row of " + table + " names a missing row of " + parent);
     }
     sqlite3_finalize(st);
+    if (version && !exec(db, "PRAGMA user_version=" + std::to_string(version), error)) return fail(db, out, error);
     if (!exec(db, "COMMIT", error)) return fail(db, out, error);
     if (!exec(db, "PRAGMA journal_mode=WAL", error)) return fail(db, out, error);
     if (sqlite3_close(db) != SQLITE_OK) return fail(nullptr, out, "closing the database failed");

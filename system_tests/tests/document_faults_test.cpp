@@ -257,6 +257,79 @@ TEST_F(DocumentFaultsTest, ACostRequestFromNoDocumentSaveIsRunAtTheNextStart) {
     EXPECT_EQ(count("t05a17"), 1) << "the transfer was not saved";
 }
 
+// A purchase saved by another process (orvo-call) while the program runs
+// asks for costs from its date only through the book: the program's cost
+// thread runs from it even when a later document of its own is saved before
+// the thread looks, and clears the book's request only after that run. The
+// unit costs of July to December are then the monthly averages: June's 10
+// at 10, July's 10 at 20 bought on top, (10 * 10 + 10 * 20) / 20 = 15,
+// carried while nothing else moves.
+TEST_F(DocumentFaultsTest, APurchaseSavedByAnotherProcessWhileTheProgramRunsIsCostedFromItsDate) {
+    ASSERT_EQ(call("Tp010101", "Add", Receipt("2023-06-05", R"({"spdm":"SP-1","a1":"10","a2":"10","a3":"false"})"))
+                  .I("ReturnCode"),
+              0);
+    // The other process is started now and saves when told to.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = StartChild([&] {
+        ::close(go[1]);
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1) return false;
+        const auto reply = Json::parse(
+            DoOptions("Tp010101", "Add", Receipt("2023-07-10", R"({"spdm":"SP-1","a1":"10","a2":"20","a3":"false"})")));
+        return reply && reply->I("ReturnCode") == 0;
+    });
+    ::close(go[0]);
+
+    std::mutex mutex;
+    std::vector<std::string> runs;
+    CostThread::Options options;
+    options.databaseFile = book().dir() / "data" / "erpdb.mdb";
+    options.poll = std::chrono::milliseconds(300);
+    options.runStarting = [&](const std::string& from) {
+        std::lock_guard lock(mutex);
+        runs.push_back(from);
+    };
+    CostThread thread(options);
+    thread.start();
+    const auto settled = [&](std::uint64_t completed) {
+        for (int i = 0; i < 2000; ++i) {
+            if (thread.completedRuns() >= completed && !DjChangeRequest.peek() &&
+                ORVO_BaseDB->GetConfigValue(kStoredCostRequestKey).empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(settled(1)) << "June's purchase was not costed";
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    ASSERT_EQ(WaitFor(other), 0) << "the other process's save failed";
+    EXPECT_EQ(ORVO_BaseDB->GetConfigValue(kStoredCostRequestKey), "2023-07-10") << "stored by the other process";
+    // A document of December saved here, before the thread's next look.
+    ASSERT_EQ(call("Tp010101", "Add", Receipt("2023-12-05", R"({"spdm":"SP-2","a1":"1","a2":"10","a3":"false"})"))
+                  .I("ReturnCode"),
+              0);
+    ASSERT_TRUE(settled(2));
+    thread.stop();
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(*std::min_element(runs.begin() + 1, runs.end()), "2023-07-10")
+            << "a run after the other process's save started at its date";
+    }
+    const auto costOf = [&](const std::string& month) {
+        DataSet q = rows("SELECT cb, jysl FROM t01a29 WHERE spdm = 'SP-1' AND months = ?", {month});
+        EXPECT_EQ(q.recordCount(), 1u) << month;
+        return q.recordCount() == 1 ? std::make_pair(q.field("cb").asFloat(), q.field("jysl").asFloat())
+                                    : std::make_pair(-1.0, -1.0);
+    };
+    for (const char* month : {"202307", "202308", "202309", "202310", "202311", "202312"})
+        EXPECT_EQ(costOf(month), std::make_pair(15.0, 20.0)) << month;
+    EXPECT_EQ(costOf("202306"), std::make_pair(10.0, 10.0));
+}
+
 // Two processes saving documents of one day at once, a sale after a sale
 // in one, and in the other sales too, or purchases: every save succeeds,
 // each kind's numbers run from the day's first without a gap or a repeat,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 
@@ -12,9 +13,11 @@
 #include <sstream>
 #include <tuple>
 
+#include "common/appdir.h"
 #include "common/json.h"
 #include "core/installer.h"
 #include "core/registry.h"
+#include "data/datamodule.h"
 
 extern char** environ;
 
@@ -40,7 +43,7 @@ protected:
         std::random_device rd;
         dir = fs::temp_directory_path() / ("orvo-call-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir / "data");
-        fs::copy_file(fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb", dir / "data" / "erpdb.mdb");
+        fs::copy_file(orvo::DeliveredBookFile(ORVO_PROGRAM_DIR), dir / "data" / "erpdb.mdb");
     }
     void TearDown() override {
         std::error_code ec;
@@ -136,6 +139,36 @@ TEST_F(OrvoCallTest, TheParamComesFromAFileOrStandardInputWhenTooLongForTheComma
     const auto run = call({"--param-file", (dir / "missing.json").string(), "TFrameTest", "DoOthers"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("missing.json"), std::string::npos) << run.err;
+}
+
+// A cost look-up answers the unit cost the book holds, as in the program
+// once its cost thread has published the costs.
+TEST_F(OrvoCallTest, CostLookUpsAnswerTheBooksMonthlyCosts) {
+    std::string error;
+    ASSERT_TRUE(orvo::core::InstallPackage(*orvo::core::OpenProgramRegistry(dir), ADJUSTMENT_PACKAGE, &error))
+        << error;
+    ASSERT_EQ(call({"--setup", "a", "admin", "Secret#1", "2024-01-01"}).status, 0);
+    {
+        orvo::TORVO_BaseDataModule book(dir / "data" / "erpdb.mdb");
+        ASSERT_TRUE(book.ExeSQL("INSERT INTO t01a29 (spdm, months, cb, jysl) VALUES ('SP-9', '202402', 12.5, 3)"));
+    }
+    const auto run = call({"--login", "admin", "Secret#1", "Tp030301", "DoOthers",
+                           R"({"fb":"1","spdm":"SP-9","months":"202403"})"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "12.5\n");
+}
+
+// A book of a later program is not opened: orvo-call says why and fails.
+TEST_F(OrvoCallTest, ABookOfALaterProgramIsRefused) {
+    {
+        orvo::TORVO_BaseDataModule book(dir / "data" / "erpdb.mdb");
+        ASSERT_TRUE(book.Connected());
+        ASSERT_EQ(sqlite3_exec(book.Connection(), "PRAGMA user_version=9999", nullptr, nullptr, nullptr), 0);
+    }
+    const auto run = call({"--setup", "a", "admin", "Secret#1", "2024-01-01"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("更新版本的程序"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "initinfo.lock"));
 }
 
 TEST_F(OrvoCallTest, MalformedCommandLines) {

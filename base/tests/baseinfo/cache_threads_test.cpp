@@ -28,7 +28,7 @@ protected:
         std::random_device rd;
         dir_ = fs::temp_directory_path() / ("orvo-threads-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir_ / "data");
-        fs::copy_file(fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb", dir_ / "data" / "erpdb.mdb");
+        fs::copy_file(orvo::DeliveredBookFile(ORVO_PROGRAM_DIR), dir_ / "data" / "erpdb.mdb");
         SetProgramDir(dir_);
         SetMasterKey("thread-test-key");
         ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();

@@ -29,7 +29,7 @@ protected:
                (std::string("orvo-bookgen-") + Book::kTag + "-" + std::to_string(rd()) + std::to_string(rd()));
         GenerateOptions options;
         Book::Size(options.spec);
-        options.deliveredDb = std::filesystem::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb";
+        options.deliveredDb = orvo::DeliveredBookFile(ORVO_PROGRAM_DIR);
         options.programDir = dir_;
         options.out = dir_ / "data" / "erpdb.mdb";
         GenerateBook(options);

@@ -39,7 +39,7 @@ fs::path TempDir(const std::string& stem) {
     return fs::temp_directory_path() / (stem + std::to_string(rd()) + std::to_string(rd()));
 }
 
-fs::path DeliveredDb() { return fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb"; }
+fs::path DeliveredDb() { return orvo::DeliveredBookFile(ORVO_PROGRAM_DIR); }
 
 // Generates a book into <dir>/data/erpdb.mdb with <dir> as its program folder.
 fs::path Generate(const fs::path& dir, const BookSpec& spec) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/appdir.h"
 #include "data/datamodule.h"
 #include "data/headershim.h"
 #include "data/jet_functions.h"
@@ -159,26 +160,10 @@ TEST_F(InitDBTest, InitKjkmOnItsOwn) {
 
 // ------------------------------------------------------------ the delivered book
 
-// The book as the build delivers it: the schema files, then the row files,
-// each group in name order, applied in one transaction through the
-// header-block VFS.
+// The book as the build delivers it.
 void MakeDeliveredBook(const fs::path& file) {
-    std::vector<fs::path> files;
-    for (const char* group : {"schema", "rows"}) {
-        std::vector<fs::path> inGroup;
-        for (const auto& e : fs::directory_iterator(fs::path(ORVO_SOURCE_DIR) / "db" / group))
-            if (e.path().extension() == ".sql") inGroup.push_back(e.path());
-        std::sort(inGroup.begin(), inGroup.end());
-        files.insert(files.end(), inGroup.begin(), inGroup.end());
-    }
     fs::create_directories(file.parent_path());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(OpenShimDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db), SQLITE_OK);
-    RegisterJetFunctions(db);
-    std::string sql = "begin;";
-    for (const auto& f : files) sql += RewriteJetSql(testing::ReadFile(f));
-    testing::ExecOrFail(db, sql + "commit; pragma journal_mode=wal;");
-    ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+    fs::copy_file(DeliveredBookFile(ORVO_PROGRAM_DIR), file);
 }
 
 class DeliveredBookInit : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "common/appdir.h"
 #include "common/util.h"
 #include "data/booklayout.h"
 #include "data/booklock.h"
@@ -264,7 +265,7 @@ TEST(BookLayout, DefinitionsCompareWithoutCaseBlanksAndComments) {
 TEST(BookLayout, TheDeliveredBookHasTheEmbeddedLayout) {
     SetExpectedBookSchema({});
     TempDir dir;
-    fs::copy_file(fs::path(ORVO_PROGRAM_DIR) / "data" / "erpdb.mdb", dir.path() / "delivered.mdb");
+    fs::copy_file(orvo::DeliveredBookFile(ORVO_PROGRAM_DIR), dir.path() / "delivered.mdb");
     sqlite3* db = nullptr;
     ASSERT_EQ(OpenShimDatabase(dir.path() / "delivered.mdb", SQLITE_OPEN_READWRITE, &db), SQLITE_OK);
     EXPECT_EQ(CompareBookLayout(db), "");

@@ -15,6 +15,7 @@
 
 #include "common/appdir.h"
 #include "common/log.h"
+#include "data/bookversion.h"
 #include "data/headershim.h"
 #include "data/jet_functions.h"
 
@@ -87,13 +88,16 @@ inline void ExecOrFail(sqlite3* db, const std::string& sql) {
 }
 
 // Creates a database file through the header-block VFS with the test schema
-// plus `extraSql`, in WAL mode as the program keeps it.
+// plus `extraSql`, in WAL mode as the program keeps it, recorded as a book
+// of this program's layout version (it is not brought forward).
 inline void MakeDatabase(const fs::path& file, const std::string& extraSql = {}) {
     fs::create_directories(file.parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(OpenShimDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db), SQLITE_OK);
     RegisterJetFunctions(db);
-    ExecOrFail(db, "begin;" + TestSchemaSql() + RewriteJetSql(extraSql) + "commit; pragma journal_mode=wal;");
+    ExecOrFail(db, "begin;" + TestSchemaSql() + RewriteJetSql(extraSql) +
+                       "pragma user_version=" + std::to_string(CurrentBookVersion()) +
+                       "; commit; pragma journal_mode=wal;");
     ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "common/ui_services.h"
 #include "common/util.h"
 #include "data/booklock.h"
+#include "data/bookversion.h"
 #include "data/headershim.h"
 #include "data/tests/testsupport/book_holder.h"
 #include "data/tests/testsupport/zero_bomb.h"
@@ -74,6 +76,7 @@ protected:
         SetBackupMailServer({});
         SetUiServices(nullptr);
         ModuleTest::TearDown();
+        SetTestUpgradeSteps({});
         std::error_code ec;
         fs::remove_all(outside, ec);
     }
@@ -233,6 +236,26 @@ TEST_F(SettingsTest, BackupRestoredIntoAFreshProgramFolderGivesBackTheData) {
     reply = call("DoOthers", R"({"option":"4","filename":")" + kept.string() + "\"}");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
     EXPECT_EQ(setting("9", "Marker"), "in-the-replaced-book");
+}
+
+// A backup made by an earlier program, of the first layout version (kept in
+// the repository), restored through the settings page after a later
+// version added a step: it is brought forward before it replaces the book.
+TEST_F(SettingsTest, RestoreBringsABackupOfAnEarlierVersionForward) {
+    const fs::path earlier = fs::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak";
+    const int next = CurrentBookVersion() + 1;
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d-test-step.sql", next);
+    SetTestUpgradeSteps({{next, name,
+                          "create table test_step_customers (khdm text);\n"
+                          "insert into test_step_customers select khdm from t01a02;\n",
+                          ""}});
+    const auto reply = call("DoOthers", R"({"option":"4","filename":")" + earlier.string() + "\"}");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(value("PRAGMA user_version"), std::to_string(next));
+    EXPECT_NE(count("t03a02"), 0) << "the backup's sales lines";
+    EXPECT_EQ(count("test_step_customers"), count("t01a02")) << "the step ran on the restored book";
 }
 
 // The book's schema as stored, to show a refused restore left it alone.

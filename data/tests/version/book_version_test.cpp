@@ -1,0 +1,392 @@
+// A user's book across versions of the program: a book of the first layout
+// version, kept in the repository as a backup, is brought forward by the
+// steps of a later version (here a step only the tests add), with a dated
+// backup of it kept first; books of a later program or of no known version
+// are refused and left untouched; a failed or killed step leaves the book
+// at the version it had; a restore of an older backup brings it forward.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/appdir.h"
+#include "common/log.h"
+#include "common/util.h"
+#include "data/booklayout.h"
+#include "data/bookversion.h"
+#include "data/datamodule.h"
+#include "data/headershim.h"
+#include "data/tests/testsupport/testdb.h"
+
+namespace orvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+
+// A book of layout version 1 with base data and documents, as a backup file.
+// It was written once by the benchmark generator (orvo-bookgen with a year of
+// small sizes) on the version 1 delivered book; it stays as it is, standing
+// for the books users keep from that version.
+fs::path FirstVersionBackup() { return fs::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak"; }
+
+// Every row of every table but SQLite's own, by table: what an upgrade must
+// keep.
+std::map<std::string, std::string> Rows(sqlite3* db) {
+    std::map<std::string, std::string> out;
+    std::vector<std::string> tables;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' and name not like 'sqlite_%'", -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const auto& t : tables) {
+        std::string& text = out[t];
+        sqlite3_prepare_v2(db, ("select * from \"" + t + "\" order by rowid").c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* v = sqlite3_column_text(st, c);
+                text += v ? reinterpret_cast<const char*>(v) : "<null>";
+                text += '|';
+            }
+            text += '\n';
+        }
+        sqlite3_finalize(st);
+    }
+    return out;
+}
+
+// A book file opened as it is, closed with the object.
+class Raw {
+public:
+    explicit Raw(const fs::path& file) { OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &db_); }
+    ~Raw() { sqlite3_close_v2(db_); }
+    sqlite3* get() const { return db_; }
+    std::string value(const std::string& sql) const {
+        sqlite3_stmt* st = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+            sqlite3_column_text(st, 0))
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    }
+    void exec(const std::string& sql) const { testing::ExecOrFail(db_, sql); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::vector<fs::path> Backups(const fs::path& programDir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(programDir / "BackUP", ec)) files.push_back(e.path());
+    return files;
+}
+
+class BookVersions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetExpectedBookSchema({});
+        SetProgramDir(dir_.path());
+        fs::create_directories(dir_.path() / "data");
+        next_ = CurrentBookVersion() + 1;
+    }
+    void TearDown() override {
+        SetTestUpgradeSteps({});
+        SetProgramDir({});
+    }
+
+    fs::path book() const { return dir_.path() / "data" / "erpdb.mdb"; }
+    fs::path dir() const { return dir_.path(); }
+
+    // The first-version book as the program folder's book.
+    void placeFirstVersionBook() { ASSERT_TRUE(DecompressFile(FirstVersionBackup(), book())); }
+
+    // A step after the delivered ones, numbered on from them.
+    UpgradeStep step(int offset, const std::string& sql, const std::string& code = {}) const {
+        char name[64];
+        std::snprintf(name, sizeof name, "%04d-test-step.sql", next_ + offset);
+        return {next_ + offset, name, sql, code};
+    }
+
+    // The tests' step: a new table filled from the products, an index.
+    UpgradeStep productsStep() const {
+        return step(0,
+                    "create table test_step_products (spdm text, a3 text);\n"
+                    "insert into test_step_products select spdm, a3 from t01a03;\n"
+                    "create index t01a03_test_step on t01a03 (a3);\n");
+    }
+
+    TempDir dir_;
+    int next_ = 0;
+};
+
+TEST_F(BookVersions, TheRepositorysFirstVersionBookIsOfTheFirstVersionAndHoldsDocuments) {
+    placeFirstVersionBook();
+    Raw raw(book());
+    EXPECT_EQ(RecordedBookVersion(raw.get()), 1);
+    EXPECT_EQ(CompareBookLayout(raw.get(), 1), "");
+    EXPECT_NE(raw.value("select count(*) from t01a03"), "0");
+    EXPECT_NE(raw.value("select count(*) from t03a02"), "0") << "the fixture holds sales lines";
+}
+
+TEST_F(BookVersions, AnOlderBookIsBroughtForwardAfterADatedBackupOfIt) {
+    placeFirstVersionBook();
+    std::map<std::string, std::string> before;
+    {
+        Raw raw(book());
+        before = Rows(raw.get());
+    }
+    SetTestUpgradeSteps({productsStep()});
+    ASSERT_EQ(CurrentBookVersion(), next_);
+    {
+        TORVO_BaseDataModule db;
+        ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+        EXPECT_EQ(RecordedBookVersion(db.Connection()), next_);
+        EXPECT_EQ(CompareBookLayout(db.Connection()), "") << "the book has the layout of the new version";
+    }
+    Raw raw(book());
+    auto after = Rows(raw.get());
+    EXPECT_EQ(after["test_step_products"].empty(), before["t01a03"].empty());
+    EXPECT_EQ(raw.value("select count(*) from test_step_products"), raw.value("select count(*) from t01a03"));
+    after.erase("test_step_products");
+    EXPECT_EQ(after, before) << "every row of the old book is kept";
+
+    // The old book, as it was, is a dated backup in BackUP/.
+    const auto backups = Backups(dir());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups[0].filename().string().rfind("ORVODB_", 0), 0u);
+    TempDir unpacked;
+    ASSERT_TRUE(DecompressFile(backups[0], unpacked.path() / "old.mdb"));
+    Raw old(unpacked.path() / "old.mdb");
+    EXPECT_EQ(RecordedBookVersion(old.get()), 1);
+    EXPECT_EQ(Rows(old.get()), before);
+
+    const std::string log = ReadFile(logfile::GetLogFileName());
+    EXPECT_NE(log.find("账簿已升级到数据版本 " + std::to_string(next_)), std::string::npos) << log;
+    EXPECT_NE(log.find(backups[0].filename().string()), std::string::npos) << "the log names the backup";
+
+    // Opened again: nothing more to do, no second backup.
+    TORVO_BaseDataModule again;
+    EXPECT_TRUE(again.Connected());
+    EXPECT_EQ(Backups(dir()).size(), 1u);
+}
+
+TEST_F(BookVersions, AStepsCodeRunsInsideTheStepOnTheBook) {
+    placeFirstVersionBook();
+    RegisterUpgradeCode("test-copy-customers", [](TORVO_BaseDataModule& db, std::string& error) {
+        if (!db.InTransaction()) error = "not inside the step";
+        return error.empty() && db.ExeSQL("insert into test_step_customers select khdm from t01a02");
+    });
+    SetTestUpgradeSteps({step(0, "create table test_step_customers (khdm text);\n-- code: test-copy-customers\n")});
+    TORVO_BaseDataModule db;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    DataSet q;
+    ASSERT_EQ(db.ExeSQL(q, "select (select count(*) from test_step_customers), (select count(*) from t01a02)"), 1);
+    EXPECT_NE(q.field(1).asString(), "0");
+    EXPECT_EQ(q.field(0).asString(), q.field(1).asString());
+}
+
+// Books this program must not open: each is refused with a message that
+// says why, and its file is left byte for byte as it was.
+TEST_F(BookVersions, ABookOfALaterProgramOrOfNoKnownVersionIsRefusedAndLeftUntouched) {
+    struct Case {
+        const char* what;
+        std::string sql;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a later version", "pragma user_version=" + std::to_string(next_ + 3), "更新版本的程序"},
+        {"no version and a table of its own", "create table foreign_things (a); pragma user_version=0",
+         "不是本程序的任何版本"},
+        {"no version and a table missing", "drop table t01a35; pragma user_version=0", "不是本程序的任何版本"},
+        {"a negative version", "pragma user_version=-7", "无法识别"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(book());
+        placeFirstVersionBook();
+        {
+            Raw raw(book());
+            raw.exec(c.sql);
+        }
+        const std::string bytes = ReadFile(book());
+        SetTestUpgradeSteps({productsStep()});
+        TORVO_BaseDataModule db;
+        EXPECT_FALSE(db.Connected());
+        EXPECT_NE(db.BookRefusal().find(c.says), std::string::npos) << db.BookRefusal();
+        EXPECT_FALSE(db.Open()) << "refused again";
+        EXPECT_EQ(ReadFile(book()), bytes);
+        EXPECT_TRUE(Backups(dir()).empty());
+        SetTestUpgradeSteps({});
+    }
+}
+
+// A step that fails stops the upgrade there: the steps before it stay
+// applied, the book is not opened, the message names the step and where
+// the old book was saved.
+TEST_F(BookVersions, AFailedStepStopsTheUpgradeAndNamesItself) {
+    struct Case {
+        const char* what;
+        UpgradeStep failing;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a statement that fails", step(1, "create table test_ok (a);\ninsert into no_such_table values (1);\n"),
+         "no_such_table"},
+        {"code nobody registered", step(1, "create table test_ok (a);\n-- code: test-missing-code\n"),
+         "test-missing-code"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir() / "BackUP");
+        fs::remove(book());
+        placeFirstVersionBook();
+        SetTestUpgradeSteps({productsStep(), c.failing});
+        {
+            TORVO_BaseDataModule db;
+            EXPECT_FALSE(db.Connected());
+            EXPECT_NE(db.BookRefusal().find(c.failing.name), std::string::npos) << db.BookRefusal();
+            EXPECT_NE(db.BookRefusal().find(c.says), std::string::npos) << db.BookRefusal();
+            ASSERT_EQ(Backups(dir()).size(), 1u);
+            EXPECT_NE(db.BookRefusal().find(Backups(dir())[0].filename().string()), std::string::npos);
+        }
+        Raw raw(book());
+        EXPECT_EQ(RecordedBookVersion(raw.get()), next_) << "the step before the failing one stays";
+        EXPECT_EQ(raw.value("select count(*) from sqlite_master where name = 'test_ok'"), "0")
+            << "nothing of the failing step";
+        SetTestUpgradeSteps({});
+    }
+}
+
+// A program killed in the middle of a step: the next start finds the old
+// book whole and brings it forward.
+TEST_F(BookVersions, AKillInTheMiddleOfAStepLeavesTheOldBookWhole) {
+    placeFirstVersionBook();
+    std::map<std::string, std::string> before;
+    {
+        Raw raw(book());
+        before = Rows(raw.get());
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        RegisterUpgradeCode("test-kill", [](TORVO_BaseDataModule&, std::string&) {
+            ::raise(SIGKILL);
+            return false;
+        });
+        SetTestUpgradeSteps({step(0, "create table test_half (a);\ninsert into test_half select spdm from t01a03;\n"
+                                     "delete from t01a03;\n-- code: test-kill\n")});
+        TORVO_BaseDataModule db;
+        std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    {
+        Raw raw(book());
+        EXPECT_EQ(RecordedBookVersion(raw.get()), 1);
+        EXPECT_EQ(raw.value("pragma integrity_check"), "ok");
+        EXPECT_EQ(Rows(raw.get()), before) << "the killed step left nothing";
+    }
+    SetTestUpgradeSteps({productsStep()});
+    TORVO_BaseDataModule db;
+    EXPECT_TRUE(db.Connected()) << db.BookRefusal();
+    EXPECT_EQ(RecordedBookVersion(db.Connection()), next_);
+}
+
+TEST_F(BookVersions, ABookMadeBeforeVersionsWereRecordedIsTheFirstVersion) {
+    placeFirstVersionBook();
+    {
+        Raw raw(book());
+        raw.exec("pragma user_version=0");
+    }
+    TORVO_BaseDataModule db;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    EXPECT_EQ(RecordedBookVersion(db.Connection()), CurrentBookVersion());
+}
+
+// A restore takes a backup of any earlier version and brings it forward
+// before it replaces the book; a backup of a later program is refused.
+TEST_F(BookVersions, ARestoredOlderBackupIsBroughtForwardAndANewerOneRefused) {
+    SetTestUpgradeSteps({productsStep()});
+    fs::create_directories(dir() / "delivered");
+    fs::copy_file(DeliveredBookFile(ORVO_PROGRAM_DIR), DeliveredBookFile(dir()));
+    std::string error;
+    ASSERT_TRUE(TORVO_BaseDataModule::MakeBookIfMissing(dir(), error)) << error;
+    TORVO_BaseDataModule db;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    ASSERT_TRUE(db.ExeSQL("insert into t01a11 (a1, a2, a3) values ('marker', 'marker', 'kept')"));
+    const std::string newer = (dir() / "newer.bak").string();
+    {
+        // A backup made by a later program: the fixture, marked so.
+        TempDir work;
+        ASSERT_TRUE(DecompressFile(FirstVersionBackup(), work.path() / "b.mdb"));
+        {
+            Raw raw(work.path() / "b.mdb");
+            raw.exec("pragma user_version=" + std::to_string(next_ + 1));
+        }
+        ASSERT_TRUE(CompressFile(work.path() / "b.mdb", newer));
+    }
+    TORVO_BaseDataModule::RestoreReport report;
+    EXPECT_FALSE(db.Restore(newer, &report));
+    EXPECT_NE(report.reason.find("更新版本的程序"), std::string::npos) << report.reason;
+    EXPECT_EQ(db.GetConfigValue("marker"), "kept") << "the book is unchanged";
+
+    ASSERT_TRUE(db.Restore(FirstVersionBackup(), &report)) << report.reason;
+    EXPECT_EQ(RecordedBookVersion(db.Connection()), next_);
+    EXPECT_EQ(CompareBookLayout(db.Connection()), "");
+    DataSet q;
+    ASSERT_EQ(db.ExeSQL(q, "select (select count(*) from test_step_products) = (select count(*) from t01a03), "
+                           "(select count(*) from t03a02) > 0"),
+              1);
+    EXPECT_EQ(q.field(0).asString(), "1");
+    EXPECT_EQ(q.field(1).asString(), "1") << "the backup's documents are the book's now";
+    EXPECT_EQ(db.GetConfigValue("marker"), "");
+    EXPECT_FALSE(fs::exists(dir() / "data" / "tmp.db"));
+    EXPECT_FALSE(fs::exists(dir() / "data" / "tmp.db.lock"));
+}
+
+// A new program folder gets its book from the delivered one; an existing
+// book is never replaced.
+TEST_F(BookVersions, TheBookIsMadeFromTheDeliveredOneOnlyWhenThereIsNone) {
+    fs::create_directories(dir() / "delivered");
+    fs::copy_file(DeliveredBookFile(ORVO_PROGRAM_DIR), DeliveredBookFile(dir()));
+    std::string error;
+    ASSERT_TRUE(TORVO_BaseDataModule::MakeBookIfMissing(dir(), error)) << error;
+    EXPECT_EQ(ReadFile(book()), ReadFile(DeliveredBookFile(dir())));
+    testing::WriteFile(book(), "the user's book");
+    ASSERT_TRUE(TORVO_BaseDataModule::MakeBookIfMissing(dir(), error)) << error;
+    EXPECT_EQ(ReadFile(book()), "the user's book");
+    fs::remove(book());
+    fs::remove(DeliveredBookFile(dir()));
+    EXPECT_FALSE(TORVO_BaseDataModule::MakeBookIfMissing(dir(), error));
+    EXPECT_FALSE(fs::exists(book()));
+}
+
+TEST(BookVersionNames, StepFilesAreNumberedFromTwo) {
+    EXPECT_EQ(StepVersionOfName("0002-stock-totals.sql"), 2);
+    EXPECT_EQ(StepVersionOfName("0013-x.sql"), 13);
+    EXPECT_EQ(StepVersionOfName("0001-first.sql"), 0);
+    EXPECT_EQ(StepVersionOfName("2-x.sql"), 0);
+    EXPECT_EQ(StepVersionOfName("00a2-x.sql"), 0);
+    EXPECT_EQ(StepVersionOfName("0002-x.txt"), 0);
+}
+
+TEST(DeliveredBook, RecordsTheCurrentVersionAndItsLayout) {
+    SetExpectedBookSchema({});
+    Raw raw(DeliveredBookFile(ORVO_PROGRAM_DIR));
+    EXPECT_EQ(RecordedBookVersion(raw.get()), CurrentBookVersion());
+    EXPECT_EQ(CompareBookLayout(raw.get()), "");
+}
+
+}  // namespace
+}  // namespace orvo
