@@ -278,7 +278,10 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
             "keyed AS MATERIALIZED (SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows"
             " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows"
             " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows)";
-        return db.ExeSQL("DELETE FROM " + table + " WHERE months = ?", SqlParams{month}) &&
+        // Every entity named, so the month's rows are found through the
+        // index led by the entity.
+        return db.ExeSQL("DELETE FROM " + table + " WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
+                         SqlParams{month}) &&
                db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ? AND entity IN ('khdm', 'spdm', 'zydm') "
                          "AND months = ?",
                          SqlParams{kind, month}) &&
@@ -457,8 +460,8 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
 
 // Deletes the profit analyses' totals of the months without a mark.
 bool DeleteProfitMonthsOutside(TORVO_BaseDataModule& db) {
-    for (const char* table : profit::kMonthTables)
-        if (!db.ExeSQL(std::string("DELETE FROM ") + table +
+    for (const profit::MonthTable& t : profit::kMonthTables)
+        if (!db.ExeSQL(std::string("DELETE FROM ") + t.table +
                        " WHERE months NOT IN (SELECT months FROM month_totals_stale)"))
             return false;
     return true;

@@ -276,8 +276,9 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
 bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                   const std::string& nextFirstDay) {
     const SqlParams one{month};
-    for (const char* table : kMonthTables)
-        if (!db.ExeSQL(std::string("DELETE FROM ") + table + " WHERE months = ?", one)) return false;
+    for (const MonthTable& t : kMonthTables)
+        if (!db.ExeSQL(std::string("DELETE FROM ") + t.table + " WHERE " + t.leading + " AND months = ?", one))
+            return false;
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
     if (!RebuildSources(db, month, dates)) return false;
     for (const RateKind* rate : {&kDistributionRate, &kPurchaseRate}) {

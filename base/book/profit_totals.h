@@ -94,9 +94,19 @@ std::vector<RowSource> FixedSources(const Form& form, const DateRange& dates);
 std::vector<RowSource> AccountSources(const Form& form, const DateRange& dates, bool remainderApart = false);
 
 // The stored monthly totals the analyses read for whole months of an
-// unfiltered period, keyed by 'yyyy-mm'.
-inline constexpr const char* kMonthTables[] = {"profit_month_totals", "profit_account_month_totals",
-                                               "profit_tax_month_totals", "profit_rate_months"};
+// unfiltered period, keyed by 'yyyy-mm', each with every value the columns
+// before months in its index hold, so that a month's rows are found through
+// the index (its rebuild deletes them) instead of by reading the table.
+struct MonthTable {
+    const char* table;
+    const char* leading;
+};
+inline constexpr MonthTable kMonthTables[] = {
+    {"profit_month_totals", "entity IN ('khdm', 'spdm', 'zydm')"},
+    {"profit_account_month_totals", "entity IN ('khdm', 'spdm', 'zydm')"},
+    {"profit_tax_month_totals", "entity IN ('khdm', 'spdm', 'zydm') AND kind IN ('s', 'p')"},
+    {"profit_rate_months", "kind IN ('s', 'p')"},
+};
 
 // Rebuilds those totals of `month` from the sources, the rows dated in
 // [firstDay, nextFirstDay). False when a statement fails. The monthly

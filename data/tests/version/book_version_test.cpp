@@ -292,9 +292,11 @@ TEST_F(BookVersions, AKillInTheMiddleOfAStepLeavesTheOldBookWhole) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     {
+        // The steps before the killed one stay applied; nothing of it is.
         Raw raw(book());
-        EXPECT_EQ(RecordedBookVersion(raw.get()), 1);
+        EXPECT_EQ(RecordedBookVersion(raw.get()), next_ - 1);
         EXPECT_EQ(raw.value("pragma integrity_check"), "ok");
+        EXPECT_EQ(raw.value("select count(*) from sqlite_master where name = 'test_half'"), "0");
         EXPECT_EQ(Rows(raw.get()), before) << "the killed step left nothing";
     }
     SetTestUpgradeSteps({productsStep()});

@@ -144,6 +144,12 @@ TEST_F(MonthTotals, FollowEveryWrite) {
         {"a commission line's customer", {"UPDATE t05a22 SET khdm = 'K2' WHERE mxguid = 'YJ-1-1'"}},
         {"an accrual line's customer", {"UPDATE t05a13 SET khdm = 'K2' WHERE mxguid = 'YT-1-1'"}},
         {"a code's case", {"UPDATE t05a03 SET khdm = 'k2' WHERE mxguid = 'FYA-1'"}},
+        {"a new account with an opening",
+         {"INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3, a16) "
+          "VALUES ('KM-NEW', '1002009', '1002', 2, 0, '新开户行', 25)"}},
+        {"a new payable sub-account for the accrual account that had lost its own",
+         {"INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3, glkm) "
+          "VALUES ('KM-YTP2', '2003002', '2003', 2, 0, '应付预提销售费二', 'KM-YT')"}},
     };
     for (const auto& write : writes) {
         for (const auto& sql : write.sql) ASSERT_TRUE(exec(sql)) << write.what;
@@ -160,6 +166,40 @@ TEST_F(MonthTotals, FollowEveryWrite) {
     EXPECT_GT(count("money_day_totals"), 3);
     EXPECT_GT(count("accrual_day_totals"), 3);
     EXPECT_GT(count("expense_rows"), 5);
+}
+
+// A new account changes its opening only, unless it becomes the payable
+// sub-account of an accrual account: then that account's accrual legs move
+// to it, in their months. Nothing else is marked, for no family.
+TEST_F(MonthTotals, ANewAccountMarksOnlyWhatItMoves) {
+    sheet("2024-12-31");
+    for (auto family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
+                        AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::BoxLots,
+                        AnalysisTotals::Expenses, AnalysisTotals::Purchases})
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    ASSERT_EQ(count("month_totals_stale"), 0);
+    ASSERT_EQ(count("analysis_totals_stale"), 0);
+
+    ASSERT_TRUE(exec("INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3, a16) "
+                     "VALUES ('KM-NEW', '1002009', '1002', 2, 0, '新开户行', 25)"));
+    EXPECT_EQ(value("SELECT group_concat(months) FROM month_totals_stale"), "1900-01");
+    sheet("2024-12-31");
+    EXPECT_EQ(count("analysis_totals_stale", "months <> '1900-01'"), 0) << "no family rebuilds a month of documents";
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+
+    // The accrual account loses its payable sub-account, then gets a new one.
+    ASSERT_TRUE(exec("UPDATE t01a08 SET glkm = NULL WHERE bh = '2003001'"));
+    sheet("2024-12-31");
+    ASSERT_EQ(count("month_totals_stale"), 0);
+    ASSERT_TRUE(exec("INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3, glkm) "
+                     "VALUES ('KM-YTP2', '2003002', '2003', 2, 0, '应付预提销售费二', 'KM-YT')"));
+    EXPECT_EQ(count("month_totals_stale", "months IN ('1900-01', '2024-01')"), 2) << "its opening and YT-1's month";
+    EXPECT_EQ(count("month_totals_stale", "months = '*'"), 0);
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+    EXPECT_GT(count("bs_month_totals", "bh = '2003002' AND months = '2024-01'"), 0) << "the accrual moved to it";
 }
 
 // A unit cost moves only the cost accounts of its month: the cost run's
