@@ -1,9 +1,10 @@
 // The balance sheet: every account's balance up to and including an end
 // date, in three sections (assets, liabilities, equity), each a flat list
-// of tree rows. Each section reads its balance views in a fixed order, one
-// statement per view, whole months from the stored monthly totals of the
-// balance legs; an account with sub-accounts in the same view shows the sum
-// of those sub-accounts.
+// of tree rows. Each section reads its balance views in a fixed order; one
+// statement sums every view's legs at once, whole months from the stored
+// monthly totals of the balance legs and the open month's days from the
+// legs; an account with sub-accounts in the same view shows the sum of those
+// sub-accounts.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "base/kit/analysis.h"
 #include "base/kit/document.h"
 #include "base/kit/report_family.h"
+#include "common/exact_sum.h"
 #include "core/package_exports.h"
 #include "modules/reports/common/statement_rows.h"
 
@@ -78,30 +80,86 @@ struct AccountRow {
     double je;
 };
 
-std::vector<AccountRow> ViewAccounts(TORVO_BaseDataModule& db, const BalanceView& view, const std::string& end) {
-    // Without an end date no amount counts; the accounts dated on or before
-    // it (the openings) are listed all the same.
-    const std::string amount = end == kNoDate       ? "0.0"
-                               : view.creditSide ? "SUM(qc) + SUM(cr) - SUM(dr)"
-                                                 : "SUM(qc) + SUM(dr) - SUM(cr)";
-    // The view's legs up to the end date (whole months from the stored
-    // totals) summed per account, then named from the chart (an account key
-    // is unique there, so this is the grouping by the account's columns).
-    SqlParams params;
-    const std::string source = GlBsUpTo(end, view.accounts, params);
-    const std::string sql = "SELECT kjkm.bh AS bh, kjkm.parent AS parent, kjkm.a3 AS kmmc, kjkm.level AS level, "
-                            "kjkm.isLeaf AS isleaf, info.je AS je FROM (SELECT kmdm, " +
-                            amount + " AS je FROM " + source +
-                            " GROUP BY kmdm) info JOIN t01a08 kjkm ON info.kmdm = kjkm.kmdm ORDER BY kjkm.bh";
-    DataSet rows;
-    analysis::Query(db, rows, sql, params);
-    std::vector<AccountRow> out;
-    for (rows.first(); !rows.eof(); rows.next())
-        out.push_back({rows.field("bh").asString(), rows.field("parent").asString(), rows.field("kmmc").asString(),
-                       rows.field("level").asInteger(), rows.field("isleaf").asInteger() == 0,
-                       rows.field("je").asFloat()});
-    return out;
-}
+// Every balance account's legs up to the end date, summed once for the whole
+// sheet: whole months from the stored totals, the days of the open month
+// from the legs, read in one pass; each summed group says which views its
+// legs belong to. The views then take their accounts from these sums.
+class SheetSums {
+public:
+    SheetSums(TORVO_BaseDataModule& db, const std::string& end) {
+        std::vector<const BalanceView*> views;
+        for (const auto& section : Sections())
+            for (const auto& view : section.views) views.push_back(&view);
+        SqlParams params;
+        const std::string source = GlBsUpTo(end, "", params);
+        std::string flags;
+        for (std::size_t i = 0; i < views.size(); ++i)
+            flags += ", max(" + std::string(views[i]->accounts) + ") AS v" + std::to_string(i);
+        // Grouped by the legs' account code and chart code, so that a view's
+        // condition on the chart code sees each leg's own; an account key is
+        // unique in the chart, so the join names each group once.
+        const std::string sql =
+            "SELECT kjkm.kmdm AS kmdm, kjkm.bh AS bh, kjkm.parent AS parent, kjkm.a3 AS kmmc, kjkm.level AS level, "
+            "kjkm.isLeaf AS isleaf, info.* FROM (SELECT kmdm AS leg_kmdm, SUM(qc) AS qc, SUM(dr) AS dr, "
+            "SUM(cr) AS cr" + flags + " FROM " + source +
+            " GROUP BY kmdm, bh) info JOIN t01a08 kjkm ON info.leg_kmdm = kjkm.kmdm ORDER BY kjkm.bh, kjkm.kmdm";
+        DataSet rows;
+        analysis::Query(db, rows, sql, params);
+        for (rows.first(); !rows.eof(); rows.next()) {
+            Group g{rows.field("kmdm").asString(),
+                    {rows.field("bh").asString(), rows.field("parent").asString(), rows.field("kmmc").asString(),
+                     rows.field("level").asInteger(), rows.field("isleaf").asInteger() == 0, 0.0},
+                    rows.field("qc").asFloat(), rows.field("dr").asFloat(), rows.field("cr").asFloat(), {}};
+            for (std::size_t i = 0; i < views.size(); ++i)
+                if (rows.field("v" + std::to_string(i)).asInteger() != 0) g.views.push_back(views[i]);
+            groups_.push_back(std::move(g));
+        }
+        noAmount_ = end == kNoDate;
+    }
+
+    // The accounts of a view in chart order, each with its balance.
+    std::vector<AccountRow> accounts(const BalanceView& view) const {
+        std::vector<AccountRow> out;
+        for (std::size_t i = 0; i < groups_.size();) {
+            // The groups of one account sit next to each other.
+            std::size_t end = i;
+            while (end < groups_.size() && groups_[end].kmdm == groups_[i].kmdm) ++end;
+            ExactSum qc, dr, cr;
+            const Group* only = nullptr;
+            int parts = 0;
+            for (std::size_t j = i; j < end; ++j) {
+                const auto& in = groups_[j].views;
+                if (std::find(in.begin(), in.end(), &view) == in.end()) continue;
+                qc.add(groups_[j].qc);
+                dr.add(groups_[j].dr);
+                cr.add(groups_[j].cr);
+                only = &groups_[j];
+                ++parts;
+            }
+            if (parts > 0) {
+                AccountRow row = groups_[i].account;
+                // One group: its sums combined as the view's own statement
+                // combines them, to the last digit.
+                const double q = parts == 1 ? only->qc : qc.value(), d = parts == 1 ? only->dr : dr.value(),
+                             c = parts == 1 ? only->cr : cr.value();
+                row.je = noAmount_ ? 0.0 : view.creditSide ? q + c - d : q + d - c;
+                out.push_back(std::move(row));
+            }
+            i = end;
+        }
+        return out;
+    }
+
+private:
+    struct Group {
+        std::string kmdm;
+        AccountRow account;
+        double qc, dr, cr;
+        std::vector<const BalanceView*> views;
+    };
+    std::vector<Group> groups_;
+    bool noAmount_ = false;
+};
 
 // The roll-up of one view's accounts: from the deepest level up, a leaf
 // adds its own amount to its parent, an account with sub-accounts adds the
@@ -152,9 +210,10 @@ public:
             ExeAllYTGZ("2", &db());
             if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             Json reply = Reply(0, msg::kGot);
+            const SheetSums sums(db(), end);
             for (const auto& section : Sections()) {
                 std::vector<TreeRow> rows;
-                for (const auto& view : section.views) AddRows(ViewAccounts(db(), view, end), rows);
+                for (const auto& view : section.views) AddRows(sums.accounts(view), rows);
                 if (rows.empty())
                     reply[section.key] = "{}";
                 else
