@@ -360,7 +360,7 @@ void BM_AddSale_Bare(benchmark::State& state) {
     struct SetStatements {
         const RuleTables& tables;
         std::vector<BareRule> met;
-        Statement generated, rules, line, head;
+        Statement generated, rules, line, head, link;
     };
     std::vector<std::unique_ptr<SetStatements>> sets;
     for (const RuleTables& t : kRuleTables) {
@@ -370,15 +370,16 @@ void BM_AddSale_Bare(benchmark::State& state) {
             Statement(db, "SELECT a.djbh AS djbh, substr(a.djdate, 1, 10) AS djdate, a.gzguid AS gzguid, "
                           "ifnull(b.ytsj, '') AS ytsj FROM " + heads + " a JOIN " + rules +
                           " b ON b.gzguid = a.gzguid WHERE a.ywdjbh = ? UNION SELECT a.djbh, substr(a.djdate, 1, 10), "
-                          "a.gzguid, ifnull(b.ytsj, '') FROM " + heads + " a JOIN " + rules +
-                          " b ON b.gzguid = a.gzguid WHERE a.ywdjbh IS NULL AND (',' || a.gldjbh || ',') LIKE ? "
-                          "ESCAPE '\\'"),
+                          "a.gzguid, ifnull(b.ytsj, '') FROM generated_document_sources g JOIN " + heads +
+                          " a ON a.djbh = g.gendjbh JOIN " + rules +
+                          " b ON b.gzguid = a.gzguid WHERE g.srcdjbh = ? AND a.ywdjbh IS NULL"),
             Statement(db, rulesSql(t)),
             Statement(db, "INSERT INTO " + lines + " (djbh, mxguid, khdm, spdm, zydm, a2, a3, a4) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             Statement(db, "INSERT INTO " + heads + " (djbh, djtypebh, djdate, ywlx, jsrdm, kmdm, ytdx, ywdjbh, gzguid, "
                           "ytsj, a1, gldjbh) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?3, (SELECT total(a4) FROM " +
-                          lines + " WHERE djbh = ?1), ?8)")}));
+                          lines + " WHERE djbh = ?1), ?8)"),
+            Statement(db, "INSERT INTO generated_document_sources (gendjbh, srcdjbh) VALUES (?, ?)")}));
     }
     const std::string dayAfter = firstValue("SELECT date('" + fx.today + "', '+1 day')");
     struct Group {
@@ -421,7 +422,7 @@ void BM_AddSale_Bare(benchmark::State& state) {
         sourceLines.text(1, djbh).readAll(bytes);
         std::map<std::string, std::vector<Group>> read;  // the grouped lines, by the salesman filter
         for (auto& set : sets) {
-            set->generated.text(1, djbh).text(2, "%," + djbh + ",%").readAll(bytes);
+            set->generated.text(1, djbh).text(2, djbh).readAll(bytes);
             set->rules.readAll(bytes);
             for (const BareRule& rule : set->met) {
                 if (rule.ytsj != "0") {
@@ -453,6 +454,7 @@ void BM_AddSale_Bare(benchmark::State& state) {
                 set->head.text(1, number).text(2, set->tables.docType).text(3, fx.today).text(4, rule.yttype);
                 set->head.text(5, rule.jsrdm).text(6, rule.kmdm).text(7, rule.ytdx).text(8, djbh);
                 set->head.text(9, rule.gzguid).run();
+                set->link.text(1, number).text(2, djbh).run();
                 if (set->tables.accrual) payable.text(1, rule.kmdm).run();
             }
         }

@@ -19,6 +19,7 @@
 #include "base/module/sysconfig.h"
 #include "common/ascii_case.h"
 #include "common/exact_sum.h"
+#include "common/json.h"
 #include "common/log.h"
 
 namespace orvo {
@@ -513,6 +514,16 @@ struct Run {
         exec(std::string("INSERT INTO ") + set.heads + " (" + columns + ") VALUES (" + values +
                  "(SELECT total(a4) FROM " + set.lines + " WHERE djbh = ?), ?)",
              head);
+        // One row per source document, which a saved source document's
+        // look-up finds by its number (gldjbh keeps the list as text).
+        Json sources = Json::array();
+        for (std::size_t at = 0; at < batch.sources.size();) {
+            const std::size_t comma = std::min(batch.sources.find(',', at), batch.sources.size());
+            if (comma > at) sources.push_back(Json(batch.sources.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        exec("INSERT INTO generated_document_sources (gendjbh, srcdjbh) SELECT ?, value FROM json_each(?)",
+             SqlParams{number, sources.dump()});
         return true;
     }
 
@@ -821,24 +832,19 @@ bool ExeYTByDJ(const std::string& djbh, const std::string& djtypebh, bool isDele
             Run run{db, *set, MoneyPrecision(), &sources};
 
             // The documents generated from this source document: its number
-            // is a per-document document's own source, or one element of a
-            // periodic document's list.
-            std::string escaped;
-            for (char c : djbh) {
-                if (c == '\\' || c == '%' || c == '_') escaped += '\\';
-                escaped += c;
-            }
+            // is a per-document document's own source, or one of a periodic
+            // document's sources (found through their links, by number
+            // without regard to case).
             const std::string generatedSql =
                 std::string(
                     "SELECT a.djbh AS djbh, substr(a.djdate, 1, 10) AS djdate, a.gzguid AS gzguid, "
                     "ifnull(b.ytsj, '') AS ytsj FROM ") +
                 set->heads + " a JOIN " + set->rules + " b ON b.gzguid = a.gzguid WHERE a.ywdjbh = ? UNION " +
-                "SELECT a.djbh, substr(a.djdate, 1, 10), a.gzguid, ifnull(b.ytsj, '') FROM " + set->heads + " a JOIN " +
-                set->rules +
-                " b ON b.gzguid = a.gzguid WHERE a.ywdjbh IS NULL AND "
-                "(',' || a.gldjbh || ',') LIKE ? ESCAPE '\\'";
+                "SELECT a.djbh, substr(a.djdate, 1, 10), a.gzguid, ifnull(b.ytsj, '') FROM "
+                "generated_document_sources g JOIN " + set->heads + " a ON a.djbh = g.gendjbh JOIN " + set->rules +
+                " b ON b.gzguid = a.gzguid WHERE g.srcdjbh = ? AND a.ywdjbh IS NULL";
             DataSet generated;
-            if (db.ExeSQL(generated, generatedSql, SqlParams{djbh, "%," + escaped + ",%"}) < 0)
+            if (db.ExeSQL(generated, generatedSql, SqlParams{djbh, djbh}) < 0)
                 throw EngineError("生成的单据读取失败");
             for (generated.first(); !generated.eof(); generated.next()) {
                 const std::string gzguid = generated.field("gzguid").asString();

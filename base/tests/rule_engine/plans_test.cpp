@@ -57,3 +57,40 @@ TEST_F(RulePlans, SourceLinesAreReadThroughTheirDocuments) {
 }
 
 }  // namespace
+
+// A saved source document finds the documents generated from it through
+// their links: neither the generated documents nor their lists of sources
+// are read whole, however many a busy book holds.
+TEST_F(RulePlans, ASavedDocumentFindsItsGeneratedDocumentsThroughTheirLinks) {
+    for (int day = 1; day <= 9; ++day)
+        sale("XSD-" + std::to_string(day), "2024-03-0" + std::to_string(day), "KH-A", {{"SP-1", 1, 100, "ZY-1"}});
+    const std::string monthly = addRule({});
+    const std::string perDocument = addRule({.ytsj = "0"});
+    const std::string commission = addRule({.kind = "2", .zydm = "ZY-1"});
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    ASSERT_TRUE(ExeAllYTGZ("2"));
+    ASSERT_TRUE(ExeYTByDJ("XSD-4", "201", false));
+    ASSERT_EQ(docs(monthly).size(), 1u);
+    EXPECT_EQ(count("generated_document_sources", "gendjbh = ?", {docs(monthly)[0].djbh}), 9)
+        << "the monthly document links each of its sales";
+
+    testkit::PlanWatch watch(db().Connection());
+    ASSERT_TRUE(ExeYTByDJ("XSD-5", "201", false));
+    const auto plans = watch.plansReading({"t05a12", "t05a21", "generated_document_sources"});
+    EXPECT_GE(plans.size(), 2u);
+    bool throughLinks = false;
+    for (const auto& plan : plans) {
+        EXPECT_TRUE(plan.walks().empty()) << plan.text();
+        for (const auto& step : plan.steps)
+            throughLinks = throughLinks || step.find("generated_document_sources_src") != std::string::npos;
+    }
+    EXPECT_TRUE(throughLinks) << "the look-up reads the links by the source's number";
+    EXPECT_EQ(marks(monthly), (std::vector<std::string>{"2024-03-31"})) << "found the monthly document";
+    EXPECT_EQ(marks(commission), (std::vector<std::string>{"2024-03-31"})) << "found the commission";
+    EXPECT_EQ(docs(perDocument).size(), 2u);
+
+    // Gone with their documents.
+    ASSERT_TRUE(exec("DELETE FROM t05a12"));
+    ASSERT_TRUE(exec("DELETE FROM t05a21"));
+    EXPECT_EQ(count("generated_document_sources"), 0);
+}
