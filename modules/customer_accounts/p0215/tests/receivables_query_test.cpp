@@ -46,6 +46,21 @@ protected:
         receipt("K-D", "2024-04-25", "KH-D", {{"QC-D", "QC-QC-D", "002", 10, 60}});
     }
 
+    // The rows of the movements view that `where` selects, in its order,
+    // each as its columns joined by "|".
+    std::vector<std::string> movements(const std::string& where) {
+        DataSet view = rows(
+            "SELECT djtypebh, djdate, khdm, djbh, spdm, zydm, qcys, xsje, hkyh, hkje, yszj, ysjs FROM ShouldCollection "
+            "WHERE " + where);
+        std::vector<std::string> out;
+        for (view.first(); !view.eof(); view.next()) {
+            std::string row;
+            for (int i = 0; i < view.fieldCount(); ++i) row += (i ? "|" : "") + view.field(i).asString();
+            out.push_back(row);
+        }
+        return out;
+    }
+
     Json april(const std::string& more = "") {
         return list(R"({"sdate":"2024-04-01","edate":"2024-04-30")" + more + "}");
     }
@@ -68,16 +83,7 @@ protected:
 
 TEST_F(ReceivablesQueryTest, TheMovementsViewHoldsOneSignedRowPerMovement) {
     enterApril();
-    DataSet view = rows(
-        "SELECT djtypebh, djdate, khdm, djbh, spdm, zydm, qcys, xsje, hkyh, hkje, yszj, ysjs FROM ShouldCollection "
-        "WHERE khdm IN ('KH-A', 'KH-B', 'KH-D') ORDER BY khdm, djtypebh, djbh");
-    std::vector<std::string> got;
-    for (view.first(); !view.eof(); view.next()) {
-        std::string row;
-        for (int i = 0; i < view.fieldCount(); ++i) row += (i ? "|" : "") + view.field(i).asString();
-        got.push_back(row);
-    }
-    EXPECT_EQ(got, (std::vector<std::string>{
+    EXPECT_EQ(movements("khdm IN ('KH-A', 'KH-B', 'KH-D') ORDER BY khdm, djtypebh, djbh"), (std::vector<std::string>{
                        // the opening entry dated before any period, whatever its own date
                        "002|1899-12-30|KH-A|QC-QC-A|SP-1|ZY-1|1000|0|0|0|0|0",
                        "201|2024-03-20|KH-A|S-A1|SP-1|ZY-1|0|500|0|0|0|0",
@@ -112,16 +118,7 @@ TEST_F(ReceivablesQueryTest, ARefundPaidOnAReturnIsANegativeReceiptOnItsPaymentD
     sale("R-D", "203", "2024-04-22", "KH-D", {{"SP-1", 1, 4}});
     ASSERT_TRUE(exec("UPDATE t03a01 SET a6 = 4, kmdm = ? WHERE djbh = 'R-D'", {cash}));
 
-    DataSet view = rows(
-        "SELECT djtypebh, djdate, khdm, djbh, spdm, zydm, qcys, xsje, hkyh, hkje, yszj, ysjs FROM ShouldCollection "
-        "WHERE djbh IN ('R-A', 'R-B', 'R-D') ORDER BY djbh, djtypebh");
-    std::vector<std::string> got;
-    for (view.first(); !view.eof(); view.next()) {
-        std::string row;
-        for (int i = 0; i < view.fieldCount(); ++i) row += (i ? "|" : "") + view.field(i).asString();
-        got.push_back(row);
-    }
-    EXPECT_EQ(got, (std::vector<std::string>{"203|2024-04-20|KH-A|R-A|SP-1|ZY-1|0|50|0|0|0|0",
+    EXPECT_EQ(movements("djbh IN ('R-A', 'R-B', 'R-D') ORDER BY djbh, djtypebh"), (std::vector<std::string>{"203|2024-04-20|KH-A|R-A|SP-1|ZY-1|0|50|0|0|0|0",
                                              "501|2024-05-02|KH-A|R-A|SP-1|ZY-2|0|0|0|-12|0|0",
                                              "203|2024-04-21|KH-B|R-B|SP-1|ZY-1|0|9|0|0|0|0",
                                              "203|2024-04-22|KH-D|R-D|SP-1|ZY-1|0|4|0|0|0|0",
