@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
     bench.name = "statements_bench";
     // The statements, and the reports whose figures are checked against them.
     bench.packages = {"Plug_p0512",   "Plug_p0513",   "Plug_p0516",   "Plug_p051601", "Plug_p0517",
-                      "Plug_p0511",   "Plug_p051504", "Plug_p051406", "Plug_p051402"};
+                      "Plug_p0511",   "Plug_p051504", "Plug_p051406", "Plug_p051402", "Plug_p0215",
+                      "Plug_p021503"};
     bench.generating = "one of the default size with every kind of document";
     bench.sizeBook = [](bookgen::GenerateOptions& options) {
         options.spec.purchaseLines = 50000;

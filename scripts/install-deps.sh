@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libssl-dev zlib1g-dev uuid-dev
   libcurl4-openssl-dev libxlsxwriter-dev libzip-dev libxml2-dev
-  qt6-base-dev qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev libgl-dev qt6-translations-l10n
   libicu-dev openssl sqlite3 xauth
   libcrypto++-dev libbotan-2-dev
   fonts-wqy-microhei

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QThread>
+#include <QTranslator>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <fcntl.h>
@@ -66,6 +69,56 @@ void ReleaseInstanceLock() {
 bool IsUpgradeCommand(int argc, char** argv) {
     if (argc < 2 || !argv[1]) return false;
     return SameText(argv[1], "update");
+}
+
+namespace {
+
+void QtMessageToLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    std::string text = "Qt";
+    if (context.category && std::strcmp(context.category, "default") != 0) {
+        text += ' ';
+        text += context.category;
+    }
+    text += "：";
+    // The log's lines end with CR LF, a message of several lines too.
+    for (const char c : message.trimmed().toStdString()) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    switch (type) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+        logfile::WriteLog(text);
+        break;
+    case QtWarningMsg:
+        TLog::Warn(text);
+        break;
+    case QtCriticalMsg:
+        TLog::Error(text);
+        break;
+    case QtFatalMsg:
+        TLog::Fatal(text);
+        std::cerr << message.toStdString() << std::endl;
+        break;
+    }
+}
+
+}  // namespace
+
+void RouteQtMessagesToLog() { qInstallMessageHandler(&QtMessageToLog); }
+
+bool UseChineseLanguage(QApplication& app) {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto* translator = new QTranslator(&app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        TLog::Warn("无法载入 Qt 的中文翻译 qtbase_zh_CN.qm：" + folder.toStdString());
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 bool HasVisibleScreen() {
@@ -186,10 +239,12 @@ int TORVOApp::Run(QApplication& app) {
 // ------------------------------------------------------------ main routine
 
 int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks& hooks) {
+    RouteQtMessagesToLog();
     RegisterPageScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vola"));
+    UseChineseLanguage(app);
     // The forms before the main window close without ending the program.
     app.setQuitOnLastWindowClosed(false);
 

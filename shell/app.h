@@ -78,6 +78,19 @@ bool IsUpgradeCommand(int argc, char** argv);
 // platforms): messages then go to standard error and the log only.
 bool HasVisibleScreen();
 
+// Qt's own messages, the browser engine's start-up report among them, go to
+// the daily log instead of the terminal: warnings, errors and fatal errors
+// at their level, information and debugging records as they come (a fatal
+// error also to standard error, as the process ends with it).
+void RouteQtMessagesToLog();
+
+// The native forms speak Chinese whatever the machine's locale: Chinese is
+// the default locale (month and day names of the calendars) and Qt's own
+// Chinese translations (qtbase_zh_CN, from the distribution's package) name
+// the standard buttons of the message boxes and dialogs. False, with a log
+// record, when the translations cannot be loaded.
+bool UseChineseLanguage(QApplication& app);
+
 // A start-up message (caption "提示", information icon); always also
 // written to standard error.
 void ShowStartMessage(const QString& text);

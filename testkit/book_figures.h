@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "base/module/dispatch.h"
 #include "base/module/orvo_global.h"
 #include "common/json.h"
@@ -462,17 +463,36 @@ private:
         add("receipt detail discounts = receipt list",
             number("SELECT total(hkyh) FROM getXssK WHERE djdate >= ? AND djdate <= ?", period),
             number("SELECT total(yh) FROM HKGL WHERE djdate >= ? AND djdate <= ?", period));
-        // The customers' balances know no refund of a return; the sheet
-        // raises receivables by it.
-        add("receivables on the sheet = customers' balances + refunds of returns", balance("Yszk_Zcfz", e_),
-            number("SELECT total(qcys + CASE WHEN djtypebh = '203' THEN -xsje ELSE xsje END - hkyh - hkje + yszj - "
-                   "ysjs) FROM ShouldCollection WHERE djdate <= ?",
-                   {e_}) +
-                number("SELECT total(a6) FROM t03a01 WHERE djtypebh = '203' AND ifnull(a6, 0) <> 0 AND "
-                       "coalesce(nullif(sfkdate, ''), djdate) <= ?",
-                       {e_}));
+        // The customers' receivables tie with the sheet's (refunds of returns
+        // included): summed over their movements, as the receivables query
+        // closes them and as the customer statement of every customer ends.
+        const double sheet = money(report("Tp0512", "GetList", R"({"edate":")" + e_ + R"("})"), "RecordsZC", "1004");
+        add("receivables on the sheet = their view", sheet, balance("Yszk_Zcfz", e_));
+        add("receivables on the sheet = customers' balances", sheet,
+            number(std::string("SELECT total") + kReceivableBalanceChange + " FROM ShouldCollection WHERE djdate <= ?",
+                   {e_}));
+        double closing = 0;
+        for (const Json& r : rowsOf(report("Tp0215", "GetList", R"({"sdate":")" + s_ + R"(","edate":")" + e_ + R"("})")))
+            if (r.S("khdm").rfind('_', 0) != 0) closing += r.D("ysye");
+        add("receivables query: customers' closing balances = receivables on the sheet", closing, sheet);
+        add("customer statement of every customer: last balance = receivables on the sheet", statementClosing(),
+            sheet);
         add("receivable opening = the receivable opening entries",
             number("SELECT ifnull(a16, 0) FROM t01a08 WHERE bh = '1004'"), number("SELECT total(a4 * a5) FROM t01a18"));
+    }
+
+    // The balance after the last row of the customer statement over the
+    // period for every customer: the last row of its last page.
+    double statementClosing() const {
+        const std::string range = R"("sdate":")" + s_ + R"(","edate":")" + e_ + "\"";
+        constexpr std::int64_t kRows = 20;
+        const Json first = report("Tp021503", "GetList", "{" + range + R"(,"page":"1","Rows":"20"})");
+        const std::int64_t pages = std::max<std::int64_t>(1, (first.I("total") + kRows - 1) / kRows);
+        const std::vector<Json> rows =
+            rowsOf(pages == 1 ? first
+                              : report("Tp021503", "GetList",
+                                       "{" + range + R"(,"page":")" + std::to_string(pages) + R"(","Rows":"20"})"));
+        return rows.empty() ? NAN : rows.back().D("ysye");
     }
 
     // ---- wages ----

@@ -23,7 +23,8 @@ CostClosing CostAfterMonth(const CostClosing& carried, const MonthMovements* mov
     if (!moves) return carried;
     CostClosing next = carried;
     if (carried.quantity < 0) {
-        if (moves->amount > 0 && moves->bought > 0) next.cost = moves->amount / moves->bought;
+        // Purchases and returns that cancel leave nothing to divide by.
+        if (moves->amount > 0 && moves->bought != 0) next.cost = moves->amount / moves->bought;
     } else {
         const double value = moves->amount + carried.quantity * carried.cost;
         const double quantity = Settled(carried.quantity + moves->bought);

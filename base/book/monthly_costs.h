@@ -7,7 +7,8 @@
 // the closing of the month before and the month's movement sums:
 //   - no movements: c and q carry over;
 //   - carried stock q below 0: the month's purchases alone set the cost,
-//     c := amount / bought when both are above 0 (otherwise c carries);
+//     c := amount / bought when the amount is above 0 and the quantity
+//     bought not 0 (otherwise c carries);
 //   - otherwise the stock carried at c and the month's purchases average:
 //     c := (amount + q x c) / (q + bought) when that value and that quantity
 //     are both non-zero (otherwise c carries);

@@ -508,6 +508,34 @@ PageRequest PageRequest::ReadOptional(const Json& request, std::string_view rows
     return p;
 }
 
+std::optional<std::int64_t> WholeNumberText(const Json& request, std::string_view key) {
+    const Json* v = request.find(key);
+    std::int64_t n = 0;
+    if (!v || !parseInt64Text(v->asText(), n)) return std::nullopt;
+    return n;
+}
+
+TextPaging TextPaging::Read(const Json& request, std::string_view rowsKey, std::int64_t defaultRows) {
+    TextPaging paging;
+    const auto page = WholeNumberText(request, "page");
+    const auto rows = WholeNumberText(request, rowsKey);
+    paging.answeredPage = request.I("page");
+    if (page && rows && *page >= 1 && *rows >= 1) {
+        paging.page.page = *page;
+        paging.page.rows = *rows;
+        std::int64_t offset = 0;
+        if (__builtin_mul_overflow(*page - 1, *rows, &offset)) throw MalformedRequest("page out of range");
+    } else {
+        paging.page.page = 1;
+        paging.page.rows = defaultRows;
+    }
+    paging.answeredRows = page && rows ? paging.page.rows : 0;
+    paging.page.sortField = request.S("sortfield");
+    if (paging.page.sortField == "undefined") paging.page.sortField.clear();
+    paging.page.descending = request.S("orderby") == "desc";
+    return paging;
+}
+
 ListQuery JoinedArms(const ListQuery& query) {
     ListQuery joined = query;
     joined.inner.clear();

@@ -140,6 +140,22 @@ struct PageRequest {
                                     std::int64_t defaultRows = 20);
 };
 
+// A member read as the text of a whole number ("12", or the number 12);
+// nothing when it is missing or no whole number.
+std::optional<std::int64_t> WholeNumberText(const Json& request, std::string_view key);
+
+// The paging of a list that reads page and size as texts and answers a page
+// asked wrongly with its first page: a page or size below 1 gives the first
+// page of the default size; one that is no whole number (or none) gives it
+// too, and the size the list answers is then 0. The page it answers is the
+// request's page read as a number (0 when it is none).
+struct TextPaging {
+    PageRequest page;
+    std::int64_t answeredPage = 0;
+    std::int64_t answeredRows = 0;
+    static TextPaging Read(const Json& request, std::string_view rowsKey = "Rows", std::int64_t defaultRows = 20);
+};
+
 // A list query: the inner select with its filters, the columns a page may
 // order by and the sums the reply carries.
 struct ListQuery {

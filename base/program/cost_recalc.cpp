@@ -181,10 +181,45 @@ struct RunReads {
     std::string periodFirst, periodLast;
     std::optional<Month> changed;  // nothing: a full run
     MonthlyCostInput input;
-    // The months of the movements read, the opening's aside.
+    // The months of the first and the last stock movement of the book, the
+    // openings aside.
     std::optional<Month> firstMoved, lastMoved;
     std::size_t lines = 0;
 };
+
+// The first and the last date of the book's stock movements (the view
+// IODepotDetails after 1900-01-01: every line of a purchase, transfer,
+// sale, loss, overflow or gift document, transfers included), each kind
+// found along its heads' date index from either end: a document's date is a
+// movement's when it has a line.
+std::string DepotDateRangeSql() {
+    struct Kind {
+        const char* heads;
+        const char* lines;
+        const char* types;  // "" for every type
+    };
+    static constexpr Kind kKinds[] = {{"t02a01", "t02a02", "'101', '102', '103'"},
+                                      {"t03a10", "t03a11", ""},
+                                      {"t03a01", "t03a02", "'201', '202', '203'"},
+                                      {"t03a12", "t03a13", "'701', '702', '703'"}};
+    std::string arms;
+    for (const Kind& k : kKinds) {
+        const std::string found = std::string("SELECT h.djdate FROM ") + k.heads +
+                                  " h WHERE h.djdate > '1900-01-01'" +
+                                  (*k.types ? std::string(" AND +h.djtypebh IN (") + k.types + ")" : std::string()) +
+                                  " AND EXISTS (SELECT 1 FROM " + k.lines + " l WHERE l.djbh = h.djbh) ORDER BY h.djdate";
+        if (!arms.empty()) arms += " UNION ALL ";
+        arms += "SELECT (" + found + " LIMIT 1) AS f, (" + found + " DESC LIMIT 1) AS l";
+    }
+    return "SELECT min(f), max(l) FROM (" + arms + ")";
+}
+
+void ReadDepotDateRange(sqlite3* db, RunReads& r) {
+    Query range(db, DepotDateRangeSql());
+    if (!range.step()) return;
+    r.firstMoved = MonthOfDate(range.text(0));
+    r.lastMoved = MonthOfDate(range.text(1));
+}
 
 void ReadPeriod(sqlite3* db, std::string& first, std::string& last) {
     Query q(db, "SELECT a1, a2 FROM t01a30 ORDER BY id LIMIT 1");
@@ -192,11 +227,6 @@ void ReadPeriod(sqlite3* db, std::string& first, std::string& last) {
         first = q.text(0);
         last = q.text(1);
     }
-}
-
-void Widen(std::optional<Month>& first, std::optional<Month>& last, Month m) {
-    if (!first || m < *first) first = m;
-    if (!last || *last < m) last = m;
 }
 
 // One product's sums of one month, added exactly.
@@ -232,7 +262,6 @@ void ReadMovements(sqlite3* db, RunReads& r) {
     for (auto& [code, months] : sums) {
         for (auto& [index, s] : months) {
             const Month m{index};
-            if (kOpening < m) Widen(r.firstMoved, r.lastMoved, m);
             r.input.movements.push_back(
                 CostMovement{code, m.key(), {s.in.value(), s.out.value(), s.bought.value(), s.amount.value()}});
         }
@@ -261,6 +290,7 @@ RunReads ReadRun(sqlite3* db, const std::optional<Month>& changed) {
     while (products.step()) r.input.products.push_back(products.text(0));
 
     ReadMovements(db, r);
+    ReadDepotDateRange(db, r);
     return r;
 }
 
@@ -270,22 +300,31 @@ struct RunMonths {
     Month first, last;  // first: the changed month, or the first month after the opening
 };
 
-RunMonths MonthsOf(const RunReads& r, const std::optional<Month>& requested) {
+RunMonths MonthsOf(const RunReads& r) {
     const Month today = MonthOfDate(Today()).value_or(Month::Of(2000, 1));
+    // The start of a full run: the first of January of the current year, or
+    // the system period's start when that is later.
+    Month start = Month::Of(today.year(), 1);
+    if (const auto periodStart = MonthOfDate(r.periodFirst); periodStart && start < *periodStart)
+        start = *periodStart;
     RunMonths span{};
     if (r.changed) {
         span.first = *r.changed;
     } else {
-        std::optional<Month> first = r.firstMoved;
-        if (const auto start = MonthOfDate(r.periodFirst); start && kOpening < *start && (!first || *start < *first))
-            first = start;
-        span.first = first.value_or(today);
+        // Movements of earlier years count too.
+        span.first = r.firstMoved && *r.firstMoved < start ? *r.firstMoved : start;
     }
-    // Three months after the last movement, or after today (or the changed
-    // month, when later) without one; the period's end when later.
+    // Three months after the last movement; without one, after today or,
+    // when later, the changed month (the month before the start in a full
+    // run). The period's end when that is later, in both kinds of run, so
+    // that a full run reaches every month a run from a changed date writes.
     Month base = today;
-    if (r.lastMoved) base = *r.lastMoved;
-    else if (requested && today < *requested) base = *requested;
+    if (r.lastMoved) {
+        base = *r.lastMoved;
+    } else {
+        const Month other = r.changed ? *r.changed : start.plus(-1);
+        if (today < other) base = other;
+    }
     span.last = base.plus(3);
     if (const auto end = MonthOfDate(r.periodLast); end && span.last < *end) span.last = *end;
     if (span.last < span.first) span.last = span.first;
@@ -367,7 +406,7 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
 
         result.stage = CostRunResult::Stage::Compute;
         started = Clock::now();
-        const RunMonths span = MonthsOf(reads, requested);
+        const RunMonths span = MonthsOf(reads);
         if (result.fullRun) {
             reads.input.months.push_back(kOpeningMonth);
             for (auto& key : GetMonthList(span.first.year(), span.first.month(), span.last.year(), span.last.month()))

@@ -4,9 +4,10 @@
 //
 // A run reads, in one read transaction (a snapshot of the book, taking no
 // write lock): the system period, the closings stored for the month before
-// the changed one, the products, and the movements of the view
-// CalculateCbJj from the changed month on (all of them in a full run),
-// summed per product and month. It computes the costs with
+// the changed one, the products, the movements of the view CalculateCbJj
+// from the changed month on (all of them in a full run), summed per product
+// and month, and the first and last date of the book's stock movements
+// (IODepotDetails, transfers included). It computes the costs with
 // ComputeMonthlyCosts (base/book/monthly_costs.h) and writes, in one write
 // transaction, one row per product and month (an upsert on the table's
 // unique key) and the system period's end.
@@ -16,16 +17,21 @@
 //     counts); the months M .. E are written. When nothing is stored before
 //     M there is nothing to start from, and the run is a full run.
 //   - Full run (""): every product starts at nothing and takes the openings
-//     (month "190001"), then every month from the first movement (or the
-//     system period's start, whichever is earlier) to E, so movements of
-//     every earlier year count. Stored rows of months outside that list are
-//     removed: they belong to documents that no longer exist.
-//   - E: three months after the last movement read (after today, or after
-//     the changed date when later, when there is none), or the system
-//     period's end when that is later; never before M. The system period's
-//     end is moved to the last day of E's month when it ends earlier.
-//     Transfers, which CalculateCbJj leaves out because they cancel per
-//     product, do not move E.
+//     (month "190001"), then every month from S, the first of January of
+//     the current year or the system period's start when that is later, to
+//     E; from the first movement instead when that is earlier than S, so
+//     movements of every earlier year count. Stored rows of months outside
+//     that list are removed: they belong to documents that no longer exist,
+//     and a later run could start from them.
+//   - E: three months after the book's last movement (without one, after
+//     today or, when later, the changed month, the month before S in a full
+//     run), or the system period's end when that is later, in both kinds of
+//     run; never before M. The system period's end is moved to the last day
+//     of E's month when it ends earlier.
+//
+// A run from a changed month stores exactly what a full run stores for the
+// same book: both follow one rule per month (ComputeMonthlyCosts) and reach
+// the same last month.
 //
 // A read that fails aborts the run before anything is written; a write that
 // fails rolls the whole run back. Either way the result says why, and the

@@ -122,6 +122,74 @@ TEST_F(CostRunTest, ARunFromABackDatedDocumentGivesWhatAFullRunGives) {
     EXPECT_EQ(storedCosts(), afterChanged) << "a full run on the same book stores the same costs";
 }
 
+TEST_F(CostRunTest, AFullRunCoversTheMonthsFromTheStartOfTheYear) {
+    struct Case {
+        const char* what;
+        std::string today, periodStart;
+        bool purchase;
+        std::string first, last;  // the first and last month written after the opening
+    };
+    // The period ends in June 2024; a purchase, if any, in March 2024.
+    const Case cases[] = {
+        {"a book started this year: from its start", "2024-04-15", "2024-01-01", true, "202401", "202406"},
+        {"a book of earlier years: from the first movement before this year", "2025-03-10", "2024-01-01", true,
+         "202403", "202406"},
+        {"no movement: from the start to three months after the month before it", "2024-04-15", "2024-09-01", false,
+         "202409", "202411"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(exec("DELETE FROM t01a29"));
+        ASSERT_TRUE(exec("DELETE FROM t02a02"));
+        ASSERT_TRUE(exec("DELETE FROM t02a01"));
+        ASSERT_TRUE(exec("UPDATE t01a30 SET a1 = ?, a2 = '2024-06-30'", {c.periodStart}));
+        SetToday(c.today);
+        if (c.purchase) purchase("101", "2024-03-05", {{"SP-1", 10, 7}});
+        const CostRunResult r = run("");
+        ASSERT_TRUE(r.done()) << r.failure;
+        EXPECT_EQ(r.lastMonth, c.last);
+        EXPECT_EQ(value("SELECT min(months) FROM t01a29 WHERE months > '190001'"), c.first);
+        EXPECT_EQ(value("SELECT max(months) FROM t01a29"), c.last);
+    }
+}
+
+TEST_F(CostRunTest, TheLastMonthFollowsTheBooksLastStockMovementTransfersIncluded) {
+    earlierYears();
+    transfer("601", "2024-08-20", {{"SP-1", 2}});
+    const CostRunResult full = run("");
+    ASSERT_TRUE(full.done()) << full.failure;
+    EXPECT_EQ(full.lastMonth, "202411") << "three months after the transfer, later than the period's end";
+    const CostRunResult changed = run("2024-02-03");
+    ASSERT_TRUE(changed.done()) << changed.failure;
+    EXPECT_EQ(changed.lastMonth, "202411") << "the book's last movement, not the last one read";
+}
+
+TEST_F(CostRunTest, ARunAfterTheLastDocumentWentGivesWhatAFullRunGives) {
+    earlierYears();
+    const std::string late = purchase("101", "2024-09-10", {{"SP-2", 4, 3}});
+    ASSERT_TRUE(run("").done());
+    ASSERT_EQ(periodEnd(), "2024-12-31");
+    // The September purchase is deleted months later; its date asks for a
+    // run, and a full run on the same book must store the same.
+    ASSERT_TRUE(exec("DELETE FROM t02a02 WHERE djbh = ?", {late}));
+    ASSERT_TRUE(exec("DELETE FROM t02a01 WHERE djbh = ?", {late}));
+    SetToday("2025-03-01");
+    ASSERT_TRUE(exec("CREATE TABLE saved_costs AS SELECT * FROM t01a29"));
+    const CostRunResult changed = run("2024-09-10");
+    ASSERT_TRUE(changed.done()) << changed.failure;
+    EXPECT_FALSE(changed.fullRun);
+    const costtest::StoredCosts afterChanged = storedCosts();
+    const std::string endAfterChanged = periodEnd();
+
+    ASSERT_TRUE(exec("DELETE FROM t01a29"));
+    ASSERT_TRUE(exec("INSERT INTO t01a29 SELECT * FROM saved_costs"));
+    ASSERT_TRUE(exec("UPDATE t01a30 SET a2 = '2024-12-31'"));
+    ASSERT_TRUE(run("").done());
+    EXPECT_EQ(storedCosts(), afterChanged);
+    EXPECT_EQ(periodEnd(), endAfterChanged);
+    EXPECT_EQ(endAfterChanged, "2024-12-31") << "nothing moves past the period's end";
+}
+
 TEST_F(CostRunTest, ARunFromADateWithNothingStoredBeforeItRunsFromTheOpening) {
     earlierYears();
     for (const char* date : {"2024-02-03", "not a date", "1900-01-01"}) {

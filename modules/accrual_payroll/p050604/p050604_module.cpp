@@ -23,6 +23,8 @@ using namespace orvo;
 using namespace orvo::accruals;
 
 constexpr char kAccrualPayables[] = "907a952f-64de-4951-b87f-c4f003914024";  // 2003
+// Our own wording: an edit changes stored openings, it adds none.
+constexpr char kNoOpeningToEdit[] = "该预提规则还没有期初，请先保存期初再修改！";
 
 // Every accrual rule account gets its payable sub-account (made once), each
 // payable sub-account the openings of the rules on its account (0 when they
@@ -69,8 +71,10 @@ public:
     std::string GetList(const std::string& json) override { return ListRuleOpenings(*this, Openings(), json); }
     std::string Add(const std::string& json) override { return ReplaceRuleOpenings(*this, Openings(), json); }
 
-    // Changes the amounts of stored openings; an element naming a rule
-    // without an opening fails the save (nothing is added by an edit).
+    // Changes the amounts of stored openings. An edit adds no opening: an
+    // element with amount 0 for a rule without one changes nothing for it
+    // (a page sends every listed rule back); any other amount for such a
+    // rule is refused, and so is an element naming no rule.
     std::string Edit(const std::string& json) override {
         const ActionFrame frame{.failure = Reply(2, msg::kSaveFailed), .badValueIsFailure = true};
         return RunAction(json, frame, [&](const Json& request) {
@@ -80,8 +84,12 @@ public:
             for (const Json& element : *elements) {
                 if (!element.isObject()) throw BadRequest("an opening that is no object");
                 const double je = OpeningAmount(element);
-                tx.exec("UPDATE t05a16 SET a1 = ? WHERE gzguid = ?", {je, element.S("gzguid")});
-                if (db().RowsAffected() == 0) throw Refusal(1, msg::kNotFound);
+                const std::string gzguid = element.S("gzguid");
+                tx.exec("UPDATE t05a16 SET a1 = ? WHERE gzguid = ?", {je, gzguid});
+                if (db().RowsAffected() > 0) continue;
+                if (QueryNumber(db(), "SELECT count(*) FROM t05a10 WHERE gzguid = ?", {gzguid}) == 0)
+                    throw Refusal(1, msg::kNotFound);
+                if (je != 0) throw Refusal(1, kNoOpeningToEdit);
             }
             Recalculate(db());
             if (!tx.Commit()) throw std::runtime_error("the openings did not commit");

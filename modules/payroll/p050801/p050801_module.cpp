@@ -459,7 +459,9 @@ private:
                 grid.field("yfgz").setFloat(lines->second.payable);
             }
             SetAmounts(grid, items, lines == pivot.end() ? nullptr : &lines->second);
-            SetCommission(grid, commissions, zydm);
+            // An employee the table has no lines for shows 0 in every item,
+            // the commission included.
+            if (lines != pivot.end()) SetCommission(grid, commissions, zydm);
             grid.post();
         }
         if (grid.isEmpty()) return EmptyListReply();

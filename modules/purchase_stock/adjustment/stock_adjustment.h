@@ -159,7 +159,8 @@ public:
 
     // One document for the entry form: its lines, each marked as a changed
     // line and valued at the product's unit cost of the document's month
-    // (dj, and je = sl x dj), and the head's values with their names.
+    // read from the monthly cost table (dj, and je = sl x dj), and the
+    // head's values with their names.
     std::string GetList(const std::string& json) override {
         return RunAction(json, {.badInput = kind_.loaderBadInput, .failure = NoRecordsReply(2, kLoadFailed)},
                          [&](const Json& request) {
@@ -182,13 +183,11 @@ public:
             lineNames.fill(lines);
             std::string firstCustomer;
             for (lines.first(); !lines.eof(); lines.next()) {
-                double cost = 0;
-                parseDoubleText(GetMonthCBJJ(lines.field("spdm").asString(), lines.field("months").asString()), cost);
-                lines.edit();
-                lines.field("dj").setFloat(cost);
-                lines.field("je").setFloat(lines.field("sl").asFloat() * cost);
-                if (kind_.typeOnLines) lines.field("djtypebh").setString(kind_.type);
-                lines.post();
+                if (kind_.typeOnLines) {
+                    lines.edit();
+                    lines.field("djtypebh").setString(kind_.type);
+                    lines.post();
+                }
                 if (firstCustomer.empty()) firstCustomer = lines.field("khmc").asString();
             }
             NameFiller().decrypted("a4").fill(head);
@@ -233,14 +232,18 @@ private:
         return {.badInput = Reply(2, msg::kBadInput), .failure = Reply(1, msg::kEditFailed), .badValueIsFailure = true};
     }
 
-    // The lines of one document with the head's lists; the head's own values
-    // are answered beside them.
+    // The lines of one document with the head's lists, each valued at its
+    // product's unit cost of the document's month as the monthly cost table
+    // holds it (0 without a row for that month); the head's own values are
+    // answered beside them.
     static constexpr char kDocumentLines[] =
         "SELECT l.mxguid, l.zydm AS mxzydm, '' AS mxzymc, l.khdm, '' AS khmc, h.a1, h.a2, h.a3, '' AS spmc, "
         "'' AS djdate, '' AS djtypebh, h.djbh, '' AS ckdm, '' AS ckmc, '' AS zydm, '' AS zymc, '' AS czydm, "
         "'' AS czymc, '' AS a4, '2' AS flag, l.a1 AS sl, l.spdm, strftime('%Y%m', h.djdate) AS months, "
-        "0.0 AS je, 0.0 AS dj "
-        "FROM t03a13 l JOIN t03a12 h ON h.djbh = l.djbh WHERE h.djbh = ? AND h.djtypebh = ? ORDER BY l.id";
+        "l.a1 * ifnull(c.cb, 0) AS je, ifnull(c.cb, 0) AS dj "
+        "FROM t03a13 l JOIN t03a12 h ON h.djbh = l.djbh "
+        "LEFT JOIN t01a29 c ON c.spdm = l.spdm AND c.months = strftime('%Y%m', h.djdate) "
+        "WHERE h.djbh = ? AND h.djtypebh = ? ORDER BY l.id";
     static constexpr char kDocumentHead[] =
         "SELECT zydm, '' AS zymc, czydm, '' AS czymc, ckdm, '' AS ckmc, djtypebh, djdate, a4 "
         "FROM t03a12 WHERE djbh = ? AND djtypebh = ?";

@@ -93,9 +93,12 @@ constexpr char kDocumentHead[] =
 class Tp010101_db : public TORVO_DbAccess_Custom {
 public:
     // A new receipt: number from the date in "djbh", the lines with fresh
-    // keys, the head with the logged-in operator, totals from the lines.
+    // keys, the head with the logged-in operator and the product the page
+    // sends with it, totals from the lines.
     std::string Add(const std::string& json) override {
-        return RunAction(json, {.failure = Reply(2, kAddFailed)}, [&](const Json& request) {
+        // A value the tables do not take (a line member that names no
+        // column, a number or date that is none) fails the save.
+        return RunAction(json, {.failure = Reply(2, kAddFailed), .badValueIsFailure = true}, [&](const Json& request) {
             const auto* lines = LinesOf(request);
             if (!lines || lines->empty()) throw Refusal(2, kAddFailed);
             const auto date = DocumentDate(request.S("djdate"));
@@ -114,8 +117,7 @@ public:
             const std::string gysdm = request.S("gysdm");
             save.InsertLines(number, *lines);
             for (const Json& line : *lines) RecordLastPrices(db(), gysdm, line);
-            if (!lines->empty()) values.set("spdm", request.S("spdm").empty() ? lines->front().S("spdm")
-                                                                              : request.S("spdm"));
+            values.set("spdm", request.S("spdm"));
             save.InsertHead(number, request, values);
             save.KeepTotals(number);
             save.Commit(*date);
@@ -126,7 +128,7 @@ public:
     // Changes the flagged lines ("zt": 1 new, 2 changed, 3 deleted) and the
     // head's values; number, date, type and head product stay.
     std::string Edit(const std::string& json) override {
-        return RunAction(json, {.failure = Reply(1, kEditFailed)}, [&](const Json& request) {
+        return RunAction(json, {.failure = Reply(1, kEditFailed), .badValueIsFailure = true}, [&](const Json& request) {
             const std::string number = request.S("djbh");
             const auto stored = FindDocument(db(), Layout(), number);
             if (!stored) throw Refusal(1, msg::kNotFound);

@@ -61,7 +61,8 @@ public:
             if (sdate.empty() || edate.empty()) return EmptyRebateList(msg::kNoInfo);
             const auto from = DocumentDate(sdate), to = DocumentDate(edate);
             if (!from || !to) throw MalformedRequest("a date range that is no dates");
-            PageRequest page = PageRequest::ReadOptional(request, "Rows");
+            TextPaging paging = TextPaging::Read(request);
+            PageRequest& page = paging.page;
             if (SameText(page.sortField, "fkzh")) page.sortField = "kmdm";  // the account's code, not its name
 
             Filters filters;
@@ -92,8 +93,8 @@ public:
 
             Json reply = Reply(0, "");
             reply["Records"] = DataSetToJsonForGrid(result.rows);
-            reply["page"] = page.page;
-            reply["Rows"] = page.rows;
+            reply["page"] = paging.answeredPage;
+            reply["Rows"] = paging.answeredRows;
             reply["total"] = result.total;
             for (const auto& [key, value] : result.sums) reply[key] = value;
             return reply;

@@ -3,6 +3,8 @@
 // source, destination (a customer category takes every customer below it)
 // and product, paged and sorted, with the number of documents and the sum of
 // their quantities. From here the user deletes whole transfers.
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "base/kit/action.h"
@@ -42,17 +44,21 @@ Json NothingListed(std::string_view message) {
 }
 
 // Page and size of the request; either one missing or no whole number
-// gives the first page of 20 rows.
+// gives the first page of 20 rows. A page or size below 1 selects no row.
 PageRequest ReadPage(const Json& request) {
-    try {
-        return PageRequest::ReadOptional(request, "Rows", 20);
-    } catch (const MalformedRequest&) {
-        PageRequest page;
-        page.sortField = request.S("sortfield");
-        if (page.sortField == "undefined") page.sortField.clear();
-        page.descending = request.S("orderby") == "desc";
-        return page;
+    PageRequest page;
+    const auto asked = WholeNumberText(request, "page");
+    const auto size = WholeNumberText(request, "Rows");
+    if (asked && size) {
+        page.page = *asked;
+        page.rows = *size;
+        std::int64_t last = 0;
+        if (__builtin_mul_overflow(page.page, page.rows, &last)) throw MalformedRequest("page out of range");
     }
+    page.sortField = request.S("sortfield");
+    if (page.sortField == "undefined") page.sortField.clear();
+    page.descending = request.S("orderby") == "desc";
+    return page;
 }
 
 // One row per transfer; spmc carries the product list until the names
@@ -72,6 +78,7 @@ public:
             if (sdate.empty() || edate.empty()) return NothingListed(msg::kNoInfo);
             if (!DocumentDate(sdate) || !DocumentDate(edate)) throw MalformedRequest("no date range");
             const PageRequest page = ReadPage(request);
+            if (page.page < 1 || page.rows < 1) return NothingListed(" ");
 
             Filters filters;
             filters.dateRange("a.djdate", sdate, edate)
@@ -106,7 +113,8 @@ public:
             reply["page"] = page.page;
             reply["Rows"] = page.rows;
             reply["total"] = result.total;
-            reply["yksl"] = result.sums["yksl"];
+            // The quantity as a whole number, a half going to the even one.
+            reply["yksl"] = static_cast<std::int64_t>(std::nearbyint(result.sums["yksl"]));
             return reply;
         });
     }

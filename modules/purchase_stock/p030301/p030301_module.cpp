@@ -23,7 +23,7 @@ const AdjustmentKind& Loss() {
         .typeOnLines = false,
         .replyTypeAndCustomer = true,
         .loaderBadInput = Reply(2, msg::kBadInput),
-        .notFound = Reply(1, "123"),
+        .notFound = NoRecordsReply(1, "123"),
     };
     return kind;
 }

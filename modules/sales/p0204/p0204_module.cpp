@@ -32,20 +32,14 @@ const std::vector<std::string> kHeadColumns = {"id",   "djbh", "djtypebh", "djda
                                                "ckkhdm", "xslx", "spdm", "a1",     "a2",   "a3",   "a4",
                                                "a5",   "a6",   "sfkdate", "kmdm",  "a7",   "ysdw", "ysdh"};
 
-// Page and size; either one missing, below 1 or no whole number gives the
-// first page of 20 documents.
-PageRequest ReadPage(const Json& request) {
-    PageRequest page;
-    try {
-        page = PageRequest::ReadOptional(request, "Rows", 20);
-    } catch (const MalformedRequest&) {
-        page = PageRequest{};
-        page.sortField = request.S("sortfield");
-        if (page.sortField == "undefined") page.sortField.clear();
-    }
+// Page and size; either one below 1, missing or no whole number gives the
+// first page of 20 documents (the size answered is 0 for one that is no
+// number).
+TextPaging ReadPage(const Json& request) {
+    TextPaging paging = TextPaging::Read(request);
     // The direction as SQL reads it: "desc" in any case.
-    page.descending = SameText(request.S("orderby"), "desc");
-    return page;
+    paging.page.descending = SameText(request.S("orderby"), "desc");
+    return paging;
 }
 
 // A type the page sends with its quotes ('103') or without.
@@ -68,7 +62,8 @@ public:
                          [&](const Json& request) {
             const std::string sdate = request.S("sdate"), edate = request.S("edate");
             if (!DocumentDate(sdate) || !DocumentDate(edate)) throw MalformedRequest("no date range");
-            const PageRequest page = ReadPage(request);
+            const TextPaging paging = ReadPage(request);
+            const PageRequest& page = paging.page;
 
             Filters filters;
             filters.add("a.djtypebh IN ('103', '104')")
@@ -125,8 +120,8 @@ public:
             Json reply = Reply(0, "");
             reply["Records"] = DataSetToJsonForGrid(lines);
             reply["total"] = documents.total;
-            reply["page"] = page.page;
-            reply["Rows"] = page.rows;
+            reply["page"] = paging.answeredPage;
+            reply["Rows"] = paging.answeredRows;
             return reply;
         });
     }

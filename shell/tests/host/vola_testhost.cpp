@@ -4,6 +4,8 @@
 // directly, the wizard and the upgrade by forms that report what they were
 // asked. What happens is printed on standard output, one line per event:
 //   FORM wizard | FORM login | FORM upgrade <file>
+//   LANGUAGE <the OK button of a message box>|<the month shown by the
+//            wizard's date picker in January>   with the wizard's form
 //   WINDOW <text of the operator label>
 //   LOADED <ok>
 //   NOTICE <text shown in place of a missing start page>
@@ -13,8 +15,13 @@
 //   EXIT rc=<code> db=<0|1> user=<operator code> key=<0|1>
 // The window closes when standard input reads "quit" or ends, or after
 // ORVO_TESTHOST_SECONDS (default 90) seconds.
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSocketNotifier>
+#include <QToolButton>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -37,6 +44,18 @@ using namespace orvo;
 using namespace orvo::shell;
 
 void Say(const std::string& line) { std::cout << line << std::endl; }
+
+// What the native forms show in the language the program set up: the OK
+// button of a message box, and the month name of a date picker's calendar
+// as the set-up wizard's date picker shows it.
+void SayLanguage() {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("x"), QMessageBox::Ok);
+    QDateEdit picker(QDate(2024, 1, 15));
+    picker.setCalendarPopup(true);
+    auto* month = picker.calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    Say("LANGUAGE " + box.button(QMessageBox::Ok)->text().toStdString() + "|" +
+        (month ? month->text().toStdString() : std::string("?")));
+}
 
 void WatchWindow(MainWindow& window) {
     if (auto* label = window.findChild<QLabel*>(QStringLiteral("lbl_CurrentUser")))
@@ -79,6 +98,7 @@ int main(int argc, char** argv) {
     StartForms forms;
     forms.setupWizard = [] {
         Say("FORM wizard");
+        SayLanguage();
         return false;
     };
     forms.login = [] {

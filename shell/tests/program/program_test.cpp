@@ -139,6 +139,11 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         if (!env.contains("QTWEBENGINE_CHROMIUM_FLAGS")) env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
         env.insert("ORVO_TESTHOST_SECONDS", "55");
+        // A machine without a Chinese locale: the forms speak Chinese all
+        // the same.
+        env.insert("LANG", "C.UTF-8");
+        env.insert("LC_ALL", "C.UTF-8");
+        env.remove("LANGUAGE");
         process_.setProcessEnvironment(env);
         process_.setWorkingDirectory(QString::fromStdString(fs::temp_directory_path().string()));
         process_.start(QString::fromStdString(file.string()), arguments);
@@ -265,6 +270,16 @@ TEST(VolaProgram, PagesCallTheModulesThroughTheBridgeAndASecondStartIsRefused) {
 
     first.send("quit\n");
     EXPECT_EQ(first.finish(std::chrono::seconds(20)), 0) << first.output() << first.errors();
+    {
+        SCOPED_TRACE("the browser engine's start-up report goes to the daily log, not the terminal");
+        const std::string errors = first.errors();
+        EXPECT_EQ(errors.find("qt.webenginecontext"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Init Parameters"), std::string::npos) << errors;
+        const auto log = folder.logLines();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.find("Qt qt.webenginecontext：") != std::string::npos;
+        })) << "no record of the engine's report in the log";
+    }
     EXPECT_TRUE(first.printed("EXIT rc=0 db=0 user= key=0")) << first.output();
     EXPECT_EQ(folder.savedRows(), 1000);
     const auto log = folder.logLines();
@@ -278,6 +293,8 @@ TEST(VolaProgram, TheWizardRunsWhenTheBookIsNotSetUp) {
         Program program(folder.dir() / "vola_testhost", {});
         ASSERT_TRUE(program.started());
         EXPECT_TRUE(program.waitFor("FORM wizard", std::chrono::seconds(30))) << program.output() << program.errors();
+        EXPECT_EQ(program.waitFor("LANGUAGE ", std::chrono::seconds(5)), std::optional<std::string>("确定|一月"))
+            << "Qt's own buttons and the calendar in Chinese";
         EXPECT_EQ(program.finish(std::chrono::seconds(20)), 0);
         EXPECT_FALSE(program.printed("FORM login")) << "a cancelled wizard ends the program";
         EXPECT_TRUE(program.printed("EXIT rc=0 db=0 user= key=0")) << program.output();

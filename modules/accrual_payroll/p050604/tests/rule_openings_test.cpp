@@ -99,8 +99,11 @@ TEST_F(RuleOpeningsTest, BadOpeningsChangeNothing) {
              {"a rule twice", "Add", R"({"Records":[{"gzguid":"R2","je":5},{"gzguid":"R2","je":6}]})", 2,
               "保存失败！"},
              {"an edit without openings", "Edit", R"({"Records":[]})", 2, "传入数据格式错误"},
-             {"an edit of a rule without an opening", "Edit",
-              R"({"Records":[{"gzguid":"R1","je":7},{"gzguid":"R2","je":8}]})", 1, "指定的记录不存在！"},
+             {"an amount for a rule without an opening", "Edit",
+              R"({"Records":[{"gzguid":"R1","je":7},{"gzguid":"R2","je":8}]})", 1,
+              "该预提规则还没有期初，请先保存期初再修改！"},
+             {"an edit of no rule", "Edit", R"({"Records":[{"gzguid":"R1","je":7},{"gzguid":"C1","je":0}]})", 1,
+              "指定的记录不存在！"},
          }) {
         expectAnswer(c);
         EXPECT_EQ(value("SELECT group_concat(gzguid || '=' || a1, ' ') FROM (SELECT * FROM t05a16 ORDER BY gzguid)"),
@@ -108,6 +111,24 @@ TEST_F(RuleOpeningsTest, BadOpeningsChangeNothing) {
             << c.what;
         EXPECT_EQ(OpeningBalances(), before) << c.what;
     }
+}
+
+TEST_F(RuleOpeningsTest, AnEditOfEveryListedRuleChangesTheStoredOpeningsOnly) {
+    ASSERT_EQ(call("Add", R"({"Records":[{"gzguid":"R1","je":100},{"gzguid":"R3","je":20}]})").I("ReturnCode"), 0);
+    // The page sends back every rule it lists, R2 with no opening at 0.
+    std::string rows;
+    for (const Json& row : records(call("GetList", "{}"))) {
+        const std::string je = row.S("gzguid") == "R1" ? "40" : row.S("je");
+        rows += std::string(rows.empty() ? "" : ",") + R"({"gzguid":")" + row.S("gzguid") + R"(","je":")" + je + "\"}";
+    }
+    const Json reply = call("Edit", R"({"Records":[)" + rows + "]}");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    EXPECT_EQ(reply.S("MSG"), "保存成功！");
+    EXPECT_EQ(value("SELECT group_concat(gzguid || '=' || a1, ' ') FROM (SELECT * FROM t05a16 ORDER BY gzguid)"),
+              "R1=40.0 R3=20.0")
+        << "no opening row is added for R2";
+    EXPECT_NEAR(payable("KM-A"), 40, 1e-9);
+    expectOwed("the edit", "2003", 60);
 }
 
 TEST_F(RuleOpeningsTest, ListsEveryRuleWithItsOpeningAndNames) {

@@ -46,6 +46,21 @@ protected:
         receipt("K-D", "2024-04-25", "KH-D", {{"QC-D", "QC-QC-D", "002", 10, 60}});
     }
 
+    // The rows of the movements view that `where` selects, in its order,
+    // each as its columns joined by "|".
+    std::vector<std::string> movements(const std::string& where) {
+        DataSet view = rows(
+            "SELECT djtypebh, djdate, khdm, djbh, spdm, zydm, qcys, xsje, hkyh, hkje, yszj, ysjs FROM ShouldCollection "
+            "WHERE " + where);
+        std::vector<std::string> out;
+        for (view.first(); !view.eof(); view.next()) {
+            std::string row;
+            for (int i = 0; i < view.fieldCount(); ++i) row += (i ? "|" : "") + view.field(i).asString();
+            out.push_back(row);
+        }
+        return out;
+    }
+
     Json april(const std::string& more = "") {
         return list(R"({"sdate":"2024-04-01","edate":"2024-04-30")" + more + "}");
     }
@@ -68,16 +83,7 @@ protected:
 
 TEST_F(ReceivablesQueryTest, TheMovementsViewHoldsOneSignedRowPerMovement) {
     enterApril();
-    DataSet view = rows(
-        "SELECT djtypebh, djdate, khdm, djbh, spdm, zydm, qcys, xsje, hkyh, hkje, yszj, ysjs FROM ShouldCollection "
-        "WHERE khdm IN ('KH-A', 'KH-B', 'KH-D') ORDER BY khdm, djtypebh, djbh");
-    std::vector<std::string> got;
-    for (view.first(); !view.eof(); view.next()) {
-        std::string row;
-        for (int i = 0; i < view.fieldCount(); ++i) row += (i ? "|" : "") + view.field(i).asString();
-        got.push_back(row);
-    }
-    EXPECT_EQ(got, (std::vector<std::string>{
+    EXPECT_EQ(movements("khdm IN ('KH-A', 'KH-B', 'KH-D') ORDER BY khdm, djtypebh, djbh"), (std::vector<std::string>{
                        // the opening entry dated before any period, whatever its own date
                        "002|1899-12-30|KH-A|QC-QC-A|SP-1|ZY-1|1000|0|0|0|0|0",
                        "201|2024-03-20|KH-A|S-A1|SP-1|ZY-1|0|500|0|0|0|0",
@@ -95,6 +101,38 @@ TEST_F(ReceivablesQueryTest, TheMovementsViewHoldsOneSignedRowPerMovement) {
     EXPECT_EQ(count("ShouldCollection", "qcys IS NULL OR xsje IS NULL OR hkyh IS NULL OR hkje IS NULL OR "
                                         "yszj IS NULL OR ysjs IS NULL"),
               0);
+}
+
+// A refund paid on a sales return out of an account of the chart is a
+// negative receipt of the return's customer on the refund's date, as the
+// balance sheet raises receivables by it; one without such an account moves
+// no money and is no movement.
+TEST_F(ReceivablesQueryTest, ARefundPaidOnAReturnIsANegativeReceiptOnItsPaymentDate) {
+    enterApril();
+    const std::string cash = value("SELECT kmdm FROM t01a08 WHERE bh = '1001'");
+    ASSERT_TRUE(exec("UPDATE t03a01 SET a6 = 12, kmdm = ?, sfkdate = '2024-05-02', spdm = 'SP-1', zydm = 'ZY-2' "
+                     "WHERE djbh = 'R-A'",
+                     {cash}));
+    sale("R-B", "203", "2024-04-21", "KH-B", {{"SP-1", 1, 9}});
+    ASSERT_TRUE(exec("UPDATE t03a01 SET a6 = 9, kmdm = 'NO-SUCH-ACCOUNT', sfkdate = '2024-04-21' WHERE djbh = 'R-B'"));
+    sale("R-D", "203", "2024-04-22", "KH-D", {{"SP-1", 1, 4}});
+    ASSERT_TRUE(exec("UPDATE t03a01 SET a6 = 4, kmdm = ? WHERE djbh = 'R-D'", {cash}));
+
+    EXPECT_EQ(movements("djbh IN ('R-A', 'R-B', 'R-D') ORDER BY djbh, djtypebh"), (std::vector<std::string>{"203|2024-04-20|KH-A|R-A|SP-1|ZY-1|0|50|0|0|0|0",
+                                             "501|2024-05-02|KH-A|R-A|SP-1|ZY-2|0|0|0|-12|0|0",
+                                             "203|2024-04-21|KH-B|R-B|SP-1|ZY-1|0|9|0|0|0|0",
+                                             "203|2024-04-22|KH-D|R-D|SP-1|ZY-1|0|4|0|0|0|0",
+                                             // without a payment date: the return's own
+                                             "501|2024-04-22|KH-D|R-D|||0|0|0|-4|0|0"}));
+
+    // April and May for KH-A: the refund counts in May, raising the balance.
+    const auto closing = [&](const std::string& edate) {
+        for (const Json& r : records(list(R"({"sdate":"2024-04-01","edate":")" + edate + R"(","khdm":"KH-A"})")))
+            if (r.S("khdm") == "KH-A") return r.S("hkje") + "/" + r.S("ysye");
+        return std::string("none");
+    };
+    EXPECT_EQ(closing("2024-04-30"), "300/1250");
+    EXPECT_EQ(closing("2024-05-31"), "288/2261");
 }
 
 TEST_F(ReceivablesQueryTest, EveryCustomerInTheTreeWithCategoryTotalsAtEveryDepth) {
@@ -216,6 +254,16 @@ TEST_F(ReceivablesQueryTest, StoredMonthlyTotalsFollowEveryWrite) {
               [&] { ASSERT_TRUE(exec("UPDATE t01a18 SET a4 = 1200 WHERE jldm = 'QC-A'")); }},
              {"a receipt deleted",
               [&] { ASSERT_TRUE(exec("DELETE FROM t03a05 WHERE djbh = 'K-C'") && exec("DELETE FROM t03a04 WHERE djbh = 'K-C'")); }},
+             {"a refund paid on a return a month later",
+              [&] {
+                  sale("R-N", "203", "2024-07-05", "KH-C", {{"SP-1", 1, 8}});
+                  ASSERT_TRUE(exec("UPDATE t03a01 SET a6 = 8, sfkdate = '2024-08-02', kmdm = (SELECT kmdm FROM t01a08 "
+                                   "WHERE bh = '1001') WHERE djbh = 'R-N'"));
+              }},
+             {"a refunded return moved to another customer",
+              [&] { ASSERT_TRUE(exec("UPDATE t03a01 SET khdm = 'KH-B' WHERE djbh = 'R-N'")); }},
+             {"a refund paid on another day", [&] { ASSERT_TRUE(exec("UPDATE t03a01 SET sfkdate = '2024-09-30' WHERE djbh = 'R-N'")); }},
+             {"a refund's amount changed", [&] { ASSERT_TRUE(exec("UPDATE t03a01 SET a6 = 3 WHERE djbh = 'R-N'")); }},
              {"a sale dated before the openings' month",
               [&] {
                   sale("S-X", "201", "2024-04-11", "KH-D", {{"SP-2", 1, 3}});

@@ -141,6 +141,11 @@ TEST_F(SalaryTableTest, EnteredTableReadsBackWithPayableSalary) {
     EXPECT_TRUE(hasMembers(rowOf(reply, "ZY-3"), {{"yfgz", ""}, {kBase, "0"}, {"djrq", ""}}))
         << "an active employee without lines";
 
+    // An employee the table has no lines for shows 0 in every item, the
+    // commission included, even with a commission in the table's month.
+    storeCommission("TCD-5", "2024-03-15", "ZY-3", 40);
+    EXPECT_TRUE(hasMembers(rowOf(list(fill(R"({"djbh":"<GZB>"})")), "ZY-3"), {{kCommission, "0"}, {kBase, "0"}}));
+
     // An employee made inactive after the table was saved drops out.
     ASSERT_TRUE(exec("UPDATE t01a06 SET zt = 0 WHERE zydm = 'ZY-2'"));
     EXPECT_EQ(column(list(fill(R"({"djbh":"<GZB>"})")), "zydm"), (std::vector<std::string>{"ZY-3", "ZY-1"}));

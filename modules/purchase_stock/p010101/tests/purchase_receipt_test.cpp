@@ -76,6 +76,7 @@ TEST_F(PurchaseReceiptTest, AReceiptLivesFromAddThroughEditToTheListsDelete) {
     expectHeadAgreesWithLines(number);
     EXPECT_EQ(value("SELECT a2 FROM t02a01"), "16");  // the lines, not the page's 999
     EXPECT_EQ(productList(number), "SP-1\\SP-2\\");
+    EXPECT_EQ(value("SELECT ifnull(spdm, '') FROM t02a01"), "") << "the head's product is the page's: none sent";
     EXPECT_EQ(value("SELECT czydm FROM t02a01"), testkit::kAdminCode);
     EXPECT_EQ(dec(value("SELECT a9 FROM t02a01")), "第一批");
     EXPECT_EQ(count("t02a02", "ifnull(mxguid, '') = ''"), 0) << "every line gets a key";
@@ -139,14 +140,14 @@ TEST_F(PurchaseReceiptTest, ARefusedSaveLeavesNothingAndGivesItsNumberBack) {
         {"a failing line statement", "Add", failing, 2, "添加失败！"},
         {"a line member that names no column", "Add",
          R"({"djbh":"2024-03-05","djdate":"2024-03-05","Records":[{"spdm":"SP-1","price":"1"}]})", 2,
-         "传入数据格式错误"},
+         "添加失败！"},
         {"a quantity that is no number", "Add",
          R"({"djbh":"2024-03-05","djdate":"2024-03-05","Records":[{"spdm":"SP-1","a1":"ten"}]})", 2,
-         "传入数据格式错误"},
+         "添加失败！"},
         {"no lines", "Add", R"({"djbh":"2024-03-05","djdate":"2024-03-05","Records":[]})", 2, "添加失败！"},
         {"a number date that is no date", "Add",
          R"({"djbh":"2024-13-45","djdate":"2024-03-05","Records":[{"spdm":"SP-1","a1":"1"}]})", 2,
-         "传入数据格式错误"},
+         "添加失败！"},
         {"a payment without its account", "Add",
          R"({"djbh":"2024-03-05","djdate":"2024-03-05","a5":"50","Records":[{"spdm":"SP-1","a1":"1"}]})", 2,
          "请选择付款账户！"},
@@ -162,6 +163,26 @@ TEST_F(PurchaseReceiptTest, ARefusedSaveLeavesNothingAndGivesItsNumberBack) {
     // The first number of the day is still free.
     ASSERT_EQ(call("Add", receipt("2024-03-05")).I("ReturnCode"), 0);
     EXPECT_EQ(onlyNumber(), "CGD-20240305-001");
+}
+
+TEST_F(PurchaseReceiptTest, TheHeadsProductIsThePagesAndAnEditKeepsIt) {
+    ASSERT_EQ(call("Add", receipt("2024-03-05", R"(,"spdm":"SP-2")")).I("ReturnCode"), 0);
+    EXPECT_EQ(value("SELECT spdm FROM t02a01"), "SP-2") << "not the first line's SP-1";
+    const std::string number = onlyNumber();
+    Json reply = call("Edit", R"({"djbh":")" + number + R"(","gysdm":"GYS-1","spdm":"SP-3","Records":[]})");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    EXPECT_EQ(value("SELECT spdm FROM t02a01"), "SP-2");
+
+    // An edit whose line the tables do not take fails as a whole.
+    const std::string line = value("SELECT mxguid FROM t02a02 ORDER BY id");
+    for (const std::string& bad : {R"({"zt":"2","mxguid":")" + line + R"(","price":"1"})",
+                                   R"({"zt":"2","mxguid":")" + line + R"(","a1":"ten"})"}) {
+        SCOPED_TRACE(bad);
+        reply = call("Edit", R"({"djbh":")" + number + R"(","gysdm":"GYS-1","Records":[)" + bad + "]}");
+        EXPECT_EQ(reply.I("ReturnCode"), 1) << reply.dump();
+        EXPECT_EQ(reply.S("MSG"), "修改失败！");
+        EXPECT_EQ(value("SELECT a1 FROM t02a02 WHERE mxguid = ?", {line}), "10");
+    }
 }
 
 TEST_F(PurchaseReceiptTest, LinesBelongToTheirDocument) {

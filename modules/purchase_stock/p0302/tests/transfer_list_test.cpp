@@ -2,6 +2,8 @@
 // over transfers entered through the transfer module.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -74,8 +76,16 @@ TEST_F(TransferListTest, FiltersSelectTheTransfersAndTheTotalFollowsThem) {
         ASSERT_GT(n, 0);
         EXPECT_EQ(reply.I("total"), n);
         EXPECT_EQ(static_cast<std::int64_t>(records(reply).size()), n);
-        EXPECT_DOUBLE_EQ(reply.D("yksl"), std::stod(value("SELECT total(a1) FROM t03a11 WHERE djbh IN "
-                                                          "(SELECT djbh FROM t03a10 WHERE " + c.where + ")")));
+        EXPECT_EQ(reply.I("yksl"), std::nearbyint(std::stod(value("SELECT total(a1) FROM t03a11 WHERE djbh IN "
+                                                                  "(SELECT djbh FROM t03a10 WHERE " + c.where + ")"))));
+    }
+    // The quantity is answered as a whole number, a half going to the even
+    // one: 3.5 (1 + 0.5 + 2) is 4, 2.5 (2 + 0.5) is 2.
+    for (const auto& [day, whole] : {std::pair<std::string, std::int64_t>{"2024-01-05", 4}, {"2024-01-20", 2}}) {
+        SCOPED_TRACE(day);
+        const Json reply = page(R"(,"sdate":")" + day + R"(","edate":")" + day + R"(")");
+        EXPECT_EQ(reply.find("yksl")->type(), Json::Type::Integer) << reply.dump();
+        EXPECT_EQ(reply.I("yksl"), whole);
     }
     // The head without lines is listed with quantity 0.
     const Json reply = page(R"(,"sdate":"2024-06-15","edate":"2024-06-15")");
@@ -106,10 +116,19 @@ TEST_F(TransferListTest, PagesCutOneOrderAndNamesFillTheRows) {
     EXPECT_EQ(seen.front(), "YKD-20240105-001");
     EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 25u);
 
-    // A page that is no number gives the first page of 20 rows.
+    // A page that is no number gives the first page of 20 rows; a page or
+    // size below 1 selects nothing.
     Json reply = call("GetList", R"({"page":"abc","Rows":10)" + std::string(kYear) + "}");
     EXPECT_EQ(records(reply).size(), 20u);
     EXPECT_EQ(reply.I("page"), 1);
+    EXPECT_EQ(reply.I("Rows"), 20);
+    for (const auto& [number, size] : {std::pair<int, int>{0, 10}, {1, 0}, {-1, 10}}) {
+        reply = page(kYear, number, size);
+        EXPECT_EQ(reply.I("ReturnCode"), 0) << number << "/" << size;
+        EXPECT_EQ(reply.S("MSG"), " ") << number << "/" << size;
+        EXPECT_EQ(reply.S("Records"), "{}") << number << "/" << size;
+        EXPECT_EQ(reply.I("total"), 0) << number << "/" << size;
+    }
 
     // By source warehouse name through the sort index: 北仓 (CK-B) before
     // 东仓 (CK-D); 南仓 has no sort-index row and still shows, first

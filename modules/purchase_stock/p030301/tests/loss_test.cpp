@@ -56,15 +56,19 @@ TEST_F(LossTest, ALossIsValuedAtTheMonthsCostAndListsItsLines) {
     ASSERT_TRUE(DjChangeRequest.peek());
     EXPECT_EQ(DjChangeRequest.peek()->fromDate, "2024-03-10");
 
-    // Loaded: each line valued at the product's cost of the month, names of
-    // its product, customer and employee, the head's values beside.
+    // Loaded: each line valued at the product's cost of the document's month
+    // as the monthly cost table holds it, also in a process whose cost
+    // dictionary was never loaded (SP-2 has no row for March, SP-3 none at
+    // all); names of its product, customer and employee, the head's values
+    // beside.
+    SwapSpCbDic(nullptr);
     reply = call("GetList", R"({"djbh":")" + number + R"("})");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
     EXPECT_EQ(reply.S("MSG"), "取得成功！");
     const auto lines = records(reply);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(column(reply, "dj"), (std::vector<std::string>{"2.5", "4", "0"}));
-    EXPECT_EQ(column(reply, "je"), (std::vector<std::string>{"10", "4", "0"}));
+    EXPECT_EQ(column(reply, "dj"), (std::vector<std::string>{"2.5", "0", "0"}));
+    EXPECT_EQ(column(reply, "je"), (std::vector<std::string>{"10", "0", "0"}));
     EXPECT_EQ(column(reply, "sl"), (std::vector<std::string>{"4", "1", "2"}));
     EXPECT_EQ(column(reply, "flag"), (std::vector<std::string>{"2", "2", "2"}));
     EXPECT_EQ(column(reply, "spmc"), (std::vector<std::string>{"阿莫西林", "布洛芬", "头孢"}));
@@ -165,6 +169,7 @@ TEST_F(LossTest, LoaderAndCostOptions) {
         {"no JSON", "GetList", "not json", 2, "传入数据格式错误"},
     };
     for (const auto& row : answers) expectAnswer(row);
+    EXPECT_EQ(call("GetList", R"({"djbh":"BSD-19990101-001"})").S("Records"), "{}") << "an empty list of lines";
 
     // "fb" "1" answers the cost as plain text, "2" asks for a cost run.
     EXPECT_EQ(callText("DoOthers", R"({"fb":"1","spdm":"SP-1","months":"202403"})"), "2.5");

@@ -139,13 +139,19 @@ TEST_F(RebateListTest, FiltersSelectTheDocuments) {
 }
 
 TEST_F(RebateListTest, PagesAskedWronglyAndListsOfNothing) {
-    // A page or size below 1, or no number, is the first page of 20.
-    for (const auto& [number, size] : std::vector<std::pair<std::string, std::string>>{
-             {"0", "10"}, {"2", "0"}, {"x", "10"}, {"1", "ten"}, {"", ""}}) {
-        SCOPED_TRACE(number + "/" + size);
-        const Json reply = page(R"(,"sortfield":"djdate")", number, size);
-        EXPECT_EQ(reply.I("page"), 1);
-        EXPECT_EQ(reply.I("Rows"), 20);
+    // A page or size below 1, or no number, is the first page of 20; the
+    // reply echoes the page as a number and answers the size 0 for one that
+    // is no number.
+    struct Asked {
+        std::string number, size;
+        std::int64_t page, rows;
+    };
+    for (const Asked& asked : {Asked{"0", "10", 0, 20}, Asked{"2", "0", 2, 20}, Asked{"x", "10", 0, 0},
+                               Asked{"1", "ten", 1, 0}, Asked{"", "", 0, 0}}) {
+        SCOPED_TRACE(asked.number + "/" + asked.size);
+        const Json reply = page(R"(,"sortfield":"djdate")", asked.number, asked.size);
+        EXPECT_EQ(reply.I("page"), asked.page);
+        EXPECT_EQ(reply.I("Rows"), asked.rows);
         EXPECT_EQ(documents(reply), slice(0, 20));
     }
     const std::vector<testkit::Answer> answers = {
