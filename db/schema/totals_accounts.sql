@@ -56,14 +56,9 @@ END;
 CREATE TRIGGER t03a01_receivables_insert AFTER INSERT ON t03a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
--- A return's refund counts in the month of its payment date, which the
--- document triggers of totals.sql mark when the document is written, its
--- payment or its dates change; a change of customer marks it here.
 CREATE TRIGGER t03a01_receivables_update AFTER UPDATE OF djdate, djbh, djtypebh, khdm ON t03a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(nullif(OLD.sfkdate, ''), 1, 7), '1900-01') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(nullif(NEW.sfkdate, ''), 1, 7), '1900-01') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 CREATE TRIGGER t03a01_receivables_delete AFTER DELETE ON t03a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);

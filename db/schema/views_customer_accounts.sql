@@ -11,11 +11,6 @@
 --   501 a receipt's allocation line (t03a04/t03a05): hkyh the discount,
 --       hkje the amount received; its product and salesman are those of the
 --       item it settles (a sales line, an adjustment or an opening entry);
---       and a refund paid on a sales return (a 203 head whose a6 is paid
---       from an account of the chart): a negative receipt, hkje -a6, dated
---       on its payment date, with the return's product and salesman, so
---       that the customers' balances tie with the balance sheet's
---       receivables, which the refund raises again;
 --   301, 302 a receivable adjustment line (t03a07): yszj or ysjs its amount.
 -- Every amount is a number on every row (0 where it does not apply), codes
 -- are '' where missing, so that sums and filters never meet NULL.
@@ -41,11 +36,6 @@ FROM t03a04 h JOIN t03a05 r ON r.djbh = h.djbh
      LEFT JOIN t03a02 s ON s.mxguid = r.xsmxguid
      LEFT JOIN t03a07 j ON j.mxguid = r.xsmxguid
      LEFT JOIN t01a18 o ON o.jldm = r.xsmxguid
-UNION ALL
-SELECT '501', coalesce(nullif(h.sfkdate, ''), h.djdate), ifnull(h.khdm, ''), h.djbh, ifnull(h.spdm, ''),
-       ifnull(h.zydm, ''), 0.0, 0.0, 0.0, 0.0 - h.a6, 0.0, 0.0
-FROM t03a01 h JOIN t01a08 k ON k.kmdm = h.kmdm
-WHERE h.djtypebh = '203' AND ifnull(h.a6, 0) <> 0
 UNION ALL
 SELECT a.djtypebh, a.djdate, ifnull(a.khdm, ''), a.djbh, ifnull(a.spdm, ''), ifnull(a.zydm, ''),
        0.0, 0.0, 0.0, 0.0,

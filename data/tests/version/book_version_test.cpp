@@ -38,14 +38,16 @@ using testing::TempDir;
 // for the books users keep from that version.
 fs::path FirstVersionBackup() { return fs::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak"; }
 
-// Every row of every table but SQLite's own, by table: what an upgrade must
-// keep.
+// Every row of every table of records (base data, documents, settings:
+// t01a01 and the like), by table: what an upgrade must keep. The stored
+// totals and their marks are derived from them, and steps may rebuild them.
 std::map<std::string, std::string> Rows(sqlite3* db) {
     std::map<std::string, std::string> out;
     std::vector<std::string> tables;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' and name not like 'sqlite_%'", -1, &st,
-                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "select name from sqlite_master where type='table' and name glob 't[0-9][0-9][a-z][0-9][0-9]'",
+                       -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     for (const auto& t : tables) {
@@ -155,11 +157,9 @@ TEST_F(BookVersions, AnOlderBookIsBroughtForwardAfterADatedBackupOfIt) {
         EXPECT_EQ(CompareBookLayout(db.Connection()), "") << "the book has the layout of the new version";
     }
     Raw raw(book());
-    auto after = Rows(raw.get());
-    EXPECT_EQ(after["test_step_products"].empty(), before["t01a03"].empty());
+    EXPECT_NE(raw.value("select count(*) from t01a03"), "0");
     EXPECT_EQ(raw.value("select count(*) from test_step_products"), raw.value("select count(*) from t01a03"));
-    after.erase("test_step_products");
-    EXPECT_EQ(after, before) << "every row of the old book is kept";
+    EXPECT_EQ(Rows(raw.get()), before) << "every record of the old book is kept";
 
     // The old book, as it was, is a dated backup in BackUP/.
     const auto backups = Backups(dir());
@@ -303,6 +303,28 @@ TEST_F(BookVersions, AKillInTheMiddleOfAStepLeavesTheOldBookWhole) {
     TORVO_BaseDataModule db;
     EXPECT_TRUE(db.Connected()) << db.BookRefusal();
     EXPECT_EQ(RecordedBookVersion(db.Connection()), next_);
+}
+
+// Documents generated before their sources had links of their own: the
+// step that brings the links splits each one's list of sources.
+TEST_F(BookVersions, TheGeneratedDocumentsOfAnOlderBookGetTheirLinks) {
+    placeFirstVersionBook();
+    {
+        Raw raw(book());
+        raw.exec("insert into t05a12 (djbh, gldjbh) values ('YT-1', 'XS-1,XS-2,xs-3'), ('YT-2', 'XS-2'), "
+                 "('YT-3', ''), ('YT-4', NULL)");
+        raw.exec("insert into t05a21 (djbh, gldjbh) values ('TC-1', 'SK-1,XS-1')");
+    }
+    TORVO_BaseDataModule db;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    DataSet q;
+    ASSERT_GT(db.ExeSQL(q, "select group_concat(gendjbh || ':' || srcdjbh, ' ') from "
+                           "(select * from generated_document_sources order by gendjbh, srcdjbh)"),
+              0);
+    EXPECT_EQ(q.field(0).asString(), "TC-1:SK-1 TC-1:XS-1 YT-1:XS-1 YT-1:XS-2 YT-1:xs-3 YT-2:XS-2");
+    ASSERT_TRUE(db.ExeSQL("delete from t05a12 where djbh = 'YT-1'"));
+    ASSERT_GT(db.ExeSQL(q, "select count(*) from generated_document_sources where srcdjbh = 'XS-3'"), 0);
+    EXPECT_EQ(q.field(0).asString(), "0") << "the links go with their document";
 }
 
 TEST_F(BookVersions, ABookMadeBeforeVersionsWereRecordedIsTheFirstVersion) {
