@@ -327,6 +327,27 @@ TEST_F(BookVersions, TheGeneratedDocumentsOfAnOlderBookGetTheirLinks) {
     EXPECT_EQ(q.field(0).asString(), "0") << "the links go with their document";
 }
 
+// The refunds of sales returns became receipts of the receivable
+// movements: an older book's stored receivable totals of their months are
+// built again when next read.
+TEST_F(BookVersions, TheMonthsOfAnOlderBooksRefundsAreBuiltAgain) {
+    placeFirstVersionBook();
+    {
+        Raw raw(book());
+        raw.exec("delete from analysis_totals_stale");
+        raw.exec("insert into t03a01 (djbh, djtypebh, djdate, khdm, a6, sfkdate, kmdm) values "
+                 "('TH-1', '203', '2023-04-10', 'K', 12.5, '2023-05-02', 'X'), "
+                 "('TH-2', '203', '2023-06-10', 'K', 3, '', 'X'), ('TH-3', '203', '2023-07-10', 'K', 0, '', 'X')");
+    }
+    TORVO_BaseDataModule db;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    DataSet q;
+    ASSERT_GT(db.ExeSQL(q, "select group_concat(months) from (select months from analysis_totals_stale "
+                           "where family = 'receivables' and months like '2023-%' order by months)"),
+              0);
+    EXPECT_EQ(q.field(0).asString(), "2023-05,2023-06") << "the payment date's month, else the return's";
+}
+
 TEST_F(BookVersions, ABookMadeBeforeVersionsWereRecordedIsTheFirstVersion) {
     placeFirstVersionBook();
     {
