@@ -136,6 +136,35 @@ struct Document {
     const char* prefix;
 };
 
+// The program's cost thread on the test's book, keeping the date each of its
+// runs started from.
+class RecordedCostThread {
+public:
+    RecordedCostThread(const std::filesystem::path& book, std::chrono::milliseconds poll)
+        : thread_([&] {
+              CostThread::Options options;
+              options.databaseFile = book;
+              options.poll = poll;
+              options.runStarting = [this](const std::string& from) {
+                  std::lock_guard lock(mutex_);
+                  runs_.push_back(from);
+              };
+              return options;
+          }()) {
+        thread_.start();
+    }
+    CostThread& thread() { return thread_; }
+    std::vector<std::string> runs() {
+        std::lock_guard lock(mutex_);
+        return runs_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> runs_;
+    CostThread thread_;
+};
+
 class DocumentFaultsTest : public WholeBook {
 protected:
     std::string saved(const std::string& model, const std::string& request, const std::string& numberKey = "djbh") {
@@ -236,20 +265,12 @@ TEST_F(DocumentFaultsTest, ACostRequestFromNoDocumentSaveIsRunAtTheNextStart) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         DjChangeRequest.clear();  // the next program starts with nothing in memory
 
-        std::mutex mutex;
-        std::vector<std::string> runs;
-        CostThread::Options options;
-        options.databaseFile = book().dir() / "data" / "erpdb.mdb";
-        options.poll = std::chrono::milliseconds(10);
-        options.runStarting = [&](const std::string& from) {
-            std::lock_guard lock(mutex);
-            runs.push_back(from);
-        };
-        CostThread thread(options);
-        thread.start();
+        RecordedCostThread recorded(book().dir() / "data" / "erpdb.mdb", std::chrono::milliseconds(10));
+        CostThread& thread = recorded.thread();
         for (int i = 0; i < 500 && thread.completedRuns() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         thread.stop();
+        const auto runs = recorded.runs();
         ASSERT_EQ(runs.size(), 1u) << "the request was lost, or run more than once";
         EXPECT_EQ(runs.front(), c.runFrom);
         EXPECT_EQ(ORVO_BaseDB->GetConfigValue(kStoredCostRequestKey), "") << "a request stays after its run";
@@ -281,17 +302,8 @@ TEST_F(DocumentFaultsTest, APurchaseSavedByAnotherProcessWhileTheProgramRunsIsCo
     });
     ::close(go[0]);
 
-    std::mutex mutex;
-    std::vector<std::string> runs;
-    CostThread::Options options;
-    options.databaseFile = book().dir() / "data" / "erpdb.mdb";
-    options.poll = std::chrono::milliseconds(300);
-    options.runStarting = [&](const std::string& from) {
-        std::lock_guard lock(mutex);
-        runs.push_back(from);
-    };
-    CostThread thread(options);
-    thread.start();
+    RecordedCostThread recorded(book().dir() / "data" / "erpdb.mdb", std::chrono::milliseconds(300));
+    CostThread& thread = recorded.thread();
     const auto settled = [&](std::uint64_t completed) {
         for (int i = 0; i < 2000; ++i) {
             if (thread.completedRuns() >= completed && !DjChangeRequest.peek() &&
@@ -313,12 +325,10 @@ TEST_F(DocumentFaultsTest, APurchaseSavedByAnotherProcessWhileTheProgramRunsIsCo
               0);
     ASSERT_TRUE(settled(2));
     thread.stop();
-    {
-        std::lock_guard lock(mutex);
-        ASSERT_GE(runs.size(), 2u);
-        EXPECT_EQ(*std::min_element(runs.begin() + 1, runs.end()), "2023-07-10")
-            << "a run after the other process's save started at its date";
-    }
+    const auto runs = recorded.runs();
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(*std::min_element(runs.begin() + 1, runs.end()), "2023-07-10")
+        << "a run after the other process's save started at its date";
     const auto costOf = [&](const std::string& month) {
         DataSet q = rows("SELECT cb, jysl FROM t01a29 WHERE spdm = 'SP-1' AND months = ?", {month});
         EXPECT_EQ(q.recordCount(), 1u) << month;
