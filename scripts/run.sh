@@ -31,7 +31,8 @@ MSG
 fi
 
 "$root/scripts/install-deps.sh"
-ORVO_BUILD_DIR="$build" "$root/scripts/build.sh" -DORVO_BUILD_BENCHMARKS=OFF
+# The program alone: the tests and benchmarks are built by their own commands.
+ORVO_BUILD_DIR="$build" "$root/scripts/build.sh" -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_BENCHMARKS=OFF
 if [ ! -x "$program" ]; then
   echo "Built the libraries; the program itself is not built yet."
   exit 0
