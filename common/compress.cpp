@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
-constexpr std::uint64_t kMaxUncompressed = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint64_t kMaxUncompressed = kLargestCompressedFile;
 // Compression blocks: large enough that a typical book splits into a few
 // dozen of them and that a file of up to one block compresses exactly as one
 // pass of zlib does.

@@ -101,9 +101,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The largest file the backup format's length field holds.
+inline constexpr std::uint64_t kLargestCompressedFile = 0x7fffffff;
+
 // Backup file layout: the uncompressed length as a 32-bit signed
 // little-endian integer, then one zlib stream (level 9) of the bytes; files
-// of 2 GB or more are refused. Both routines stream: memory does not grow
+// larger than kLargestCompressedFile (2 GB less a byte) are refused. Both routines stream: memory does not grow
 // with the file. The result goes to a fresh file beside the target that
 // replaces it when complete (ReplacingFile), so source and target may be the
 // same file and a failure never leaves a half-written target. Both return

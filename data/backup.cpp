@@ -284,7 +284,7 @@ bool TORVO_BaseDataModule::copyDatabaseTo(const fs::path& target, std::string& e
 
 // A compressed copy of the book into `folder` under the first free backup
 // name of this moment; its path, or "" with the reason in `error`.
-fs::path TORVO_BaseDataModule::backupInto(const fs::path& folder, std::string& error) {
+fs::path TORVO_BaseDataModule::backupInto(const fs::path& folder, std::string& error, bool compressed) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
@@ -294,17 +294,21 @@ fs::path TORVO_BaseDataModule::backupInto(const fs::path& folder, std::string& e
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    const std::string name = BackupFileName(now);
+    std::string name = BackupFileName(now);
+    if (!compressed) name = name.substr(0, name.size() - 4) + ".mdb";
     const fs::path copy = scratchPath(folder / name, ".db");
     const fs::path packed = scratchPath(folder / name, ".z");
     fs::path result;
     try {
         if (copyDatabaseTo(copy, error)) {
-            CompressFile(copy, packed);
+            if (compressed)
+                CompressFile(copy, packed);
+            else
+                fs::rename(copy, packed);
             // Never replace an existing backup: the first free name wins.
-            const std::string stem = name.substr(0, name.size() - 4);
+            const std::string stem = name.substr(0, name.size() - 4), suffix = name.substr(name.size() - 4);
             for (int k = 0; k < 10000 && result.empty(); ++k) {
-                fs::path candidate = folder / (k == 0 ? name : stem + "_" + std::to_string(k) + ".bak");
+                fs::path candidate = folder / (k == 0 ? name : stem + "_" + std::to_string(k) + suffix);
                 if (moveNoReplace(packed, candidate)) {
                     result = candidate;
                 } else if (errno != EEXIST) {

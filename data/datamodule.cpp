@@ -15,6 +15,7 @@
 #include "common/ascii_case.h"
 #include "common/encoder.h"
 #include "common/log.h"
+#include "common/util.h"
 #include "data/booklock.h"
 #include "data/bookversion.h"
 #include "data/headershim.h"
@@ -275,7 +276,9 @@ bool TORVO_BaseDataModule::bringForward() {
     }
     if (found.version == current) return true;
     std::string error;
-    const std::filesystem::path kept = backupInto(ProgramDir() / "BackUP", error);
+    // A book too large for the backup file's format is kept as a copy of
+    // its own file, which replaces data/erpdb.mdb as it is.
+    const std::filesystem::path kept = backupInto(ProgramDir() / "BackUP", error, !tooLargeToCompress());
     if (kept.empty()) {
         refusal_ = need + "，但升级前无法备份账簿：" + error;
         return false;
@@ -286,6 +289,17 @@ bool TORVO_BaseDataModule::bringForward() {
         return false;
     }
     return true;
+}
+
+bool TORVO_BaseDataModule::tooLargeToCompress() {
+    sqlite3_stmt* st = nullptr;
+    std::int64_t bytes = 0;
+    if (sqlite3_prepare_v2(db_, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        bytes = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return bytes > static_cast<std::int64_t>(kLargestCompressedFile);
 }
 
 bool TORVO_BaseDataModule::ApplyUpgradeSteps(int fromVersion, std::string& error) {

@@ -273,7 +273,12 @@ private:
                   const std::function<void(sqlite3_stmt*)>* onRow = nullptr);
     int queryForm(DataSet& qry, std::string_view sql, const Binder& bind);
     bool copyDatabaseTo(const std::filesystem::path& target, std::string& error);
-    std::filesystem::path backupInto(const std::filesystem::path& folder, std::string& error);
+    // A copy of the book into `folder` under the first free backup name of
+    // this moment: compressed as a backup file, or, not compressed, the
+    // book's own file named ORVODB_<time>.mdb.
+    std::filesystem::path backupInto(const std::filesystem::path& folder, std::string& error, bool compressed = true);
+    // Whether the book is too large for the backup file's format.
+    bool tooLargeToCompress();
 };
 
 }  // namespace orvo
