@@ -81,6 +81,27 @@ bool HasAll(const Json& request, std::initializer_list<std::string_view> keys);
 // as its JSON text it would pass for a code or a name): BadRequest(refusal).
 std::string ScalarText(const Json* value, const std::string& refusal);
 
+// The amounts, rates, quantities and prices a request gives are refused at
+// this magnitude and above (and when not finite). Below it a double holds
+// every cent of the value, and the 15 significant digits a reply writes
+// give the value back as entered; sums of such values stay finite however
+// many a book adds up.
+inline constexpr double kLedgerLimit = 1e13;
+
+// Whether a number is one a ledger keeps: finite and of a magnitude below
+// kLedgerLimit.
+bool IsLedgerNumber(double value);
+
+// The one reading of a request's amount, rate, quantity or price: a plain
+// decimal text (parseDoubleText) of a ledger number; nothing for any other
+// text, the empty one included. Every module reads such values here or
+// through the conversion of a column's value (ColumnValue).
+std::optional<double> LedgerNumber(std::string_view text);
+
+// The same where the request must carry the number: BadRequest(refusal)
+// for any other text.
+double RequiredLedgerNumber(std::string_view text, const std::string& refusal);
+
 // A flag a page sends as set: a JSON true, a number other than 0, any text
 // but the empty one ("false" and "0" included), an object or an array;
 // a missing member or null is not set.
