@@ -262,6 +262,22 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const
 Json PagedReply(const TORVO_DbAccess_Custom& owner, PagedResult& result, const PageRequest& page,
                 std::string_view rowsKey = "Rows", std::string_view totalKey = "total");
 
+// Rows a module builds itself, one text per column (a tree of sums, a page
+// whose balance runs from the list's first row), answered as the grid rows
+// of a list: through DataSetToJsonForGrid, so the fields the operator may
+// not see are left out, as from rows read by a query.
+class TextRows {
+public:
+    explicit TextRows(const std::vector<std::string>& columns);
+    // One row: a text per column, in the columns' order.
+    void add(std::vector<std::string> values);
+    std::size_t size() const { return rows_.recordCount(); }
+    Json GridRows(const TORVO_DbAccess_Custom& owner);
+
+private:
+    DataSet rows_;
+};
+
 // The transaction of one save: begun on construction, rolled back unless
 // committed. Commit answers false (and everything is rolled back) when any
 // statement inside failed.
