@@ -442,7 +442,7 @@ RecordsText ComparisonRecords(const ComparisonLayout& layout, const std::vector<
     return records;
 }
 
-std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, const std::vector<AnalysisRow>& rows,
+std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, std::vector<AnalysisRow> rows,
                                          bool byYear) {
     // The rows as the roll-up reads them: text columns, then one value
     // column per cell.
@@ -466,8 +466,11 @@ std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, const std::ve
         source.appendRow(std::move(values));
     }
 
+    // Each form of a wide grid (a column per period) is let go once the
+    // next is made.
+    std::vector<AnalysisRow>().swap(rows);
     DataSet target;
-    GetHzDataSet(source, target, textColumns, &db, byYear ? "years" : "");
+    GetHzDataSet(std::move(source), target, textColumns, &db, byYear ? "years" : "");
     // Rows that share a bh (an inner customer's own row under its parent's
     // composite code, and its summary) are ordered by code, each one's
     // years ascending.

@@ -277,7 +277,7 @@ RecordsText ComparisonRecords(const ComparisonLayout& layout, const std::vector<
 // sums (a sum of 0 empty), ordered by bh and code (and year). `byYear`
 // keeps a summary per parent and year (same-period comparisons). Throws
 // DataSetError where a parent is no customer's bh.
-std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, const std::vector<AnalysisRow>& rows,
+std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, std::vector<AnalysisRow> rows,
                                          bool byYear);
 
 }  // namespace orvo
