@@ -381,6 +381,25 @@ std::string pinyinSortKey(std::string_view text) {
     return key;
 }
 
+namespace {
+
+// A name in the form two names compare equal in (sameFieldName): ASCII
+// lower case, or the Unicode case folding of a name that is not ASCII.
+std::string foldedFieldName(std::string_view name) {
+    if (isAscii(name)) return LowerAscii(name);
+    const auto folded =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())))
+            .foldCase(U_FOLD_CASE_DEFAULT);
+    std::string out;
+    folded.toUTF8String(out);
+    return out;
+}
+
+// Sets up to this many fields are searched in order.
+constexpr std::size_t kNarrowFields = 16;
+
+}  // namespace
+
 bool sameFieldName(std::string_view a, std::string_view b) {
     if (isAscii(a) && isAscii(b)) {
         return SameText(a, b);
@@ -573,9 +592,28 @@ void DataSet::addField(std::string name, FieldType type, int size) {
     requireBrowse("addField");
     defs_.push_back(FieldDef{std::move(name), type, size < 0 ? 0 : size});
     for (auto& row : rows_) row.emplace_back();
+    if (defs_.size() == kNarrowFields + 1)
+        reindexFields();
+    else if (defs_.size() > kNarrowFields + 1)
+        indexField(static_cast<int>(defs_.size()) - 1);
+}
+
+// The first of several fields of one name is the one found.
+void DataSet::indexField(int index) {
+    byName_.emplace(foldedFieldName(defs_[static_cast<std::size_t>(index)].name), index);
+}
+
+void DataSet::reindexFields() {
+    byName_.clear();
+    if (defs_.size() <= kNarrowFields) return;
+    for (std::size_t i = 0; i < defs_.size(); ++i) indexField(static_cast<int>(i));
 }
 
 int DataSet::fieldIndex(std::string_view name) const {
+    if (defs_.size() > kNarrowFields) {
+        const auto found = byName_.find(foldedFieldName(name));
+        return found == byName_.end() ? -1 : found->second;
+    }
     for (std::size_t i = 0; i < defs_.size(); ++i) {
         if (sameFieldName(defs_[i].name, name)) return static_cast<int>(i);
     }
@@ -588,11 +626,13 @@ void DataSet::removeField(std::string_view name) {
     if (index < 0) throw DataSetError("field '" + std::string(name) + "' not found");
     defs_.erase(defs_.begin() + index);
     for (auto& row : rows_) row.erase(row.begin() + index);
+    reindexFields();
 }
 
 void DataSet::clear() {
     clearRows();
     defs_.clear();
+    byName_.clear();
 }
 
 void DataSet::clearRows() {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -148,7 +149,15 @@ public:
 
 private:
     friend class Field;
+    void indexField(int index);
+    void reindexFields();
+
     std::vector<FieldDef> defs_;
+    // The fields by their folded names, once a set is wide (a pivot with a
+    // column per period): looking names up one by one would make filling
+    // such a set grow with the square of its columns. Narrow sets are
+    // searched in order.
+    std::unordered_map<std::string, int> byName_;
     std::vector<std::vector<Cell>> rows_;
     std::size_t cursor_ = 0;
     bool eof_ = true;

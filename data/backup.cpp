@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "common/appdir.h"
 #include "common/log.h"
@@ -100,6 +102,127 @@ void checkBookHead(std::string_view head, std::uint64_t declared) {
         throw NotABook("备份文件的长度与其内容不符");
 }
 
+// The largest key or key counter a restored book may hold: 2^53. Keys reach
+// the pages as numbers, which a page's script holds exactly up to there,
+// and a counter at most there leaves more than nine quintillion keys before
+// an AUTOINCREMENT table is full (SQLite refuses every insert beyond
+// 2^63 - 1).
+constexpr std::int64_t kLargestKey = std::int64_t{1} << 53;
+
+// SQLite's own tables in a backup whose layout is ours: each key counter
+// (sqlite_sequence) names a table of the book, is a whole number at least
+// that table's largest key and at most kLargestKey, and each table counting
+// its keys so (AUTOINCREMENT) holds no key beyond it; the planner's
+// statistics (sqlite_stat1, sqlite_stat4) name only the book's own tables
+// and their own indexes. A counter at the end of its range makes every
+// later insert into its table fail; statistics of tables the book does not
+// have mislead nothing but are no part of a book of ours.
+bool checkSqliteTables(sqlite3* db, std::string& error) {
+    // The first value of a statement, its one parameter (if any) bound.
+    const auto scalar = [&](const std::string& sql, const std::string* parameter, std::int64_t& out) {
+        sqlite3_stmt* st = nullptr;
+        const bool read =
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            (!parameter || sqlite3_bind_text(st, 1, parameter->data(), static_cast<int>(parameter->size()),
+                                             SQLITE_TRANSIENT) == SQLITE_OK) &&
+            sqlite3_step(st) == SQLITE_ROW;
+        if (read) out = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return read;
+    };
+    const auto texts = [&](const std::string& sql, std::vector<std::string>& out) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            out.emplace_back(text ? text : "");
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    };
+    const auto quoted = [](const std::string& name) {
+        std::string out = "\"";
+        for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return out + "\"";
+    };
+    const std::string ownTable =
+        "SELECT 1 FROM sqlite_master m WHERE m.type = 'table' AND m.name = %s COLLATE NOCASE "
+        "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+    const auto named = [&](const std::string& what) {
+        std::string sql = ownTable;
+        return sql.replace(sql.find("%s"), 2, what);
+    };
+
+    std::vector<std::string> present;
+    if (!texts("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
+               "('sqlite_sequence', 'sqlite_stat1', 'sqlite_stat4')",
+               present)) {
+        error = "数据库文件已损坏";
+        return false;
+    }
+    const auto has = [&](const char* table) { return std::find(present.begin(), present.end(), table) != present.end(); };
+
+    // The counters: every row names a table of the book once and holds a
+    // whole number no larger than kLargestKey.
+    const std::string limit = std::to_string(kLargestKey);
+    std::vector<std::string> bad;
+    if (has("sqlite_sequence") &&
+        !texts("SELECT ifnull(s.name, '') FROM sqlite_sequence s WHERE NOT EXISTS (" + named("s.name") +
+                   ") OR typeof(s.seq) <> 'integer' OR s.seq < 0 OR s.seq > " + limit +
+                   " OR (SELECT count(*) FROM sqlite_sequence t WHERE t.name = s.name COLLATE NOCASE) > 1",
+               bad)) {
+        error = "数据库文件已损坏";
+        return false;
+    }
+    // Every table counting its keys: its largest key no larger than
+    // kLargestKey, and not above its counter.
+    std::vector<std::string> counted;
+    if (!texts("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+               "AND sql LIKE '%autoincrement%'",
+               counted)) {
+        error = "数据库文件已损坏";
+        return false;
+    }
+    for (const std::string& table : counted) {
+        if (std::find(bad.begin(), bad.end(), table) != bad.end()) continue;
+        std::int64_t largest = 0, counter = 0;
+        // The name is one of the book's tables: the layout was compared.
+        if (!scalar("SELECT ifnull(max(rowid), 0) FROM " + quoted(table), nullptr, largest)) {
+            error = "数据库文件已损坏";
+            return false;
+        }
+        const bool withCounter =
+            has("sqlite_sequence") &&
+            scalar("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE", &table, counter);
+        if (largest > kLargestKey || (withCounter && counter < largest)) bad.push_back(table);
+    }
+    if (!bad.empty()) {
+        error = "备份文件中数据表 " + bad.front() + " 的编号计数器无效，不能恢复";
+        return false;
+    }
+
+    // The statistics: the book's own tables, and indexes of those tables (a
+    // table without rowids is its own index).
+    for (const char* stats : {"sqlite_stat1", "sqlite_stat4"}) {
+        if (!has(stats)) continue;
+        std::vector<std::string> strangers;
+        if (!texts(std::string("SELECT ifnull(s.tbl, '') FROM ") + stats + " s WHERE NOT EXISTS (" + named("s.tbl") +
+                       ") OR (s.idx IS NOT NULL AND s.idx <> s.tbl COLLATE NOCASE AND NOT EXISTS (SELECT 1 FROM "
+                       "sqlite_master i WHERE i.type = 'index' AND i.name = s.idx COLLATE NOCASE "
+                       "AND i.tbl_name = s.tbl COLLATE NOCASE)) LIMIT 1",
+                   strangers)) {
+            error = "数据库文件已损坏";
+            return false;
+        }
+        if (!strangers.empty()) {
+            error = "备份文件中的统计信息不属于本系统的数据表（" + strangers.front() + "），不能恢复";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Checks a decompressed backup: our header block, a layout version this
 // program knows, the layout of that version, and an intact database. The
 // file is opened in defensive mode, without trusting its schema and without
@@ -143,6 +266,7 @@ int checkDatabaseFile(const fs::path& file, std::string& error) {
         if (!ok) error = "数据库文件已损坏";
         sqlite3_finalize(st);
     }
+    if (ok) ok = checkSqliteTables(db, error);
     sqlite3_close_v2(db);
     return ok ? version.version : 0;
 }

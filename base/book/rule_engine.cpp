@@ -1,6 +1,7 @@
 #include "base/book/rule_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "base/book/connection.h"
 #include "base/book/numbering.h"
 #include "base/book/payable_account.h"
+#include "base/kit/kit.h"
 #include "base/module/orvo_global.h"
 #include "base/module/sysconfig.h"
 #include "common/ascii_case.h"
@@ -190,6 +192,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A rule whose figures a ledger cannot keep (IsLedgerNumber): an accrual, a
+// share of it or its rate per unit of base that comes out not finite or
+// too large. The rule is skipped as one the engine cannot apply, and what
+// it wrote in the run is rolled back; the other rules still generate.
+class RuleOutOfRange : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct Rule {
     std::string gzguid, ytsj, ytfs, yttype, khdm, spdm, zydm, sdate, edate, kmdm, jsrdm, ytdx;
     bool progressive = false;
@@ -249,16 +260,23 @@ std::vector<Rule> ReadRules(TORVO_BaseDataModule& db, const RuleSet& set, const 
             if (r.problem.empty()) r.problem = "规则的档次不完整";
             continue;
         }
-        const double rate = rows.field("ytbl").asFloat();
-        r.tiers.push_back(
-            {rows.field("snum").asFloat(), rows.field("upper").asFloat(), r.onQuantity() ? rate : rate / 100});
+        const double lower = rows.field("snum").asFloat(), upper = rows.field("upper").asFloat(),
+                     rate = rows.field("ytbl").asFloat();
+        // The rule forms refuse such tiers; a rule stored another way is
+        // not applied.
+        if (!IsLedgerNumber(lower) || !IsLedgerNumber(upper) || !IsLedgerNumber(rate)) {
+            if (r.problem.empty()) r.problem = "规则的档次超出范围";
+            continue;
+        }
+        r.tiers.push_back({lower, upper, r.onQuantity() ? rate : rate / 100});
     }
     return rules;
 }
 
-void LogSkipped(const Rule& rule, const RuleSet& set) {
-    TLog::Warn("规则无法执行，已跳过：" + rule.problem + "。Gzguid=" + rule.gzguid + ",strLX=" + set.kind);
+void LogSkipped(const Rule& rule, const RuleSet& set, const std::string& problem) {
+    TLog::Warn("规则无法执行，已跳过：" + problem + "。Gzguid=" + rule.gzguid + ",strLX=" + set.kind);
 }
+void LogSkipped(const Rule& rule, const RuleSet& set) { LogSkipped(rule, set, rule.problem); }
 
 // ------------------------------------------------------------ source lines
 
@@ -430,10 +448,16 @@ struct Run {
         if (!db.ExeSQL(sql, params)) throw EngineError("写入生成的单据失败");
     }
 
+    // An amount rounded to the money precision, as its decimal digits
+    // round; an amount a ledger cannot keep stops the rule.
     double money(double value) const {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", precision, value);
-        const double rounded = std::strtod(text, nullptr);
+        if (!IsLedgerNumber(value)) throw RuleOutOfRange("生成的金额超出范围");
+        // Room for every digit below kLedgerLimit and the decimals.
+        char text[48];
+        const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
+        double rounded = 0;
+        if (written.ec != std::errc() || std::from_chars(text, written.ptr, rounded).ec != std::errc())
+            throw EngineError("金额舍入失败");
         return rounded == 0 ? 0 : rounded;  // no "-0"
     }
 
@@ -486,11 +510,13 @@ struct Run {
                 shared.add(amount);
             }
             if (!(amount > 0)) continue;
+            const double rate = g.base == 0 ? 0.0 : amount / g.base;
+            if (!IsLedgerNumber(g.base) || !IsLedgerNumber(rate)) throw RuleOutOfRange("生成的金额超出范围");
             const std::string key = MakeGuid();
             if (key.empty()) throw EngineError("明细代码生成失败");
             rowsSql += pending ? ", (?, ?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?, ?)";
             for (SqlValue v : {SqlValue{number}, SqlValue{key}, SqlValue{g.khdm}, SqlValue{g.spdm}, SqlValue{g.zydm},
-                               SqlValue{g.base}, SqlValue{g.base == 0 ? 0.0 : amount / g.base}, SqlValue{amount}})
+                               SqlValue{g.base}, SqlValue{rate}, SqlValue{amount}})
                 rowParams.push_back(std::move(v));
             if (++pending == kRowsPerStatement) flush();
         }
@@ -770,11 +796,20 @@ bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
         EngineTransaction tx(db);
         Run run{db, *set, MoneyPrecision()};
         for (const auto& [rule, windows] : due) {
-            for (const RuleWindow& w : windows) {
-                run.window(rule, w.sdate, w.edate);
-                if (!UpdateGzLastExeDate(rule.gzguid, GetDateByYTGZ(rule.ytsj, w.edate), "1", &db))
-                    throw EngineError("运行记录写入失败");
+            // Each rule in a level of its own: one whose figures run out of
+            // range leaves no trace of this run, and the others go on.
+            EngineTransaction ruleTx(db);
+            try {
+                for (const RuleWindow& w : windows) {
+                    run.window(rule, w.sdate, w.edate);
+                    if (!UpdateGzLastExeDate(rule.gzguid, GetDateByYTGZ(rule.ytsj, w.edate), "1", &db))
+                        throw EngineError("运行记录写入失败");
+                }
+            } catch (const RuleOutOfRange& e) {
+                LogSkipped(rule, *set, e.what());
+                continue;
             }
+            ruleTx.Commit();
         }
         tx.Commit();
         TLog::Debug("成功执行所有规则!");
@@ -875,9 +910,18 @@ bool ExeYTByDJ(const std::string& djbh, const std::string& djtypebh, bool isDele
                     }
                     if (rule.periodic()) {
                         for (const auto& end : periods) Mark(run, rule.gzguid, end);
-                    } else {
-                        run.generate(rule, {rule.sdate, rule.edate, djbh});
+                        continue;
                     }
+                    // A rule whose figures run out of range is skipped
+                    // without failing the document's save.
+                    EngineTransaction ruleTx(db);
+                    try {
+                        run.generate(rule, {rule.sdate, rule.edate, djbh});
+                    } catch (const RuleOutOfRange& e) {
+                        LogSkipped(rule, *set, e.what());
+                        continue;
+                    }
+                    ruleTx.Commit();
                 }
             }
             ++pass;

@@ -23,8 +23,10 @@
 //    commits or rolls back as one, and a failure is logged and answered
 //    false: the caller's document stays saved.
 // A rule the engine cannot apply (incomplete tiers, a timing it does not
-// know, a per-document receipt rule on the quantity basis) is skipped with
-// a log line; the other rules of the run still generate.
+// know, a per-document receipt rule on the quantity basis, tiers or
+// accruals a ledger cannot keep: not finite, or 1e13 or more) is skipped
+// with a log line, what it wrote in the run rolled back; the other rules of
+// the run still generate. No amount it writes is ever such a figure.
 //
 // "Today" is the book's clock (clock.h). Every value reaches SQL bound.
 #pragma once

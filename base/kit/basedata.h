@@ -62,7 +62,9 @@ private:
 //    stores 1 or 0; a date column reads 'yyyy-mm-dd' (also '/' or '.',
 //    with a time or without) and stores the date in its stored form;
 //  - a text the type does not take (a word in a number column) throws
-//    BadRequest, naming the column.
+//    BadRequest, naming the column; so does a number a ledger does not
+//    keep in a number column (IsLedgerNumber: not finite, or 1e13 or more
+//    in magnitude).
 // Save requests, opening entries and document lines all convert here.
 SqlValue ColumnValue(const FieldDef& column, std::string_view text);
 

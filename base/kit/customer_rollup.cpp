@@ -54,9 +54,9 @@ void CountOne(std::map<std::string, std::string>& acc) {
 
 }  // namespace
 
-bool GetHzDataSet(const DataSet& source, DataSet& target, const std::vector<std::string>& textColumns,
+bool GetHzDataSet(DataSet source, DataSet& target, const std::vector<std::string>& textColumns,
                   TORVO_BaseDataModule* db, const std::string& keyColumn) {
-    DataSet rows = source;
+    DataSet rows = std::move(source);
     rows.sortBy("bh");
 
     // The target's fields: the source's, khdm last as a wide text.

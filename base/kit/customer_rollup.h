@@ -41,7 +41,9 @@ void GetAllKhdmAndBh(std::map<std::string, std::string>& dic, TORVO_BaseDataModu
 // With a `keyColumn` (a text column, e.g. the year of a same-period row)
 // every summary is kept per parent and that column's value: a row feeds
 // its parent's summary of its own key, and a summary row carries the key.
-bool GetHzDataSet(const DataSet& source, DataSet& target, const std::vector<std::string>& textColumns,
+// The source is taken by value: a caller done with it moves it in, so that
+// a wide one (a column per period) is not held twice.
+bool GetHzDataSet(DataSet source, DataSet& target, const std::vector<std::string>& textColumns,
                   TORVO_BaseDataModule* db = nullptr, const std::string& keyColumn = {});
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <mutex>
 
 #include "base/book/code_lists.h"
@@ -36,6 +37,33 @@ Json EmptyListReply() { return NoRecordsReply(0, msg::kNoInfo); }
 
 bool HasAll(const Json& request, std::initializer_list<std::string_view> keys) {
     return std::all_of(keys.begin(), keys.end(), [&](std::string_view k) { return !request.S(k).empty(); });
+}
+
+TextRows::TextRows(const std::vector<std::string>& columns) {
+    for (const std::string& column : columns) rows_.addField(column, FieldType::String);
+}
+
+void TextRows::add(std::vector<std::string> values) {
+    std::vector<Cell> cells;
+    cells.reserve(values.size());
+    for (std::string& value : values) cells.emplace_back(std::move(value));
+    rows_.appendRow(std::move(cells));
+}
+
+Json TextRows::GridRows(const TORVO_DbAccess_Custom& owner) { return owner.DataSetToJsonForGrid(rows_); }
+
+bool IsLedgerNumber(double value) { return std::isfinite(value) && std::fabs(value) < kLedgerLimit; }
+
+std::optional<double> LedgerNumber(std::string_view text) {
+    double value = 0;
+    if (!parseDoubleText(text, value) || !IsLedgerNumber(value)) return std::nullopt;
+    return value;
+}
+
+double RequiredLedgerNumber(std::string_view text, const std::string& refusal) {
+    const auto value = LedgerNumber(text);
+    if (!value) throw BadRequest(refusal);
+    return *value;
 }
 
 std::string ScalarText(const Json* value, const std::string& refusal) {

@@ -81,6 +81,27 @@ bool HasAll(const Json& request, std::initializer_list<std::string_view> keys);
 // as its JSON text it would pass for a code or a name): BadRequest(refusal).
 std::string ScalarText(const Json* value, const std::string& refusal);
 
+// The amounts, rates, quantities and prices a request gives are refused at
+// this magnitude and above (and when not finite). Below it a double holds
+// every cent of the value, and the 15 significant digits a reply writes
+// give the value back as entered; sums of such values stay finite however
+// many a book adds up.
+inline constexpr double kLedgerLimit = 1e13;
+
+// Whether a number is one a ledger keeps: finite and of a magnitude below
+// kLedgerLimit.
+bool IsLedgerNumber(double value);
+
+// The one reading of a request's amount, rate, quantity or price: a plain
+// decimal text (parseDoubleText) of a ledger number; nothing for any other
+// text, the empty one included. Every module reads such values here or
+// through the conversion of a column's value (ColumnValue).
+std::optional<double> LedgerNumber(std::string_view text);
+
+// The same where the request must carry the number: BadRequest(refusal)
+// for any other text.
+double RequiredLedgerNumber(std::string_view text, const std::string& refusal);
+
 // A flag a page sends as set: a JSON true, a number other than 0, any text
 // but the empty one ("false" and "0" included), an object or an array;
 // a missing member or null is not set.
@@ -256,6 +277,22 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const
 // list reply with zeros when the page holds no row.
 Json PagedReply(const TORVO_DbAccess_Custom& owner, PagedResult& result, const PageRequest& page,
                 std::string_view rowsKey = "Rows", std::string_view totalKey = "total");
+
+// Rows a module builds itself, one text per column (a tree of sums, a page
+// whose balance runs from the list's first row), answered as the grid rows
+// of a list: through DataSetToJsonForGrid, so the fields the operator may
+// not see are left out, as from rows read by a query.
+class TextRows {
+public:
+    explicit TextRows(const std::vector<std::string>& columns);
+    // One row: a text per column, in the columns' order.
+    void add(std::vector<std::string> values);
+    std::size_t size() const { return rows_.recordCount(); }
+    Json GridRows(const TORVO_DbAccess_Custom& owner);
+
+private:
+    DataSet rows_;
+};
 
 // The transaction of one save: begun on construction, rolled back unless
 // committed. Commit answers false (and everything is rolled back) when any

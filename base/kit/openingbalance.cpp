@@ -173,10 +173,9 @@ std::string OpeningEntries::Delete(const std::string& json) {
 }
 
 bool OpeningEntries::UpdateKMQC(const std::string& kmdm, const std::string& total, const std::string& tax) {
-    double t = 0.0, s = 0.0;
-    if (kmdm.empty() || total.empty() || !parseDoubleText(total, t)) return false;
-    if (!tax.empty() && !parseDoubleText(tax, s)) return false;
-    return MoveOpeningBalances(owner_.db(), kmdm, t, s, rules_.moves);
+    const auto t = LedgerNumber(total), s = tax.empty() ? std::optional<double>(0.0) : LedgerNumber(tax);
+    if (kmdm.empty() || !t || !s) return false;
+    return MoveOpeningBalances(owner_.db(), kmdm, *t, *s, rules_.moves);
 }
 
 // ------------------------------------------------------------ lists

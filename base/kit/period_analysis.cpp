@@ -122,11 +122,19 @@ std::string PeriodName(PeriodKind kind, Period period) {
     return text;
 }
 
+void RequireShowableRange(PeriodKind kind, std::int64_t periods) {
+    const int perYear = kind == PeriodKind::Month ? 12 : kind == PeriodKind::Quarter ? 4 : 1;
+    if (periods <= static_cast<std::int64_t>(kLongestRangeYears) * perYear) return;
+    TLog::Error(std::string(kRangeTooLong) + "（" + std::to_string(periods) + "个期间）");
+    throw Refusal(2, kRangeTooLong);
+}
+
 PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std::string& last) {
     PeriodRange range;
     range.kind = kind;
     if (kind == PeriodKind::Year) {
         const int y1 = Year(first, kStartBad), y2 = Year(last, kEndBad);
+        RequireShowableRange(kind, y2 - y1 + 1);
         for (int y = y1; y <= y2; ++y) range.periods.push_back({y, 0});
         range.firstDay = DayText(y1, 1, 1);
         range.lastDay = DayText(y2, 12, 31);
@@ -151,6 +159,8 @@ PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std
         y2 = Year(end[0], kEndBad);
         m2 = QuarterOf(end[1]) * 3;
     }
+    const int months = (y2 - y1) * 12 + (m2 - m1) + 1;
+    RequireShowableRange(kind, kind == PeriodKind::Month ? months : months / 3);
     range.firstDay = DayText(y1, m1, 1);
     range.lastDay = DayText(y2, m2, DaysInMonth(y2, m2));
     for (const std::string& key : GetMonthList(y1, m1, y2, m2)) {
@@ -175,6 +185,7 @@ YearRange ReadYearRange(const std::string& first, const std::string& last) {
         return static_cast<int>(value);
     };
     const int start = year(first, kStartBad, "开始日期："), end = year(last, kEndBad, "结束日期：");
+    RequireShowableRange(PeriodKind::Year, end - start + 1);
     YearRange range;
     for (int y = start; y <= end; ++y) range.years.push_back(y);
     range.firstDay = DayText(start, 1, 1);
@@ -431,7 +442,7 @@ RecordsText ComparisonRecords(const ComparisonLayout& layout, const std::vector<
     return records;
 }
 
-std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, const std::vector<AnalysisRow>& rows,
+std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, std::vector<AnalysisRow> rows,
                                          bool byYear) {
     // The rows as the roll-up reads them: text columns, then one value
     // column per cell.
@@ -455,8 +466,11 @@ std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, const std::ve
         source.appendRow(std::move(values));
     }
 
+    // Each form of a wide grid (a column per period) is let go once the
+    // next is made.
+    std::vector<AnalysisRow>().swap(rows);
     DataSet target;
-    GetHzDataSet(source, target, textColumns, &db, byYear ? "years" : "");
+    GetHzDataSet(std::move(source), target, textColumns, &db, byYear ? "years" : "");
     // Rows that share a bh (an inner customer's own row under its parent's
     // composite code, and its summary) are ordered by code, each one's
     // years ascending.

@@ -21,6 +21,7 @@
 // sums; no row of the source is read into the program.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,6 +52,17 @@ std::string DayText(int year, int month, int day);
 // The last day of a month: 28 to 31.
 int DaysInMonth(int year, int month);
 
+// The longest range an analysis or a chart answers: 100 years of periods
+// (1,200 months, 400 quarters, 100 years). A page shows a column (or a row
+// per entity) for each period, and its work and reply grow with them; a
+// longer range is refused before anything is read.
+inline constexpr int kLongestRangeYears = 100;
+inline constexpr char kRangeTooLong[] = "查询期间超出范围，最多100年";
+
+// Refuses a range of `periods` periods of the kind longer than that: logged
+// and {"ReturnCode":2,"MSG":"查询期间超出范围，最多100年"}.
+void RequireShowableRange(PeriodKind kind, std::int64_t periods);
+
 // The periods of an analysis from its first to its last period, and the
 // days they cover.
 struct PeriodRange {
@@ -73,7 +85,8 @@ struct PeriodRange {
 // whole number from 1 to 12, is refused the same way, with the message of
 // its bound (also a month form sent as a year). A last period before the
 // first lists the periods from the first on, as the month list does, while
-// the days cover nothing: the sums of such a range are empty.
+// the days cover nothing: the sums of such a range are empty. A range
+// longer than 100 years is refused (RequireShowableRange).
 PeriodRange ReadPeriodRange(PeriodKind kind, const std::string& first, const std::string& last);
 
 // The years of a same-period comparison, first to last (none when the last
@@ -88,7 +101,8 @@ struct YearRange {
 // number is logged with its text and refused: "开始日期格式错误" and then
 // "开始日期：<text>" in the log, {"ReturnCode":2,"MSG":"开始日期格式错误"}
 // (the last year likewise with "结束日期"). A whole number outside 1 to
-// 9999 is refused the same way.
+// 9999 is refused the same way, and more than 100 years as any longer
+// range is (RequireShowableRange).
 YearRange ReadYearRange(const std::string& first, const std::string& last);
 
 // The months (12) or quarters (4) of every year of the list, in order; for
@@ -263,7 +277,7 @@ RecordsText ComparisonRecords(const ComparisonLayout& layout, const std::vector<
 // sums (a sum of 0 empty), ordered by bh and code (and year). `byYear`
 // keeps a summary per parent and year (same-period comparisons). Throws
 // DataSetError where a parent is no customer's bh.
-std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, const std::vector<AnalysisRow>& rows,
+std::vector<AnalysisRow> RollUpCustomers(TORVO_BaseDataModule& db, std::vector<AnalysisRow> rows,
                                          bool byYear);
 
 }  // namespace orvo

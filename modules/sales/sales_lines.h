@@ -51,17 +51,14 @@ inline void RequireLines(TORVO_BaseDataModule& db, const DocumentLayout& layout,
 // A number a line must carry (its quantity and unit price).
 inline std::string RequiredNumber(const LineKind& kind, const Json& line, const char* key) {
     const std::string text = line.S(key);
-    double number = 0;
-    if (!parseDoubleText(text, number)) throw BadRequest(std::string("a ") + kind.what + "'s " + key + " is no number");
+    RequiredLedgerNumber(text, std::string("a ") + kind.what + "'s " + key + " is no number");
     return text;
 }
 
 // A number a line may leave empty (the invoice columns): empty stores null.
 inline std::string OptionalNumber(const LineKind& kind, const Json& line, const char* key) {
     const std::string text = line.S(key);
-    double number = 0;
-    if (!text.empty() && !parseDoubleText(text, number))
-        throw BadRequest(std::string("a ") + kind.what + "'s " + key + " is no number");
+    if (!text.empty()) RequiredLedgerNumber(text, std::string("a ") + kind.what + "'s " + key + " is no number");
     return text;
 }
 

@@ -493,6 +493,8 @@ const BadValue kBadNumbers[] = {
     {"a number beyond any double", [](const Json&) { return Json("1e400"); }},
     {"a number literal beyond any double", [](const Json&) { return Json::parse("1e400").value_or(Json("1e400")); }},
     {"four hundred digits", [](const Json&) { return Json(std::string(400, '9')); }},
+    {"an amount whose sums overflow", [](const Json&) { return Json("1e308"); }},
+    {"an amount whose cents a double cannot hold", [](const Json&) { return Json("-1e13"); }},
 };
 const BadValue kBadCodes[] = {
     {"a code given as a list",

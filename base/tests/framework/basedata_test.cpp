@@ -74,6 +74,8 @@ TEST(ColumnValueTest, RequestTextsTakeTheColumnsType) {
              {FieldType::Integer, " ", std::monostate{}},
              {FieldType::Float, "0.17", 0.17},
              {FieldType::Float, "", std::monostate{}},
+             {FieldType::Float, "-9999999999999.99", -9999999999999.99},  // the largest amount with cents
+             {FieldType::Integer, "10000000000000", std::int64_t{10000000000000}},  // a count is no amount
              {FieldType::Boolean, "True", std::int64_t{1}},
              {FieldType::Boolean, "0", std::int64_t{0}},
              {FieldType::Boolean, "", std::monostate{}},
@@ -83,7 +85,10 @@ TEST(ColumnValueTest, RequestTextsTakeTheColumnsType) {
         EXPECT_EQ(ColumnValue(FieldDef{"c", c.type}, c.text), c.value) << c.text;
     for (const auto& [type, text] : std::vector<std::pair<FieldType, const char*>>{
              {FieldType::Integer, "ten"}, {FieldType::Float, "17%"}, {FieldType::Boolean, "perhaps"},
-             {FieldType::DateTime, "someday"}})
+             {FieldType::DateTime, "someday"},
+             // Amounts a ledger cannot keep: sums that overflow, cents a double loses.
+             {FieldType::Float, "1e308"}, {FieldType::Float, "1e400"}, {FieldType::Float, "10000000000000"},
+             {FieldType::Float, "-1e13"}})
         EXPECT_THROW(ColumnValue(FieldDef{"c", type}, text), BadRequest) << text;
 }
 

@@ -1,6 +1,7 @@
 // Paged lists, grid configuration, field rights, the save guard and the
 // list export, driven through the dispatch of a test package.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <zip.h>
 
 #include <fstream>
@@ -218,6 +219,116 @@ TEST_F(KitTest, ExportWritesAWorkbookInRequestOrder) {
     reply = Json::parse(DoOptions("TFrameTest", "ExportData", "{")).value();
     EXPECT_EQ(reply.I("ReturnCode"), 2);
     EXPECT_EQ(reply.S("MSG"), "传入数据格式错误");
+    SetUiServices(nullptr);
+}
+
+// Every XML part of a workbook, by name, as the zip holds them.
+std::vector<std::pair<std::string, std::string>> xmlParts(const std::string& file) {
+    std::vector<std::string> names;
+    int err = 0;
+    if (zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &err)) {
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+            if (const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0))
+                if (std::string_view(name).ends_with(".xml") || std::string_view(name).ends_with(".rels"))
+                    names.emplace_back(name);
+        zip_close(z);
+    }
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto& name : names) parts.emplace_back(name, zipEntry(file, name));
+    return parts;
+}
+
+// Whether a text is well-formed XML, as a strict parser reads it.
+bool wellFormed(const std::string& xml) {
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "part.xml", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return false;
+    xmlFreeDoc(doc);
+    return true;
+}
+
+// Texts no XML can carry (a customer name may hold U+FFFE or U+FFFF, a
+// pasted text control characters or bytes that are no UTF-8): the workbook
+// is still one every reader opens, its cells without those characters.
+TEST_F(KitTest, ExportedCellsCarryOnlyWhatXmlTakes) {
+    auto ui = std::make_shared<RecordingUi>();
+    ui->path = (book.dir() / "texts.xlsx").string();
+    SetUiServices(ui);
+    const std::string request = "{\"Fields\":[\"mc\"],\"Names\":[\"名\xEF\xBF\xBE称\"],\"Records\":["
+                                "{\"mc\":\"北京\xEF\xBF\xBE医药\"},{\"mc\":\"A\xEF\xBF\xBF" "B\"},"
+                                "{\"mc\":\"x\\u0001y\\u001fz\"},{\"mc\":\"tab\\there\\r\\nnext\"},"
+                                "{\"mc\":\"bad\xFF" "byte\"},{\"mc\":\"lone\\ud800half\"}]}";
+    const auto reply = Json::parse(DoOptions("TFrameTest", "ExportData", request)).value();
+    EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+    const auto parts = xmlParts(*ui->path);
+    ASSERT_GE(parts.size(), 5u);
+    for (const auto& [name, xml] : parts) EXPECT_TRUE(wellFormed(xml)) << name;
+    const std::string strings = zipEntry(*ui->path, "xl/sharedStrings.xml");
+    for (const char* kept : {">名称<", ">北京医药<", ">AB<", ">xyz<", "tab\there", "bad\xEF\xBF\xBD" "byte",
+                             "lone\xEF\xBF\xBDhalf"})
+        EXPECT_NE(strings.find(kept), std::string::npos) << kept << "\n" << strings;
+    SetUiServices(nullptr);
+}
+
+// A list a sheet cannot hold whole (more columns than a sheet has, more
+// rows than an export writes) is refused with a log line before anything
+// is asked or written; the largest that fits is written whole.
+TEST_F(KitTest, ExportOfMoreThanASheetHoldsFails) {
+    auto ui = std::make_shared<RecordingUi>();
+    SetUiServices(ui);
+    const auto wide = [](int columns) {
+        Json fields = Json::array(), names = Json::array(), row = Json::object();
+        for (int i = 0; i < columns; ++i) {
+            const std::string f = "f" + std::to_string(i);
+            fields.push_back(f);
+            names.push_back("列" + std::to_string(i));
+            row[f] = std::to_string(i);
+        }
+        Json request = Json::object();
+        request["Fields"] = fields;
+        request["Names"] = names;
+        Json records = Json::array();
+        records.push_back(row);
+        request["Records"] = records;
+        return request.dump();
+    };
+    const auto tall = [](std::size_t rows) {
+        Json records = Json::array();
+        for (std::size_t i = 0; i < rows; ++i) {
+            Json row = Json::object();
+            row["mc"] = "x";
+            records.push_back(row);
+        }
+        Json request = Json::parse(R"({"Fields":["mc"],"Names":["名称"]})").value();
+        request["Records"] = records;
+        return request.dump();
+    };
+    struct Case {
+        const char* what;
+        std::string request;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"a column more than a sheet has", wide(16385), false},
+        {"every column of a sheet", wide(16384), true},
+        {"a row more than an export writes", tall(65536), false},
+        {"every row an export writes", tall(65535), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->path = (book.dir() / ("list" + std::to_string(++n) + ".xlsx")).string();
+        const auto logged = book.logLines().size();
+        const auto reply = Json::parse(DoOptions("TFrameTest", "ExportData", c.request)).value();
+        EXPECT_EQ(reply.I("ReturnCode"), c.written ? 0 : 2);
+        EXPECT_EQ(reply.S("MSG"), c.written ? "数据导出成功" : "数据导出失败");
+        EXPECT_EQ(std::filesystem::exists(*ui->path), c.written);
+        const auto lines = book.logLines();
+        EXPECT_EQ(lines.size() - logged, c.written ? 0u : 1u);
+        if (!c.written && lines.size() > logged) {
+            EXPECT_NE(lines.back().find("数据导出失败"), std::string::npos);
+        }
+    }
     SetUiServices(nullptr);
 }
 

@@ -100,6 +100,47 @@ TEST_F(EngineRuns, ARuleThatCannotBeAppliedIsSkipped) {
     EXPECT_EQ(count("t05a12"), before);
 }
 
+// Figures a ledger cannot keep: a rule stored with a rate beyond them (the
+// rule forms refuse one; a book can still hold one) is skipped as a rule the
+// engine cannot apply, and a rule whose accrual comes out beyond them is
+// skipped with what it wrote rolled back, inside a save without failing
+// it; no amount written is ever infinite, and the other rules generate.
+TEST_F(EngineRuns, ARuleWhoseFiguresALedgerCannotKeepIsSkipped) {
+    sale("XSD-1", "2024-01-10", "KH-A", {{"SP-1", 1, 20, "ZY-1"}});
+    const std::string huge = addRule({.tiers = {{0, -1, 1e308}}});
+    const std::string hugePerDocument = addRule({.ytsj = "0", .tiers = {{0, -1, 1e308}}});
+    // A rate the forms take whose accrual a big sale carries beyond them.
+    const std::string steep = addRule({.khdm = "KH-B", .tiers = {{0, -1, 9e12}}});
+    const std::string steepPerDocument = addRule({.ytsj = "0", .khdm = "KH-B", .tiers = {{0, -1, 9e12}}});
+    const std::string good = addRule({});
+    const std::string goodPerDocument = addRule({.ytsj = "0"});
+    sale("XSD-2", "2024-02-10", "KH-B", {{"SP-1", 1, 1000, "ZY-1"}});
+
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    EXPECT_EQ(docDates(good), (std::vector<std::string>{"2024-01-31", "2024-02-29"}));
+    EXPECT_TRUE(docs(huge).empty());
+    EXPECT_TRUE(docs(steep).empty());
+    EXPECT_EQ(logCount("规则的档次超出范围。Gzguid=" + huge + ","), 1);
+    EXPECT_EQ(logCount("生成的金额超出范围。Gzguid=" + steep + ","), 1);
+
+    // Saved inside a document's save, the sale keeps its save.
+    ASSERT_GT(db().BeginTrans(), 0);
+    EXPECT_TRUE(ExeYTByDJ("XSD-2", "201", false));
+    EXPECT_TRUE(db().CommitTrans());
+    EXPECT_EQ(docs(goodPerDocument).size(), 1u);
+    EXPECT_TRUE(docs(hugePerDocument).empty());
+    EXPECT_TRUE(docs(steepPerDocument).empty());
+    EXPECT_EQ(logCount("生成的金额超出范围。Gzguid=" + steepPerDocument + ","), 1);
+
+    // Asked to generate it alone, the engine refuses and changes nothing.
+    const auto before = count("t05a12");
+    EXPECT_FALSE(ExeYTByGZ(huge, "1"));
+    EXPECT_FALSE(ExeYTByGZ(steep, "1"));
+    EXPECT_EQ(count("t05a12"), before);
+    EXPECT_EQ(count("t05a12", "NOT abs(a1) < 1e13"), 0);
+    EXPECT_EQ(count("t05a13", "NOT (abs(ifnull(a2, 0)) < 1e13 AND abs(a3) < 1e13 AND abs(a4) < 1e13)"), 0);
+}
+
 TEST_F(EngineRuns, InsideASaveItsFailureFailsTheSaveAfterACommitItIsLogged) {
     addRule({.ytsj = "0"});
     // No accrual number can be made: every generation fails.

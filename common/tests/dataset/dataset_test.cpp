@@ -91,6 +91,35 @@ TEST(Fields, LookupIgnoresCase) {
     EXPECT_FALSE(sameFieldName("a", "b"));
 }
 
+// A wide set (a pivot with a column per period) finds its fields by name as
+// a narrow one does: any letter case, full case folding, the first of two
+// fields of one name, and the right places once a field is removed.
+TEST(Fields, WideSetsFindFieldsAsNarrowOnesDo) {
+    for (const int padding : {0, 14, 15, 40}) {
+        SCOPED_TRACE(std::to_string(padding) + " fields before");
+        DataSet ds;
+        for (int i = 0; i < padding; ++i) ds.addField("c" + std::to_string(i), FieldType::Float);
+        ds.addField("SpDm", FieldType::String);
+        ds.addField("Stra\xC3\x9F" "e", FieldType::String);  // Straße
+        ds.addField("spdm", FieldType::Integer);              // a second field of the same name
+        EXPECT_EQ(ds.fieldIndex("SPDM"), padding);
+        EXPECT_EQ(ds.fieldIndex("STRASSE"), padding + 1);
+        EXPECT_EQ(ds.fieldIndex("spdm2"), -1);
+        if (padding > 0) {
+            EXPECT_EQ(ds.fieldIndex("C0"), 0);
+        }
+
+        ds.removeField("spdm");  // the first of the two
+        EXPECT_EQ(ds.fieldIndex("spdm"), padding + 1);
+        EXPECT_EQ(ds.fieldDefs()[static_cast<std::size_t>(ds.fieldIndex("spdm"))].type, FieldType::Integer);
+        EXPECT_EQ(ds.fieldIndex("strasse"), padding);
+        ds.clear();
+        EXPECT_EQ(ds.fieldIndex("strasse"), -1);
+        ds.addField("je", FieldType::Float);
+        EXPECT_EQ(ds.fieldIndex("JE"), 0);
+    }
+}
+
 TEST(Fields, AddAndRemoveKeepRowsAligned) {
     DataSet ds = numbered(2);
     ds.addField("je", FieldType::Float);

@@ -125,7 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"AnIndexAdded", "create index ix_kept on t01a30 (a1)", "多出索引 ix_kept"},
         Hostile{"AViewAdded", "create view v_kept as select a1 from t01a30", "多出视图 v_kept"},
         Hostile{"ATableRedefined", "drop table t01a32; create table t01a32 (id integer primary key, a1 blob)",
-                "数据表 t01a32 的定义不同"}),
+                "数据表 t01a32 的定义不同"},
+        // SQLite's own tables: key counters that stop every later insert
+        // or name no table of the book, statistics of what the book lacks.
+        Hostile{"ACounterAtTheEndOfItsRange",
+                "update sqlite_sequence set seq = 9223372036854775807 where name = 't01a30'",
+                "数据表 t01a30 的编号计数器无效"},
+        Hostile{"ACounterBeyondWhatAPageCounts",
+                "update sqlite_sequence set seq = 9007199254740993 where name = 't01a30'",
+                "数据表 t01a30 的编号计数器无效"},
+        Hostile{"ACounterBelowItsTablesLargestKey",
+                "insert into t01a30 (id, a1) values (50, 'x'); update sqlite_sequence set seq = 3 where name = 't01a30'",
+                "数据表 t01a30 的编号计数器无效"},
+        Hostile{"ACounterThatIsNoNumber", "update sqlite_sequence set seq = 'many' where name = 't01a30'",
+                "数据表 t01a30 的编号计数器无效"},
+        Hostile{"ACounterOfNoTableOfTheBook", "insert into sqlite_sequence values ('t99', 1)",
+                "数据表 t99 的编号计数器无效"},
+        Hostile{"ATableCountedTwice", "insert into sqlite_sequence values ('T01A30', 10)",
+                "的编号计数器无效"},
+        Hostile{"AKeyAtTheEndOfItsRangeWithoutACounter",
+                "insert into t01a30 (id, a1) values (9223372036854775807, 'x'); "
+                "delete from sqlite_sequence where name = 't01a30'",
+                "数据表 t01a30 的编号计数器无效"},
+        Hostile{"StatisticsOfNoTableOfTheBook", "analyze; insert into sqlite_stat1 values ('t99', null, '10')",
+                "统计信息不属于本系统的数据表（t99）"},
+        Hostile{"StatisticsOfAnIndexOfNoTableOfTheBook",
+                "analyze; insert into sqlite_stat1 values ('t01a30', 't99_index', '1 1')",
+                "统计信息不属于本系统的数据表（t01a30）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RestoreBomb, ADeclaredLengthOfZerosIsRefusedAtOnceWithFlatMemory) {
@@ -147,6 +173,24 @@ TEST(RestoreBomb, ADeclaredLengthOfZerosIsRefusedAtOnceWithFlatMemory) {
     EXPECT_EQ(report.reason, "不是本系统的数据库文件");
     EXPECT_EQ(Rows(db), "kept");
     EXPECT_FALSE(fs::exists(folder.Path() / "data" / "tmp.db"));
+}
+
+// The book's own statistics and counters raised above its keys are part of
+// a sound book: it restores, and the next key follows the counter.
+TEST(RestoreKeeps, TheBooksOwnStatisticsAndCounters) {
+    ProgramFolder folder;
+    TORVO_BaseDataModule db;
+    ASSERT_TRUE(db.ExeSQL("insert into t01a30 (a1) values ('a')"));
+    TempDir work;
+    const fs::path file = ChangedBackup(db, work.path(),
+                                        "update sqlite_sequence set seq = 9007199254740000 where name = 't01a30'; "
+                                        "insert into t01a32 (a1) values ('x'); analyze;");
+    TORVO_BaseDataModule::RestoreReport report;
+    ASSERT_TRUE(db.Restore(file, &report)) << report.reason;
+    ASSERT_TRUE(db.ExeSQL("insert into t01a30 (a1) values ('b')"));
+    DataSet ids;
+    ASSERT_EQ(db.ExeSQL(ids, "select id from t01a30 where a1 = 'b'"), 1);
+    EXPECT_EQ(ids.field("id").asInteger(), 9007199254740001);
 }
 
 TEST(RestoreKeeps, TheReplacedBookUnderBackupWithADatedName) {

@@ -93,9 +93,7 @@ Json DeleteByNumber(TORVO_BaseDataModule& db, const std::string& djbh, const std
 }
 
 double OpeningAmount(const Json& element) {
-    double je = 0;
-    if (!parseDoubleText(element.S("je"), je)) throw BadRequest("an opening amount that is no number");
-    return je;
+    return RequiredLedgerNumber(element.S("je"), "an opening amount that is no number");
 }
 
 void MoveLiabilityOpening(TORVO_BaseDataModule& db, const std::string& kmdm, double total) {

@@ -45,9 +45,7 @@ const DocumentLayout& Layout() {
 
 // An amount paid as the request holds it; no number is bad input.
 double Amount(const Json& element) {
-    double amount = 0;
-    if (!parseDoubleText(element.S("bczfje"), amount)) throw BadRequest("an amount paid that is no number");
-    return amount;
+    return RequiredLedgerNumber(element.S("bczfje"), "an amount paid that is no number");
 }
 
 Json LineOf(const char* keyColumn, const std::string& key, double amount) {

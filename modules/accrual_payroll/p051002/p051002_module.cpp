@@ -30,9 +30,8 @@ const std::vector<ColumnKey> kColumns = {
 RowValues Values(TORVO_BaseDataModule& db, const Json& request) {
     const std::string tzlx = request.S("tzlx");
     if (tzlx != "0" && tzlx != "1") throw BadRequest("an adjustment of no known kind: " + tzlx);
-    double amount = 0;
-    if (!parseDoubleText(request.S("a1"), amount) || amount <= 0)
-        throw BadRequest("an adjustment amount that is no number above 0");
+    const auto amount = LedgerNumber(request.S("a1"));
+    if (!amount || *amount <= 0) throw BadRequest("an adjustment amount that is no number above 0");
     DataSet staff;
     const int n = db.ExeSQL(staff, "SELECT 1 FROM t01a06 WHERE zydm = ?", SqlParams{request.S("zydm")});
     if (n < 0) throw std::runtime_error("the staff cannot be read");

@@ -61,8 +61,7 @@ ActionFrame SaveFrame(std::vector<std::string> required) {
 
 std::string NumberOf(const Json& line, const char* key) {
     const std::string text = line.S(key);
-    double number = 0;
-    if (!parseDoubleText(text, number)) throw BadRequest(std::string("a flow line's ") + key + " is no number");
+    RequiredLedgerNumber(text, std::string("a flow line's ") + key + " is no number");
     return text;
 }
 
@@ -107,8 +106,7 @@ void RecordLastPrice(TORVO_BaseDataModule& db, const std::string& spdm, const Js
 void KeepOpeningStock(TORVO_BaseDataModule& db, const Json& request) {
     const std::string text = request.S("jzqc");
     if (text.empty()) return;
-    double quantity = 0;
-    if (!parseDoubleText(text, quantity)) throw BadRequest("the opening stock is no number");
+    const double quantity = RequiredLedgerNumber(text, "the opening stock is no number");
     if (request.S("khdm").empty() || request.S("spdm").empty()) return;
     if (!db.ExeSQL("INSERT INTO t01a27 (khdm, spdm, a1) VALUES (?, ?, ?) "
                    "ON CONFLICT (khdm, spdm) DO UPDATE SET a1 = excluded.a1",

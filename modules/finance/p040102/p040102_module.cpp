@@ -158,9 +158,9 @@ private:
 
     // Stores a rate that reads as a number into a unit that exists.
     Json UpdateKpSl(const std::string& kpdwdm, const std::string& dksl) {
-        double rate = 0;
-        if (!parseDoubleText(dksl, rate)) throw MalformedRequest("a deduction rate that is no number: " + dksl);
-        if (!db().ExeSQL("UPDATE t01a07 SET a10 = ? WHERE kpdwdm = ?", SqlParams{rate, kpdwdm}))
+        const auto rate = LedgerNumber(dksl);
+        if (!rate) throw MalformedRequest("a deduction rate that is no number: " + dksl);
+        if (!db().ExeSQL("UPDATE t01a07 SET a10 = ? WHERE kpdwdm = ?", SqlParams{*rate, kpdwdm}))
             throw std::runtime_error("the deduction rate was not stored");
         if (db().RowsAffected() == 0) throw Refusal(1, msg::kNotFound);
         return Reply(0, msg::kEdited);

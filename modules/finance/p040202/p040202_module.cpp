@@ -53,10 +53,8 @@ const DocumentLayout& Layout() {
 // a quantity or price that does not read as a number fails the save.
 Json StoredLine(const Json& line) {
     if (!line.isObject()) throw BadRequest("a line is no object");
-    double number = 0;
     for (const char* key : {"sl", "dj"})
-        if (!parseDoubleText(line.S(key), number))
-            throw BadRequest(std::string("a line whose ") + key + " is no number: " + line.S(key));
+        RequiredLedgerNumber(line.S(key), std::string("a line whose ") + key + " is no number: " + line.S(key));
     Json row = Json::object();
     row["mxguid"] = line.S("mxguid");
     row["spdm"] = ScalarText(line.find("spdm"), "a line's drug is no code");
@@ -69,7 +67,9 @@ Json StoredLine(const Json& line) {
 // sends none or no number.
 double RateOf(const Json& request) {
     double rate = 0;
-    return parseDoubleText(request.S("kpsl"), rate) ? rate : 0.0;
+    if (!parseDoubleText(request.S("kpsl"), rate)) return 0.0;
+    if (!IsLedgerNumber(rate)) throw BadRequest("an output-tax rate beyond what a ledger keeps");
+    return rate;
 }
 
 // The head's date: required, and a date.
@@ -277,6 +277,7 @@ private:
         }
         double rate = 0;
         if (!parseDoubleText(kpsl, rate)) throw std::runtime_error("an output-tax rate that is no number: " + kpsl);
+        if (!IsLedgerNumber(rate)) throw BadRequest("an output-tax rate beyond what a ledger keeps: " + kpsl);
         SaveTransaction tx(db());
         tx.exec("UPDATE t01a07 SET a11 = ? WHERE kpdwdm = ?", SqlParams{rate, kpdwdm});
         if (db().RowsAffected() == 0) throw Refusal(1, msg::kNotFound);

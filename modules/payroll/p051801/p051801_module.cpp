@@ -48,17 +48,12 @@ std::int64_t WholeNumber(const Json& request, std::string_view key) {
     return n;
 }
 
-Json Row(std::int64_t id, const std::string& djbh, const std::string& djdate, const std::string& djname, double yfje,
-         double sfje, double yuje) {
-    Json row = Json::object();
-    row["id"] = std::to_string(id);
-    row["djbh"] = djbh;
-    row["djdate"] = djdate;
-    row["djname"] = djname;
-    row["yfje"] = formatNumber15(yfje);
-    row["sfje"] = formatNumber15(sfje);
-    row["yuje"] = formatNumber15(yuje);
-    return row;
+// The ledger's columns, and one of its rows.
+const std::vector<std::string> kColumns = {"id", "djbh", "djdate", "djname", "yfje", "sfje", "yuje"};
+std::vector<std::string> Row(std::int64_t id, const std::string& djbh, const std::string& djdate,
+                             const std::string& djname, double yfje, double sfje, double yuje) {
+    return {std::to_string(id), djbh,       djdate, djname, formatNumber15(yfje), formatNumber15(sfje),
+            formatNumber15(yuje)};
 }
 
 class Tp051801_db : public TORVO_DbAccess_Custom {
@@ -87,8 +82,8 @@ public:
             double balance = from != "0" && to != "0" && from >= "1900-02-01"
                                  ? OpeningFromTotals(from, request.S("bmdm"), request.S("zydm"))
                                  : Scalar("SELECT total(qcje) FROM WageSearch0518" + opening.where(), opening.params());
-            Json records = Json::array();
-            if (page == 1) records.push_back(Row(1, "", "", "期初", 0, 0, balance));
+            TextRows records(kColumns);
+            if (page == 1) records.add(Row(1, "", "", "期初", 0, 0, balance));
 
             // The page's movements n = first..last (numbered from 1), each
             // with the running sum of every movement up to it, and the
@@ -116,7 +111,7 @@ public:
                     ExactSum yuje;
                     yuje.add(balance);
                     yuje.add(rows.field("run").asFloat());
-                    records.push_back(Row(n + 1, rows.field("djbh").asString(), rows.field("djdate").asString(),
+                    records.add(Row(n + 1, rows.field("djbh").asString(), rows.field("djdate").asString(),
                                           rows.field("djname").asString(), rows.field("yfje").asFloat(),
                                           rows.field("sfje").asFloat(), yuje.value()));
                 }
@@ -141,7 +136,7 @@ public:
             if (records.size() == 0) {
                 reply["Records"] = "{}";
             } else {
-                reply["Records"] = records;
+                reply["Records"] = records.GridRows(*this);
             }
             reply["total"] = totals->movements + 1;  // and the opening row
             reply["yfje"] = totals->yfje;

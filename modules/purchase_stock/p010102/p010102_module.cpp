@@ -63,8 +63,7 @@ const DocumentLayout& Layout() {
 // line the table cannot take fails the save.
 std::string RequiredNumber(const Json& line, const char* key) {
     const std::string text = line.S(key);
-    double number = 0;
-    if (!parseDoubleText(text, number)) throw BadRequest(std::string("a return line's ") + key + " is no number");
+    RequiredLedgerNumber(text, std::string("a return line's ") + key + " is no number");
     return text;
 }
 
@@ -99,8 +98,8 @@ RowValues HeadValues(TORVO_BaseDataModule& db, const Json& request, const std::s
     RowValues values;
     values.set("djdate", date);
     double received = 0;
-    if (const std::string text = request.S("a5"); !text.empty() && !parseDoubleText(text, received))
-        throw BadRequest("the amount received is no number");
+    if (const std::string text = request.S("a5"); !text.empty())
+        received = RequiredLedgerNumber(text, "the amount received is no number");
     if (received != 0) {
         if (!IsChartAccount(db, request.S("kmdm"))) throw Refusal(2, kNoReceivingAccount);
         if (request.S("sfkdate").empty()) values.set("sfkdate", date);

@@ -71,10 +71,9 @@ std::vector<std::string> DeletedKeys(const std::string& text) {
 // left.
 Json StoredPayment(TORVO_BaseDataModule& db, const Json& line) {
     if (!line.isObject() || !line.has("a1") || !line.has("a2")) throw BadRequest("a payment without a1 or a2");
-    double paid = 0, discount = 0;
-    if (!parseDoubleText(line.S("a2"), paid)) throw BadRequest("a payment whose amount is no number");
-    if (const std::string a1 = line.S("a1"); !a1.empty() && !parseDoubleText(a1, discount))
-        throw BadRequest("a payment whose discount is no number");
+    const double paid = RequiredLedgerNumber(line.S("a2"), "a payment whose amount is no number");
+    if (const std::string a1 = line.S("a1"); !a1.empty())
+        RequiredLedgerNumber(a1, "a payment whose discount is no number");
     const std::string account = ScalarText(line.find("kmdm"), "a payment's account is no code");
     if (paid != 0 && !IsChartAccount(db, account)) throw Refusal(2, kNoPaymentAccount);
     std::string day = TodayText();

@@ -67,8 +67,8 @@ RowValues HeadValues(TORVO_BaseDataModule& db, const Json& request, const Json& 
     values.set("djdate", date);
     values.set("spdm", line.S("spdm"));
     double paid = 0;
-    if (const std::string text = request.S("fkje"); !text.empty() && !parseDoubleText(text, paid))
-        throw BadRequest("the amount paid is no number");
+    if (const std::string text = request.S("fkje"); !text.empty())
+        paid = RequiredLedgerNumber(text, "the amount paid is no number");
     if (paid != 0 && !IsChartAccount(db, request.S("kmdm"))) throw Refusal(2, kNoPaymentAccount);
     if (const std::string day = request.S("fkdate"); !day.empty()) {
         const auto paidOn = DocumentDate(day);

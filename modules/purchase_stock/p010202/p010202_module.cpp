@@ -56,11 +56,11 @@ RowValues HeadValues(TORVO_BaseDataModule& db, const Json& request, const Json& 
     values.set("djdate", date);
     values.set("spdm", line.S("spdm"));
     double amount = 0, received = 0;
-    if (const std::string text = line.S("fxje"); !text.empty() && !parseDoubleText(text, amount))
-        throw BadRequest("the rebate amount is no number");
+    if (const std::string text = line.S("fxje"); !text.empty())
+        amount = RequiredLedgerNumber(text, "the rebate amount is no number");
     values.set("a4", line.S("fxje").empty() ? SqlValue() : SqlValue(amount));
-    if (const std::string text = request.S("skje"); !text.empty() && !parseDoubleText(text, received))
-        throw BadRequest("the amount received is no number");
+    if (const std::string text = request.S("skje"); !text.empty())
+        received = RequiredLedgerNumber(text, "the amount received is no number");
     if (received != 0 && !IsChartAccount(db, request.S("kmdm"))) throw Refusal(2, kNoReceivingAccount);
     if (const std::string day = request.S("skdate"); !day.empty()) {
         const auto receivedOn = DocumentDate(day);

@@ -166,17 +166,13 @@ struct Line {
 };
 
 double RequiredAmount(const Json& object, const char* key, const char* what) {
-    double value = 0;
-    if (!parseDoubleText(object.S(key), value)) throw BadRequest(std::string(what) + "'s " + key + " is no number");
-    return value;
+    return RequiredLedgerNumber(object.S(key), std::string(what) + "'s " + key + " is no number");
 }
 
 std::optional<double> OptionalAmount(const Json& object, const char* key, const char* what) {
     const std::string text = object.S(key);
     if (text.empty()) return std::nullopt;
-    double value = 0;
-    if (!parseDoubleText(text, value)) throw BadRequest(std::string(what) + "'s " + key + " is no number");
-    return value;
+    return RequiredLedgerNumber(text, std::string(what) + "'s " + key + " is no number");
 }
 
 std::vector<Line> ReadLines(const std::vector<Json>& records) {

@@ -172,25 +172,27 @@ std::string AccrualStatistics(TORVO_DbAccess_Custom& owner, const std::string& j
         if (byHandler) emitHandler();
 
         std::sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.xh < b.xh; });
-        Json records = Json::array();
+        std::vector<std::string> columns = {"kmdm", "ytdx",  "mc",     "qcje",   "ytje", "zfje",
+                                            "syje", "level", "parent", "isLeaf", "xh"};
+        if (byHandler) columns.insert(columns.begin(), "jsrdm");
+        TextRows records(columns);
         for (const Node& n : nodes) {
-            Json row = Json::object();
-            if (byHandler) row["jsrdm"] = n.jsrdm;
-            row["kmdm"] = n.kmdm;
-            row["ytdx"] = n.ytdx;
-            row["mc"] = n.mc;
-            row["qcje"] = Text(n.qc);
-            row["ytje"] = Text(n.yt);
-            row["zfje"] = Text(n.zf);
-            row["syje"] = Amount(n.qc.value_or(0) + n.yt.value_or(0) - n.zf.value_or(0));
-            row["level"] = n.level;
-            row["parent"] = n.parent;
-            row["isLeaf"] = n.isLeaf;
-            row["xh"] = std::to_string(n.xh);
-            records.push_back(std::move(row));
+            std::vector<std::string> row = {n.kmdm,
+                                            n.ytdx,
+                                            n.mc,
+                                            Text(n.qc),
+                                            Text(n.yt),
+                                            Text(n.zf),
+                                            Amount(n.qc.value_or(0) + n.yt.value_or(0) - n.zf.value_or(0)),
+                                            n.level,
+                                            n.parent,
+                                            n.isLeaf,
+                                            std::to_string(n.xh)};
+            if (byHandler) row.insert(row.begin(), n.jsrdm);
+            records.add(std::move(row));
         }
         Json reply = Reply(0, msg::kGot);
-        reply["Records"] = std::move(records);
+        reply["Records"] = records.GridRows(owner);
         return reply;
     });
 }

@@ -71,28 +71,21 @@ public:
             WindowPage result = ReadWindowPage(db(), query, offset, limit);
 
             const ObjectNames names;
-            Json records = Json::array();
+            TextRows records({"djdate", "djbh", "djtypebh", "djname", "kmmc", "ytdx", "jsrdm", "jsrmc", "ytje", "zfje",
+                              "syje", "id"});
             std::int64_t id = offset;
             for (result.rows.first(); !result.rows.eof(); result.rows.next(), ++id) {
                 DataSet& r = result.rows;
                 const bool openingLine = r.field("src").asInteger() == 0;
-                Json line = Json::object();
-                line["djdate"] = r.field("djdate").asString();
-                line["djbh"] = r.field("djbh").asString();
-                line["djtypebh"] = r.field("djtypebh").asString();
-                line["djname"] = r.field("djname").asString();
-                line["kmmc"] = r.field("kmmc").asString();
-                line["ytdx"] = openingLine ? std::string() : names(r.field("ytdx").asString());
-                line["jsrdm"] = "";
-                line["jsrmc"] = openingLine ? std::string() : names.staff(r.field("jsrdm").asString());
-                line["ytje"] = Amount(r.field("ytje").asFloat());
-                line["zfje"] = Amount(r.field("zfje").asFloat());
-                line["syje"] = Amount(r.field("balance").asFloat());
-                line["id"] = std::to_string(id);
-                records.push_back(std::move(line));
+                records.add({r.field("djdate").asString(), r.field("djbh").asString(), r.field("djtypebh").asString(),
+                             r.field("djname").asString(), r.field("kmmc").asString(),
+                             openingLine ? std::string() : names(r.field("ytdx").asString()), "",
+                             openingLine ? std::string() : names.staff(r.field("jsrdm").asString()),
+                             Amount(r.field("ytje").asFloat()), Amount(r.field("zfje").asFloat()),
+                             Amount(r.field("balance").asFloat()), std::to_string(id)});
             }
             Json reply = Reply(0, msg::kGot);
-            reply["Records"] = std::move(records);
+            reply["Records"] = records.GridRows(*this);
             reply["ytje"] = result.sums["ytje"];
             reply["zfje"] = result.sums["zfje"];
             reply["total"] = result.total;

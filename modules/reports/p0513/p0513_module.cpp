@@ -25,6 +25,7 @@
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/document.h"
+#include "base/kit/period_analysis.h"
 #include "base/kit/report_family.h"
 #include "common/exact_sum.h"
 #include "core/package_exports.h"
@@ -284,6 +285,7 @@ std::string Tendency(TORVO_BaseDataModule& db, const Json& request) {
     if (sdate > edate) return "[]";
     const int s = MonthNumber(sdate), e = MonthNumber(edate);
     const int n = (e / 100 - s / 100) * 12 + (e % 100 - s % 100) + 1;
+    RequireShowableRange(PeriodKind::Month, n);
     const std::string id = request.S("id");
     // An account outside the income and expense classes has no series and
     // reads nothing.
@@ -323,8 +325,14 @@ std::string SameTime(TORVO_BaseDataModule& db, const Json& request) {
                       emonthText = request.S("emonth"), id = request.S("id");
     const std::int64_t syear = RequestInteger(request, "syear"), eyear = RequestInteger(request, "eyear");
     const std::int64_t smonth = RequestInteger(request, "smonth"), emonth = RequestInteger(request, "emonth");
-    const std::int64_t years = eyear - syear, months = emonth - smonth;
+    // A difference beyond any count of periods is as long a range as any.
+    std::int64_t years = 0, months = 0;
+    if (__builtin_sub_overflow(eyear, syear, &years)) years = eyear < syear ? -1 : INT64_MAX - 1;
+    if (__builtin_sub_overflow(emonth, smonth, &months)) months = emonth < smonth ? -1 : INT64_MAX - 1;
     if (years < 0) return "[]";
+    // At most 100 series, and no more values than 100 years of months.
+    RequireShowableRange(PeriodKind::Year, years + 1);
+    if (months >= 0) RequireShowableRange(PeriodKind::Month, (years + 1) * std::min<std::int64_t>(months + 1, 1201));
 
     std::map<std::int64_t, double> amounts;
     std::int64_t base = 0;
@@ -379,6 +387,10 @@ public:
                 const std::string flag = request.S("flag");
                 if (flag == "1") series = Tendency(db(), request);
                 if (flag == "2") series = SameTime(db(), request);
+            } catch (const Refusal& e) {
+                Json reply = e.reply();
+                reply["Records"] = "{}";
+                throw Refusal(reply);
             } catch (const SeriesFault& e) {
                 Json reply = Reply(2, e.what());
                 reply["Records"] = "{}";

@@ -99,25 +99,15 @@ public:
                     }
                 }
             }
-            Json records = Json::array();
+            TextRows records({"kmdm", "qcs", "zjfse", "jsfse", "qcye", "parent", "kmmc", "level", "isLeaf", "bh"});
             for (const auto& r : rows) {
                 const auto own = rolled.find(r.bh);
                 const Sums s = own != rolled.end() ? own->second : Sums{r.qc, r.zj, r.js};
-                Json row = Json::object();
-                row["kmdm"] = r.kmdm;
-                row["qcs"] = Amount(s.qc);
-                row["zjfse"] = Amount(s.zj);
-                row["jsfse"] = Amount(s.js);
-                row["qcye"] = Amount(s.qc + s.zj - s.js);
-                row["parent"] = r.parent;
-                row["kmmc"] = r.kmmc;
-                row["level"] = std::to_string(r.level);
-                row["isLeaf"] = r.isLeaf;
-                row["bh"] = r.bh;
-                records.push_back(std::move(row));
+                records.add({r.kmdm, Amount(s.qc), Amount(s.zj), Amount(s.js), Amount(s.qc + s.zj - s.js), r.parent,
+                             r.kmmc, std::to_string(r.level), r.isLeaf, r.bh});
             }
             Json reply = Reply(0, " ");
-            reply["Records"] = std::move(records);
+            reply["Records"] = records.GridRows(*this);
             return reply;
         });
     }

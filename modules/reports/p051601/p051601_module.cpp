@@ -81,16 +81,12 @@ public:
 
             const auto [page, rows] = ReadLoosePage(request);
             WindowPage result = ReadWindowPage(db(), query, (page - 1) * rows, rows);
-            Json records = Json::array();
+            TextRows records({"xh", "strdate", "djtypebh", "qcs", "js", "zj", "ye", "djname"});
             if (result.total == 0) {
                 // Nothing in range: the opening row alone, at 0.
-                Json row = Json::object();
-                for (const char* key : {"xh", "strdate", "djtypebh", "qcs", "js", "zj"}) row[key] = "";
-                row["ye"] = "0";
-                row["djname"] = kOpeningName;
-                records.push_back(std::move(row));
+                records.add({"", "", "", "", "", "", "0", kOpeningName});
                 Json reply = Reply(0, " ");
-                reply["Records"] = std::move(records);
+                reply["Records"] = records.GridRows(*this);
                 reply["page"] = 1;
                 reply["rows"] = 1;
                 reply["total"] = 1;
@@ -101,19 +97,13 @@ public:
             std::int64_t xh = 0;
             for (result.rows.first(); !result.rows.eof(); result.rows.next()) {
                 DataSet& r = result.rows;
-                Json row = Json::object();
-                row["xh"] = std::to_string(++xh);
-                row["strdate"] = r.field("strdate").asString();
-                row["djtypebh"] = r.field("djtypebh").asString();
-                row["qcs"] = Amount(r.field("qcs").asFloat());
-                row["js"] = Amount(r.field("js").asFloat());
-                row["zj"] = Amount(r.field("zj").asFloat());
-                row["ye"] = Amount(r.field("ye").asFloat());
-                row["djname"] = r.field("djname").asString();
-                records.push_back(std::move(row));
+                records.add({std::to_string(++xh), r.field("strdate").asString(), r.field("djtypebh").asString(),
+                             Amount(r.field("qcs").asFloat()), Amount(r.field("js").asFloat()),
+                             Amount(r.field("zj").asFloat()), Amount(r.field("ye").asFloat()),
+                             r.field("djname").asString()});
             }
             Json reply = Reply(0, " ");
-            reply["Records"] = std::move(records);
+            reply["Records"] = records.GridRows(*this);
             reply["Rows"] = rows;
             reply["page"] = page;
             reply["total"] = result.total;

@@ -2,6 +2,7 @@
 // sub-accounts) over a period, an opening row with the balance before it
 // and one row per movement with the balance after it, carried across
 // pages; and the tree of accounts for the page's account selector.
+#include <map>
 #include <memory>
 
 #include "base/book/combo_tree.h"
@@ -132,35 +133,29 @@ public:
                 for (const auto& def : moves.rows.fieldDefs()) fields.push_back(def.name);
                 fields.push_back("ids");
             }
-            auto blank = [&] {
-                Json row = Json::object();
-                for (const auto& f : fields) row[f] = "";
-                return row;
+            // A row of the page: the six filled fields, every other empty.
+            TextRows records(fields);
+            auto add = [&](std::map<std::string, std::string> filled) {
+                std::vector<std::string> row;
+                row.reserve(fields.size());
+                for (const auto& f : fields) row.push_back(filled[f]);
+                records.add(std::move(row));
             };
-            Json records = Json::array();
-            if (openingRow) {
-                Json row = blank();
-                row["ids"] = "1";
-                row["lxmc"] = kOpeningName;
-                row["addje"] = "0";
-                row["jianshaoje"] = "0";
-                row["yuje"] = Amount(start);
-                records.push_back(std::move(row));
-            }
+            if (openingRow)
+                add({{"ids", "1"}, {"lxmc", kOpeningName}, {"addje", "0"}, {"jianshaoje", "0"}, {"yuje", Amount(start)}});
             std::int64_t ids = 1;
             for (moves.rows.first(); !moves.rows.eof(); moves.rows.next()) {
                 DataSet& r = moves.rows;
-                Json row = blank();
-                row["ids"] = std::to_string(++ids);
-                row["djdate"] = r.field("djdate").asString();
-                row["lxmc"] = r.field("lxmc").asString();
+                std::map<std::string, std::string> filled = {{"ids", std::to_string(++ids)},
+                                                             {"djdate", r.field("djdate").asString()},
+                                                             {"lxmc", r.field("lxmc").asString()},
+                                                             {"yuje", Amount(r.field("yuje").asFloat())}};
                 for (const char* amount : {"addje", "jianshaoje"})
-                    row[amount] = r.field(amount).isNull() ? std::string() : Amount(r.field(amount).asFloat());
-                row["yuje"] = Amount(r.field("yuje").asFloat());
-                records.push_back(std::move(row));
+                    filled[amount] = r.field(amount).isNull() ? std::string() : Amount(r.field(amount).asFloat());
+                add(std::move(filled));
             }
             Json reply = Reply(0, msg::kGot);
-            reply["Records"] = std::move(records);
+            reply["Records"] = records.GridRows(*this);
             reply["total"] = moves.total + 1;
             reply["addje"] = moves.sums["addje"];
             reply["jianshaoje"] = moves.sums["jianshaoje"];

@@ -76,8 +76,8 @@ RowValues HeadValues(TORVO_BaseDataModule& db, const Json& request, const std::s
     RowValues values;
     values.set("djdate", date);
     double refund = 0;
-    if (const std::string text = request.S("fkje"); !text.empty() && !parseDoubleText(text, refund))
-        throw BadRequest("the refund is no number");
+    if (const std::string text = request.S("fkje"); !text.empty())
+        refund = RequiredLedgerNumber(text, "the refund is no number");
     if (refund != 0) {
         if (!IsChartAccount(db, request.S("kmdm"))) throw Refusal(2, kNoRefundAccount);
         if (request.S("fkdate").empty()) values.set("sfkdate", date);

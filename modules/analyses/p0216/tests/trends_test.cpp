@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modules/analyses/analyses_testing/trend_book.h"
+#include "testkit/call_cost.h"
 
 using namespace orvo;
 using namespace orvo::trendtest;
@@ -196,6 +197,49 @@ TEST_F(TrendTest, RequestsTheTrendsRefuse) {
         EXPECT_EQ(reply.I("ReturnCode"), 2) << model;
         EXPECT_EQ(reply.S("MSG"), "SQL语句执行失败！") << model;
         EXPECT_EQ(reply.S("Records"), "{}") << model;
+    }
+}
+
+// A range of periods a page can name but not show (every month a date can
+// carry) is refused at once, by trends and comparisons alike, before any
+// period is listed; a hundred years is the longest range answered.
+TEST_F(TrendTest, RangesBeyondAHundredYearsAreRefusedAtOnce) {
+    const std::vector<std::string> trends = {"Tp0216", "Tp021601", "Tp021602", "Tp0801", "Tp080101", "Tp080102"};
+    const std::vector<std::string> comparisons = {"Tp0217", "Tp021701", "Tp021702", "Tp0802", "Tp080201", "Tp080202"};
+    struct Range {
+        const char* what;
+        const std::vector<std::string>* models;
+        std::string request;
+        bool answered;
+    };
+    const std::vector<Range> ranges = {
+        {"every month", &trends, R"({"sjtype":"1","sdate":"0001-01","edate":"9999-12"})", false},
+        {"every quarter", &trends, R"({"sjtype":"2","sdate":"0001~1","edate":"9999~4"})", false},
+        {"every year", &trends, R"({"sjtype":"3","sdate":"1","edate":"9999"})", false},
+        {"a hundred years and a month", &trends, R"({"sjtype":"1","sdate":"1924-12","edate":"2024-12"})", false},
+        {"a hundred years of months", &trends, R"({"sjtype":"1","sdate":"1925-01","edate":"2024-12"})", true},
+        {"a hundred years of quarters", &trends, R"({"sjtype":"2","sdate":"1925~1","edate":"2024~4"})", true},
+        {"a hundred and one years", &trends, R"({"sjtype":"3","sdate":"1924","edate":"2024"})", false},
+        {"every year by month", &comparisons, R"({"sjtype":"1","sdate":"1","edate":"9999"})", false},
+        {"every year by quarter", &comparisons, R"({"sjtype":"2","sdate":"1","edate":"9999"})", false},
+        {"a hundred and one years", &comparisons, R"({"sjtype":"1","sdate":"1924","edate":"2024"})", false},
+        {"a hundred years", &comparisons, R"({"sjtype":"1","sdate":"1925","edate":"2024"})", true},
+    };
+    for (const Range& range : ranges) {
+        for (const std::string& model : *range.models) {
+            SCOPED_TRACE(model + ": " + range.what);
+            Json reply;
+            const testkit::CallCost cost = testkit::CostOf([&] { reply = report(model, range.request); });
+            if (range.answered) {
+                EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+                EXPECT_FALSE(records(reply).empty());
+                continue;
+            }
+            EXPECT_EQ(reply.I("ReturnCode"), 2);
+            EXPECT_EQ(reply.S("MSG"), "查询期间超出范围，最多100年");
+            EXPECT_LT(cost.seconds, 1.0);
+            EXPECT_LT(cost.peakMegabytes, 20.0);
+        }
     }
 }
 

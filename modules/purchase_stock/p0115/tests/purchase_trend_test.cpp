@@ -224,6 +224,12 @@ TEST_F(PurchaseTrendTest, BoundsThatDoNotReadAndRangesWithoutPurchases) {
          "没有信息返回"},
         {"years the wrong way round", "GetList", R"({"lxtype":"2","sjtype":"3","sdate":"2015","edate":"2014"})", 0,
          "没有信息返回"},
+        {"every month a date can carry", "GetList", R"({"lxtype":"1","sjtype":"1","sdate":"0001-01","edate":"9999-12"})",
+         2, "查询期间超出范围，最多100年"},
+        {"a hundred years of quarters and one more", "GetList",
+         R"({"lxtype":"2","sjtype":"2","sdate":"1915~4","edate":"2015~4"})", 2, "查询期间超出范围，最多100年"},
+        {"a hundred and one years", "GetList", R"({"lxtype":"1","sjtype":"3","sdate":"1915","edate":"2015"})", 2,
+         "查询期间超出范围，最多100年"},
     };
     for (const auto& answer : answers) {
         const Json reply = expectAnswer(answer);

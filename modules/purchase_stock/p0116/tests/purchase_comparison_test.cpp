@@ -248,6 +248,10 @@ TEST_F(PurchaseComparisonTest, YearsThatDoNotReadAndRangesWithoutPurchases) {
          "没有信息返回"},
         {"end before start", "GetList", R"({"lxtype":"2","sjtype":"2","sdate":"2015","edate":"2014"})", 0,
          "没有信息返回"},
+        {"every year a date can carry", "GetList", R"({"lxtype":"1","sjtype":"1","sdate":"1","edate":"9999"})", 2,
+         "查询期间超出范围，最多100年"},
+        {"a hundred and one years", "GetList", R"({"lxtype":"1","sjtype":"2","sdate":"1915","edate":"2015"})", 2,
+         "查询期间超出范围，最多100年"},
     };
     for (const auto& answer : answers) {
         const Json reply = expectAnswer(answer);

@@ -1,8 +1,10 @@
 // The profit-and-loss statement and its chart series on the report book.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "testkit/call_cost.h"
 #include "testkit/report_book.h"
 
 using namespace orvo;
@@ -175,6 +177,34 @@ TEST_F(Statement, ChartSeries) {
     for (const char* request : {R"({"flag":"1","edate":"2024-02"})", R"({"flag":"1","sdate":"2024-1","edate":"2024-2"})",
                                 R"({"flag":"2"})", "7"})
         EXPECT_EQ(series(request, 2), "{}") << request;
+}
+
+// A chart of more periods than a hundred years hold is refused at once,
+// without building its series; a hundred years of months is answered.
+TEST_F(Statement, ChartRangesBeyondAHundredYearsAreRefusedAtOnce) {
+    const std::vector<std::string> refused = {
+        R"({"flag":"1","sdate":"0001-01","edate":"9999-12"})",
+        R"({"flag":"1","sdate":"1924-12","edate":"2024-12"})",
+        R"({"flag":"2","syear":"2025","eyear":"2026","smonth":"01","emonth":"99999999"})",
+        R"({"flag":"2","syear":"1","eyear":"9999","smonth":"01","emonth":"12"})",
+        R"({"flag":"2","syear":"-9223372036854775807","eyear":"9223372036854775807","smonth":"01","emonth":"01"})",
+        R"({"flag":"2","syear":"2024","eyear":"2024","smonth":"-9223372036854775807","emonth":"9223372036854775807"})",
+    };
+    for (const std::string& request : refused) {
+        SCOPED_TRACE(request);
+        Json reply;
+        const testkit::CallCost cost = testkit::CostOf([&] { reply = call("GetSingle", request); });
+        EXPECT_EQ(reply.I("ReturnCode"), 2);
+        EXPECT_EQ(reply.S("MSG"), "查询期间超出范围，最多100年");
+        EXPECT_EQ(reply.S("Records"), "{}");
+        EXPECT_LT(cost.seconds, 1.0);
+        EXPECT_LT(cost.peakMegabytes, 20.0);
+    }
+    const std::string months = series(R"({"flag":"1","sdate":"1925-01","edate":"2024-12","id":"4002"})");
+    // 1,200 values: a comma after the name and between each two values.
+    EXPECT_EQ(std::count(months.begin(), months.end(), ','), 1200) << months.substr(0, 100);
+    const std::string years = series(R"({"flag":"2","syear":"1925","eyear":"2024","smonth":"01","emonth":"12"})");
+    EXPECT_EQ(std::count(years.begin(), years.end(), '{'), 100);
 }
 
 // Amounts whose account the chart no longer holds leave the income and
