@@ -80,8 +80,6 @@ std::int64_t WriteAccruals(BookContext& book) {
     std::vector<std::string> staff;
     for (const auto& e : book.employees)
         if (e.enabled) staff.push_back(e.code);
-    std::vector<std::string> moneyAccounts{book.cashAccount};
-    moneyAccounts.insert(moneyAccounts.end(), book.bankAccounts.begin(), book.bankAccounts.end());
 
     // The rules and their one tier each.
     std::vector<Rule> accrualRules, commissionRules;
@@ -138,7 +136,7 @@ std::int64_t WriteAccruals(BookContext& book) {
                 total += amount;
                 lines.add({rng.guid(), djbh, r->gzguid, amount});
             }
-            payments.add({djbh, kPayment, paid, rng.pick(moneyAccounts), handler, "", total,
+            payments.add({djbh, kPayment, paid, DrawMoneyAccount(rng, book), handler, "", total,
                           book.encrypt(rng.pick(names::Remarks())), book.operatorCode});
         }
         if (month % 3 == 0 && accrualRules.size() >= 2) {
