@@ -30,14 +30,15 @@
 // without one, a book of the generator's default size with sales, flows,
 // receipts, finance documents and accrual rules is made first. The run is
 // skipped when a package is not built. It copies the book once for every
-// report and change (36 times): give TMPDIR a folder with room for two
-// copies.
+// report and change (36 times) into a folder under TMPDIR, besides the
+// harness's first copy: give TMPDIR room for a copy.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -79,8 +80,8 @@ struct Line {
 
 // What the reports and changes use, read from the book in use once.
 struct Fixture {
-    fs::path book;     // the working copy the program opens (data/erpdb.mdb)
-    fs::path inUse;    // the book in use, copied to `book` before each timing
+    fs::path book;   // the working copy the program opens (data/erpdb.mdb)
+    fs::path inUse;  // the book in use, copied to `book` before each timing
     std::string today, first;  // the reports' period: the twelve months up to today
     std::string yearAgo;       // the back-dated purchase's day
     std::string khdm, gysdm, zydm, ckdm, kmdm, kpdwdm;
@@ -130,9 +131,7 @@ void openBook() {
     if (const auto result = Login(login); !result.ok())
         throw std::runtime_error("login as admin/admin failed: " + result.message);
     DjChangeRequest.clear();
-    CostThread::Options options;
-    options.poll = std::chrono::milliseconds(20);
-    costThread = std::make_unique<CostThread>(options);
+    costThread = std::make_unique<CostThread>();
     costThread->start();
     const auto start = Clock::now();
     while (!GetSpCbDic()) {
@@ -352,6 +351,12 @@ void readFixture() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The book file given, as the harness reads it: the first argument that
+    // is no benchmark option, or ORVO_BENCH_BOOK.
+    for (int i = 1; i < argc && fx.inUse.empty(); ++i)
+        if (std::string(argv[i]).rfind("--", 0) != 0) fx.inUse = fs::absolute(argv[i]);
+    if (const char* env = std::getenv("ORVO_BENCH_BOOK"); fx.inUse.empty() && env && *env)
+        fx.inUse = fs::absolute(env);
     benchkit::Bench bench;
     bench.name = "first_read_bench";
     bench.packages = {"Plug_p0512",   "Plug_p0513",   "Plug_p0211",   "Plug_p0216", "Plug_p051402",
@@ -379,10 +384,14 @@ int main(int argc, char** argv) {
         // The book's clock stands on its last day: the rules are due as on
         // that day, and today's sales are dated on it.
         SetToday(fx.today);
+        // The book given is read, never changed: it is the book in use each
+        // timing starts from. A book generated here is copied aside first.
         fx.book = ProgramDir() / "data" / "erpdb.mdb";
-        fx.inUse = ProgramDir() / "book-in-use.mdb";
         closeBook();
-        copyBook(fx.book, fx.inUse);
+        if (fx.inUse.empty()) {
+            fx.inUse = ProgramDir() / "book-in-use.mdb";
+            copyBook(fx.book, fx.inUse);
+        }
         openBook();
         std::printf("book in use: today %s, reports over %s..%s, purchase dated %s\n", fx.today.c_str(),
                     fx.first.c_str(), fx.today.c_str(), fx.yearAgo.c_str());
