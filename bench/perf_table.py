@@ -29,13 +29,14 @@ from pathlib import Path
 BOOK_OPTIONS = [
     ("--years", 5), ("--products", 5000), ("--customers", 2000), ("--suppliers", 2000),
     ("--employees", 100), ("--seed", 20240601),
-    ("--purchase-lines", 400000), ("--return-lines", 20000), ("--paid-later", 60), ("--rebates", 4000),
+    ("--purchase-lines", 400000), ("--return-lines", 20000), ("--paid-later", 95), ("--rebates", 4000),
     ("--transfer-lines", 50000), ("--adjustment-lines", 20000),
     ("--input-invoice-lines", 200000), ("--output-invoice-lines", 200000), ("--tax-payments", 2000),
     ("--sales-lines", 1000000), ("--sales-return-lines", 20000), ("--flow-lines", 200000),
     ("--receipts", 100000), ("--receivable-adjustments", 10000),
     ("--expense-vouchers", 60000), ("--other-incomes", 15000), ("--fund-transfers", 6000),
     ("--accounting-vouchers", 3000), ("--salary-months", 60), ("--accrual-rules", 12),
+    ("--opening-months", 2),
 ]
 
 # The benchmark programs in the order of the table, with the area each
@@ -64,7 +65,17 @@ BENCHES = [
     ("document_forms_bench", "Document forms and base-data pages"),
     ("more_analyses_bench", "Further analyses and reports"),
     ("cost_bench", "Monthly cost recomputation"),
+    ("first_read_bench", "First reads after a change"),
 ]
+
+# Programs that time each call once on a fresh copy of the book, and so run
+# longer than the others: the seconds each may take.
+TIMEOUTS = {"first_read_bench": 3 * 3600}
+
+# Programs whose rows are a first read (the timed call, manual time) beside
+# the steady read of the same call (the counter steady_ms of the same run),
+# not a dispatch beside its bare statements: their columns' titles.
+FIRST_READS = {"first_read_bench": ("first read", "steady read")}
 
 # Timed calls whose names do not end in "/dispatch" and their bare partner.
 SPECIAL_PAIRS = {
@@ -105,6 +116,10 @@ AIMS = {
 
 
 def kind_of(bench, what):
+    if bench in FIRST_READS:
+        # A first read has the aim of the report's steady read, the balance
+        # sheet's too: under 1 s.
+        return "report"
     if what in NO_AIM:
         return "none"
     if what in SAVES:
@@ -197,6 +212,7 @@ def run_bench(program, book, min_time, timeout, results):
         old.unlink(missing_ok=True)
     args = [str(program), str(book), f"--benchmark_out={out}", "--benchmark_out_format=json",
             f"--benchmark_min_time={min_time}"]
+    timeout = max(timeout, TIMEOUTS.get(name, 0))
     start = time.monotonic()
     error = None
     try:
@@ -252,7 +268,19 @@ def milliseconds(run):
 
 
 def rows_of(bench, runs):
-    """One row per timed call: (what, dispatch ms or None, bare ms or None, note)."""
+    """One row per timed call: (what, dispatch ms or None, bare ms or None, note); for a program of
+    FIRST_READS, (what, first read ms, steady read ms, note)."""
+    if bench in FIRST_READS:
+        rows = []
+        for run in runs:
+            if run.get("run_type", "iteration") != "iteration":
+                continue
+            name = run["name"].split("/iterations:")[0].split("/manual_time")[0]
+            if run.get("error_occurred"):
+                rows.append((name, None, None, "error: " + run.get("error_message", "?")[:120]))
+            else:
+                rows.append((name, milliseconds(run), run.get("steady_ms"), run.get("label", "")))
+        return rows
     times, notes = {}, {}
     for run in runs:
         if run.get("run_type", "iteration") != "iteration":
@@ -377,14 +405,18 @@ def main():
         "",
         "Aims: a list page under 50 ms and within 3 times the bare query; a document's form or a",
         "base-data page under 50 ms; an analysis or report under 1 s (the balance sheet under 3 s); a",
-        "save under 10 ms whatever the book's size; a back-dated cost recomputation under 2 s. Rows",
-        "marked — have no aim and are shown for comparison.",
+        "save under 10 ms whatever the book's size; a back-dated cost recomputation under 2 s; the",
+        "first read of a report after a change (a sale today, a back-dated purchase with its cost run,",
+        "a full cost run, a new account) under 1 s, the balance sheet's too, beside the steady read of",
+        "the same call (ratio = first / steady). Rows marked — have no aim and are shown for comparison.",
         "",
         f"**{tally['met']} met, {tally['**missed**']} missed.**",
     ]
     for area, bench, seconds, rows in sections:
+        timed, beside = FIRST_READS.get(bench, ("dispatch", "bare"))
+        note = "change / reply" if bench in FIRST_READS else "reply / bare work"
         lines += ["", f"## {area}", "", f"`build/perf/bench/{bench}`, {seconds:.0f} s in all.", "",
-                  "| call | dispatch | bare | ratio | aim | met? | reply / bare work |",
+                  f"| call | {timed} | {beside} | ratio | aim | met? | {note} |",
                   "|---|---:|---:|---:|---|---|---|", *rows]
     if failures:
         lines += ["", "## Programs that failed or were skipped", ""] + [f"- {f}" for f in failures]

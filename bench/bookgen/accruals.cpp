@@ -8,7 +8,8 @@
 // chart-of-accounts module adds them. `accrualRules` accrual rules and as
 // many commission rules follow, valid for the book's last year (January 1
 // of the year of the last day to its December 31), on the amount of the
-// sales at a flat 1% to 5% (the rule form encrypts the remark a1): every
+// sales at a flat 0.1% to 0.5% (the rule form encrypts the remark a1), so
+// that a dozen rules of each kind accrue a few percent of the sales: every
 // other rule per sales document, the others monthly; every third rule is
 // limited to one salesman. An accrual rule's handler is one of the first
 // three employees; a commission rule's is the salesman it is limited to, or
@@ -80,8 +81,6 @@ std::int64_t WriteAccruals(BookContext& book) {
     std::vector<std::string> staff;
     for (const auto& e : book.employees)
         if (e.enabled) staff.push_back(e.code);
-    std::vector<std::string> moneyAccounts{book.cashAccount};
-    moneyAccounts.insert(moneyAccounts.end(), book.bankAccounts.begin(), book.bankAccounts.end());
 
     // The rules and their one tier each.
     std::vector<Rule> accrualRules, commissionRules;
@@ -106,7 +105,7 @@ std::int64_t WriteAccruals(BookContext& book) {
                        std::int64_t{0}, i % 2 == 0 ? "0" : "1", "0", "", "", salesman, salesman,
                        Day(year, 1, 1), Day(year, 12, 31), book.encrypt(rng.pick(names::Remarks())),
                        std::int64_t{1}});
-            tierRows.add({rule.gzguid, rng.guid(), 0.0, -1.0, static_cast<double>(rng.between(1, 5))});
+            tierRows.add({rule.gzguid, rng.guid(), 0.0, -1.0, static_cast<double>(rng.between(1, 5)) / 10.0});
             rules->push_back(rule);
         }
         heads.flush();
@@ -138,7 +137,7 @@ std::int64_t WriteAccruals(BookContext& book) {
                 total += amount;
                 lines.add({rng.guid(), djbh, r->gzguid, amount});
             }
-            payments.add({djbh, kPayment, paid, rng.pick(moneyAccounts), handler, "", total,
+            payments.add({djbh, kPayment, paid, DrawMoneyAccount(rng, book), handler, "", total,
                           book.encrypt(rng.pick(names::Remarks())), book.operatorCode});
         }
         if (month % 3 == 0 && accrualRules.size() >= 2) {

@@ -1,15 +1,16 @@
 #include "bench/bookgen/bookgen.h"
 
-#include "base/book/month_totals.h"
-
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
+#include "base/book/clock.h"
 #include "base/book/month_totals.h"
+#include "base/book/rule_engine.h"
 #include "base/kit/basedata.h"
 #include "base/module/orvo_global.h"
+#include "base/program/cost_recalc.h"
 #include "base/program/login.h"
 #include "base/program/setup.h"
 #include "bench/bookgen/context.h"
@@ -48,6 +49,7 @@ void CheckSpec(const BookSpec& spec) {
         if (!ok) throw std::invalid_argument(what);
     };
     require(spec.years >= 1 && spec.years <= 50, "years: 1 to 50");
+    require(spec.openingMonths >= 0 && spec.openingMonths <= 12, "opening months: 0 to 12");
     require(spec.endDate.empty() || IsDateText(spec.endDate), "end date: 'yyyy-mm-dd'");
     require(spec.products >= 0 && spec.suppliers >= 0 && spec.warehouses >= 0 && spec.employees >= 0 &&
                 spec.invoicingUnits >= 0 && spec.bankAccounts >= 0 && spec.purchaseLines >= 0,
@@ -106,19 +108,25 @@ void CheckSpec(const BookSpec& spec) {
 }
 
 const std::vector<DocumentKind>& DocumentKinds() {
+    // Every stock document but the sales and receipts comes before the
+    // openings, which cover what they and the first sales take, and before
+    // the receipts, which buy what the sales drawn ahead will lack beyond
+    // them; what settles a document comes after it; the tax payments after
+    // every document that owes tax.
     static const std::vector<DocumentKind> kinds = {
-        {"purchase receipts", WritePurchaseReceipts},
-        {"purchase returns", WritePurchaseReturns},
-        {"supplier payments", WriteSupplierPayments},
-        {"supplier rebates", WriteSupplierRebates},
         {"stock documents", WriteStockDocuments},
+        {"purchase returns", WritePurchaseReturns},
+        {"supplier rebates", WriteSupplierRebates},
+        {"openings", WriteOpenings},
+        {"purchase receipts", WritePurchaseReceipts},
+        {"supplier payments", WriteSupplierPayments},
         {"invoices", WriteInvoices},
-        {"tax payments", WriteTaxPayments},
         {"finance documents", WriteFinanceDocuments},
         {"payroll", WritePayroll},
         {"sales", WriteSales},
         {"flow documents", WriteFlowDocuments},
         {"receivables", WriteReceivables},
+        {"tax payments", WriteTaxPayments},
         {"accruals", WriteAccruals},
     };
     return kinds;
@@ -136,10 +144,14 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
     };
 
     const int level = db.BeginTrans();
+    std::string lastDay;
     try {
         BookContext book(db, spec, operatorCode);
+        lastDay = book.days.empty() ? std::string() : book.days.back();
         step("base data", [&] { return WriteBaseData(book); });
         step("sort index", [&] { return WriteSortIndex(book); });
+        step("sales drawn", [&] { return PlanSales(book); });
+        step("receipts drawn", [&] { return PlanPurchases(book); });
         for (const auto& kind : DocumentKinds()) step(kind.name, [&] { return kind.write(book); });
         step("number counters", [&] { return book.numbers.flush(); });
         step("last prices", [&] { return book.lastPrices.flush(); });
@@ -150,14 +162,45 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
     const auto commit = Clock::now();
     if (!db.CommitTrans()) throw std::runtime_error("the book could not be stored (commit failed)");
     summary.steps.push_back({"commit", 0, since(commit)});
-    // The reports' monthly totals are built now, as the first report would
+
+    // The book in use: its monthly costs computed as the cost thread
+    // computes them after the documents were saved, the stored request that
+    // a save leaves cleared by that run, and the costs published.
+    step("monthly costs", [&] {
+        const std::string mark = StoredCostRequestMark(db);
+        const CostRunResult costs = RecalcMonthlyCost(db, "");
+        if (!costs.done()) throw std::runtime_error("the monthly costs could not be computed: " + costs.failure);
+        if (!ClearStoredCostRequest(db, mark)) throw std::runtime_error("the stored cost request was not cleared");
+        if (!LoadSystemPeriod(db) || !LoadCostDictionary(db))
+            throw std::runtime_error("the monthly costs could not be published");
+        return static_cast<std::int64_t>(costs.rowsWritten);
+    });
+    // The periodic rules run up to the book's last day, as a report run on
+    // that day runs them first.
+    step("accrual rules", [&] {
+        const auto documents = [&] {
+            DataSet n;
+            db.ExeSQL(n, "SELECT (SELECT count(*) FROM t05a12) + (SELECT count(*) FROM t05a21)");
+            return n.isEmpty() ? std::int64_t{0} : n.field(0).asInteger();
+        };
+        const std::int64_t before = documents();
+        const std::string clock = Today();
+        const bool fixed = clock != TodayText();  // a day set by the caller, kept afterwards
+        SetToday(lastDay);
+        const bool ran = ExeAllYTGZ("1", &db) && ExeAllYTGZ("2", &db);
+        SetToday(fixed ? clock : "");
+        if (!ran) throw std::runtime_error("the accrual and commission rules could not be run");
+        return documents() - before;
+    });
+    // The reports' monthly totals, every family as its first report would
     // build them, so that timings on the book measure a book in use.
-    const auto totals = Clock::now();
-    for (const auto family :
-         {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
-          AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases})
-        if (!RefreshAnalysisTotals(db, family)) throw std::runtime_error("the monthly totals could not be built");
-    summary.steps.push_back({"monthly totals", 0, since(totals)});
+    step("monthly totals", [&] {
+        for (const auto family :
+             {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
+              AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases})
+            if (!RefreshAnalysisTotals(db, family)) throw std::runtime_error("the monthly totals could not be built");
+        return std::int64_t{0};
+    });
     summary.seconds = since(start);
     flagEveryEntity();
     return summary;

@@ -43,12 +43,19 @@ struct BookSpec {
     // (0: none). Documents name enabled rows only.
     int disabledEvery = 20;
 
-    // Purchase receipts: lines in all (about ten per receipt).
+    // Opening balances of a business already trading, none unless asked
+    // for (and none without sales): stock for about that many months of
+    // the first sales, receivables of half of them, payables of half the
+    // opening stock and cash (openings.cpp).
+    int openingMonths = 0;
+
+    // Purchase receipts: lines in all (about ten per receipt). With sales,
+    // they buy what the sales will take (purchases.cpp).
     std::int64_t purchaseLines = 200000;
     // What follows the purchases, none unless asked for: purchase returns
     // (lines in all, about two per return), later supplier payments (the
-    // share of the receipts not settled at entry that get them, 0 to 1) and
-    // goods and cash rebates (documents in all).
+    // share of the receipts and payable openings not settled at entry that
+    // get them, 0 to 1) and goods and cash rebates (documents in all).
     std::int64_t returnLines = 0;
     double paidLaterShare = 0;
     std::int64_t rebates = 0;
@@ -82,8 +89,9 @@ struct BookSpec {
     std::int64_t flowLines = 0;
 
     // Receivables, none unless asked for: receivable adjustments (rows in
-    // all) and receipts (documents in all, one to six allocation lines each)
-    // against the customers' sales lines and increases.
+    // all) and receipts (documents in all) settling the customers' sales
+    // lines, increases and openings older than each customer's terms, the
+    // items split among the receipts (receipts.cpp).
     std::int64_t receivableAdjustments = 0;
     std::int64_t receipts = 0;
 
@@ -131,10 +139,17 @@ struct DocumentKind {
 const std::vector<DocumentKind>& DocumentKinds();
 
 // Fills the open book in one transaction: base data with its sort index,
-// then every document kind. The book's key must be the process-wide key
-// (MasterKey) and `operatorCode` the operator who keys the documents
-// (czydm). Tells the base-data cache, when there is one, that every entity
-// changed. Throws std::runtime_error (everything rolled back) on a failure.
+// the sales drawn ahead, then every document kind. Then leaves the book as
+// a book in use is, each step in transactions of its own: the monthly
+// costs of a full recomputation (RecalcMonthlyCost, no cost request left
+// stored) and published, the periodic accrual and commission rules run up
+// to the book's last day (ExeAllYTGZ, the book's clock set to that day
+// while they run), and every family of stored totals built. The book's key
+// must be the process-wide key (MasterKey) and `operatorCode` the operator
+// who keys the documents (czydm), logged in. Tells the base-data cache,
+// when there is one, that every entity changed. Throws std::runtime_error
+// on a failure (the fill rolled back; a later step's failure leaves the
+// filled book).
 FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::string& operatorCode);
 
 struct GenerateOptions {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "base/kit/basedata.h"
 #include "base/program/setup.h"
@@ -266,6 +269,91 @@ std::vector<std::size_t> SortedDays(Rng& rng, const BookContext& book, std::size
     for (auto& d : days) d = static_cast<std::size_t>(rng.between(0, static_cast<std::int64_t>(book.days.size()) - 1));
     std::sort(days.begin(), days.end());
     return days;
+}
+
+std::vector<std::size_t> GrowingDays(Rng& rng, const BookContext& book, std::size_t count) {
+    const auto dayCount = static_cast<double>(book.days.size());
+    std::vector<std::size_t> days(count);
+    for (auto& d : days)
+        d = std::min(book.days.size() - 1, static_cast<std::size_t>(std::sqrt(rng.real(0, 1)) * dayCount));
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+const std::string& DrawMoneyAccount(Rng& rng, const BookContext& book) {
+    return !book.bankAccounts.empty() && rng.chance(0.4) ? rng.pick(book.bankAccounts) : book.cashAccount;
+}
+
+std::size_t DayIndex(const BookContext& book, const std::string& day) {
+    return static_cast<std::size_t>(std::lower_bound(book.days.begin(), book.days.end(), day.substr(0, 10)) -
+                                    book.days.begin());
+}
+
+std::int64_t SupplierWindowStart(std::int64_t supplier, std::int64_t suppliers, std::int64_t products) {
+    if (products <= 0 || suppliers <= 0) return 0;
+    return supplier * products / suppliers % products;
+}
+
+std::int64_t SupplierWindowSize(std::int64_t products) {
+    return std::min<std::int64_t>(products, std::max<std::int64_t>(20, products / 100));
+}
+
+// ------------------------------------------------------------ ProductDays
+
+void ProductDays::add(std::size_t product, std::size_t day, std::int64_t quantity) {
+    if (product >= days_.size()) days_.resize(product + 1);
+    days_[product].emplace_back(static_cast<std::uint32_t>(day), quantity);
+    empty_ = false;
+}
+
+void ProductDays::finish() {
+    for (auto& days : days_) {
+        std::stable_sort(days.begin(), days.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<std::uint32_t, std::int64_t>> summed;
+        for (const auto& [day, quantity] : days) {
+            if (!summed.empty() && summed.back().first == day) summed.back().second += quantity;
+            else summed.emplace_back(day, (summed.empty() ? 0 : summed.back().second) + quantity);
+        }
+        days = std::move(summed);
+    }
+}
+
+std::int64_t ProductDays::upTo(std::size_t product, std::size_t day) const {
+    if (product >= days_.size()) return 0;
+    const auto& days = days_[product];
+    const auto after = std::upper_bound(days.begin(), days.end(), day,
+                                        [](std::size_t d, const auto& entry) { return d < entry.first; });
+    return after == days.begin() ? 0 : std::prev(after)->second;
+}
+
+std::int64_t ProductDays::total(std::size_t product) const {
+    return product < days_.size() && !days_[product].empty() ? days_[product].back().second : 0;
+}
+
+const std::vector<std::pair<std::uint32_t, std::int64_t>>& ProductDays::days(std::size_t product) const {
+    static const std::vector<std::pair<std::uint32_t, std::int64_t>> none;
+    return product < days_.size() ? days_[product] : none;
+}
+
+ProductDays StockMovements(BookContext& book) {
+    std::unordered_map<std::string, std::size_t> index;
+    for (std::size_t p = 0; p < book.products.size(); ++p) index.emplace(LowerAscii(book.products[p].spdm), p);
+    ProductDays movements(book.products.size());
+    DataSet moves;
+    // Warehouses only: a transfer between two of them changes no product's
+    // stock, one into a customer's stock takes it out.
+    if (book.db.ExeSQL(moves,
+                       "SELECT djdate, spdm, total(sl) AS sl FROM IODepotDetails "
+                       "WHERE ykyr = 0 AND djtypebh <> '601' GROUP BY djdate, spdm") < 0)
+        throw std::runtime_error("cannot read the stock movements");
+    for (moves.first(); !moves.eof(); moves.next()) {
+        const auto product = index.find(LowerAscii(moves.field("spdm").asString()));
+        if (product == index.end()) continue;
+        movements.add(product->second, std::min(book.days.size() - 1, DayIndex(book, moves.field("djdate").asString())),
+                      std::llround(moves.field("sl").asFloat()));
+    }
+    movements.finish();
+    return movements;
 }
 
 }  // namespace orvo::bookgen

@@ -127,6 +127,76 @@ struct InvoicingUnit {
     double rate = 0;  // a10, the input-tax deduction rate
 };
 
+// Quantities of each product by day, for what the book's business takes
+// out of stock and brings in: add() collects them, finish() sums each
+// product's days in order, upTo() answers the sum up to and including a day.
+class ProductDays {
+public:
+    ProductDays() = default;
+    explicit ProductDays(std::size_t products) : days_(products) {}
+    void add(std::size_t product, std::size_t day, std::int64_t quantity);
+    void finish();
+    std::int64_t upTo(std::size_t product, std::size_t day) const;
+    std::int64_t total(std::size_t product) const;
+    bool empty() const { return empty_; }
+    // After finish(): the product's days in order with the sum up to each.
+    const std::vector<std::pair<std::uint32_t, std::int64_t>>& days(std::size_t product) const;
+
+private:
+    // Per product: (day, quantity) as added, then (day, sum up to that day).
+    std::vector<std::vector<std::pair<std::uint32_t, std::int64_t>>> days_;
+    bool empty_ = true;
+};
+
+// The sales the book will hold, drawn before any document is written
+// (PlanSales): the purchases are bought to cover them, the openings are
+// sized from them and the sales writer writes them. Indexes name rows of
+// the book's base data (BookContext::products, customers, employees,
+// warehouses, invoicingUnits) and days.
+struct PlannedLine {
+    std::uint32_t product = 0;
+    std::int32_t quantity = 0;
+    std::int64_t priceCents = 0;
+    bool invoiced = false;
+    std::int32_t salesman = -1;  // -1: the line names none
+};
+struct PlannedSale {
+    std::uint32_t day = 0;
+    bool distribution = false;
+    std::uint32_t customer = 0;
+    std::uint32_t salesman = 0;
+    std::uint32_t warehouse = 0;
+    std::int32_t unit = -1;  // -1: the book has no invoicing unit
+    std::size_t firstLine = 0;
+    std::int32_t lines = 0;
+};
+struct SalesPlan {
+    std::vector<PlannedSale> sales;  // in date order
+    std::vector<PlannedLine> lines;
+    ProductDays demand;  // the quantities the sales take, per product and day
+};
+
+// The purchase receipts' sizes, days and suppliers, drawn ahead
+// (PlanPurchases) so that the openings know when each product is first
+// bought and a receipt how soon its products are bought again.
+struct PurchasePlan {
+    std::vector<int> sizes;               // lines of each receipt
+    std::vector<std::size_t> days;        // its day, in order
+    std::vector<std::int64_t> suppliers;  // its supplier, an index into the enabled suppliers
+    // Per product (index into BookContext::products): the receipts, in
+    // order, whose supplier sells it (its window holds it).
+    std::vector<std::vector<std::uint32_t>> chances;
+    // A window holds more products than a receipt has lines, so a product
+    // is not bought at every chance: what is bought covers the sales up to
+    // the chance this many chances later, and some days more.
+    std::size_t chancesAhead = 1;
+    // The day (index into the days) up to which what is bought for the
+    // product at the receipt `receipt` covers the sales: at the openings
+    // when it is none. The last day when its chances run out before.
+    static constexpr std::size_t kOpenings = static_cast<std::size_t>(-1);
+    std::size_t coverUntil(std::size_t product, std::size_t receipt, std::size_t lastDay) const;
+};
+
 class BookContext {
 public:
     BookContext(TORVO_BaseDataModule& db, const BookSpec& spec, std::string operatorCode);
@@ -152,6 +222,11 @@ public:
     DocumentNumbers numbers;
     LastPrices lastPrices;
 
+    // The sales and the purchase receipts drawn ahead of the documents
+    // (empty without them).
+    SalesPlan sales;
+    PurchasePlan purchases;
+
     // The seed's stream of one part of the book.
     Rng rng(std::string_view stream) const { return Rng(spec.seed, stream); }
 
@@ -166,6 +241,39 @@ private:
 // The days of `count` documents drawn from the book's days, in order (as
 // indexes into book.days), so that numbers count up through each day.
 std::vector<std::size_t> SortedDays(Rng& rng, const BookContext& book, std::size_t count);
+// The same, later days drawn more often (the business grows): the density
+// rises linearly from the first day to the last, as the sales are drawn.
+std::vector<std::size_t> GrowingDays(Rng& rng, const BookContext& book, std::size_t count);
+
+// A money account for money paid or received: the cash account mostly (six
+// in ten), otherwise one of the bank accounts.
+const std::string& DrawMoneyAccount(Rng& rng, const BookContext& book);
+
+// The index of a day 'yyyy-mm-dd' among book.days: the first day for one
+// before the book, days.size() for one after it.
+std::size_t DayIndex(const BookContext& book, const std::string& day);
+
+// The first product (index into the enabled products) of the window of
+// products the supplier at `supplier` of `suppliers` sells: the windows are
+// spread evenly over the products, so that every product is sold by some
+// supplier when the windows together are at least as many as the products.
+std::int64_t SupplierWindowStart(std::int64_t supplier, std::int64_t suppliers, std::int64_t products);
+// The products of one window: 1% of them, at least 20 (all when fewer).
+std::int64_t SupplierWindowSize(std::int64_t products);
+
+// What the book's stock documents written so far bring into the
+// warehouses and take out of them (IODepotDetails: openings, purchases,
+// returns and rebates, transfers into customers' stock, losses and
+// overflows, sales), per product (index into book.products) and day
+// (openings and anything before the book on its first day).
+ProductDays StockMovements(BookContext& book);
+
+// Draws the sales into book.sales (nothing without sales); answers the
+// lines drawn.
+std::int64_t PlanSales(BookContext& book);
+// Draws the purchase receipts' sizes, days and suppliers into
+// book.purchases, after the sales; answers the receipts drawn.
+std::int64_t PlanPurchases(BookContext& book);
 
 // The base data of the book, and its sort index (t01a22) as the modules'
 // saves leave it.
@@ -173,6 +281,8 @@ std::int64_t WriteBaseData(BookContext& book);
 std::int64_t WriteSortIndex(BookContext& book);
 
 // Document kinds.
+// Opening balances of stock, receivables, payables and cash.
+std::int64_t WriteOpenings(BookContext& book);
 std::int64_t WritePurchaseReceipts(BookContext& book);
 // Returns, later payments against the receipts written before, rebates.
 std::int64_t WritePurchaseReturns(BookContext& book);

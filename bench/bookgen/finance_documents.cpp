@@ -1,5 +1,5 @@
 // Finance documents, each written as its form's save leaves it:
-//  - expense vouchers (901): head t05a01 (paying account cash or a bank,
+//  - expense vouchers (901): head t05a01 (paying account cash mostly or a bank,
 //    encrypted remark, operator), one to four expense lines t05a02 (10 to
 //    1,000 yuan each) on the leaf expense accounts the voucher page offers,
 //    each booked to a staff member or to none, and about half of the lines divided among one to
@@ -70,13 +70,12 @@ std::int64_t WriteExpenseVouchers(BookContext& book) {
                                    "AND ifnull(isLeaf, 0) = 0 AND zt = 1");
     if (expenses.empty()) throw std::runtime_error("expense vouchers need an expense account");
     Rng rng = book.rng("expense vouchers");
-    const auto money = MoneyAccounts(book);
     BatchInsert heads(book.db, "INSERT INTO t05a01 (djbh, djtypebh, djdate, kmdm, czydm, a4)", 6);
     BatchInsert lines(book.db, "INSERT INTO t05a02 (mxguid, djbh, kmdm, a1, zydm)", 5);
     BatchInsert shares(book.db, "INSERT INTO t05a03 (mxguid, djbh, zbmxguid, khdm, spdm, a1)", 6);
     for (const std::string& day : Days(book, rng, book.spec.expenseVouchers)) {
         const std::string djbh = book.numbers.next("901", day);
-        heads.add({djbh, "901", day, rng.pick(money), book.operatorCode, book.encrypt(rng.pick(names::Remarks()))});
+        heads.add({djbh, "901", day, DrawMoneyAccount(rng, book), book.operatorCode, book.encrypt(rng.pick(names::Remarks()))});
         for (std::int64_t n = rng.between(1, 4); n > 0; --n) {
             const std::string line = rng.guid();
             // Everyday running costs, 10 to 1,000 yuan a line: at the
@@ -109,7 +108,6 @@ std::int64_t WriteOtherIncome(BookContext& book) {
                                 "AND ifnull(isLeaf, 0) = 0 AND zt = 1");
     if (items.empty()) throw std::runtime_error("other income needs an income item");
     Rng rng = book.rng("other income");
-    const auto money = MoneyAccounts(book);
     BatchInsert heads(book.db, "INSERT INTO t05a06 (djbh, djtypebh, djdate, kmdm, a1, a2, a3, a4, a5, czydm)", 10);
     BatchInsert lines(book.db, "INSERT INTO t05a07 (mxguid, djbh, kmdm, a1, dwdm, zydm, spdm)", 7);
     for (const std::string& day : Days(book, rng, book.spec.otherIncomes)) {
@@ -128,7 +126,7 @@ std::int64_t WriteOtherIncome(BookContext& book) {
             Join(partners, partnersStarted, dwdm);
             Join(products, productsStarted, spdm);
         }
-        heads.add({djbh, "903", day, rng.pick(money), staff, partners, products,
+        heads.add({djbh, "903", day, DrawMoneyAccount(rng, book), staff, partners, products,
                    book.encrypt(rng.pick(names::Remarks())), Yuan(total), book.operatorCode});
     }
     heads.flush();

@@ -10,11 +10,12 @@
 //              [--fund-transfers N] [--accounting-vouchers N]
 //              [--employees N] [--salary-months N]
 //              [--receivable-adjustments N] [--receipts N]
-//              [--accrual-rules N]
+//              [--accrual-rules N] [--opening-months N]
 //
 // Writes a large account book for benchmarks: a copy of the delivered
 // database, set up with the administrator "admin" (password "admin") and
-// filled with base data and purchase receipts. When the file lies in a
+// filled with base data and documents, left as a book in use is (its
+// monthly costs computed, its periodic rules run, its totals built). When the file lies in a
 // folder named "data" (<program folder>/data/erpdb.mdb), the set-up marker
 // initinfo.lock goes into the program folder above it, so the program opens
 // the book as set up; `orvo-call --root <program folder> --login admin admin`
@@ -44,7 +45,7 @@ int usage() {
                  "                    [--fund-transfers N] [--accounting-vouchers N]\n"
                  "                    [--employees N] [--salary-months N]\n"
                  "                    [--receivable-adjustments N] [--receipts N]\n"
-                 "                    [--accrual-rules N]\n";
+                 "                    [--accrual-rules N] [--opening-months N]\n";
     return 2;
 }
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         else if (arg == "--receivable-adjustments") spec.receivableAdjustments = n;
         else if (arg == "--receipts") spec.receipts = n;
         else if (arg == "--accrual-rules") spec.accrualRules = static_cast<int>(n);
+        else if (arg == "--opening-months") spec.openingMonths = static_cast<int>(n);
         else return usage();
     }
     if (options.out.empty()) return usage();

@@ -10,7 +10,7 @@
 // encrypted and the operator. Each table is paid on the 10th of the next
 // month, when the book reaches it: one line per employee, the payable salary
 // in full, or 80% of it for about one employee in ten; the head's total is
-// the sum of its lines, its money account the cash or a bank account.
+// the sum of its lines, its money account mostly the cash, or a bank account.
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -82,8 +82,6 @@ std::int64_t WritePayroll(BookContext& book) {
     for (std::size_t e = 0; e < book.employees.size(); ++e)
         fixedPay.emplace_back(rng.between(300000, 1200000), rng.between(20000, 150000));
 
-    std::vector<std::string> accounts{book.cashAccount};
-    accounts.insert(accounts.end(), book.bankAccounts.begin(), book.bankAccounts.end());
     BatchInsert heads(book.db, "INSERT INTO t05a24 (djbh, djtypebh, djdate, gzmonth, czydm, a1)", 6);
     BatchInsert lines(book.db, "INSERT INTO t05a25 (mxguid, djbh, zydm, lmguid, a1)", 5);
     BatchInsert payHeads(book.db, "INSERT INTO t05a26 (djbh, djtypebh, djdate, kmdm, a1, czydm, zddate, a2)", 8);
@@ -119,7 +117,7 @@ std::int64_t WritePayroll(BookContext& book) {
             payLines.add({payment, rng.guid(), book.employees[e].code, Cents(paid)});
             total += paid;
         }
-        payHeads.add({payment, std::string(kSalaryPayment), paidOn->second, rng.pick(accounts), Cents(total),
+        payHeads.add({payment, std::string(kSalaryPayment), paidOn->second, DrawMoneyAccount(rng, book), Cents(total),
                       book.operatorCode, paidOn->second + " 10:00:00", book.encrypt(rng.pick(names::Remarks()))});
     }
     heads.flush();

@@ -15,11 +15,12 @@
 // empty invoicing unit and NULL invoice columns; no rebate item.
 //
 // Payments (as the payments module stores them): for a share of the
-// receipts not settled at entry, one to three payments from the cash or a
-// bank account on a day after the receipt, the last one of a settled
-// receipt sometimes with a discount (NULL otherwise); the staff member, the
-// remark encrypted (AesEncrypt of the empty text when there is none). The
-// head's a6 and a10 are then the sums of its stored payments.
+// receipts not settled at entry and of the payable openings, one to three
+// payments from the cash or a bank account on days after the receipt (none
+// after the book's last day), nine in ten debts settled in full by the
+// last one, sometimes with a discount (NULL otherwise); the staff member,
+// the remark encrypted (AesEncrypt of the empty text when there is none).
+// The head's a6 and a10 are then the sums of its stored payments.
 //
 // Rebates (as the rebate modules store them): one line each. A goods rebate
 // (six in ten) brings quantity x price of a product into a warehouse, now and
@@ -65,22 +66,18 @@ Trade drawSupplier(Rng& rng, const std::vector<const Partner*>& suppliers, std::
     const double u = rng.real(0, 1);
     const auto at = std::min<std::int64_t>(static_cast<std::int64_t>(u * u * static_cast<double>(suppliers.size())),
                                            static_cast<std::int64_t>(suppliers.size()) - 1);
-    return {suppliers[static_cast<std::size_t>(at)], (at * 7919) % productCount};
+    return {suppliers[static_cast<std::size_t>(at)],
+            SupplierWindowStart(at, static_cast<std::int64_t>(suppliers.size()), productCount)};
 }
 
 const Product* drawProduct(Rng& rng, const std::vector<const Product*>& products, const Trade& trade) {
     const auto count = static_cast<std::int64_t>(products.size());
-    const std::int64_t window = std::min<std::int64_t>(count, std::max<std::int64_t>(20, count / 100));
-    return products[static_cast<std::size_t>((trade.windowStart + rng.between(0, window - 1)) % count)];
+    return products[static_cast<std::size_t>((trade.windowStart + rng.between(0, SupplierWindowSize(count) - 1)) %
+                                              count)];
 }
 
 std::int64_t drawPrice(Rng& rng, const Product& product) {
     return std::max<std::int64_t>(1, std::llround(static_cast<double>(product.priceCents) * rng.real(0.92, 1.08)));
-}
-
-// A money account: the cash account mostly, now and then a bank.
-const std::string& drawAccount(Rng& rng, const BookContext& book) {
-    return !book.bankAccounts.empty() && rng.chance(0.4) ? rng.pick(book.bankAccounts) : book.cashAccount;
 }
 
 void requireTrade(const BookContext& book, const char* what) {
@@ -150,7 +147,7 @@ std::int64_t WritePurchaseReturns(BookContext& book) {
         // A third of the returns are refunded at once, in full.
         SqlValue kmdm, sfkdate, received;
         if (rng.chance(1.0 / 3.0)) {
-            kmdm = drawAccount(rng, book);
+            kmdm = DrawMoneyAccount(rng, book);
             sfkdate = day;
             received = money(amountCents);
         }
@@ -171,28 +168,35 @@ std::int64_t WriteSupplierPayments(BookContext& book) {
     if (share <= 0 || book.days.empty() || book.employees.empty()) return 0;
     Rng rng = book.rng("supplier payments");
 
-    // The receipts as stored, and what is left to pay on each.
-    DataSet receipts;
-    if (book.db.ExeSQL(receipts,
-                       "SELECT djbh, djdate, round(ifnull(a4, 0) * 100) AS amount, "
+    // The receipts as stored and what is left to pay on each, then the
+    // payable openings, owed from the book's first day.
+    DataSet owed;
+    if (book.db.ExeSQL(owed,
+                       "SELECT djbh, djdate, amount, settled FROM ("
+                       "SELECT 0 AS kind, id, djbh, djdate, round(ifnull(a4, 0) * 100) AS amount, "
                        "CASE WHEN ifnull(kmdm, '') <> '' THEN round((ifnull(a5, 0) + ifnull(a11, 0)) * 100) "
-                       "ELSE 0 END AS settled FROM t02a01 WHERE djtypebh = '101' ORDER BY id") < 0)
+                       "ELSE 0 END AS settled FROM t02a01 WHERE djtypebh = '101' "
+                       "UNION ALL SELECT 1, id, djbh, ?, round(ifnull(a4, 0) * ifnull(a5, 0) * 100), 0 FROM t01a19) "
+                       "ORDER BY kind, id",
+                       SqlParams{book.days.front()}) < 0)
         throw std::runtime_error("cannot read the receipts");
 
     BatchInsert payments(book.db, "INSERT INTO t02a03 (mxguid, djbh, kmdm, a1, a2, fkdate, zydm, a3)", 8);
-    for (receipts.first(); !receipts.eof(); receipts.next()) {
-        const std::int64_t open = receipts.field("amount").asInteger() - receipts.field("settled").asInteger();
+    for (owed.first(); !owed.eof(); owed.next()) {
+        const std::int64_t open = owed.field("amount").asInteger() - owed.field("settled").asInteger();
         if (open <= 0 || !rng.chance(share)) continue;
-        const std::string djbh = receipts.field("djbh").asString();
-        const auto at = std::lower_bound(book.days.begin(), book.days.end(), receipts.field("djdate").asString());
-        auto dayIndex = static_cast<std::size_t>(at - book.days.begin());
+        const std::string djbh = owed.field("djbh").asString();
+        auto dayIndex = DayIndex(book, owed.field("djdate").asString());
 
-        // One to three payments; two in three receipts are settled in full.
+        // One to three payments; nine in ten debts are settled in full. A
+        // payment that would fall after the book's last day is not made
+        // yet: what it would pay is still owed.
         const int count = static_cast<int>(rng.between(1, 3));
-        const bool settle = rng.chance(2.0 / 3.0);
+        const bool settle = rng.chance(0.9);
         std::int64_t left = open;
         for (int p = 0; p < count && left > 0; ++p) {
-            dayIndex = std::min(book.days.size() - 1, dayIndex + static_cast<std::size_t>(rng.between(1, 45)));
+            dayIndex += static_cast<std::size_t>(rng.between(1, 45));
+            if (dayIndex >= book.days.size()) break;
             const bool last = p == count - 1;
             std::int64_t paid = 0, discount = 0;
             if (last && settle) {
@@ -202,7 +206,7 @@ std::int64_t WriteSupplierPayments(BookContext& book) {
                 paid = std::max<std::int64_t>(1, std::llround(static_cast<double>(left) * rng.real(0.2, 0.6)));
             }
             left -= paid + discount;
-            payments.add({rng.guid(), djbh, drawAccount(rng, book), discount ? money(discount) : SqlValue{},
+            payments.add({rng.guid(), djbh, DrawMoneyAccount(rng, book), discount ? money(discount) : SqlValue{},
                           money(paid), book.days[dayIndex], rng.pick(book.employees).code,
                           book.encrypt(rng.pick(names::Remarks()))});
         }
@@ -267,7 +271,7 @@ std::int64_t WriteSupplierRebates(BookContext& book) {
             // A fee paid with a third of them.
             SqlValue kmdm, sfkdate, fee;
             if (rng.chance(1.0 / 3.0)) {
-                kmdm = drawAccount(rng, book);
+                kmdm = DrawMoneyAccount(rng, book);
                 sfkdate = day;
                 fee = money(rng.between(100, 5000));
             }
@@ -282,7 +286,7 @@ std::int64_t WriteSupplierRebates(BookContext& book) {
             // Most cash rebates are received at once, in full.
             SqlValue kmdm, sfkdate, received;
             if (rng.chance(0.8)) {
-                kmdm = drawAccount(rng, book);
+                kmdm = DrawMoneyAccount(rng, book);
                 sfkdate = day;
                 received = money(rebateCents);
             }

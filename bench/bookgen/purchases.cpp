@@ -23,6 +23,20 @@
 // supplier); an invoiced line also its invoicing unit and invoice price, an
 // uninvoiced one (the page sends them empty) leaves those as they were.
 //
+// What is bought: in a book with sales (drawn before, BookContext::sales),
+// a receipt buys the products of its supplier's window that the sales will
+// lack, the most days of sales short first, each as much as it lacks (in
+// tens beyond 20): enough for the sales up to a few of its next chances
+// (the later receipts whose supplier sells it: as many as a window holds
+// products per line of a receipt) and 15 days more, counting the
+// openings, the stock documents written before and the receipts before
+// it. The receipts fall on the days as the sales do, later years busier.
+// The stock then follows the sales: it runs short only where a product's
+// suppliers come rarely, and holds about its sales until its next
+// purchases. A line that finds nothing lacking buys a few items of a
+// product of the window. In a book without sales the products and
+// quantities are drawn.
+//
 // Amounts are summed in cents, so a head's totals are exactly its lines'.
 #include <algorithm>
 #include <cmath>
@@ -36,6 +50,8 @@ namespace orvo::bookgen {
 namespace {
 
 constexpr char kType[] = "101";
+// Days of sales a receipt buys beyond the product's next chances.
+constexpr std::size_t kSafetyDays = 20;
 
 SqlValue money(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
@@ -55,32 +71,92 @@ int drawLineCount(Rng& rng) {
 
 }  // namespace
 
+std::int64_t PlanPurchases(BookContext& book) {
+    PurchasePlan& plan = book.purchases;
+    plan = PurchasePlan{};
+    const std::int64_t wanted = book.spec.purchaseLines;
+    const auto suppliers = static_cast<std::int64_t>(enabledOf(book.suppliers).size());
+    const auto products = enabledOf(book.products);
+    if (wanted <= 0 || suppliers == 0 || products.empty() || book.days.empty()) return 0;
+    Rng rng = book.rng("purchase receipts");
+
+    // The receipts' sizes, then their days in order: numbers count up
+    // through each day as the receipts are keyed. With sales they come as
+    // often as the sales do, later years busier; without, on any day.
+    for (std::int64_t lines = 0; lines < wanted;) {
+        const int n = static_cast<int>(std::min<std::int64_t>(drawLineCount(rng), wanted - lines));
+        plan.sizes.push_back(n);
+        lines += n;
+    }
+    if (!book.sales.demand.empty()) {
+        plan.days = GrowingDays(rng, book, plan.sizes.size());
+    } else {
+        plan.days = SortedDays(rng, book, plan.sizes.size());
+    }
+    // A few suppliers get most of the receipts.
+    plan.suppliers.resize(plan.sizes.size());
+    for (auto& s : plan.suppliers) {
+        const double u = rng.real(0, 1);
+        s = std::min(static_cast<std::int64_t>(u * u * static_cast<double>(suppliers)), suppliers - 1);
+    }
+    // Each product's chances: the receipts whose supplier sells it.
+    const auto productCount = static_cast<std::int64_t>(products.size());
+    plan.chances.resize(book.products.size());
+    for (std::size_t r = 0; r < plan.sizes.size(); ++r) {
+        const std::int64_t start = SupplierWindowStart(plan.suppliers[r], suppliers, productCount);
+        for (std::int64_t k = 0; k < SupplierWindowSize(productCount); ++k) {
+            const Product* p = products[static_cast<std::size_t>((start + k) % productCount)];
+            plan.chances[static_cast<std::size_t>(p - book.products.data())].push_back(static_cast<std::uint32_t>(r));
+        }
+    }
+    plan.chancesAhead = static_cast<std::size_t>(
+        1 + SupplierWindowSize(productCount) * static_cast<std::int64_t>(plan.sizes.size()) / wanted);
+    return static_cast<std::int64_t>(plan.sizes.size());
+}
+
+std::size_t PurchasePlan::coverUntil(std::size_t product, std::size_t receipt, std::size_t lastDay) const {
+    if (product >= chances.size()) return lastDay;
+    const auto& mine = chances[product];
+    const auto next = receipt == kOpenings
+                          ? mine.begin()
+                          : std::upper_bound(mine.begin(), mine.end(), static_cast<std::uint32_t>(receipt));
+    if (static_cast<std::size_t>(mine.end() - next) < chancesAhead) return lastDay;
+    return std::min(lastDay, days[next[static_cast<std::ptrdiff_t>(chancesAhead) - 1]] + kSafetyDays);
+}
+
 std::int64_t WritePurchaseReceipts(BookContext& book) {
     const std::int64_t wanted = book.spec.purchaseLines;
     if (wanted <= 0) return 0;
     const auto suppliers = enabledOf(book.suppliers);
     const auto products = enabledOf(book.products);
+    const PurchasePlan& plan = book.purchases;
     if (suppliers.empty() || products.empty() || book.employees.empty() || book.warehouses.empty() ||
         book.days.empty())
         throw std::runtime_error("purchase receipts need suppliers, products, employees, warehouses and days");
-
-    Rng rng = book.rng("purchase receipts");
-
-    // The receipts' sizes, then their days in order: numbers count up
-    // through each day as the receipts are keyed.
-    std::vector<int> sizes;
-    for (std::int64_t lines = 0; lines < wanted;) {
-        const int n = static_cast<int>(std::min<std::int64_t>(drawLineCount(rng), wanted - lines));
-        sizes.push_back(n);
-        lines += n;
-    }
-    std::vector<std::size_t> dayOf(sizes.size());
-    for (auto& d : dayOf) d = static_cast<std::size_t>(rng.between(0, static_cast<std::int64_t>(book.days.size()) - 1));
-    std::sort(dayOf.begin(), dayOf.end());
-
-    // Each supplier sells a window of the products.
+    if (plan.sizes.empty()) throw std::logic_error("the purchase receipts were not drawn before they are written");
+    Rng rng = book.rng("purchase receipt lines");
+    const auto& sizes = plan.sizes;
+    const auto& dayOf = plan.days;
     const auto productCount = static_cast<std::int64_t>(products.size());
-    const std::int64_t window = std::min<std::int64_t>(productCount, std::max<std::int64_t>(20, productCount / 100));
+    const std::int64_t window = SupplierWindowSize(productCount);
+    const auto windowStart = [&](std::size_t receipt) {
+        return SupplierWindowStart(plan.suppliers[receipt], static_cast<std::int64_t>(suppliers.size()),
+                                   productCount);
+    };
+
+    // With sales: what each product will lack by a day (what the sales take
+    // up to it, less what the stock documents and openings bring by then
+    // and what the receipts before bought) and what the sales take of it a
+    // day.
+    const SalesPlan& sales = book.sales;
+    const bool toSales = !sales.demand.empty();
+    const ProductDays held = toSales ? StockMovements(book) : ProductDays{};
+    std::vector<std::int64_t> bought(book.products.size(), 0);
+    const auto indexOf = [&](const Product* p) { return static_cast<std::size_t>(p - book.products.data()); };
+    std::vector<double> dailySales(book.products.size(), 0);
+    for (std::size_t i = 0; toSales && i < book.products.size(); ++i)
+        dailySales[i] = static_cast<double>(sales.demand.total(i)) / static_cast<double>(book.days.size());
+    const std::size_t lastDay = book.days.size() - 1;
 
     BatchInsert heads(book.db,
                       "INSERT INTO t02a01 (djbh, djtypebh, djdate, gysdm, zydm, ckdm, czydm, kmdm, sfkdate, spdm, a1, "
@@ -92,12 +168,32 @@ std::int64_t WritePurchaseReceipts(BookContext& book) {
     for (std::size_t r = 0; r < sizes.size(); ++r) {
         const std::string& day = book.days[dayOf[r]];
         const std::string djbh = book.numbers.next(kType, day);
+        const std::string& gysdm = suppliers[static_cast<std::size_t>(plan.suppliers[r])]->code;
+        const std::int64_t start = windowStart(r);
+        const auto inWindow = [&](std::int64_t k) {
+            return products[static_cast<std::size_t>((start + k) % productCount)];
+        };
 
-        // A few suppliers get most of the receipts.
-        const double u = rng.real(0, 1);
-        const auto supplierAt = static_cast<std::int64_t>(u * u * static_cast<double>(suppliers.size()));
-        const std::string& gysdm = suppliers[static_cast<std::size_t>(supplierAt)]->code;
-        const std::int64_t windowStart = (supplierAt * 7919) % productCount;
+        // What the window's products lack, the most days of sales short
+        // first.
+        struct Lack {
+            double days;
+            const Product* product;
+            std::int64_t quantity;
+        };
+        std::vector<Lack> lacks;
+        if (toSales) {
+            for (std::int64_t k = 0; k < window; ++k) {
+                const auto at = static_cast<std::size_t>((start + k) % productCount);
+                const Product* p = products[at];
+                const std::size_t i = indexOf(p), until = plan.coverUntil(i, r, lastDay);
+                const std::int64_t lack = sales.demand.upTo(i, until) - held.upTo(i, until) - bought[i];
+                if (lack > 0 && dailySales[i] > 0)
+                    lacks.push_back({static_cast<double>(lack) / dailySales[i], p, lack});
+            }
+            std::stable_sort(lacks.begin(), lacks.end(), [](const Lack& x, const Lack& y) { return x.days > y.days; });
+        }
+        std::size_t nextLack = 0;
 
         // Half the receipts come without invoice, a fifth wholly invoiced,
         // the rest in part: about a third of the lines are invoiced.
@@ -111,21 +207,33 @@ std::int64_t WritePurchaseReceipts(BookContext& book) {
         std::int64_t quantity = 0, amountCents = 0, invoicedCents = 0;
         bool anyInvoiced = false;
         for (int l = 0; l < sizes[r]; ++l) {
+            const auto isChosen = [&](const Product* p) {
+                return std::find(chosen.begin(), chosen.end(), p) != chosen.end();
+            };
             const Product* product = nullptr;
+            std::int64_t qty = 0;
             if (!chosen.empty() && rng.chance(0.03)) {
                 product = rng.pick(chosen);  // the same product on a second line
-            } else {
+            } else if (nextLack < lacks.size()) {
+                // Bought in tens, beyond a few.
+                product = lacks[nextLack].product;
+                const std::int64_t lack = lacks[nextLack++].quantity;
+                qty = lack <= 20 ? lack : (lack + 9) / 10 * 10;
+            }
+            if (!product) {
                 for (int attempt = 0; attempt < 4; ++attempt) {
-                    product = products[static_cast<std::size_t>((windowStart + rng.between(0, window - 1)) %
-                                                                productCount)];
-                    if (std::find(chosen.begin(), chosen.end(), product) == chosen.end()) break;
+                    product = inWindow(rng.between(0, window - 1));
+                    if (!isChosen(product)) break;
                 }
             }
             if (std::find(chosen.begin(), chosen.end(), product) == chosen.end())
                 productList += product->spdm + "\\";
             chosen.push_back(product);
 
-            const std::int64_t qty = rng.chance(0.5) ? 10 * rng.between(1, 20) : rng.between(1, 100);
+            // Lines that cover no sales: a few items when the book has sales.
+            if (qty == 0)
+                qty = toSales ? rng.between(1, 5) : rng.chance(0.5) ? 10 * rng.between(1, 20) : rng.between(1, 100);
+            bought[indexOf(product)] += qty;
             const double drift = rng.real(0.92, 1.08);
             const std::int64_t priceCents =
                 std::max<std::int64_t>(1, std::llround(static_cast<double>(product->priceCents) * drift));

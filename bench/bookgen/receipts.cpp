@@ -8,20 +8,25 @@
 // and an amount a3 (whole yuan and cents, 10 to 2,000). About one in four
 // is a decrease.
 //
-// Receipt (501): money a customer paid for one to six of its open items,
-// the oldest first: the lines of its terminal and distribution sales and
-// its increases, each settled by one allocation line (t03a05) with the
-// amount received a3 (the whole open amount, now and then part of it) and
-// now and then a discount a2 (NULL otherwise); the line's salesmen a1 is
-// the item's salesman. One line in five is split into two salesman shares
-// (t03a06): the item's salesman and another, the received amount divided
-// between them, the shares naming the line by its key (skmxguid). The head
-// (t03a04): the number from the day's counter, the day (up to twenty days
-// after the newest item it settles), the customer, the money account (cash
-// or a bank account), the staff member, the operator, the remark encrypted,
-// the salesmen of its lines joined by "\" (NULL when none) and the moment
-// it was stored. Receipts are written in date order; a customer whose items
-// are all settled gets no further receipt.
+// Receipt (501): money a customer paid for its open items, the oldest
+// first: its receivable openings, the lines of its terminal and
+// distribution sales and its increases, each settled by one allocation
+// line (t03a05) with the amount received a3 (the whole open amount, one in
+// ten only part of it) and now and then a discount a2 (NULL otherwise); the
+// line's salesmen a1 is the item's salesman. Each customer pays within
+// terms of its own (10 to 45 days): the receipts go to the customers in
+// proportion to their items older than that, and each customer's such
+// items are split evenly among its receipts in date order, so receipts
+// settle most of the sales and what is owed at the end is about the
+// customers' terms of sales. One line in five is split into two salesman
+// shares (t03a06): the item's salesman and another, the received amount
+// divided between them, the shares naming the line by its key (skmxguid).
+// The head (t03a04): the number from the day's counter, the day (within the
+// customer's terms after the newest item it settles), the customer, the
+// money account (the cash account mostly, as money is paid out), the
+// staff member, the operator, the remark encrypted, the salesmen of its
+// lines joined by "\" (NULL when none) and the moment it was stored. Receipts are written in date order; when the items due are
+// fewer than the receipts asked for, one receipt settles each.
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -70,8 +75,8 @@ std::int64_t WriteAdjustments(BookContext& book) {
     return rows.rows();
 }
 
-// The items receipts can settle, per customer in date order: sales lines
-// and increases.
+// The items receipts can settle, per customer in date order: the
+// receivable openings, sales lines and increases.
 std::unordered_map<std::string, std::vector<Item>> ItemsByCustomer(BookContext& book) {
     std::unordered_map<std::string, std::size_t> dayIndex;
     for (std::size_t i = 0; i < book.days.size(); ++i) dayIndex[book.days[i]] = i;
@@ -84,9 +89,11 @@ std::unordered_map<std::string, std::vector<Item>> ItemsByCustomer(BookContext& 
         "a.id AS id, b.id AS line FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
         "WHERE a.djtypebh IN ('201', '202') "
         "UNION ALL SELECT djbh, djtypebh, substr(djdate, 1, 10), khdm, mxguid, ifnull(zydm, ''), "
-        "CAST(round(a3 * 100) AS INTEGER), id, 0 FROM t03a07 WHERE djtypebh = '301') "
-        "ORDER BY day, id, line",
-        SqlParams{});
+        "CAST(round(a3 * 100) AS INTEGER), id, 0 FROM t03a07 WHERE djtypebh = '301' "
+        "UNION ALL SELECT djbh, '002', ?1, khdm, jldm, ifnull(zydm, ''), "
+        "CAST(round(ifnull(a4, 0) * ifnull(a5, 0) * 100) AS INTEGER), id, 0 FROM t01a18) "
+        "ORDER BY day, type <> '002', id, line",
+        SqlParams{book.days.front()});
     if (n < 0) throw std::runtime_error("cannot read the receivable items");
     std::unordered_map<std::string, std::vector<Item>> items;
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -103,14 +110,11 @@ std::unordered_map<std::string, std::vector<Item>> ItemsByCustomer(BookContext& 
 
 std::int64_t WriteReceiptDocuments(BookContext& book) {
     if (book.spec.receipts <= 0) return 0;
-    auto items = ItemsByCustomer(book);
-    // Customers drawn in proportion to their items.
-    std::vector<std::string> draws;
-    for (const auto& [khdm, list] : items)
-        for (std::size_t i = 0; i < list.size(); ++i) draws.push_back(khdm);
-    std::sort(draws.begin(), draws.end());
-    if (draws.empty()) return 0;
-    std::unordered_map<std::string, std::size_t> next;  // the customer's first unsettled item
+    const auto items = ItemsByCustomer(book);
+    std::vector<std::string> customers;
+    for (const auto& [khdm, list] : items) customers.push_back(khdm);
+    std::sort(customers.begin(), customers.end());
+    if (customers.empty()) return 0;
 
     struct Line {
         const Item* item;
@@ -124,38 +128,66 @@ std::int64_t WriteReceiptDocuments(BookContext& book) {
         std::vector<Line> lines;
     };
     Rng rng = book.rng("receipts");
-    std::vector<std::string> accounts{book.cashAccount};
-    accounts.insert(accounts.end(), book.bankAccounts.begin(), book.bankAccounts.end());
+
+    // Each customer pays within its own terms (10 to 45 days): the items
+    // older than that are due. The receipts go to the customers in
+    // proportion to their due items, each customer's due items split among
+    // its receipts in date order.
+    const auto lastDay = static_cast<std::int64_t>(book.days.size()) - 1;
+    std::vector<std::int64_t> terms(customers.size()), due(customers.size());
+    std::int64_t allDue = 0;
+    for (std::size_t c = 0; c < customers.size(); ++c) {
+        terms[c] = rng.between(10, 45);
+        const auto& list = items.at(customers[c]);
+        due[c] = std::count_if(list.begin(), list.end(), [&](const Item& i) {
+            return static_cast<std::int64_t>(i.dayIndex) <= lastDay - terms[c];
+        });
+        allDue += due[c];
+    }
+    if (allDue == 0) return 0;
+    const std::int64_t wanted = std::min<std::int64_t>(book.spec.receipts, allDue);
+    // Largest remainders: the counts add up to the receipts wanted.
+    std::vector<std::int64_t> count(customers.size());
+    std::vector<std::pair<double, std::size_t>> remainders;
+    std::int64_t given = 0;
+    for (std::size_t c = 0; c < customers.size(); ++c) {
+        const double exact = static_cast<double>(wanted) * static_cast<double>(due[c]) / static_cast<double>(allDue);
+        count[c] = std::min<std::int64_t>(due[c], static_cast<std::int64_t>(exact));
+        given += count[c];
+        remainders.emplace_back(exact - static_cast<double>(count[c]), c);
+    }
+    std::stable_sort(remainders.begin(), remainders.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t k = 0; given < wanted; k = (k + 1) % remainders.size()) {
+        const std::size_t c = remainders[k].second;
+        if (count[c] < due[c]) ++count[c], ++given;
+    }
+
     std::vector<Receipt> receipts;
-    std::int64_t misses = 0;
-    while (static_cast<std::int64_t>(receipts.size()) < book.spec.receipts && misses < 1000) {
-        const std::string& khdm = rng.pick(draws);
-        const auto& list = items[khdm];
-        std::size_t& from = next[khdm];
-        if (from >= list.size()) {
-            ++misses;
-            continue;
-        }
-        Receipt receipt{0, khdm, rng.pick(accounts), rng.pick(book.employees).code, rng.pick(names::Remarks()), {}};
-        const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(rng.between(1, 6)), list.size() - from);
-        for (std::size_t i = 0; i < take; ++i) {
-            const Item& item = list[from++];
-            Line line{&item, item.cents, 0, "", 0};
-            if (rng.chance(0.15)) line.received = item.cents * rng.between(50, 95) / 100;
-            if (rng.chance(0.1)) {
-                line.discount = std::max<std::int64_t>(1, line.received / 100);
-                line.received -= line.discount;
+    for (std::size_t c = 0; c < customers.size(); ++c) {
+        const auto& list = items.at(customers[c]);
+        for (std::int64_t r = 0; r < count[c]; ++r) {
+            Receipt receipt{0, customers[c], DrawMoneyAccount(rng, book), rng.pick(book.employees).code,
+                            rng.pick(names::Remarks()), {}};
+            const auto from = static_cast<std::size_t>(due[c] * r / count[c]);
+            const auto to = static_cast<std::size_t>(due[c] * (r + 1) / count[c]);
+            for (std::size_t i = from; i < to; ++i) {
+                const Item& item = list[i];
+                Line line{&item, item.cents, 0, "", 0};
+                if (rng.chance(0.1)) line.received = item.cents * rng.between(50, 95) / 100;
+                if (rng.chance(0.1)) {
+                    line.discount = std::max<std::int64_t>(1, line.received / 100);
+                    line.received -= line.discount;
+                }
+                if (!item.zydm.empty() && rng.chance(0.2)) {
+                    line.share = rng.pick(book.employees).code;
+                    line.shareCents = line.received * rng.between(20, 80) / 100;
+                }
+                receipt.dayIndex = std::max(receipt.dayIndex, item.dayIndex);
+                receipt.lines.push_back(std::move(line));
             }
-            if (!item.zydm.empty() && rng.chance(0.2)) {
-                line.share = rng.pick(book.employees).code;
-                line.shareCents = line.received * rng.between(20, 80) / 100;
-            }
-            receipt.dayIndex = std::max(receipt.dayIndex, item.dayIndex);
-            receipt.lines.push_back(std::move(line));
+            receipt.dayIndex += static_cast<std::size_t>(rng.between(0, terms[c]));
+            receipts.push_back(std::move(receipt));
         }
-        receipt.dayIndex = std::min(receipt.dayIndex + static_cast<std::size_t>(rng.between(0, 20)),
-                                    book.days.size() - 1);
-        receipts.push_back(std::move(receipt));
     }
     std::stable_sort(receipts.begin(), receipts.end(),
                      [](const Receipt& a, const Receipt& b) { return a.dayIndex < b.dayIndex; });

@@ -64,7 +64,8 @@ TEST_F(FinanceDocumentBook, HoldsTheDocumentsInTheirFormsShape) {
         {"SELECT count(*) FROM t05a02 l JOIN (SELECT zbmxguid, total(a1) AS fpje FROM t05a03 GROUP BY zbmxguid) s "
          "ON s.zbmxguid = l.mxguid WHERE abs(s.fpje - l.a1) > 0.001",
          0},
-        {"SELECT (SELECT count(DISTINCT zbmxguid) FROM t05a03) * 4 / (SELECT count(*) FROM t05a02)", 2},
+        {"SELECT (SELECT count(DISTINCT zbmxguid) FROM t05a03) * 100 / (SELECT count(*) FROM t05a02) BETWEEN 40 AND 60",
+         1},
         // Other income: the head's total and joined lists are its lines'.
         {"SELECT count(*) FROM t05a06 h WHERE abs(h.a5 - (SELECT total(a1) FROM t05a07 l WHERE l.djbh = h.djbh)) "
          "> 0.001 OR ifnull(h.a1, '') <> " + JoinedList("zydm") + " OR ifnull(h.a2, '') <> " + JoinedList("dwdm") +
