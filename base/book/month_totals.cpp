@@ -261,75 +261,123 @@ bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month) {
                      SqlParams{month, month + "-01", NextMonth(month) + "-01"});
 }
 
+// The sales lines of the month [?2, ?3) and the pure-sales rows, as (src,
+// t, kh, sp, zy, sl, je, cm), cm the month 'yyyyMM' whose unit cost applies
+// (?4 the month's own).
+struct SalesTotals {
+    const char* table;
+    const char* kind;  // its name in uncosted_month_totals
+    const char* rows;
+};
+const SalesTotals kSalesTotals[] = {
+    {"sales_month_totals", "sales",
+     "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
+     "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
+     "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
+     "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3"},
+    {"pure_month_totals", "pure",
+     "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
+     "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3"},
+};
+
+// The rows of each entity ('khdm' the customer, 'spdm' the product, 'zydm'
+// the salesman), over `rows`.
+constexpr char kSalesKeyed[] =
+    "keyed AS MATERIALIZED (SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows"
+    " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows"
+    " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows)";
+// Each (code, product) group at its product's own unit cost of the month
+// (groups: the groups without one cost nothing here), their sums per code
+// (costs) and what those leave out (cost_lows).
+constexpr char kSalesCosts[] =
+    "groups AS MATERIALIZED (SELECT g.entity, g.src, g.t, g.code, g.sl * ifnull(c.cb, 0) AS cb "
+    "FROM (SELECT entity, src, t, code, sp, cm, total(sl) AS sl FROM keyed "
+    "GROUP BY entity, src, t, code, sp, cm) g "
+    "LEFT JOIN t01a29 c ON g.cm IS ?4 AND c.spdm = g.sp AND c.months = g.cm), "
+    "costs AS MATERIALIZED (SELECT entity, src, t, code, total(cb) AS cb FROM groups "
+    "GROUP BY entity, src, t, code), "
+    "cost_lows AS MATERIALIZED (SELECT entity, src, t, code, total(cb) AS cb FROM ("
+    " SELECT entity, src, t, code, cb FROM groups UNION ALL SELECT entity, src, t, code, -cb FROM costs)"
+    " GROUP BY entity, src, t, code)";
+
+// The month's rows of a sales totals table whose product has no cost row of
+// the month they are stored under, into uncosted_month_totals (the rows of
+// the month there first deleted).
+bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const SqlParams& params) {
+    SqlParams withKind = params;
+    withKind.emplace_back(totals.kind);
+    return db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ? AND entity IN ('khdm', 'spdm', 'zydm') "
+                     "AND months = ?",
+                     SqlParams{std::string(totals.kind), params[0]}) &&
+           db.ExeSQL("INSERT INTO uncosted_month_totals "
+                     "(totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
+                     "WITH rows AS MATERIALIZED (SELECT * FROM (" + std::string(totals.rows) +
+                         ") r WHERE r.cm IS NOT ?4 OR NOT EXISTS "
+                         "(SELECT 1 FROM t01a29 c WHERE c.spdm = r.sp AND c.months = r.cm)), " + kSalesKeyed +
+                         " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "
+                         "GROUP BY entity, src, t, code, sp, cm",
+                     withKind);
+}
+
+// The month ?1 with its days [?2, ?3) and its unit costs' month ?4.
+SqlParams SalesMonth(const std::string& month) {
+    return {month, month + "-01", NextMonth(month) + "-01", month.substr(0, 4) + month.substr(5, 2)};
+}
+
 // One month's sales totals and pure-sales totals per customer, product and
 // salesman, with what the sums leave out (lows), and their cost: each
 // (code, product) group's quantity at the product's own unit cost of the
 // month, the groups without one kept apart (uncosted_month_totals).
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
-    const std::string costMonth = month.substr(0, 4) + month.substr(5, 2);
-    // `rows` holds the month's rows as (src, t, kh, sp, zy, sl, je, cm), cm
-    // the month 'yyyyMM' whose unit cost applies.
-    const auto totals = [&](const std::string& table, const std::string& kind, const std::string& rows) {
-        const bool pure = kind == "pure";
-        const SqlParams params{month, month + "-01", NextMonth(month) + "-01", costMonth};
-        SqlParams withKind = params;
-        withKind.emplace_back(kind);
-        const std::string keyed =
-            "keyed AS MATERIALIZED (SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows"
-            " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows"
-            " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows)";
+    const SqlParams params = SalesMonth(month);
+    for (const SalesTotals& totals : kSalesTotals) {
+        const bool pure = std::string(totals.kind) == "pure";
+        const std::string table = totals.table;
         // Every entity named, so the month's rows are found through the
         // index led by the entity.
-        return db.ExeSQL("DELETE FROM " + table + " WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
-                         SqlParams{month}) &&
-               db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ? AND entity IN ('khdm', 'spdm', 'zydm') "
-                         "AND months = ?",
-                         SqlParams{kind, month}) &&
-               // The rows without their product's own cost row of the month
-               // they are stored under.
-               db.ExeSQL("INSERT INTO uncosted_month_totals "
-                         "(totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
-                         "WITH rows AS MATERIALIZED (SELECT * FROM (" + rows + ") r WHERE r.cm IS NOT ?4 OR NOT EXISTS "
-                         "(SELECT 1 FROM t01a29 c WHERE c.spdm = r.sp AND c.months = r.cm)), " + keyed +
-                         " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "
-                         "GROUP BY entity, src, t, code, sp, cm",
-                         withKind) &&
-               db.ExeSQL(
-                   "WITH rows AS MATERIALIZED (" + rows + "), " + keyed + ", "
-                   // Each (code, product) group at its product's own unit
-                   // cost of the month; the groups without one cost nothing
-                   // here.
-                   "groups AS MATERIALIZED (SELECT g.entity, g.src, g.t, g.code, g.sl * ifnull(c.cb, 0) AS cb "
-                   "FROM (SELECT entity, src, t, code, sp, cm, total(sl) AS sl FROM keyed "
-                   "GROUP BY entity, src, t, code, sp, cm) g "
-                   "LEFT JOIN t01a29 c ON g.cm IS ?4 AND c.spdm = g.sp AND c.months = g.cm), "
-                   "sums AS MATERIALIZED (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, "
-                   "count(*) AS n FROM keyed GROUP BY entity, src, t, code), "
-                   "costs AS MATERIALIZED (SELECT entity, src, t, code, total(cb) AS cb FROM groups "
-                   "GROUP BY entity, src, t, code), "
-                   "lows AS (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, total(cb) AS cb FROM ("
-                   " SELECT entity, src, t, code, sl, je, 0.0 AS cb FROM keyed"
-                   " UNION ALL SELECT entity, src, t, code, 0.0, 0.0, cb FROM groups"
-                   " UNION ALL SELECT entity, src, t, code, -sl, -je, 0.0 FROM sums"
-                   " UNION ALL SELECT entity, src, t, code, 0.0, 0.0, -cb FROM costs)"
-                   " GROUP BY entity, src, t, code) "
-                   "INSERT INTO " + table + " (months, entity, " + (pure ? "src, " : "") +
-                       "djtypebh, code, sl, je, sl_low, je_low, n, cb, cb_low) "
-                       "SELECT ?1, s.entity, " + (pure ? "s.src, " : "") +
-                       "s.t, s.code, s.sl, s.je, l.sl, l.je, s.n, c.cb, l.cb FROM sums s "
-                       "JOIN costs c ON c.entity = s.entity AND c.src = s.src AND c.t IS s.t AND c.code IS s.code "
-                       "JOIN lows l ON l.entity = s.entity AND l.src = s.src AND l.t IS s.t AND l.code IS s.code",
-                   params);
-    };
-    return totals("sales_month_totals", "sales",
-                  "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
-                  "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
-                  "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
-                  "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3") &&
-           totals("pure_month_totals", "pure",
-                  "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
-                  "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows "
-                  "WHERE djdate >= ?2 AND djdate < ?3");
+        if (!db.ExeSQL("DELETE FROM " + table + " WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
+                       SqlParams{month}) ||
+            !RebuildUncosted(db, totals, params) ||
+            !db.ExeSQL(
+                "WITH rows AS MATERIALIZED (" + std::string(totals.rows) + "), " + kSalesKeyed + ", " + kSalesCosts +
+                    ", sums AS MATERIALIZED (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, "
+                    "count(*) AS n FROM keyed GROUP BY entity, src, t, code), "
+                    "lows AS (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je FROM ("
+                    " SELECT entity, src, t, code, sl, je FROM keyed"
+                    " UNION ALL SELECT entity, src, t, code, -sl, -je FROM sums)"
+                    " GROUP BY entity, src, t, code) "
+                    "INSERT INTO " + table + " (months, entity, " + (pure ? "src, " : "") +
+                    "djtypebh, code, sl, je, sl_low, je_low, n, cb, cb_low) "
+                    "SELECT ?1, s.entity, " + (pure ? "s.src, " : "") +
+                    "s.t, s.code, s.sl, s.je, l.sl, l.je, s.n, c.cb, k.cb FROM sums s "
+                    "JOIN costs c ON c.entity = s.entity AND c.src = s.src AND c.t IS s.t AND c.code IS s.code "
+                    "JOIN cost_lows k ON k.entity = s.entity AND k.src = s.src AND k.t IS s.t AND k.code IS s.code "
+                    "JOIN lows l ON l.entity = s.entity AND l.src = s.src AND l.t IS s.t AND l.code IS s.code",
+                params))
+            return false;
+    }
+    return true;
+}
+
+// Only what the unit costs move in a month's sales and pure-sales totals:
+// the cost of every stored row and the quantities left uncosted. The rows
+// themselves (one per code with lines) stay as they are.
+bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
+    const SqlParams params = SalesMonth(month);
+    for (const SalesTotals& totals : kSalesTotals) {
+        const bool pure = std::string(totals.kind) == "pure";
+        if (!RebuildUncosted(db, totals, params) ||
+            !db.ExeSQL("WITH rows AS MATERIALIZED (" + std::string(totals.rows) + "), " + kSalesKeyed + ", " +
+                           kSalesCosts + " UPDATE " + totals.table +
+                           " AS s SET cb = c.cb, cb_low = k.cb FROM costs c JOIN cost_lows k ON k.entity = c.entity "
+                           "AND k.src = c.src AND k.t IS c.t AND k.code IS c.code "
+                           "WHERE s.entity IN ('khdm', 'spdm', 'zydm') AND s.months = ?1 AND s.entity = c.entity AND " +
+                           (pure ? "s.src = c.src" : "c.src = 'xs'") +
+                           " AND s.djtypebh IS c.t COLLATE BINARY AND s.code IS c.code COLLATE BINARY",
+                       params))
+            return false;
+    }
+    return true;
 }
 
 // A month's income and expense totals and balance legs from the views, the
@@ -366,6 +414,32 @@ bool MarkAnalysesStale(TORVO_BaseDataModule& db, const std::string& month) {
                      SqlParams{month});
 }
 
+// The analysis families whose totals carry unit costs, each with the name
+// of its marks of months whose costs alone changed.
+struct CostedFamily {
+    AnalysisTotals family;
+    const char* costMark;
+};
+constexpr CostedFamily kCostedFamilies[] = {{AnalysisTotals::Sales, "sales costs"},
+                                            {AnalysisTotals::Profit, "profit costs"}};
+
+const char* CostMarkOf(AnalysisTotals family) {
+    for (const CostedFamily& f : kCostedFamilies)
+        if (f.family == family) return f.costMark;
+    return nullptr;
+}
+
+// A month whose unit costs changed is left marked for the cost columns of
+// the families that carry costs; the other families do not read costs.
+bool MarkCostsStale(TORVO_BaseDataModule& db, const std::string& month) {
+    for (const CostedFamily& f : kCostedFamilies)
+        if (!db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT ?1, ?2 WHERE NOT EXISTS "
+                       "(SELECT 1 FROM analysis_totals_stale WHERE family = ?1 AND months = ?2)",
+                       SqlParams{std::string(f.costMark), month}))
+            return false;
+    return true;
+}
+
 bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     // Rows are selected by date range so the views' date indexes serve
     // every arm; the upper bound is the next month's first day, so a date
@@ -400,8 +474,8 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
 // from the same views and statements as a whole month's (the arms of other
 // accounts are skipped by the condition on bh). Undistributed profit's rows
 // are its legs from the documents and the openings, as in any month, and
-// its leg summing the income and expense totals. The analyses are marked as
-// for a whole month: the sales and profit totals carry the costs too.
+// its leg summing the income and expense totals. Of the analyses only the
+// sales and profit totals carry costs: their cost columns are marked.
 bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
     const SqlParams one{month};
@@ -409,7 +483,7 @@ bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ? AND bh IN ('1003', '5002')", one) &&
            db.ExeSQL(std::string(kInsertPlMonth) + " AND bh = '3001' GROUP BY bh, kmdm", range) &&
            db.ExeSQL(std::string(kInsertBsMonth) + " AND bh IN ('1003', '5002') GROUP BY bh, kmdm", range) &&
-           InsertProfitLeg(db, month) && MarkAnalysesStale(db, month);
+           InsertProfitLeg(db, month) && MarkCostsStale(db, month);
 }
 
 const char* FamilyName(AnalysisTotals family) {
@@ -426,12 +500,19 @@ const char* FamilyName(AnalysisTotals family) {
     return "";
 }
 
-// One month of one family's totals rebuilt and its mark removed, in a
-// transaction of its own.
-bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month) {
+// One month of one family's totals rebuilt and its mark removed (a mark of
+// its costs alone with it), in a transaction of its own; with `costsOnly`
+// only what the unit costs move is rebuilt, and only that mark removed.
+bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month,
+                        bool costsOnly = false) {
     db.BeginTrans();
+    const char* costMark = CostMarkOf(family);
     bool ok = !IsMonth(month);
-    if (!ok) {
+    if (!ok && costsOnly) {
+        ok = family == AnalysisTotals::Sales
+                 ? RebuildSalesCosts(db, month)
+                 : profit::RebuildMonthCosts(db, month, month + "-01", NextMonth(month) + "-01");
+    } else if (!ok) {
         switch (family) {
             case AnalysisTotals::Receivables: ok = RebuildReceivables(db, month); break;
             case AnalysisTotals::Sales: ok = RebuildSales(db, month); break;
@@ -449,8 +530,10 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
             case AnalysisTotals::Purchases: ok = RebuildPurchases(db, month); break;
         }
     }
-    ok = ok && db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
-                         SqlParams{std::string(FamilyName(family)), month});
+    ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
+                                       SqlParams{std::string(FamilyName(family)), month})) &&
+         (!costMark || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
+                                 SqlParams{std::string(costMark), month}));
     if (!ok) {
         db.RollbackTrans();
         return false;
@@ -576,14 +659,18 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
     // their own, not by the rebuild of the months above.
     if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases && !RefreshMonthTotals(db))
         return false;
+    // The months rebuilt whole first (which takes their cost marks too),
+    // then the months whose unit costs alone changed.
+    const char* costMark = CostMarkOf(family);
     for (;;) {
         DataSet stale;
-        const int found = db.ExeSQL(stale, "SELECT months FROM analysis_totals_stale WHERE family = ? "
-                                           "ORDER BY months LIMIT 1",
-                                    SqlParams{std::string(FamilyName(family))});
+        const int found = db.ExeSQL(stale, "SELECT months, family <> ?1 AS costs FROM analysis_totals_stale "
+                                           "WHERE family IN (?1, ?2) ORDER BY costs, months LIMIT 1",
+                                    SqlParams{std::string(FamilyName(family)), std::string(costMark ? costMark : "")});
         if (found < 0) return false;
         if (found == 0) return true;
-        if (!RebuildFamilyMonth(db, family, stale.field("months").asString())) return false;
+        if (!RebuildFamilyMonth(db, family, stale.field("months").asString(), stale.field("costs").asInteger() != 0))
+            return false;
     }
 }
 

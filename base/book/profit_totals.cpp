@@ -165,73 +165,130 @@ std::vector<RowSource> AccountSources(const Form& form, const DateRange& dates, 
 
 namespace {
 
+// The rows of r as each entity groups them: "SELECT '<entity>' AS entity,
+// <code> AS code, <columns> FROM r WHERE ..." for each.
+std::string PerEntity(const std::string& columns, const std::function<std::string(const Form&)>& condition) {
+    std::string sql;
+    for (Entity e : kEntities) {
+        const Form f = FormOf(e);
+        if (!sql.empty()) sql += " UNION ALL ";
+        const std::string where = condition(f);
+        sql += "SELECT '" + std::string(f.entity) + "' AS entity, ifnull(" + f.code + ", '') AS code, " + columns +
+               " FROM r" + (where.empty() ? "" : " WHERE " + where);
+    }
+    return sql;
+}
+
+// The rows are those of the salesman form, whose business expenses and
+// voucher remainders hold every row; the customer and drug forms keep those
+// with their entity (but the taxes) and no remainder.
+const Form& EveryRow() {
+    static const Form every = FormOf(Entity::Salesman);
+    return every;
+}
+
+// The fixed columns' sums per entity and code of the month `dates`, and what
+// the sums leave out, as "WITH ... s (sums), l (lows)" over the columns whose
+// key `wanted` accepts; the month is the first parameter (p.months).
+std::string FixedSums(const DateRange& dates, const std::function<bool(const std::string&)>& wanted,
+                      SqlParams& params, std::vector<std::string>& keys) {
+    params.push_back(std::string());  // the month, set by the caller
+    std::string rows;
+    for (const auto& s : FixedSources(EveryRow(), dates)) {
+        if (!wanted(s.key)) continue;
+        if (!rows.empty()) rows += " UNION ALL ";
+        rows += "SELECT khdm, spdm, zydm, '" + s.key + "' AS key, je FROM (" + s.rows + ")";
+        params.insert(params.end(), s.params.begin(), s.params.end());
+    }
+    std::string pivot, sums, negated, names;
+    for (const auto& [view, key] : FixedViews(EveryRow())) {
+        (void)view;
+        if (!wanted(key)) continue;
+        pivot += ", CASE WHEN key = '" + key + "' THEN je ELSE 0.0 END AS " + key;
+        sums += ", total(" + key + ") AS " + key;
+        negated += ", -" + key;
+        names += (names.empty() ? "" : ", ") + key;
+        keys.push_back(key);
+    }
+    const std::string entities = PerEntity("key, je", [](const Form& f) {
+        return f.codeMustBeSet ? "key = 'yysj' OR " + f.code + " <> ''" : std::string();
+    });
+    return "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (SELECT entity, code" +
+           pivot + " FROM (" + entities + ")), s AS MATERIALIZED (SELECT entity, code" + sums +
+           " FROM e GROUP BY entity, code), l AS (SELECT entity, code" + sums + " FROM (SELECT entity, code, " + names +
+           " FROM e UNION ALL SELECT entity, code" + negated + " FROM s) GROUP BY entity, code) ";
+}
+
+// The taxes of the month `dates` whose rate kind `wanted` accepts, untaxed,
+// per rate kind, distributor and product, into profit_tax_month_totals.
+bool InsertTaxes(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates,
+                 const std::function<bool(const RateKind&)>& wanted) {
+    SqlParams params{month};
+    std::string rows;
+    for (const auto& s : TaxSources(dates)) {
+        if (!wanted(*s.rate)) continue;
+        if (!rows.empty()) rows += " UNION ALL ";
+        rows += "SELECT khdm, spdm, zydm, '" + std::string(s.rate->kind) + "' AS kind, " +
+                (s.rate == &kDistributionRate ? "pskhdm" : "''") + " AS pskhdm, je FROM (" + s.rows + ")";
+        params.insert(params.end(), s.params.begin(), s.params.end());
+    }
+    const std::string entities = PerEntity("kind, pskhdm, spdm, je", [](const Form&) { return std::string(); });
+    const std::string group = "entity, code, kind, pskhdm, spdm";
+    const std::string sql =
+        "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
+        "), s AS MATERIALIZED (SELECT " + group + ", total(je) AS je FROM e GROUP BY " + group + "), l AS (SELECT " +
+        group + ", total(je) AS je FROM (SELECT " + group + ", je FROM e UNION ALL SELECT " + group +
+        ", -je FROM s) GROUP BY " + group +
+        ") INSERT INTO profit_tax_month_totals (months, entity, code, kind, pskhdm, spdm, je, je_low) "
+        "SELECT p.months, s.entity, s.code, s.kind, s.pskhdm, s.spdm, s.je, l.je FROM p, s JOIN l ON "
+        "l.entity = s.entity AND l.code = s.code AND l.kind = s.kind AND l.pskhdm IS s.pskhdm AND l.spdm IS s.spdm";
+    return db.ExeSQL(sql, params);
+}
+
+// The column of the cost of sales and the tax kind of the purchase rate,
+// which a product's unit cost moves (the input tax of sales and flow lines
+// is their cost).
+constexpr char kCostColumn[] = "xscb";
+bool IsCostColumn(const std::string& key) { return key == kCostColumn; }
+bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
+
 // Every entity's stored totals of the month `dates`. Each source's rows are
 // read once, tagged with their column, and grouped per entity and code into
 // sums and what the sums leave out (the rows summed with their sums taken
-// off). The rows are those of the salesman form, whose business expenses
-// and voucher remainders hold every row; the customer and drug forms keep
-// those with their entity (but the taxes) and no remainder.
+// off).
 bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates) {
-    const Form every = FormOf(Entity::Salesman);
-    // The rows of r as each entity groups them: "SELECT '<entity>' AS
-    // entity, <code> AS code, <columns> FROM r WHERE ..." for each.
-    auto perEntity = [](const std::string& columns, const std::function<std::string(const Form&)>& condition) {
-        std::string sql;
-        for (Entity e : kEntities) {
-            const Form f = FormOf(e);
-            if (!sql.empty()) sql += " UNION ALL ";
-            const std::string where = condition(f);
-            sql += "SELECT '" + std::string(f.entity) + "' AS entity, ifnull(" + f.code + ", '') AS code, " + columns +
-                   " FROM r" + (where.empty() ? "" : " WHERE " + where);
-        }
-        return sql;
-    };
     // The fixed columns, one amount column each.
     {
-        SqlParams params{month};
-        std::string rows;
-        for (const auto& s : FixedSources(every, dates)) {
-            if (!rows.empty()) rows += " UNION ALL ";
-            rows += "SELECT khdm, spdm, zydm, '" + s.key + "' AS key, je FROM (" + s.rows + ")";
-            params.insert(params.end(), s.params.begin(), s.params.end());
-        }
-        std::string pivot, sums, negated, lows, names, lowNames, picked;
-        for (const auto& [view, key] : FixedViews(every)) {
-            (void)view;
+        SqlParams params;
+        std::vector<std::string> keys;
+        const std::string with = FixedSums(dates, [](const std::string&) { return true; }, params, keys);
+        params[0] = month;
+        std::string names, lowNames, picked, lows;
+        for (const std::string& key : keys) {
             const std::string sep = names.empty() ? "" : ", ";
-            pivot += ", CASE WHEN key = '" + key + "' THEN je ELSE 0.0 END AS " + key;
-            sums += ", total(" + key + ") AS " + key;
-            negated += ", -" + key;
             names += sep + key;
             lowNames += sep + key + "_low";
             picked += ", s." + key;
             lows += ", l." + key;
         }
-        const std::string entities = perEntity("key, je", [](const Form& f) {
-            return f.codeMustBeSet ? "key = 'yysj' OR " + f.code + " <> ''" : std::string();
-        });
-        const std::string sql =
-            "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (SELECT entity, code" +
-            pivot + " FROM (" + entities + ")), s AS MATERIALIZED (SELECT entity, code" + sums +
-            " FROM e GROUP BY entity, code), l AS (SELECT entity, code" + sums + " FROM (SELECT entity, code, " +
-            names + " FROM e UNION ALL SELECT entity, code" + negated +
-            " FROM s) GROUP BY entity, code) INSERT INTO profit_month_totals (months, entity, code, " + names + ", " +
-            lowNames + ") SELECT p.months, s.entity, s.code" + picked + lows +
-            " FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code";
-        if (!db.ExeSQL(sql, params)) return false;
+        if (!db.ExeSQL(with + "INSERT INTO profit_month_totals (months, entity, code, " + names + ", " + lowNames +
+                           ") SELECT p.months, s.entity, s.code" + picked + lows +
+                           " FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code",
+                       params))
+            return false;
     }
     // The accounts; the remainders of voucher lines by salesman only.
     {
         SqlParams params{month};
         std::string rows;
-        const auto sources = AccountSources(every, dates, true);
+        const auto sources = AccountSources(EveryRow(), dates, true);
         for (std::size_t i = 0; i < sources.size(); ++i) {
             if (!rows.empty()) rows += " UNION ALL ";
             rows += "SELECT khdm, spdm, zydm, bh, je, " + std::string(i + 1 == sources.size() ? "1" : "0") +
                     " AS remainder FROM (" + sources[i].rows + ")";
             params.insert(params.end(), sources[i].params.begin(), sources[i].params.end());
         }
-        const std::string entities = perEntity("bh, je", [](const Form& f) {
+        const std::string entities = PerEntity("bh, je", [](const Form& f) {
             std::string where = f.wholeVoucherLines ? "" : "remainder = 0";
             if (f.codeMustBeSet) where += (where.empty() ? "" : " AND ") + f.code + " <> ''";
             return where;
@@ -247,28 +304,7 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
         if (!db.ExeSQL(sql, params)) return false;
     }
     // The taxes, untaxed, per rate kind, distributor and product.
-    {
-        SqlParams params{month};
-        std::string rows;
-        for (const auto& s : TaxSources(dates)) {
-            if (!rows.empty()) rows += " UNION ALL ";
-            rows += "SELECT khdm, spdm, zydm, '" + std::string(s.rate->kind) + "' AS kind, " +
-                    (s.rate == &kDistributionRate ? "pskhdm" : "''") + " AS pskhdm, je FROM (" + s.rows + ")";
-            params.insert(params.end(), s.params.begin(), s.params.end());
-        }
-        const std::string entities = perEntity("kind, pskhdm, spdm, je", [](const Form&) { return std::string(); });
-        const std::string group = "entity, code, kind, pskhdm, spdm";
-        const std::string sql =
-            "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
-            "), s AS MATERIALIZED (SELECT " + group + ", total(je) AS je FROM e GROUP BY " + group +
-            "), l AS (SELECT " + group + ", total(je) AS je FROM (SELECT " + group + ", je FROM e UNION ALL SELECT " +
-            group + ", -je FROM s) GROUP BY " + group +
-            ") INSERT INTO profit_tax_month_totals (months, entity, code, kind, pskhdm, spdm, je, je_low) "
-            "SELECT p.months, s.entity, s.code, s.kind, s.pskhdm, s.spdm, s.je, l.je FROM p, s JOIN l ON "
-            "l.entity = s.entity AND l.code = s.code AND l.kind = s.kind AND l.pskhdm IS s.pskhdm AND l.spdm IS s.spdm";
-        if (!db.ExeSQL(sql, params)) return false;
-    }
-    return true;
+    return InsertTaxes(db, month, dates, [](const RateKind&) { return true; });
 }
 
 }  // namespace
@@ -290,6 +326,40 @@ bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std:
             return false;
     }
     return true;
+}
+
+bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
+                       const std::string& nextFirstDay) {
+    const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
+    // The cost column of every stored row of the month, from the cost of
+    // sales' own rows: a row whose code has no cost row left costs 0, and
+    // a code costed for the first time gets a row of its own (its sales
+    // income row is there already, as the cost rows are sales lines).
+    SqlParams params;
+    std::vector<std::string> keys;
+    const std::string with = FixedSums(dates, IsCostColumn, params, keys);
+    params[0] = month;
+    const std::string leading = kMonthTables[0].leading;
+    if (!db.ExeSQL("UPDATE profit_month_totals SET xscb = 0.0, xscb_low = 0.0 WHERE " + leading + " AND months = ?",
+                   SqlParams{month}) ||
+        !db.ExeSQL(with + "UPDATE profit_month_totals AS t SET xscb = s.xscb, xscb_low = l.xscb FROM p, s "
+                          "JOIN l ON l.entity = s.entity AND l.code = s.code WHERE t." +
+                              leading + " AND t.months = p.months AND t.entity = s.entity AND t.code = s.code",
+                   params))
+        return false;
+    if (!db.ExeSQL(with + "INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
+                          "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
+                          "SELECT p.months, s.entity, s.code, 0.0, 0.0, 0.0, s.xscb, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, "
+                          "l.xscb, 0.0, 0.0, 0.0 FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code "
+                          "WHERE NOT EXISTS (SELECT 1 FROM profit_month_totals t WHERE t." +
+                              leading + " AND t.months = p.months AND t.entity = s.entity AND t.code = s.code)",
+                   params))
+        return false;
+    // The taxes at the products' purchase rates, whose base is the cost.
+    return db.ExeSQL("DELETE FROM profit_tax_month_totals WHERE entity IN ('khdm', 'spdm', 'zydm') AND kind = ? "
+                     "AND months = ?",
+                     SqlParams{std::string(kPurchaseRate.kind), month}) &&
+           InsertTaxes(db, month, dates, IsCostTax);
 }
 
 }  // namespace orvo::profit

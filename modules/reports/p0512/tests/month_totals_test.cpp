@@ -213,8 +213,11 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
                      "('PZ-9', 'PZ-9-1', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 30.0, 0.0), "
                      "('PZ-9', 'PZ-9-2', (SELECT kmdm FROM t01a08 WHERE bh = '1006'), 0.0, 30.0)"));
     sheet("2024-12-31");
-    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
-    ASSERT_EQ(count("analysis_totals_stale", "family = 'profit'"), 0);
+    for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
+                                  AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
+                                  AnalysisTotals::BoxLots, AnalysisTotals::Purchases})
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    ASSERT_EQ(count("analysis_totals_stale"), 0);
     // A full cost run writes the openings' month too.
     ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-1', '190001', 6)"));
     ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months IN ('202401', '202402')"));
@@ -224,8 +227,12 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
     EXPECT_EQ(count("month_costs_stale"), 0);
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
-    // The analyses built on those months are rebuilt when next read.
-    EXPECT_EQ(count("analysis_totals_stale", "family = 'profit' AND months IN ('2024-01', '2024-02')"), 2);
+    // Of the analyses built on those months only the cost columns of the
+    // sales and profit totals are rebuilt when next read; the families
+    // without costs are not marked.
+    EXPECT_EQ(count("analysis_totals_stale", "family = 'profit costs' AND months IN ('2024-01', '2024-02')"), 2);
+    EXPECT_EQ(count("analysis_totals_stale", "family = 'sales costs' AND months IN ('2024-01', '2024-02')"), 2);
+    EXPECT_EQ(count("analysis_totals_stale", "family NOT IN ('profit costs', 'sales costs')"), 0);
     EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months IN ('1900-01', '2024-01')"), 3);
 }
 

@@ -226,6 +226,11 @@ TEST_F(StoredProfitTotals, FollowEveryWrite) {
         {"a purchase line's product (the latest purchase rate)",
          [&] { ASSERT_TRUE(exec("UPDATE t02a02 SET spdm = 'SP-2' WHERE mxguid = 'CG-2-1'")); }},
         {"a cost run", [&] { RecalcMonthlyCost(*ORVO_BaseDB, ""); }},
+        // Unit costs move only the cost columns, which are rebuilt apart.
+        {"a month's unit costs", [&] { ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1.25 WHERE months = '202402'")); }},
+        {"a month's unit costs removed", [&] { ASSERT_TRUE(exec("DELETE FROM t01a29 WHERE months = '202403'")); }},
+        {"a unit cost for a month that had none",
+         [&] { ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202403', 2.5)")); }},
         {"an expense voucher",
          [&] {
              voucher("FY-2", "2024-03-05", {{"FYM-3", "KM-CLF", 40, "ZY-1"}});
