@@ -1,5 +1,6 @@
 #include "base/book/month_totals.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -381,25 +382,52 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
 }
 
 // A month's income and expense totals and balance legs from the views, the
-// month and its days [first, next month's first) bound as ?1..?3; a caller
-// may narrow the rows with a condition on bh before the grouping.
+// month and its days [first, next month's first) bound as ?1..?3, but the
+// legs valued at unit costs (see InsertCostLegs): the cost of sales, and the
+// stock legs of the sales lines (a refund's leg is the document's own, on
+// whatever account it names).
 constexpr char kInsertPlMonth[] =
     "INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
-    "SELECT ?1, bh, kmdm, total(je), count(*) FROM pl_rows WHERE djdate >= ?2 AND djdate < ?3";
+    "SELECT ?1, bh, kmdm, total(je), count(*) FROM pl_rows WHERE djdate >= ?2 AND djdate < ?3 AND bh <> '3001' "
+    "GROUP BY bh, kmdm";
 constexpr char kInsertBsMonth[] =
     "INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
     "SELECT ?1, bh, kmdm, total(qc), total(dr), total(cr), count(*) FROM gl_bs_legs "
-    "WHERE djdate >= ?2 AND djdate < ?3";
+    "WHERE djdate >= ?2 AND djdate < ?3 "
+    "AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh) "
+    "GROUP BY bh, kmdm";
 
 // Undistributed profit's leg of a month: the month's income and expense
-// totals just built, summed over again.
-bool InsertProfitLeg(TORVO_BaseDataModule& db, const std::string& month) {
-    return db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
+// totals just built (those valued at unit costs, or the others), summed
+// over again.
+bool InsertProfitLeg(TORVO_BaseDataModule& db, const std::string& month, int costs) {
+    return db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs) "
                      "SELECT months, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, "
                      "total(CASE WHEN substr(bh, 1, 1) = '3' THEN je ELSE 0.0 END), "
-                     "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n) "
-                     "FROM pl_month_totals WHERE months = ? AND substr(bh, 1, 1) IN ('3', '4') GROUP BY months",
-                     SqlParams{month});
+                     "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n), ?2 "
+                     "FROM pl_month_totals WHERE months = ?1 AND costs = ?2 AND substr(bh, 1, 1) IN ('3', '4') "
+                     "GROUP BY months",
+                     SqlParams{month, std::int64_t{costs}});
+}
+
+// The rows of a month valued at the products' unit costs, stored apart
+// (costs = 1) so that a cost run rebuilds only them: the cost of sales, the
+// stock the sales take and the returns bring back, and undistributed
+// profit's part of them, all from the costed sales lines of the month.
+bool InsertCostLegs(TORVO_BaseDataModule& db, const std::string& month) {
+    const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
+    return db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n, costs) "
+                     "SELECT ?1, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), "
+                     "total((CASE djtypebh WHEN '203' THEN -1.0 ELSE 1.0 END) * je), count(*), 1 "
+                     "FROM costed_sales_lines WHERE djdate >= ?2 AND djdate < ?3 HAVING count(*) > 0",
+                     range) &&
+           db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs) "
+                     "SELECT ?1, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, "
+                     "total(CASE WHEN djtypebh = '203' THEN je ELSE 0.0 END), "
+                     "total(CASE WHEN djtypebh <> '203' THEN je ELSE 0.0 END), count(*), 1 "
+                     "FROM costed_sales_lines WHERE djdate >= ?2 AND djdate < ?3 HAVING count(*) > 0",
+                     range) &&
+           InsertProfitLeg(db, month, 1);
 }
 
 // A rebuilt month is left marked for every analysis family built from the
@@ -450,9 +478,8 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
            DeleteDays(db, "djdate >= ? AND djdate < ?", days, kMonthDayTables) &&
-           db.ExeSQL(std::string(kInsertPlMonth) + " GROUP BY bh, kmdm", range) &&
-           db.ExeSQL(std::string(kInsertBsMonth) + " GROUP BY bh, kmdm", range) &&
-           InsertProfitLeg(db, month) &&
+           db.ExeSQL(kInsertPlMonth, range) && db.ExeSQL(kInsertBsMonth, range) &&
+           InsertProfitLeg(db, month, 0) && InsertCostLegs(db, month) &&
            db.ExeSQL(std::string("WITH ") + kMoneyDays + " INSERT INTO money_day_totals "
                      "(djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
                      "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
@@ -469,21 +496,14 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
            MarkAnalysesStale(db, month);
 }
 
-// A month whose unit costs changed: only the cost of sales, the stock and
-// undistributed profit read the costs, so only their totals are rebuilt,
-// from the same views and statements as a whole month's (the arms of other
-// accounts are skipped by the condition on bh). Undistributed profit's rows
-// are its legs from the documents and the openings, as in any month, and
-// its leg summing the income and expense totals. Of the analyses only the
-// sales and profit totals carry costs: their cost columns are marked.
+// A month whose unit costs changed: only its rows valued at unit costs are
+// rebuilt. Of the analyses only the sales and profit totals carry costs:
+// their cost columns are marked.
 bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
     const SqlParams one{month};
-    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ? AND bh = '3001'", one) &&
-           db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ? AND bh IN ('1003', '5002')", one) &&
-           db.ExeSQL(std::string(kInsertPlMonth) + " AND bh = '3001' GROUP BY bh, kmdm", range) &&
-           db.ExeSQL(std::string(kInsertBsMonth) + " AND bh IN ('1003', '5002') GROUP BY bh, kmdm", range) &&
-           InsertProfitLeg(db, month) && MarkCostsStale(db, month);
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ? AND costs = 1", one) &&
+           db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ? AND costs = 1", one) &&
+           InsertCostLegs(db, month) && MarkCostsStale(db, month);
 }
 
 const char* FamilyName(AnalysisTotals family) {

@@ -348,6 +348,70 @@ TEST_F(BookVersions, TheMonthsOfAnOlderBooksRefundsAreBuiltAgain) {
     EXPECT_EQ(q.field(0).asString(), "2023-05,2023-06") << "the payment date's month, else the return's";
 }
 
+// The legs valued at unit costs are stored apart from the rest of their
+// month: an older book's stored ledger totals are split so that they still
+// equal the views, but in a month whose costs waited, which is rebuilt
+// whole when next read (the refresh is the program's; tests of the totals
+// cover it).
+TEST_F(BookVersions, AnOlderBooksLedgerTotalsKeepTheirFiguresWithTheCostLegsApart) {
+    placeFirstVersionBook();
+    {
+        Raw raw(book());
+        ASSERT_EQ(raw.value("select count(*) from month_totals_stale"), "0") << "the fixture's totals are fresh";
+        // Unit costs of every product sold, and the cost accounts' totals
+        // of every month as the earlier program stored them after its cost
+        // run: one row per month and account, cost legs and others summed.
+        raw.exec("insert or replace into t01a29 (spdm, months, cb) select distinct l.spdm, "
+                 "substr(h.djdate, 1, 4) || substr(h.djdate, 6, 2), 1.25 + length(l.spdm) * 0.5 "
+                 "from t03a01 h join t03a02 l on l.djbh = h.djbh where h.djtypebh in ('201', '202', '203')");
+        ASSERT_NE(raw.value("select count(*) from t01a29"), "0");
+        raw.exec("delete from pl_month_totals where bh = '3001' and months in (select months from month_costs_stale)");
+        raw.exec("delete from bs_month_totals where bh in ('1003', '5002') "
+                 "and months in (select months from month_costs_stale)");
+        raw.exec("insert into pl_month_totals (months, bh, kmdm, je, n) select substr(djdate, 1, 7), bh, kmdm, "
+                 "total(je), count(*) from pl_rows where bh = '3001' "
+                 "and substr(djdate, 1, 7) in (select months from month_costs_stale) group by 1, bh, kmdm");
+        raw.exec("insert into bs_month_totals (months, bh, kmdm, qc, dr, cr, n) select substr(djdate, 1, 7), bh, "
+                 "kmdm, total(qc), total(dr), total(cr), count(*) from gl_bs_legs where bh in ('1003', '5002') "
+                 "and substr(djdate, 1, 7) in (select months from month_costs_stale) group by 1, bh, kmdm");
+        raw.exec("insert into bs_month_totals (months, bh, kmdm, qc, dr, cr, n) select months, '5002', "
+                 "(select kmdm from t01a08 where bh = '5002'), 0.0, "
+                 "total(case when substr(bh, 1, 1) = '3' then je else 0.0 end), "
+                 "total(case when substr(bh, 1, 1) = '4' then je else 0.0 end), sum(n) from pl_month_totals "
+                 "where months in (select months from month_costs_stale) and substr(bh, 1, 1) in ('3', '4') "
+                 "group by months");
+        raw.exec("delete from month_costs_stale");
+        // One month of the kept book waits for its costs: it is rebuilt whole.
+        raw.exec("update t01a29 set cb = cb + 1 where rowid = (select min(rowid) from t01a29)");
+        ASSERT_EQ(raw.value("select count(*) from month_costs_stale"), "1");
+    }
+    TORVO_BaseDataModule db;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    const auto differences = [&db] {
+        DataSet q;
+        db.ExeSQL(q, "select count(*) from ("
+                     " select m, bh, kmdm from ("
+                     "  select months as m, bh, kmdm, je, n from pl_month_totals"
+                     "  union all select substr(djdate, 1, 7), bh, kmdm, -je, -1 from pl_rows)"
+                     " where m not in (select months from month_totals_stale)"
+                     " group by m, bh, kmdm having abs(total(je)) > 1e-6 or total(n) <> 0"
+                     " union all select m, bh, kmdm from ("
+                     "  select months as m, bh, kmdm, dr, cr, n from bs_month_totals"
+                     "  union all select substr(djdate, 1, 7), bh, kmdm, -dr, -cr, -1 from gl_bs)"
+                     " where m not in (select months from month_totals_stale)"
+                     " group by m, bh, kmdm having abs(total(dr)) > 1e-6 or abs(total(cr)) > 1e-6 or total(n) <> 0)");
+        return q.field(0).asString();
+    };
+    DataSet q;
+    ASSERT_GT(db.ExeSQL(q, "select count(*) from month_totals_stale"), 0);
+    EXPECT_EQ(q.field(0).asString(), "1") << "the month whose costs waited";
+    EXPECT_EQ(differences(), "0");
+    ASSERT_GT(db.ExeSQL(q, "select count(distinct bh) from bs_month_totals where costs = 1"), 0);
+    EXPECT_EQ(q.field(0).asString(), "2") << "stock and undistributed profit";
+    ASSERT_GT(db.ExeSQL(q, "select count(*) from pl_month_totals where bh = '3001' and costs = 0"), 0);
+    EXPECT_EQ(q.field(0).asString(), "0");
+}
+
 TEST_F(BookVersions, ABookMadeBeforeVersionsWereRecordedIsTheFirstVersion) {
     placeFirstVersionBook();
     {

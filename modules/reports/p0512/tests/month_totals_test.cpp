@@ -233,7 +233,10 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
     EXPECT_EQ(count("analysis_totals_stale", "family = 'profit costs' AND months IN ('2024-01', '2024-02')"), 2);
     EXPECT_EQ(count("analysis_totals_stale", "family = 'sales costs' AND months IN ('2024-01', '2024-02')"), 2);
     EXPECT_EQ(count("analysis_totals_stale", "family NOT IN ('profit costs', 'sales costs')"), 0);
-    EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months IN ('1900-01', '2024-01')"), 3);
+    // The opening, the voucher's leg, and the profit leg in two rows: the cost
+    // of sales' part stored apart.
+    EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months IN ('1900-01', '2024-01')"), 4);
+    EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months = '2024-01' AND costs = 1"), 1);
 }
 
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {

@@ -1,0 +1,59 @@
+-- The legs valued at the products' monthly unit costs are stored apart from
+-- the rest of their month's totals, so that a cost run, which rewrites the
+-- unit costs of every month after the one it starts from, rebuilds only
+-- those rows, from the costed sales lines, instead of reading every arm of
+-- the ledger views again for each month.
+--
+-- costs = 1 marks such a row: the cost of sales (3001), the stock it takes
+-- and returns bring back (the sales documents' 1003 legs) and the part of
+-- undistributed profit's leg (5002) that the cost of sales makes. Every
+-- other row has costs = 0. A month may then hold two rows of an account;
+-- the readers sum them.
+ALTER TABLE pl_month_totals ADD COLUMN costs INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE bs_month_totals ADD COLUMN costs INTEGER NOT NULL DEFAULT 0;
+
+-- One row per sales line that has a unit cost of its month: its quantity
+-- at that cost, unsigned, as the cost of sales and the stock legs count it.
+CREATE VIEW costed_sales_lines AS
+SELECT h.djdate, h.djtypebh, ifnull(l.a1, 0) * ifnull(c.cb, 0) AS je
+FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh
+JOIN t01a29 c ON c.spdm = l.spdm AND c.months = substr(h.djdate, 1, 4) || substr(h.djdate, 6, 2)
+WHERE h.djtypebh IN ('201', '202', '203');
+
+-- A kept book's stored months: a month whose costs wait for a rebuild is
+-- rebuilt whole instead (its stored legs are of the old costs); in the
+-- others the cost of sales is all cost legs, and the stock's and
+-- undistributed profit's legs are split by taking the cost legs out.
+INSERT INTO month_totals_stale (months)
+SELECT months FROM month_costs_stale WHERE months NOT IN (SELECT months FROM month_totals_stale);
+DELETE FROM month_costs_stale;
+
+UPDATE pl_month_totals SET costs = 1 WHERE bh = '3001';
+
+CREATE TEMP TABLE cost_legs_of_months AS
+SELECT substr(djdate, 1, 7) AS months,
+       total(CASE WHEN djtypebh = '203' THEN je ELSE 0.0 END) AS dr,
+       total(CASE WHEN djtypebh <> '203' THEN je ELSE 0.0 END) AS cr, count(*) AS n
+FROM costed_sales_lines
+WHERE substr(djdate, 1, 7) IN (SELECT months FROM bs_month_totals WHERE bh = '1003')
+  AND substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)
+GROUP BY 1;
+
+UPDATE bs_month_totals AS t SET dr = t.dr - c.dr, cr = t.cr - c.cr, n = t.n - c.n
+FROM temp.cost_legs_of_months c
+WHERE t.rowid = (SELECT max(rowid) FROM bs_month_totals WHERE months = c.months AND bh = '1003');
+INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs)
+SELECT months, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, dr, cr, n, 1
+FROM temp.cost_legs_of_months;
+
+UPDATE bs_month_totals AS t SET dr = t.dr - p.je, n = t.n - p.n
+FROM pl_month_totals p
+WHERE p.costs = 1 AND p.months NOT IN (SELECT months FROM month_totals_stale)
+  AND t.rowid = (SELECT max(rowid) FROM bs_month_totals WHERE months = p.months AND bh = '5002' AND costs = 0);
+INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs)
+SELECT p.months, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, p.je, 0.0, p.n, 1
+FROM pl_month_totals p
+WHERE p.costs = 1 AND p.months NOT IN (SELECT months FROM month_totals_stale)
+  AND EXISTS (SELECT 1 FROM bs_month_totals b WHERE b.months = p.months AND b.bh = '5002' AND b.costs = 0);
+
+DROP TABLE temp.cost_legs_of_months;
