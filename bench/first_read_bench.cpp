@@ -26,6 +26,9 @@
 //
 //   build/perf/bench/first_read_bench <book file> [--benchmark_filter=...]
 //
+// With ORVO_BENCH_SLOW_MS=<ms> the statements of the program's connection
+// slower than that are printed as they run.
+//
 // The book is a file made by orvo-bookgen (the book of the timing table);
 // without one, a book of the generator's default size with sales, flows,
 // receipts, finance documents and accrual rules is made first. The run is
@@ -121,10 +124,29 @@ void copyBook(const fs::path& from, const fs::path& to) {
     if (!written) throw std::runtime_error("cannot write out " + to.string());
 }
 
+// With ORVO_BENCH_SLOW_MS set, every statement of the program's connection
+// that takes longer than that many milliseconds is printed with its time:
+// where a first read spends its time.
+int TraceSlowStatement(unsigned, void*, void* statement, void* nanoseconds) {
+    static const double limit = [] {
+        const char* env = std::getenv("ORVO_BENCH_SLOW_MS");
+        return env && *env ? std::atof(env) : -1.0;
+    }();
+    const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
+    if (limit >= 0 && ms > limit) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        std::fprintf(stderr, "  slow %8.1f ms  %.240s\n", ms, sql ? sql : "");
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
 // Opens the book as the program does: the connection, the login, and the
 // cost thread, whose first pass publishes the period and the unit costs.
 void openBook() {
     ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+    if (const char* env = std::getenv("ORVO_BENCH_SLOW_MS"); env && *env)
+        sqlite3_trace_v2(ORVO_BaseDB->Connection(), SQLITE_TRACE_PROFILE, TraceSlowStatement, nullptr);
     LoginRequest login;
     login.loginName = "admin";
     login.password = "admin";

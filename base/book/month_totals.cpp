@@ -262,6 +262,20 @@ bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month) {
                      SqlParams{month, month + "-01", NextMonth(month) + "-01"});
 }
 
+const char* FamilyName(AnalysisTotals family) {
+    switch (family) {
+        case AnalysisTotals::Receivables: return "receivables";
+        case AnalysisTotals::Sales: return "sales";
+        case AnalysisTotals::Profit: return "profit";
+        case AnalysisTotals::Tax: return "tax";
+        case AnalysisTotals::Payroll: return "payroll";
+        case AnalysisTotals::BoxLots: return "boxlots";
+        case AnalysisTotals::Expenses: return "expenses";
+        case AnalysisTotals::Purchases: return "purchases";
+    }
+    return "";
+}
+
 // The sales lines of the month [?2, ?3) and the pure-sales rows, as (src,
 // t, kh, sp, zy, sl, je, cm), cm the month 'yyyyMM' whose unit cost applies
 // (?4 the month's own).
@@ -303,18 +317,24 @@ constexpr char kSalesCosts[] =
 
 // The month's rows of a sales totals table whose product has no cost row of
 // the month they are stored under, into uncosted_month_totals (the rows of
-// the month there first deleted).
-bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const SqlParams& params) {
+// the month there first deleted). `rows` is the statement of the month's
+// rows; `products`, when given, a condition on spdm (sp in the rows) that
+// narrows both to some products.
+bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const std::string& rows,
+                     const SqlParams& params, const std::string& products = "") {
+    // The table's name is ?5; values after it are the caller's.
     SqlParams withKind = params;
-    withKind.emplace_back(totals.kind);
-    return db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ? AND entity IN ('khdm', 'spdm', 'zydm') "
-                     "AND months = ?",
-                     SqlParams{std::string(totals.kind), params[0]}) &&
+    if (withKind.size() < 5) withKind.resize(5);
+    withKind[4] = std::string(totals.kind);
+    return db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ?5 AND entity IN ('khdm', 'spdm', 'zydm') "
+                     "AND months = ?1" + (products.empty() ? "" : " AND spdm " + products),
+                     withKind) &&
            db.ExeSQL("INSERT INTO uncosted_month_totals "
                      "(totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
-                     "WITH rows AS MATERIALIZED (SELECT * FROM (" + std::string(totals.rows) +
-                         ") r WHERE r.cm IS NOT ?4 OR NOT EXISTS "
-                         "(SELECT 1 FROM t01a29 c WHERE c.spdm = r.sp AND c.months = r.cm)), " + kSalesKeyed +
+                     "WITH rows AS MATERIALIZED (SELECT * FROM (" + rows +
+                         ") r WHERE (r.cm IS NOT ?4 OR NOT EXISTS "
+                         "(SELECT 1 FROM t01a29 c WHERE c.spdm = r.sp AND c.months = r.cm))" +
+                         (products.empty() ? "" : " AND r.sp " + products) + "), " + kSalesKeyed +
                          " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "
                          "GROUP BY entity, src, t, code, sp, cm",
                      withKind);
@@ -338,7 +358,7 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
         // index led by the entity.
         if (!db.ExeSQL("DELETE FROM " + table + " WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
                        SqlParams{month}) ||
-            !RebuildUncosted(db, totals, params) ||
+            !RebuildUncosted(db, totals, totals.rows, params) ||
             !db.ExeSQL(
                 "WITH rows AS MATERIALIZED (" + std::string(totals.rows) + "), " + kSalesKeyed + ", " + kSalesCosts +
                     ", sums AS MATERIALIZED (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, "
@@ -360,21 +380,39 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
     return true;
 }
 
-// Only what the unit costs move in a month's sales and pure-sales totals:
-// the cost of every stored row and the quantities left uncosted. The rows
-// themselves (one per code with lines) stay as they are.
+// Only what the unit costs of some products (cost_stale_products) move in a month's sales and pure-sales totals: the cost of the codes
+// whose rows name those products, every row of such a code read again so
+// that its cost is summed as a rebuild of the month sums it, and the
+// quantities of those products left uncosted. Every other row stays.
 bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams params = SalesMonth(month);
+    // ?5 is the table's name in uncosted_month_totals, ?6 the family's.
+    SqlParams params = SalesMonth(month);
+    params.emplace_back(std::string());
+    params.emplace_back(FamilyName(AnalysisTotals::Sales));
+    const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)";
     for (const SalesTotals& totals : kSalesTotals) {
         const bool pure = std::string(totals.kind) == "pure";
-        if (!RebuildUncosted(db, totals, params) ||
-            !db.ExeSQL("WITH rows AS MATERIALIZED (" + std::string(totals.rows) + "), " + kSalesKeyed + ", " +
-                           kSalesCosts + " UPDATE " + totals.table +
+        // The month's rows (all_rows), the customers and salesmen of those
+        // naming a changed product (hit), and the rows of every code reached.
+        const std::string reached =
+            "all_rows AS MATERIALIZED (" + std::string(totals.rows) + "), "
+            "hit AS MATERIALIZED (SELECT DISTINCT kh, zy FROM all_rows WHERE sp " + products + "), "
+            "rows AS MATERIALIZED (SELECT * FROM all_rows r WHERE r.sp " + products +
+            " OR EXISTS (SELECT 1 FROM hit h WHERE h.kh IS r.kh) OR EXISTS (SELECT 1 FROM hit h WHERE h.zy IS r.zy)), "
+            "keyed AS MATERIALIZED ("
+            "SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows r"
+            " WHERE EXISTS (SELECT 1 FROM hit h WHERE h.kh IS r.kh)"
+            " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows r WHERE r.sp " + products +
+            " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows r"
+            " WHERE EXISTS (SELECT 1 FROM hit h WHERE h.zy IS r.zy))";
+        if (!RebuildUncosted(db, totals, totals.rows, params, products) ||
+            !db.ExeSQL("WITH " + reached + ", " + kSalesCosts + " UPDATE " + totals.table +
                            " AS s SET cb = c.cb, cb_low = k.cb FROM costs c JOIN cost_lows k ON k.entity = c.entity "
                            "AND k.src = c.src AND k.t IS c.t AND k.code IS c.code "
                            "WHERE s.entity IN ('khdm', 'spdm', 'zydm') AND s.months = ?1 AND s.entity = c.entity AND " +
                            (pure ? "s.src = c.src" : "c.src = 'xs'") +
-                           " AND s.djtypebh IS c.t COLLATE BINARY AND s.code IS c.code COLLATE BINARY",
+                           " AND s.code IS c.code AND s.djtypebh IS c.t AND s.code IS c.code COLLATE BINARY "
+                           "AND s.djtypebh IS c.t COLLATE BINARY",
                        params))
             return false;
     }
@@ -442,30 +480,11 @@ bool MarkAnalysesStale(TORVO_BaseDataModule& db, const std::string& month) {
                      SqlParams{month});
 }
 
-// The analysis families whose totals carry unit costs, each with the name
-// of its marks of months whose costs alone changed.
-struct CostedFamily {
-    AnalysisTotals family;
-    const char* costMark;
-};
-constexpr CostedFamily kCostedFamilies[] = {{AnalysisTotals::Sales, "sales costs"},
-                                            {AnalysisTotals::Profit, "profit costs"}};
-
-const char* CostMarkOf(AnalysisTotals family) {
-    for (const CostedFamily& f : kCostedFamilies)
-        if (f.family == family) return f.costMark;
-    return nullptr;
-}
-
-// A month whose unit costs changed is left marked for the cost columns of
-// the families that carry costs; the other families do not read costs.
-bool MarkCostsStale(TORVO_BaseDataModule& db, const std::string& month) {
-    for (const CostedFamily& f : kCostedFamilies)
-        if (!db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT ?1, ?2 WHERE NOT EXISTS "
-                       "(SELECT 1 FROM analysis_totals_stale WHERE family = ?1 AND months = ?2)",
-                       SqlParams{std::string(f.costMark), month}))
-            return false;
-    return true;
+// The analysis families whose totals carry unit costs: a change of a unit
+// cost marks their month and product in cost_stale_products (the book's
+// triggers), and only their cost columns are rebuilt for it.
+bool CarriesCosts(AnalysisTotals family) {
+    return family == AnalysisTotals::Sales || family == AnalysisTotals::Profit;
 }
 
 bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
@@ -497,27 +516,13 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
 }
 
 // A month whose unit costs changed: only its rows valued at unit costs are
-// rebuilt. Of the analyses only the sales and profit totals carry costs:
-// their cost columns are marked.
+// rebuilt. Of the analyses only the sales and profit totals carry costs,
+// marked by product when the costs were written.
 bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams one{month};
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ? AND costs = 1", one) &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ? AND costs = 1", one) &&
-           InsertCostLegs(db, month) && MarkCostsStale(db, month);
-}
-
-const char* FamilyName(AnalysisTotals family) {
-    switch (family) {
-        case AnalysisTotals::Receivables: return "receivables";
-        case AnalysisTotals::Sales: return "sales";
-        case AnalysisTotals::Profit: return "profit";
-        case AnalysisTotals::Tax: return "tax";
-        case AnalysisTotals::Payroll: return "payroll";
-        case AnalysisTotals::BoxLots: return "boxlots";
-        case AnalysisTotals::Expenses: return "expenses";
-        case AnalysisTotals::Purchases: return "purchases";
-    }
-    return "";
+           InsertCostLegs(db, month);
 }
 
 // One month of one family's totals rebuilt and its mark removed (a mark of
@@ -526,7 +531,6 @@ const char* FamilyName(AnalysisTotals family) {
 bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month,
                         bool costsOnly = false) {
     db.BeginTrans();
-    const char* costMark = CostMarkOf(family);
     bool ok = !IsMonth(month);
     if (!ok && costsOnly) {
         ok = family == AnalysisTotals::Sales
@@ -550,10 +554,10 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
             case AnalysisTotals::Purchases: ok = RebuildPurchases(db, month); break;
         }
     }
-    ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
-                                       SqlParams{std::string(FamilyName(family)), month})) &&
-         (!costMark || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
-                                 SqlParams{std::string(costMark), month}));
+    const SqlParams mark{std::string(FamilyName(family)), month};
+    ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?", mark)) &&
+         (!CarriesCosts(family) ||
+          db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", mark));
     if (!ok) {
         db.RollbackTrans();
         return false;
@@ -680,13 +684,16 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
     if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases && !RefreshMonthTotals(db))
         return false;
     // The months rebuilt whole first (which takes their cost marks too),
-    // then the months whose unit costs alone changed.
-    const char* costMark = CostMarkOf(family);
+    // then the months where only some products' unit costs changed.
+    const std::string costMarks = CarriesCosts(family)
+                                      ? " UNION ALL SELECT months, 1 FROM cost_stale_products WHERE family = ?1"
+                                      : "";
     for (;;) {
         DataSet stale;
-        const int found = db.ExeSQL(stale, "SELECT months, family <> ?1 AS costs FROM analysis_totals_stale "
-                                           "WHERE family IN (?1, ?2) ORDER BY costs, months LIMIT 1",
-                                    SqlParams{std::string(FamilyName(family)), std::string(costMark ? costMark : "")});
+        const int found = db.ExeSQL(stale, "SELECT months, costs FROM (SELECT months, 0 AS costs FROM "
+                                           "analysis_totals_stale WHERE family = ?1" + costMarks +
+                                           ") ORDER BY costs, months LIMIT 1",
+                                    SqlParams{std::string(FamilyName(family))});
         if (found < 0) return false;
         if (found == 0) return true;
         if (!RebuildFamilyMonth(db, family, stale.field("months").asString(), stale.field("costs").asInteger() != 0))

@@ -188,14 +188,12 @@ const Form& EveryRow() {
 }
 
 // The fixed columns' sums per entity and code of the month `dates`, and what
-// the sums leave out, as "WITH ... s (sums), l (lows)" over the columns whose
-// key `wanted` accepts; the month is the first parameter (p.months).
-std::string FixedSums(const DateRange& dates, const std::function<bool(const std::string&)>& wanted,
-                      SqlParams& params, std::vector<std::string>& keys) {
+// the sums leave out, as "WITH ... s (sums), l (lows)"; the month is the
+// first parameter (p.months), left for the caller to set.
+std::string FixedSums(const DateRange& dates, SqlParams& params, std::vector<std::string>& keys) {
     params.push_back(std::string());  // the month, set by the caller
     std::string rows;
     for (const auto& s : FixedSources(EveryRow(), dates)) {
-        if (!wanted(s.key)) continue;
         if (!rows.empty()) rows += " UNION ALL ";
         rows += "SELECT khdm, spdm, zydm, '" + s.key + "' AS key, je FROM (" + s.rows + ")";
         params.insert(params.end(), s.params.begin(), s.params.end());
@@ -203,7 +201,6 @@ std::string FixedSums(const DateRange& dates, const std::function<bool(const std
     std::string pivot, sums, negated, names;
     for (const auto& [view, key] : FixedViews(EveryRow())) {
         (void)view;
-        if (!wanted(key)) continue;
         pivot += ", CASE WHEN key = '" + key + "' THEN je ELSE 0.0 END AS " + key;
         sums += ", total(" + key + ") AS " + key;
         negated += ", -" + key;
@@ -220,17 +217,22 @@ std::string FixedSums(const DateRange& dates, const std::function<bool(const std
 }
 
 // The taxes of the month `dates` whose rate kind `wanted` accepts, untaxed,
-// per rate kind, distributor and product, into profit_tax_month_totals.
+// per rate kind, distributor and product, into profit_tax_month_totals;
+// with `products` (a condition on spdm and its values), only the rows of
+// those products.
 bool InsertTaxes(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates,
-                 const std::function<bool(const RateKind&)>& wanted) {
+                 const std::function<bool(const RateKind&)>& wanted, const std::string& products = "",
+                 const SqlParams& productParams = {}) {
     SqlParams params{month};
     std::string rows;
     for (const auto& s : TaxSources(dates)) {
         if (!wanted(*s.rate)) continue;
         if (!rows.empty()) rows += " UNION ALL ";
         rows += "SELECT khdm, spdm, zydm, '" + std::string(s.rate->kind) + "' AS kind, " +
-                (s.rate == &kDistributionRate ? "pskhdm" : "''") + " AS pskhdm, je FROM (" + s.rows + ")";
+                (s.rate == &kDistributionRate ? "pskhdm" : "''") + " AS pskhdm, je FROM (" + s.rows + ")" +
+                (products.empty() ? "" : " WHERE spdm " + products);
         params.insert(params.end(), s.params.begin(), s.params.end());
+        params.insert(params.end(), productParams.begin(), productParams.end());
     }
     const std::string entities = PerEntity("kind, pskhdm, spdm, je", [](const Form&) { return std::string(); });
     const std::string group = "entity, code, kind, pskhdm, spdm";
@@ -245,11 +247,8 @@ bool InsertTaxes(TORVO_BaseDataModule& db, const std::string& month, const DateR
     return db.ExeSQL(sql, params);
 }
 
-// The column of the cost of sales and the tax kind of the purchase rate,
-// which a product's unit cost moves (the input tax of sales and flow lines
-// is their cost).
-constexpr char kCostColumn[] = "xscb";
-bool IsCostColumn(const std::string& key) { return key == kCostColumn; }
+// The tax kind of the purchase rate, which a product's unit cost moves (the
+// input tax of sales and flow lines is their cost).
 bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
 
 // Every entity's stored totals of the month `dates`. Each source's rows are
@@ -261,7 +260,7 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
     {
         SqlParams params;
         std::vector<std::string> keys;
-        const std::string with = FixedSums(dates, [](const std::string&) { return true; }, params, keys);
+        const std::string with = FixedSums(dates, params, keys);
         params[0] = month;
         std::string names, lowNames, picked, lows;
         for (const std::string& key : keys) {
@@ -330,36 +329,57 @@ bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std:
 
 bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                        const std::string& nextFirstDay) {
-    const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
-    // The cost column of every stored row of the month, from the cost of
-    // sales' own rows: a row whose code has no cost row left costs 0, and
-    // a code costed for the first time gets a row of its own (its sales
-    // income row is there already, as the cost rows are sales lines).
-    SqlParams params;
-    std::vector<std::string> keys;
-    const std::string with = FixedSums(dates, IsCostColumn, params, keys);
-    params[0] = month;
-    const std::string leading = kMonthTables[0].leading;
-    if (!db.ExeSQL("UPDATE profit_month_totals SET xscb = 0.0, xscb_low = 0.0 WHERE " + leading + " AND months = ?",
-                   SqlParams{month}) ||
+    const SqlParams params{month, firstDay, nextFirstDay, std::string("profit")};
+    const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?4 AND months = ?1)";
+    // The codes the changed products reach (their customers and salesmen in
+    // the month, costed or not, and the products), and the cost of sales of
+    // every such code summed as the month's rebuild sums it: the rows of
+    // the cost of sales, those without the code's entity left out by the
+    // customer and drug forms.
+    const std::string with =
+        "WITH p AS (SELECT ?1 AS months), "
+        "hit AS MATERIALIZED (SELECT DISTINCT ifnull(h.khdm, '') AS khdm, ifnull(l.zydm, '') AS zydm "
+        "FROM t03a02 l JOIN t03a01 h ON h.djbh = l.djbh WHERE l.spdm " + products +
+        " AND h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3), "
+        "reached AS MATERIALIZED (SELECT 'khdm' AS entity, khdm AS code FROM hit UNION SELECT 'zydm', zydm FROM hit "
+        "UNION SELECT 'spdm', spdm FROM cost_stale_products WHERE family = ?4 AND months = ?1), "
+        "r AS MATERIALIZED (SELECT khdm, spdm, zydm, (CASE djtypebh WHEN '203' THEN -1.0 ELSE 1.0 END) * je AS je "
+        "FROM costed_sales_lines WHERE djdate >= ?2 AND djdate < ?3), "
+        "e AS MATERIALIZED (SELECT 'khdm' AS entity, khdm AS code, je FROM r WHERE khdm <> '' AND khdm IN "
+        "(SELECT khdm FROM hit) UNION ALL SELECT 'spdm', spdm, je FROM r WHERE spdm <> '' AND spdm " + products +
+        " UNION ALL SELECT 'zydm', zydm, je FROM r WHERE zydm IN (SELECT zydm FROM hit)), "
+        "s AS MATERIALIZED (SELECT entity, code, total(je) AS xscb FROM e GROUP BY entity, code), "
+        "l AS (SELECT entity, code, total(je) AS xscb FROM (SELECT entity, code, je FROM e "
+        "UNION ALL SELECT entity, code, -xscb FROM s) GROUP BY entity, code) ";
+    const std::string leading = std::string("t.") + kMonthTables[0].leading;
+    if (!db.ExeSQL(with + "UPDATE profit_month_totals AS t SET xscb = 0.0, xscb_low = 0.0 WHERE " + leading +
+                       " AND t.months = ?1 AND (t.entity, t.code) IN (SELECT entity, code FROM reached)",
+                   params) ||
         !db.ExeSQL(with + "UPDATE profit_month_totals AS t SET xscb = s.xscb, xscb_low = l.xscb FROM p, s "
-                          "JOIN l ON l.entity = s.entity AND l.code = s.code WHERE t." +
-                              leading + " AND t.months = p.months AND t.entity = s.entity AND t.code = s.code",
-                   params))
-        return false;
-    if (!db.ExeSQL(with + "INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
+                          "JOIN l ON l.entity = s.entity AND l.code = s.code WHERE " +
+                       leading + " AND t.months = p.months AND t.entity = s.entity AND t.code = s.code",
+                   params) ||
+        // A code costed for the first time gets a row of its own (its sales
+        // income row is there already, as the cost rows are sales lines).
+        !db.ExeSQL(with + "INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
                           "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
                           "SELECT p.months, s.entity, s.code, 0.0, 0.0, 0.0, s.xscb, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, "
                           "l.xscb, 0.0, 0.0, 0.0 FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code "
-                          "WHERE NOT EXISTS (SELECT 1 FROM profit_month_totals t WHERE t." +
-                              leading + " AND t.months = p.months AND t.entity = s.entity AND t.code = s.code)",
+                          "WHERE NOT EXISTS (SELECT 1 FROM profit_month_totals t WHERE " +
+                       leading + " AND t.months = p.months AND t.entity = s.entity AND t.code = s.code)",
                    params))
         return false;
-    // The taxes at the products' purchase rates, whose base is the cost.
+    // The taxes at the products' purchase rates, whose base is the cost,
+    // kept per product: only the changed products' rows.
+    const std::string taxProducts = "IN (SELECT spdm FROM cost_stale_products WHERE family = ? AND months = ?)";
+    const SqlParams taxParams{std::string("profit"), month};
+    SqlParams deleteParams{std::string(kPurchaseRate.kind), month};
+    deleteParams.insert(deleteParams.end(), taxParams.begin(), taxParams.end());
+    const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
     return db.ExeSQL("DELETE FROM profit_tax_month_totals WHERE entity IN ('khdm', 'spdm', 'zydm') AND kind = ? "
-                     "AND months = ?",
-                     SqlParams{std::string(kPurchaseRate.kind), month}) &&
-           InsertTaxes(db, month, dates, IsCostTax);
+                     "AND months = ? AND spdm " + taxProducts,
+                     deleteParams) &&
+           InsertTaxes(db, month, dates, IsCostTax, taxProducts, taxParams);
 }
 
 }  // namespace orvo::profit

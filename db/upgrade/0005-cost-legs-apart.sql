@@ -12,16 +12,47 @@
 ALTER TABLE pl_month_totals ADD COLUMN costs INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE bs_month_totals ADD COLUMN costs INTEGER NOT NULL DEFAULT 0;
 
--- One row per sales line that has a unit cost of its month: its quantity
--- at that cost, unsigned, as the cost of sales and the stock legs count it.
+-- One row per sales line that has a unit cost of its month: its customer,
+-- product and salesman as the cost of sales names them, and its quantity at
+-- that cost, unsigned, as the cost of sales and the stock legs count it.
 CREATE VIEW costed_sales_lines AS
-SELECT h.djdate, h.djtypebh, ifnull(l.a1, 0) * ifnull(c.cb, 0) AS je
+SELECT h.djdate, h.djtypebh, ifnull(h.khdm, '') AS khdm, ifnull(l.spdm, '') AS spdm, ifnull(l.zydm, '') AS zydm,
+       ifnull(l.a1, 0) * ifnull(c.cb, 0) AS je
 FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh
 JOIN t01a29 c ON c.spdm = l.spdm AND c.months = substr(h.djdate, 1, 4) || substr(h.djdate, 6, 2)
 WHERE h.djtypebh IN ('201', '202', '203');
 
+-- The products whose unit cost of a month changed since the sales and the
+-- profit analyses' totals of that month were built: their cost columns are
+-- rebuilt for the codes those products' lines reach, and no other column.
+CREATE TABLE cost_stale_products (
+    family  TEXT NOT NULL,
+    months  TEXT NOT NULL,
+    spdm    TEXT NOT NULL COLLATE NOCASE,
+    PRIMARY KEY (family, months, spdm)
+) WITHOUT ROWID;
+
+DROP TRIGGER t01a29_totals_insert;
+DROP TRIGGER t01a29_totals_update;
+DROP TRIGGER t01a29_totals_delete;
+CREATE TRIGGER t01a29_totals_insert AFTER INSERT ON t01a29 BEGIN
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_costs_stale);
+    INSERT INTO cost_stale_products (family, months, spdm) SELECT f, substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2), NEW.spdm FROM (SELECT 'sales' AS f UNION ALL SELECT 'profit') WHERE NEW.months IS NOT NULL AND NEW.spdm IS NOT NULL AND NOT EXISTS (SELECT 1 FROM cost_stale_products s WHERE s.family = f AND s.months = substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AND s.spdm = NEW.spdm);
+END;
+CREATE TRIGGER t01a29_totals_update AFTER UPDATE OF spdm, months, cb ON t01a29
+WHEN OLD.cb IS NOT NEW.cb OR OLD.spdm IS NOT NEW.spdm OR OLD.months IS NOT NEW.months BEGIN
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_costs_stale);
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_costs_stale);
+    INSERT INTO cost_stale_products (family, months, spdm) SELECT DISTINCT f, m, sp FROM (SELECT 'sales' AS f UNION ALL SELECT 'profit'), (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS sp UNION SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2), NEW.spdm) WHERE m IS NOT NULL AND sp IS NOT NULL AND NOT EXISTS (SELECT 1 FROM cost_stale_products s WHERE s.family = f AND s.months = m AND s.spdm = sp);
+END;
+CREATE TRIGGER t01a29_totals_delete AFTER DELETE ON t01a29 BEGIN
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_costs_stale);
+    INSERT INTO cost_stale_products (family, months, spdm) SELECT f, substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2), OLD.spdm FROM (SELECT 'sales' AS f UNION ALL SELECT 'profit') WHERE OLD.months IS NOT NULL AND OLD.spdm IS NOT NULL AND NOT EXISTS (SELECT 1 FROM cost_stale_products s WHERE s.family = f AND s.months = substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AND s.spdm = OLD.spdm);
+END;
+
 -- A kept book's stored months: a month whose costs wait for a rebuild is
--- rebuilt whole instead (its stored legs are of the old costs); in the
+-- rebuilt whole instead (its stored legs are of the old costs, and which
+-- products changed is not known, so its analyses are rebuilt whole too); in the
 -- others the cost of sales is all cost legs, and the stock's and
 -- undistributed profit's legs are split by taking the cost legs out.
 INSERT INTO month_totals_stale (months)

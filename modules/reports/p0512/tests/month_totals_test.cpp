@@ -228,11 +228,13 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
     // Of the analyses built on those months only the cost columns of the
-    // sales and profit totals are rebuilt when next read; the families
-    // without costs are not marked.
-    EXPECT_EQ(count("analysis_totals_stale", "family = 'profit costs' AND months IN ('2024-01', '2024-02')"), 2);
-    EXPECT_EQ(count("analysis_totals_stale", "family = 'sales costs' AND months IN ('2024-01', '2024-02')"), 2);
-    EXPECT_EQ(count("analysis_totals_stale", "family NOT IN ('profit costs', 'sales costs')"), 0);
+    // sales and profit totals are rebuilt when next read, for the products
+    // whose costs changed; the families without costs are not marked.
+    EXPECT_EQ(count("analysis_totals_stale"), 0);
+    EXPECT_EQ(count("cost_stale_products", "family = 'profit' AND months = '2024-01'"),
+              count("t01a29", "months = '202401'"));
+    EXPECT_EQ(count("cost_stale_products", "family = 'sales'"), count("cost_stale_products", "family = 'profit'"));
+    EXPECT_EQ(count("cost_stale_products", "months NOT IN ('1900-01', '2024-01', '2024-02')"), 0);
     // The opening, the voucher's leg, and the profit leg in two rows: the cost
     // of sales' part stored apart.
     EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months IN ('1900-01', '2024-01')"), 4);
