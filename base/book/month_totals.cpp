@@ -448,23 +448,39 @@ bool InsertProfitLeg(TORVO_BaseDataModule& db, const std::string& month, int cos
                      SqlParams{month, std::int64_t{costs}});
 }
 
+// The quantities of a month's sales lines per product, sold and returned,
+// from which its cost legs are valued (sales_cost_quantities).
+bool RebuildCostQuantities(TORVO_BaseDataModule& db, const std::string& month) {
+    return db.ExeSQL("DELETE FROM sales_cost_quantities WHERE months = ?", SqlParams{month}) &&
+           db.ExeSQL("INSERT INTO sales_cost_quantities (months, spdm, sold, returned, sold_n, returned_n) "
+                     "SELECT ?1, l.spdm, total(CASE WHEN h.djtypebh <> '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+                     "total(CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+                     "sum(h.djtypebh <> '203'), sum(h.djtypebh = '203') "
+                     "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh WHERE h.djtypebh IN ('201', '202', '203') "
+                     "AND h.djdate >= ?2 AND h.djdate < ?3 GROUP BY l.spdm",
+                     SqlParams{month, month + "-01", NextMonth(month) + "-01"});
+}
+
 // The rows of a month valued at the products' unit costs, stored apart
 // (costs = 1) so that a cost run rebuilds only them: the cost of sales, the
 // stock the sales take and the returns bring back, and undistributed
-// profit's part of them, all from the costed sales lines of the month.
+// profit's part of them, each product's quantities of the month at its unit
+// cost of the month.
 bool InsertCostLegs(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
+    const std::string valued =
+        " FROM sales_cost_quantities q JOIN t01a29 c ON c.spdm = q.spdm AND c.months = ?2 WHERE q.months = ?1"
+        " HAVING count(*) > 0";
+    const SqlParams params{month, month.substr(0, 4) + month.substr(5, 2)};
     return db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n, costs) "
                      "SELECT ?1, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), "
-                     "total((CASE djtypebh WHEN '203' THEN -1.0 ELSE 1.0 END) * je), count(*), 1 "
-                     "FROM costed_sales_lines WHERE djdate >= ?2 AND djdate < ?3 HAVING count(*) > 0",
-                     range) &&
+                     "total(q.sold * ifnull(c.cb, 0) - q.returned * ifnull(c.cb, 0)), "
+                     "sum(q.sold_n + q.returned_n), 1" + valued,
+                     params) &&
            db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs) "
                      "SELECT ?1, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, "
-                     "total(CASE WHEN djtypebh = '203' THEN je ELSE 0.0 END), "
-                     "total(CASE WHEN djtypebh <> '203' THEN je ELSE 0.0 END), count(*), 1 "
-                     "FROM costed_sales_lines WHERE djdate >= ?2 AND djdate < ?3 HAVING count(*) > 0",
-                     range) &&
+                     "total(q.returned * ifnull(c.cb, 0)), total(q.sold * ifnull(c.cb, 0)), "
+                     "sum(q.sold_n + q.returned_n), 1" + valued,
+                     params) &&
            InsertProfitLeg(db, month, 1);
 }
 
@@ -498,7 +514,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
            DeleteDays(db, "djdate >= ? AND djdate < ?", days, kMonthDayTables) &&
            db.ExeSQL(kInsertPlMonth, range) && db.ExeSQL(kInsertBsMonth, range) &&
-           InsertProfitLeg(db, month, 0) && InsertCostLegs(db, month) &&
+           InsertProfitLeg(db, month, 0) && RebuildCostQuantities(db, month) && InsertCostLegs(db, month) &&
            db.ExeSQL(std::string("WITH ") + kMoneyDays + " INSERT INTO money_day_totals "
                      "(djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
                      "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
@@ -623,6 +639,7 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     // Totals of months outside that span hold no row any more.
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM sales_cost_quantities WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
            db.ExeSQL("DELETE FROM receivable_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM tax_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&

@@ -22,6 +22,22 @@ FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh
 JOIN t01a29 c ON c.spdm = l.spdm AND c.months = substr(h.djdate, 1, 4) || substr(h.djdate, 6, 2)
 WHERE h.djtypebh IN ('201', '202', '203');
 
+-- The quantities the cost legs are valued from, per month and product:
+-- those sold (201, 202) and those returned (203), and how many lines each
+-- sums. A month's cost of sales is each product's net quantity at its unit
+-- cost of the month (a product without one has no cost legs), so a cost
+-- run values a month from these few rows instead of from its sales lines.
+-- They are rebuilt with the month's other ledger totals.
+CREATE TABLE sales_cost_quantities (
+    months    TEXT NOT NULL,
+    spdm      TEXT COLLATE NOCASE,
+    sold      REAL NOT NULL,
+    returned  REAL NOT NULL,
+    sold_n    INTEGER NOT NULL,
+    returned_n INTEGER NOT NULL
+);
+CREATE INDEX sales_cost_quantities_months ON sales_cost_quantities (months, spdm);
+
 -- The products whose unit cost of a month changed since the sales and the
 -- profit analyses' totals of that month were built: their cost columns are
 -- rebuilt for the codes those products' lines reach, and no other column.
@@ -88,3 +104,13 @@ WHERE p.costs = 1 AND p.months NOT IN (SELECT months FROM month_totals_stale)
   AND EXISTS (SELECT 1 FROM bs_month_totals b WHERE b.months = p.months AND b.bh = '5002' AND b.costs = 0);
 
 DROP TABLE temp.cost_legs_of_months;
+
+INSERT INTO sales_cost_quantities (months, spdm, sold, returned, sold_n, returned_n)
+SELECT substr(h.djdate, 1, 7), l.spdm,
+       total(CASE WHEN h.djtypebh <> '203' THEN ifnull(l.a1, 0) ELSE 0.0 END),
+       total(CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0.0 END),
+       sum(h.djtypebh <> '203'), sum(h.djtypebh = '203')
+FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh
+WHERE h.djtypebh IN ('201', '202', '203')
+  AND substr(h.djdate, 1, 7) IN (SELECT months FROM pl_month_totals)
+GROUP BY 1, l.spdm;
