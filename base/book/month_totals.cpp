@@ -23,6 +23,13 @@ bool IsMonth(const std::string& m) {
     return month >= 1 && month <= 12;
 }
 
+// 'yyyy-mm-dd' of a month that IsMonth takes (the day is not checked
+// against the month's length: the rows of such a date are still rebuilt).
+bool IsDay(const std::string& d) {
+    return d.size() == 10 && IsMonth(d.substr(0, 7)) && d[7] == '-' && d[8] >= '0' && d[8] <= '9' && d[9] >= '0' &&
+           d[9] <= '9';
+}
+
 int Year(const std::string& m) { return std::stoi(m.substr(0, 4)); }
 int MonthOf(const std::string& m) { return std::stoi(m.substr(5, 2)); }
 
@@ -419,69 +426,105 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     return true;
 }
 
-// A month's income and expense totals and balance legs from the views, the
-// month and its days [first, next month's first) bound as ?1..?3, but the
-// legs valued at unit costs (see InsertCostLegs): the cost of sales, and the
-// stock legs of the sales lines (a refund's leg is the document's own, on
-// whatever account it names).
-constexpr char kInsertPlMonth[] =
-    "INSERT INTO pl_month_totals (months, bh, kmdm, je, n) "
-    "SELECT ?1, bh, kmdm, total(je), count(*) FROM pl_rows WHERE djdate >= ?2 AND djdate < ?3 AND bh <> '3001' "
-    "GROUP BY bh, kmdm";
-constexpr char kInsertBsMonth[] =
-    "INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n) "
-    "SELECT ?1, bh, kmdm, total(qc), total(dr), total(cr), count(*) FROM gl_bs_legs "
+// A stretch of days the ledger totals are rebuilt for: a whole month, or
+// one day (every time of it). ?1 is the month, [?2, ?3) the days.
+struct Days {
+    std::string month, first, next;
+    SqlParams params() const { return {month, first, next}; }
+};
+Days MonthDays(const std::string& month) { return {month, month + "-01", NextMonth(month) + "-01"}; }
+Days OneDay(const std::string& day) { return {day.substr(0, 7), day, day + "~"}; }
+
+// The ledger's day totals of the days [?2, ?3) from the views, per day,
+// but the legs valued at unit costs (see InsertCostLegs): the cost of
+// sales, and the stock legs of the sales lines (a refund's leg is the
+// document's own, on whatever account it names).
+constexpr char kInsertPlDays[] =
+    "INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n) "
+    "SELECT substr(djdate, 1, 10), bh, kmdm, total(je), count(*) FROM pl_rows "
+    "WHERE djdate >= ?2 AND djdate < ?3 AND bh <> '3001' GROUP BY 1, bh, kmdm";
+constexpr char kInsertBsDays[] =
+    "INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n) "
+    "SELECT substr(djdate, 1, 10), bh, kmdm, total(qc), total(dr), total(cr), count(*) FROM gl_bs_legs "
     "WHERE djdate >= ?2 AND djdate < ?3 "
     "AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh) "
-    "GROUP BY bh, kmdm";
+    "GROUP BY 1, bh, kmdm";
 
-// Undistributed profit's leg of a month: the month's income and expense
+// Undistributed profit's leg of each day: the day's income and expense
 // totals just built (those valued at unit costs, or the others), summed
 // over again.
-bool InsertProfitLeg(TORVO_BaseDataModule& db, const std::string& month, int costs) {
-    return db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs) "
-                     "SELECT months, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, "
+bool InsertProfitLegs(TORVO_BaseDataModule& db, const Days& days, int costs) {
+    SqlParams params = days.params();
+    params.emplace_back(std::int64_t{costs});
+    return db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n, costs) "
+                     "SELECT djdate, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, "
                      "total(CASE WHEN substr(bh, 1, 1) = '3' THEN je ELSE 0.0 END), "
-                     "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n), ?2 "
-                     "FROM pl_month_totals WHERE months = ?1 AND costs = ?2 AND substr(bh, 1, 1) IN ('3', '4') "
-                     "GROUP BY months",
-                     SqlParams{month, std::int64_t{costs}});
+                     "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n), ?4 "
+                     "FROM pl_day_totals WHERE djdate >= ?2 AND djdate < ?3 AND costs = ?4 "
+                     "AND substr(bh, 1, 1) IN ('3', '4') GROUP BY djdate",
+                     params);
 }
 
-// The quantities of a month's sales lines per product, sold and returned,
-// from which its cost legs are valued (sales_cost_quantities).
-bool RebuildCostQuantities(TORVO_BaseDataModule& db, const std::string& month) {
-    return db.ExeSQL("DELETE FROM sales_cost_quantities WHERE months = ?", SqlParams{month}) &&
-           db.ExeSQL("INSERT INTO sales_cost_quantities (months, spdm, sold, returned, sold_n, returned_n) "
-                     "SELECT ?1, l.spdm, total(CASE WHEN h.djtypebh <> '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+// The quantities of the sales lines of the days per day and product, sold
+// and returned, from which their cost legs are valued.
+bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
+    return db.ExeSQL("DELETE FROM sales_cost_quantities WHERE djdate >= ?2 AND djdate < ?3", days.params()) &&
+           db.ExeSQL("INSERT INTO sales_cost_quantities (djdate, spdm, sold, returned, sold_n, returned_n) "
+                     "SELECT substr(h.djdate, 1, 10), l.spdm, "
+                     "total(CASE WHEN h.djtypebh <> '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
                      "total(CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
                      "sum(h.djtypebh <> '203'), sum(h.djtypebh = '203') "
                      "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh WHERE h.djtypebh IN ('201', '202', '203') "
-                     "AND h.djdate >= ?2 AND h.djdate < ?3 GROUP BY l.spdm",
-                     SqlParams{month, month + "-01", NextMonth(month) + "-01"});
+                     "AND h.djdate >= ?2 AND h.djdate < ?3 GROUP BY 1, l.spdm",
+                     days.params());
 }
 
-// The rows of a month valued at the products' unit costs, stored apart
+// The rows of the days valued at the products' unit costs, stored apart
 // (costs = 1) so that a cost run rebuilds only them: the cost of sales, the
 // stock the sales take and the returns bring back, and undistributed
-// profit's part of them, each product's quantities of the month at its unit
-// cost of the month.
-bool InsertCostLegs(TORVO_BaseDataModule& db, const std::string& month) {
+// profit's part of them, each product's quantities of a day at its unit
+// cost of the day's month.
+bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
     const std::string valued =
-        " FROM sales_cost_quantities q JOIN t01a29 c ON c.spdm = q.spdm AND c.months = ?2 WHERE q.months = ?1"
-        " HAVING count(*) > 0";
-    const SqlParams params{month, month.substr(0, 4) + month.substr(5, 2)};
-    return db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n, costs) "
-                     "SELECT ?1, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), "
+        " FROM sales_cost_quantities q JOIN t01a29 c ON c.spdm = q.spdm"
+        " AND c.months = substr(q.djdate, 1, 4) || substr(q.djdate, 6, 2)"
+        " WHERE q.djdate >= ?2 AND q.djdate < ?3 GROUP BY q.djdate";
+    return db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n, costs) "
+                     "SELECT q.djdate, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), "
                      "total(q.sold * ifnull(c.cb, 0) - q.returned * ifnull(c.cb, 0)), "
                      "sum(q.sold_n + q.returned_n), 1" + valued,
-                     params) &&
-           db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs) "
-                     "SELECT ?1, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, "
+                     days.params()) &&
+           db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n, costs) "
+                     "SELECT q.djdate, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, "
                      "total(q.returned * ifnull(c.cb, 0)), total(q.sold * ifnull(c.cb, 0)), "
                      "sum(q.sold_n + q.returned_n), 1" + valued,
-                     params) &&
-           InsertProfitLeg(db, month, 1);
+                     days.params()) &&
+           InsertProfitLegs(db, days, 1);
+}
+
+// Deletes the ledger's day totals of the days (only those valued at unit
+// costs with `costsOnly`).
+bool DeleteLedgerDays(TORVO_BaseDataModule& db, const Days& days, bool costsOnly) {
+    const std::string cond = std::string(" WHERE djdate >= ?2 AND djdate < ?3") + (costsOnly ? " AND costs = 1" : "");
+    return db.ExeSQL("DELETE FROM pl_day_totals" + cond, days.params()) &&
+           db.ExeSQL("DELETE FROM bs_day_totals" + cond, days.params());
+}
+
+// A month's totals summed again from its day totals (only those valued at
+// unit costs with `costsOnly`).
+bool SumMonth(TORVO_BaseDataModule& db, const std::string& month, bool costsOnly) {
+    const Days days = MonthDays(month);
+    const std::string only = costsOnly ? " AND costs = 1" : "";
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?" + only, SqlParams{month}) &&
+           db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?" + only, SqlParams{month}) &&
+           db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n, costs) "
+                     "SELECT ?1, bh, kmdm, total(je), sum(n), costs FROM pl_day_totals "
+                     "WHERE djdate >= ?2 AND djdate < ?3" + only + " GROUP BY bh, kmdm, costs",
+                     days.params()) &&
+           db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs) "
+                     "SELECT ?1, bh, kmdm, total(qc), total(dr), total(cr), sum(n), costs FROM bs_day_totals "
+                     "WHERE djdate >= ?2 AND djdate < ?3" + only + " GROUP BY bh, kmdm, costs",
+                     days.params());
 }
 
 // A rebuilt month is left marked for every analysis family built from the
@@ -503,42 +546,40 @@ bool CarriesCosts(AnalysisTotals family) {
     return family == AnalysisTotals::Sales || family == AnalysisTotals::Profit;
 }
 
-bool Rebuild(TORVO_BaseDataModule& db, const std::string& month) {
+// The ledger totals of the days rebuilt from the views (a day, or a whole
+// month), the month's totals summed again from its days, and the month left
+// marked for the analyses.
+bool Rebuild(TORVO_BaseDataModule& db, const Days& days) {
     // Rows are selected by date range so the views' date indexes serve
-    // every arm; the upper bound is the next month's first day, so a date
-    // carrying a time still counts in its month.
-    const SqlParams range{month, month + "-01", NextMonth(month) + "-01"};
-    const SqlParams one{month};
-    const SqlParams days{month + "-01", NextMonth(month) + "-01"};
-    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?", one) &&
-           db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?", one) &&
-           DeleteDays(db, "djdate >= ? AND djdate < ?", days, kMonthDayTables) &&
-           db.ExeSQL(kInsertPlMonth, range) && db.ExeSQL(kInsertBsMonth, range) &&
-           InsertProfitLeg(db, month, 0) && RebuildCostQuantities(db, month) && InsertCostLegs(db, month) &&
+    // every arm; the upper bound is the next month's first day (the day
+    // followed by '~'), so a date carrying a time still counts in its day.
+    const SqlParams range = days.params();
+    const SqlParams bounds{days.first, days.next};
+    return DeleteLedgerDays(db, days, false) && DeleteDays(db, "djdate >= ? AND djdate < ?", bounds, kMonthDayTables) &&
+           db.ExeSQL(kInsertPlDays, range) && db.ExeSQL(kInsertBsDays, range) && InsertProfitLegs(db, days, 0) &&
+           RebuildCostQuantities(db, days) && InsertCostLegs(db, days) &&
            db.ExeSQL(std::string("WITH ") + kMoneyDays + " INSERT INTO money_day_totals "
                      "(djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
                      "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
                      "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh "
                      "AND l.kmdm IS s.kmdm",
-                     days) &&
+                     bounds) &&
            db.ExeSQL(std::string("WITH ") + kAccrualDays + " INSERT INTO accrual_day_totals "
                      "(djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc, yt, zf, qc_low, yt_low, zf_low) "
                      "SELECT s.djdate, s.djbh, s.djtypebh, s.djname, s.kmdm, s.ytdx, s.jsrdm, s.qc, s.yt, s.zf, "
                      "l.qc, l.yt, l.zf FROM sums s JOIN lows l ON l.djdate = s.djdate AND l.djbh IS s.djbh "
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
-                     days) &&
-           MarkAnalysesStale(db, month);
+                     bounds) &&
+           SumMonth(db, days.month, false) && MarkAnalysesStale(db, days.month);
 }
 
 // A month whose unit costs changed: only its rows valued at unit costs are
-// rebuilt. Of the analyses only the sales and profit totals carry costs,
-// marked by product when the costs were written.
+// rebuilt, from the stored quantities. Of the analyses only the sales and
+// profit totals carry costs, marked by product when the costs were written.
 bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams one{month};
-    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ? AND costs = 1", one) &&
-           db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ? AND costs = 1", one) &&
-           InsertCostLegs(db, month);
+    const Days days = MonthDays(month);
+    return DeleteLedgerDays(db, days, true) && InsertCostLegs(db, days) && SumMonth(db, month, true);
 }
 
 // One month of one family's totals rebuilt and its mark removed (a mark of
@@ -639,7 +680,10 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     // Totals of months outside that span hold no row any more.
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM sales_cost_quantities WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM pl_day_totals WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM bs_day_totals WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM sales_cost_quantities "
+                     "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
            db.ExeSQL("DELETE FROM receivable_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM tax_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
@@ -652,9 +696,9 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
 }
 
 // One step of the refresh in its own transaction: the mark of every month
-// spread out, one stale month rebuilt whole (its cost mark with it), or the
-// cost accounts of a month marked only for its costs rebuilt. False when a
-// statement fails.
+// spread out, one stale month rebuilt whole (the marks of its days and its
+// cost mark with it), one stale day rebuilt, or the cost legs of a month
+// marked only for its costs rebuilt. False when a statement fails.
 bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOnly) {
     db.BeginTrans();
     bool ok;
@@ -663,10 +707,17 @@ bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOn
              db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{mark});
     else if (mark == kEveryMonth)
         ok = MarkEveryMonth(db);
-    else
-        ok = (!IsMonth(mark) || Rebuild(db, mark)) &&
-             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{mark}) &&
-             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{mark});
+    else if (IsDay(mark))
+        ok = Rebuild(db, OneDay(mark)) &&
+             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{mark});
+    else if (const std::string month = mark.substr(0, 7); IsMonth(month)) {
+        // A month, or a day no date has (the rows of its month are read).
+        ok = Rebuild(db, MonthDays(month)) &&
+             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?1 OR (months > ?1 AND months < ?1 || '~')",
+                       SqlParams{month}) &&
+             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{month});
+    } else
+        ok = db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{mark});
     if (!ok) {
         db.RollbackTrans();
         return false;
@@ -681,8 +732,9 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
     // refresh after a back-dated change over many months never holds the
     // book's write lock for long; the marks are read again each time, as
     // another process may have rebuilt or marked months meanwhile. '*' sorts
-    // before every month and is spread out first; the months marked only
-    // for their costs come after every month rebuilt whole.
+    // before every month and is spread out first; a month sorts before its
+    // days, which its rebuild takes; the months marked only for their costs
+    // come after every month and day rebuilt.
     for (;;) {
         DataSet stale;
         const int found = db.ExeSQL(stale, "SELECT months, costs FROM ("
@@ -748,14 +800,13 @@ MonthSplit SplitByMonths(const std::string& first, const std::string& last) {
 
 namespace {
 
-// The parts of a period: the totals' months, then the view's days at each
-// end. Every part carries the same account condition, its parameters bound
-// at each place. With `skipEmpty` an end without days is left out: preparing
-// a statement over the views costs more than reading a few days.
+// The parts of a period: the totals' months, then the day totals' days at
+// each end. Every part carries the same account condition, its parameters
+// bound at each place. With `skipEmpty` an end without days is left out.
 std::string Parts(const MonthSplit& s, const std::string& totals, const std::string& totalColumns,
-                  const std::string& view, const std::string& viewColumns, const std::string& accounts,
+                  const std::string& days, const std::string& dayColumns, const std::string& accounts,
                   const SqlParams& accountParams, SqlParams& params, bool skipEmpty,
-                  const std::string& viewGroup = "") {
+                  const std::string& dayGroup = "") {
     const std::string cond = accounts.empty() ? "" : " AND (" + accounts + ")";
     auto add = [&](const std::string& a, const std::string& b) {
         params.insert(params.end(), {a, b});
@@ -766,8 +817,8 @@ std::string Parts(const MonthSplit& s, const std::string& totals, const std::str
     for (const auto& [first, last] : {std::pair{s.headFirst, s.headLast}, std::pair{s.tailFirst, s.tailLast}}) {
         if (skipEmpty && first > last) continue;
         add(first, last);
-        sql += " UNION ALL SELECT " + viewColumns + " FROM " + view + " WHERE djdate >= ? AND djdate <= ?" + cond +
-               viewGroup;
+        sql += " UNION ALL SELECT " + dayColumns + " FROM " + days + " WHERE djdate >= ? AND djdate <= ?" + cond +
+               dayGroup;
     }
     return sql + ")";
 }
@@ -780,14 +831,14 @@ std::string PlRowsOver(const std::string& first, const std::string& last, const 
         const std::string cond = accounts.empty() ? "" : " WHERE " + accounts;
         return "(SELECT bh, kmdm, je FROM pl_month_totals" + cond + ")";
     }
-    return Parts(SplitByMonths(first, last), "pl_month_totals", "bh, kmdm, je", "pl_rows", "bh, kmdm, je",
+    return Parts(SplitByMonths(first, last), "pl_month_totals", "bh, kmdm, je", "pl_day_totals", "bh, kmdm, je",
                  accounts, {}, params, false);
 }
 
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params) {
     if (last.empty()) return GlBsUpTo(last, accounts, {}, params);
     return Parts(SplitByMonths(std::string(kFirstMonth) + "-01", last), "bs_month_totals",
-                 "bh, kmdm, qc, dr, cr, n", "gl_bs", "bh, kmdm, qc, dr, cr, 1", accounts, {}, params, false);
+                 "bh, kmdm, qc, dr, cr, n", "bs_day_totals", "bh, kmdm, qc, dr, cr, n", accounts, {}, params, false);
 }
 
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, const SqlParams& accountParams,
@@ -798,7 +849,8 @@ std::string GlBsUpTo(const std::string& last, const std::string& accounts, const
         return "(SELECT bh, kmdm, qc, dr, cr, n FROM bs_month_totals" + cond + ")";
     }
     return Parts(SplitByMonths(std::string(kFirstMonth) + "-01", last), "bs_month_totals",
-                 "bh, kmdm, qc, dr, cr, n", "gl_bs", "bh, kmdm, qc, dr, cr, 1", accounts, accountParams, params, true);
+                 "bh, kmdm, qc, dr, cr, n", "bs_day_totals", "bh, kmdm, qc, dr, cr, n", accounts, accountParams,
+                 params, true);
 }
 
 std::string StoredMonthSums(const std::string& table, const std::string& where, const std::string& leading) {
@@ -808,8 +860,8 @@ std::string StoredMonthSums(const std::string& table, const std::string& where, 
 
 std::string GlBsMonths(const std::string& first, const std::string& last, const std::string& accounts,
                        const SqlParams& accountParams, SqlParams& params) {
-    return Parts(SplitByMonths(first, last), "bs_month_totals", "months, bh, kmdm, qc, dr, cr, n", "gl_bs",
-                 "substr(djdate, 1, 7), bh, kmdm, total(qc), total(dr), total(cr), count(*)", accounts,
+    return Parts(SplitByMonths(first, last), "bs_month_totals", "months, bh, kmdm, qc, dr, cr, n", "bs_day_totals",
+                 "substr(djdate, 1, 7), bh, kmdm, total(qc), total(dr), total(cr), sum(n)", accounts,
                  accountParams, params, true, " GROUP BY 1, bh, kmdm");
 }
 

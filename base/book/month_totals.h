@@ -1,10 +1,10 @@
-// The stored monthly totals per account of the income and expense rows
-// (pl_rows) and of the balance legs (gl_bs), and the row sources that read
-// whole months from them and only the days at either end of a period from
-// the views. The totals are a cache of the views: the book's triggers mark a
-// month stale whenever a row of it is written (a unit cost marks only its
-// month's cost accounts), and RefreshMonthTotals rebuilds the stale months
-// before a report reads them.
+// The stored totals per account, per day and per month, of the income and
+// expense rows (pl_rows) and of the balance legs (gl_bs), and the row
+// sources that read whole months from the month totals and the days at
+// either end of a period from the day totals. The totals are a cache of the
+// views: the book's triggers mark a day (or a whole month) stale whenever a
+// row of it is written (a unit cost marks only its month's cost legs), and
+// RefreshMonthTotals rebuilds what is stale before a report reads it.
 #pragma once
 
 #include <string>
@@ -56,7 +56,8 @@ struct MonthSplit {
 MonthSplit SplitByMonths(const std::string& first, const std::string& last);
 
 // A derived table (bh, kmdm, je) holding what pl_rows holds for the days in
-// [first, last]: whole months from the totals, the rest from the view. Both
+// [first, last]: whole months from the month totals, the rest from the day
+// totals. Both
 // bounds empty: every row. `accounts` is a fixed condition on bh (no
 // request text), applied to every part; the dates are appended to `params`.
 // Refresh the totals first.
@@ -69,13 +70,14 @@ std::string PlRowsOver(const std::string& first, const std::string& last, const 
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params);
 // The same, `accounts` holding parameters: `accountParams` are bound at each
 // place the condition is written; an end without days is left out of the
-// statement (so a period of whole months reads no view).
+// statement.
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, const SqlParams& accountParams,
                      SqlParams& params);
 
 // A derived table (months, bh, kmdm, qc, dr, cr, n) holding what gl_bs holds
 // for the days in [first, last] summed per month 'yyyy-mm' and account:
-// whole months from the totals, the days at either end from the view.
+// whole months from the month totals, the days at either end from the day
+// totals.
 // `accounts` and `accountParams` as above, an end without days left out.
 // Refresh the totals first.
 std::string GlBsMonths(const std::string& first, const std::string& last, const std::string& accounts,

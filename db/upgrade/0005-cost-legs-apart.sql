@@ -22,21 +22,21 @@ FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh
 JOIN t01a29 c ON c.spdm = l.spdm AND c.months = substr(h.djdate, 1, 4) || substr(h.djdate, 6, 2)
 WHERE h.djtypebh IN ('201', '202', '203');
 
--- The quantities the cost legs are valued from, per month and product:
--- those sold (201, 202) and those returned (203), and how many lines each
--- sums. A month's cost of sales is each product's net quantity at its unit
--- cost of the month (a product without one has no cost legs), so a cost
--- run values a month from these few rows instead of from its sales lines.
--- They are rebuilt with the month's other ledger totals.
+-- The quantities the cost legs are valued from, per day and product: those
+-- sold (201, 202) and those returned (203), and how many lines each sums.
+-- A day's cost of sales is each product's net quantity at its unit cost of
+-- the day's month (a product without one has no cost legs), so a cost run
+-- values a month from these rows instead of from its sales lines. They are
+-- rebuilt with the ledger totals of their days.
 CREATE TABLE sales_cost_quantities (
-    months    TEXT NOT NULL,
-    spdm      TEXT COLLATE NOCASE,
-    sold      REAL NOT NULL,
-    returned  REAL NOT NULL,
-    sold_n    INTEGER NOT NULL,
+    djdate     TEXT NOT NULL,
+    spdm       TEXT COLLATE NOCASE,
+    sold       REAL NOT NULL,
+    returned   REAL NOT NULL,
+    sold_n     INTEGER NOT NULL,
     returned_n INTEGER NOT NULL
 );
-CREATE INDEX sales_cost_quantities_months ON sales_cost_quantities (months, spdm);
+CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate, spdm);
 
 -- The products whose unit cost of a month changed since the sales and the
 -- profit analyses' totals of that month were built: their cost columns are
@@ -105,8 +105,8 @@ WHERE p.costs = 1 AND p.months NOT IN (SELECT months FROM month_totals_stale)
 
 DROP TABLE temp.cost_legs_of_months;
 
-INSERT INTO sales_cost_quantities (months, spdm, sold, returned, sold_n, returned_n)
-SELECT substr(h.djdate, 1, 7), l.spdm,
+INSERT INTO sales_cost_quantities (djdate, spdm, sold, returned, sold_n, returned_n)
+SELECT substr(h.djdate, 1, 10), l.spdm,
        total(CASE WHEN h.djtypebh <> '203' THEN ifnull(l.a1, 0) ELSE 0.0 END),
        total(CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0.0 END),
        sum(h.djtypebh <> '203'), sum(h.djtypebh = '203')

@@ -222,7 +222,7 @@ TEST_F(BalanceSheet, EmptySectionAndFailure) {
     EXPECT_EQ(reply.S("RecordsJZC"), "{}");
     EXPECT_TRUE(reply.find("RecordsZC")->isArray());
 
-    ASSERT_TRUE(exec("DROP VIEW gl_bs"));
+    ASSERT_TRUE(exec("DROP TABLE bs_day_totals"));
     EXPECT_EQ(call("GetList", R"({"edate":"2024-12-31"})").I("ReturnCode"), 2);
 }
 

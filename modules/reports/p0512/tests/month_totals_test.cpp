@@ -235,9 +235,9 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
               count("t01a29", "months = '202401'"));
     EXPECT_EQ(count("cost_stale_products", "family = 'sales'"), count("cost_stale_products", "family = 'profit'"));
     EXPECT_EQ(count("cost_stale_products", "months NOT IN ('1900-01', '2024-01', '2024-02')"), 0);
-    // The opening, the voucher's leg, and the profit leg in two rows: the cost
-    // of sales' part stored apart.
-    EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months IN ('1900-01', '2024-01')"), 4);
+    // The opening, the month's legs (the voucher's and the profit's), and
+    // the cost of sales' part of the profit stored apart.
+    EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months IN ('1900-01', '2024-01')"), 3);
     EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months = '2024-01' AND costs = 1"), 1);
 }
 
