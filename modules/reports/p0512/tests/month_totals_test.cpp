@@ -241,6 +241,24 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
     EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months = '2024-01' AND costs = 1"), 1);
 }
 
+// A document marks the days its rows fall on, and the refresh rebuilds
+// those days and sums their month again; the rows of a commission fall on
+// its month's last day, so it marks its whole month.
+TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
+    sheet("2024-12-31");
+    ASSERT_EQ(count("month_totals_stale"), 0);
+    ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-D', '201', '2024-03-05', 'K1')"));
+    ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-D', 'XS-D-1', 'SP-1', 2, 7.5)"));
+    ASSERT_TRUE(exec("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('TC-D', '1101', '2024-04-10', 'Z1')"));
+    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM month_totals_stale ORDER BY 1)"),
+              "2024-03-05 2024-04");
+    sheet("2024-12-31");
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+    EXPECT_GT(count("pl_day_totals", "djdate = '2024-03-05' AND bh = '4001'"), 0);
+}
+
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
     // Each view with the balance of one account (the equity views carry it
     // as je).
