@@ -65,9 +65,9 @@ SELECT djdate, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0,
 FROM pl_day_totals WHERE substr(bh, 1, 1) IN ('3', '4') GROUP BY djdate, costs;
 DROP TABLE temp.built_months;
 
--- The documents' marks: the day of each date a row is kept under (the
--- months of salary tables, commissions, deductions and base data stay whole
--- months).
+-- The documents' marks: the day of each date a row is kept under; a
+-- commission's rows fall on the last day of its month. The months of salary
+-- tables, deductions and base data stay whole months.
 DROP TRIGGER t02a01_expense_delete;
 CREATE TRIGGER t02a01_expense_delete AFTER DELETE ON t02a01 BEGIN
     INSERT INTO month_totals_stale (months)
@@ -604,6 +604,36 @@ DROP TRIGGER t05a17_totals_update;
 CREATE TRIGGER t05a17_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, a1, oldgzguid, newgzguid ON t05a17 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+DROP TRIGGER t05a21_totals_delete;
+CREATE TRIGGER t05a21_totals_delete AFTER DELETE ON t05a21 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+DROP TRIGGER t05a21_totals_insert;
+CREATE TRIGGER t05a21_totals_insert AFTER INSERT ON t05a21 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+DROP TRIGGER t05a21_totals_update;
+CREATE TRIGGER t05a21_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+DROP TRIGGER t05a22_totals_delete;
+CREATE TRIGGER t05a22_totals_delete AFTER DELETE ON t05a22 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+DROP TRIGGER t05a22_totals_insert;
+CREATE TRIGGER t05a22_totals_insert AFTER INSERT ON t05a22 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+END;
+DROP TRIGGER t05a22_totals_update;
+CREATE TRIGGER t05a22_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND m NOT IN (SELECT months FROM month_totals_stale);
 END;
 DROP TRIGGER t05a26_totals_delete;
 CREATE TRIGGER t05a26_totals_delete AFTER DELETE ON t05a26 BEGIN

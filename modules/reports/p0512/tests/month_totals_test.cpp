@@ -243,7 +243,7 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
 
 // A document marks the days its rows fall on, and the refresh rebuilds
 // those days and sums their month again; the rows of a commission fall on
-// its month's last day, so it marks its whole month.
+// its month's last day.
 TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     sheet("2024-12-31");
     ASSERT_EQ(count("month_totals_stale"), 0);
@@ -251,7 +251,7 @@ TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-D', 'XS-D-1', 'SP-1', 2, 7.5)"));
     ASSERT_TRUE(exec("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('TC-D', '1101', '2024-04-10', 'Z1')"));
     EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM month_totals_stale ORDER BY 1)"),
-              "2024-03-05 2024-04");
+              "2024-03-05 2024-04-30");
     sheet("2024-12-31");
     EXPECT_EQ(count("month_totals_stale"), 0);
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
