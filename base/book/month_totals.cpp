@@ -485,21 +485,23 @@ bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
 // profit's part of them, each product's quantities of a day at its unit
 // cost of the day's month.
 bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
-    const std::string valued =
-        " FROM sales_cost_quantities q JOIN t01a29 c ON c.spdm = q.spdm"
-        " AND c.months = substr(q.djdate, 1, 4) || substr(q.djdate, 6, 2)"
-        " WHERE q.djdate >= ?2 AND q.djdate < ?3 GROUP BY q.djdate";
-    return db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n, costs) "
-                     "SELECT q.djdate, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), "
-                     "total(q.sold * ifnull(c.cb, 0) - q.returned * ifnull(c.cb, 0)), "
-                     "sum(q.sold_n + q.returned_n), 1" + valued,
+    // Each day's quantities at their unit costs, valued once for both the
+    // cost of sales and the stock.
+    return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS cost_legs_of_days (djdate, sold, returned, n)") &&
+           db.ExeSQL("DELETE FROM temp.cost_legs_of_days") &&
+           db.ExeSQL("INSERT INTO temp.cost_legs_of_days (djdate, sold, returned, n) "
+                     "SELECT q.djdate, total(q.sold * ifnull(c.cb, 0)), total(q.returned * ifnull(c.cb, 0)), "
+                     "sum(q.sold_n + q.returned_n) FROM sales_cost_quantities q JOIN t01a29 c ON c.spdm = q.spdm "
+                     "AND c.months = substr(q.djdate, 1, 4) || substr(q.djdate, 6, 2) "
+                     "WHERE q.djdate >= ?2 AND q.djdate < ?3 GROUP BY q.djdate",
                      days.params()) &&
+           db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n, costs) "
+                     "SELECT djdate, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), sold - returned, n, 1 "
+                     "FROM temp.cost_legs_of_days") &&
            db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n, costs) "
-                     "SELECT q.djdate, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, "
-                     "total(q.returned * ifnull(c.cb, 0)), total(q.sold * ifnull(c.cb, 0)), "
-                     "sum(q.sold_n + q.returned_n), 1" + valued,
-                     days.params()) &&
-           InsertProfitLegs(db, days, 1);
+                     "SELECT djdate, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, returned, sold, n, 1 "
+                     "FROM temp.cost_legs_of_days") &&
+           db.ExeSQL("DELETE FROM temp.cost_legs_of_days") && InsertProfitLegs(db, days, 1);
 }
 
 // Deletes the ledger's day totals of the days (only those valued at unit
@@ -748,6 +750,11 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
 }
 
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
+    return RefreshAnalysisTotals(db, family, "", "9999-12");
+}
+
+bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
+                           const std::string& lastMonth) {
     // The box and lot days and the purchases are marked by triggers of
     // their own, not by the rebuild of the months above.
     if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases && !RefreshMonthTotals(db))
@@ -761,8 +768,8 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
         DataSet stale;
         const int found = db.ExeSQL(stale, "SELECT months, costs FROM (SELECT months, 0 AS costs FROM "
                                            "analysis_totals_stale WHERE family = ?1" + costMarks +
-                                           ") ORDER BY costs, months LIMIT 1",
-                                    SqlParams{std::string(FamilyName(family))});
+                                           ") WHERE months >= ?2 AND months <= ?3 ORDER BY costs, months LIMIT 1",
+                                    SqlParams{std::string(FamilyName(family)), firstMonth, lastMonth});
         if (found < 0) return false;
         if (found == 0) return true;
         if (!RebuildFamilyMonth(db, family, stale.field("months").asString(), stale.field("costs").asInteger() != 0))

@@ -36,6 +36,12 @@ inline constexpr char kReceivableBalanceChange[] =
 
 enum class AnalysisTotals { Receivables, Sales, Profit, Tax, Payroll, BoxLots, Expenses, Purchases };
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
+// The same for a reader of the family's whole months [firstMonth,
+// lastMonth] ('yyyy-mm') only: the marked months outside them wait for a
+// reader of theirs (the days of a period's odd months are read from the
+// documents). An empty range (first after last) rebuilds no month.
+bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
+                           const std::string& lastMonth);
 
 // The rows to sum for a ledger's balance from its stored monthly totals
 // (tax_month_totals, payroll_month_totals): each stored sum as v, then each

@@ -140,8 +140,8 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
         if (entity != other && !request.S(other).empty()) otherFilter = true;
     if (otherFilter) return head + days(period) + tail;
 
-    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales)) throw StatementFailed();
     const MonthSplit split = SplitByMonths(period.first, period.last);
+    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales, split.firstMonth, split.lastMonth)) throw StatementFailed();
     // The stored rows t of the entity, of the whole months, under the
     // request's filter on the entity itself. The totals are read per code
     // along their index led by the entity and code (the months bound the

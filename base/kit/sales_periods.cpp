@@ -33,7 +33,7 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
     if ((!byCustomer && !request.S("khdm").empty()) || (!byProduct && !request.S("spdm").empty()) ||
         (!bySalesman && !request.S("zydm").empty()))
         return std::nullopt;
-    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales))
+    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales, first.substr(0, 7), last.substr(0, 7)))
         throw std::runtime_error("the monthly totals could not be refreshed");
     const bool pure = source == RowSource::PureSales, returns = ReturnsByBhth(request);
     Filters filters;

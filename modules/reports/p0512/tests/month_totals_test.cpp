@@ -259,6 +259,20 @@ TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     EXPECT_GT(count("pl_day_totals", "djdate = '2024-03-05' AND bh = '4001'"), 0);
 }
 
+// A reader of some whole months rebuilds only the marked months among them;
+// the others wait for a reader of theirs.
+TEST_F(MonthTotals, AnAnalysisRebuildsOnlyTheMonthsItReads) {
+    sheet("2024-12-31");
+    const int marked = count("analysis_totals_stale", "family = 'sales'");
+    const int read = count("analysis_totals_stale", "family = 'sales' AND months BETWEEN '2023-02' AND '2023-03'");
+    ASSERT_GT(read, 0);
+    ASSERT_GT(marked, read);
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2023-02", "2023-03"));
+    EXPECT_EQ(count("analysis_totals_stale", "family = 'sales'"), marked - read) << "the months outside stay marked";
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales));
+    EXPECT_EQ(count("analysis_totals_stale", "family = 'sales'"), 0);
+}
+
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
     // Each view with the balance of one account (the equity views carry it
     // as je).
