@@ -388,21 +388,6 @@ void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageReq
     }
 }
 
-// The count and sums of a list of arms: each arm counted and summed alone
-// (a view over one table is then read without the other), then added.
-std::string armsCountSql(const ListQuery& query, SqlParams& params) {
-    std::string perArm;
-    for (const auto& arm : query.arms) {
-        perArm += perArm.empty() ? "SELECT COUNT(*) AS total" : " UNION ALL SELECT COUNT(*) AS total";
-        for (const auto& [key, expr] : query.sums) perArm += ", " + expr + " AS \"" + key + "\"";
-        perArm += " FROM (" + arm.select + ") info";
-        for (const auto& p : arm.params) params.push_back(p);
-    }
-    std::string sql = "SELECT ifnull(sum(total), 0) AS total";
-    for (const auto& [key, expr] : query.sums) sql += ", total(\"" + key + "\") AS \"" + key + "\"";
-    return sql + " FROM (" + perArm + ")";
-}
-
 // The days of a list counted per day (ListQuery::DayCounts), in date order,
 // as day_text (the day as its text, bound back as it was stored), total and
 // each sum's part and remainder; the list's count and sums added from them.
@@ -629,41 +614,78 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
 
     // A name-ordered page of a list that counts by name is placed along the
     // sort index when it can be, its rows of each code counted with the
-    // list's count and sums, else ordered as any list.
-    const bool placedByName = !ownIndex && !joined && nameIt != query.nameSort.end() && query.countsByName &&
-                              isColumnName(nameIt->second) && isColumnName(query.rowKey) &&
-                              isColumnName(query.tieBreaker) && db.Connection() && memoOf(db.Connection());
-
-    PagedResult result;
-    std::string countSql = "SELECT COUNT(*) AS total";
-    for (const auto& [key, expr] : query.sums) countSql += ", " + expr + " AS \"" + key + "\"";
-    if (placedByName)
-        countSql += std::string(", ") + kRowsByCodeFunction + "(info." + nameIt->second + ") AS " + kRowsByCodeFunction;
-    countSql += " FROM (" + query.inner + ") info";
-    SqlParams countParams = query.params;
-    if (joined && !listQuery.dayCounts) {
-        countParams.clear();
-        countSql = armsCountSql(listQuery, countParams);
+    // list's count and sums, else ordered as any list; a page ordered by a
+    // column counted by value is placed by that column's values, counted the
+    // same way. (A list counted per day is counted from its days instead.)
+    const bool countable = !ownIndex && !listQuery.dayCounts && isColumnName(query.rowKey) &&
+                           isColumnName(query.tieBreaker);
+    bool placedByName =
+        countable && nameIt != query.nameSort.end() && query.countsByName && isColumnName(nameIt->second);
+    const ListQuery::CountedColumn* placedByValue = nullptr;
+    if (countable && nameIt == query.nameSort.end()) {
+        const auto counted = std::find_if(query.countsByValue.begin(), query.countsByValue.end(),
+                                          [&](const auto& c) { return SameText(c.column, orderColumns.front()); });
+        if (counted != query.countsByValue.end() && isColumnName(counted->column)) placedByValue = &*counted;
     }
-    DataSet counts;
+    // The counting aggregate is made known to the connection with its memo.
+    if ((placedByName || placedByValue) && !(db.Connection() && memoOf(db.Connection()))) {
+        placedByName = false;
+        placedByValue = nullptr;
+    }
+    const std::string countedColumn = placedByName    ? nameIt->second
+                                      : placedByValue ? placedByValue->column
+                                                      : std::string();
+
+    // The count, the sums and the rows of each code of a select.
+    const auto countOf = [&](const std::string& inner) {
+        std::string sql = "SELECT COUNT(*) AS total";
+        for (const auto& [key, expr] : query.sums) sql += ", " + expr + " AS \"" + key + "\"";
+        if (!countedColumn.empty())
+            sql += std::string(", ") + kRowsByCodeFunction + "(info." + countedColumn + ") AS " + kRowsByCodeFunction;
+        return sql + " FROM (" + inner + ") info";
+    };
+    PagedResult result;
+    std::string rowsByCode;
     std::optional<DataSet> days;
     if (joined && listQuery.dayCounts) {
         days = readDayCounts(db, *listQuery.dayCounts, result);
+    } else if (joined) {
+        // Each arm counted and summed alone (a view over one table is then
+        // read without the other), then added in the arms' order; their rows
+        // of each code together.
+        std::string sql;
+        SqlParams params;
+        for (const auto& arm : listQuery.arms) {
+            sql += (sql.empty() ? "" : " UNION ALL ") + countOf(arm.select);
+            params.insert(params.end(), arm.params.begin(), arm.params.end());
+        }
+        DataSet counts;
+        if (db.ExeSQL(counts, sql, params) < 0) throw std::runtime_error("list count failed");
+        std::vector<ExactSum> sums(query.sums.size());
+        for (counts.first(); !counts.eof(); counts.next()) {
+            result.total += counts.field("total").asInteger();
+            for (std::size_t i = 0; i < query.sums.size(); ++i) sums[i].add(counts.field(query.sums[i].first).asFloat());
+            if (!countedColumn.empty()) rowsByCode += counts.field(kRowsByCodeFunction).asString();
+        }
+        for (std::size_t i = 0; i < query.sums.size(); ++i) result.sums[query.sums[i].first] = sums[i].value();
     } else {
-        if (db.ExeSQL(counts, countSql, countParams) < 0) throw std::runtime_error("list count failed");
+        DataSet counts;
+        if (db.ExeSQL(counts, countOf(query.inner), query.params) < 0) throw std::runtime_error("list count failed");
         counts.first();
         result.total = counts.field("total").asInteger();
         for (const auto& [key, expr] : query.sums) result.sums[key] = counts.field(key).asFloat();
+        if (!countedColumn.empty()) rowsByCode = counts.field(kRowsByCodeFunction).asString();
     }
 
-    std::optional<DataSet> nameKeys;
+    std::optional<DataSet> placedKeys;
     if (placedByName)
-        nameKeys =
-            NamePageKeys(db, query, nameIt->second, page, result.total, counts.field(kRowsByCodeFunction).asString());
+        placedKeys = NamePageKeys(db, query, nameIt->second, page, result.total, rowsByCode);
+    else if (placedByValue)
+        placedKeys = ValuePageKeys(db, query, *placedByValue, page, result.total, rowsByCode);
     if (ownIndex) {
         readOwnPage(db, query, page, *ownIndex, nameIt->second, result.total, result.rows);
-    } else if (nameKeys) {
-        readRowsByKeys(db, query, *nameKeys, result.rows);
+    } else if (placedKeys) {
+        readRowsByKeys(db, query, *placedKeys, result.rows);
     } else if (joined && nameIt == query.nameSort.end()) {
         readMergedPage(db, listQuery, query, orderColumns, page, result.total, days ? &*days : nullptr,
                        result.rows);

@@ -217,6 +217,20 @@ struct ListQuery {
     // (base/kit/name_pages.h); the list is ordered whole when that cannot
     // place it.
     bool countsByName = false;
+    // Columns of a long list (with a rowKey) whose own values place a page
+    // ordered by one of them: the count statement counts the list's rows of
+    // each value of that column, and only the rows of the values the page
+    // reaches, one range of the column, are read and ordered (along an
+    // index led by the column where the list's table has one: its date,
+    // its document number, a code). Each compares as its column does in
+    // SQLite: as written, or without case (COLLATE NOCASE) where `noCase`
+    // is set. A list whose column holds a value that is neither a text nor
+    // NULL is ordered whole (base/kit/name_pages.h).
+    struct CountedColumn {
+        std::string column;
+        bool noCase = false;
+    };
+    std::vector<CountedColumn> countsByValue{};
     // A list that is the UNION ALL of selects over tables of their own,
     // each with its own filters and parameters (in place of inner and
     // params). The count and sums are taken arm by arm and added (each sum
