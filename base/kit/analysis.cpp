@@ -333,6 +333,13 @@ Json SalesLinesPage(const TORVO_DbAccess_Custom& owner, ListQuery query, const P
     query.defaultSort = "djdate";
     query.thenBy = {"djbh"};
     query.tieBreaker = "mxguid";
+    // A period's lines are many: a page is placed by the lines of each day,
+    // document, customer, product or line key (all found along an index), or
+    // of each customer's or product's name, counted with the count and sums,
+    // and only the lines it reaches are ordered and read.
+    query.rowKey = "mxguid";
+    query.countsByName = true;
+    query.countsByValue = {{"djdate"}, {"djbh", true}, {"khdm", true}, {"spdm", true}, {"mxguid", true}};
     PagedResult result = RunDetailPage(owner.db(), query, page, names);
     Json reply = result.total == 0 ? NothingListed(EmptyListReply(), keys) : DetailPageReply(owner, result, sums);
     reply["page"] = page.page;

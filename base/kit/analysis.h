@@ -215,11 +215,14 @@ Json NothingListed(Json envelope, const std::vector<std::string>& keys);
 // the keys 0.
 ActionFrame DetailFrame(const std::vector<std::string>& keys, bool badInputRecords = true);
 
-// A page of a list of sales lines (inner select with djdate, djbh, khdm,
-// spdm and mxguid): ordered by the page's column (khmc and spmc by the sort
-// index of the names), then by document number and line key; count and
-// sums of every line; the reply echoes the page and gives as "Rows" the
-// rows on it ("没有信息返回" with the keys 0 when no line matches).
+// A page of a list of sales lines (inner select over heads a and lines b
+// with a.djdate, a.djbh, a.khdm, b.spdm and b.mxguid, the line's key):
+// ordered by the page's column (khmc and spmc by the sort index of the
+// names), then by document number and line key; count and sums of every
+// line; the reply echoes the page and gives as "Rows" the rows on it
+// ("没有信息返回" with the keys 0 when no line matches). A page ordered by
+// one of those columns or names is placed by the lines of each value,
+// counted with the count and sums, and reads only the lines it reaches.
 Json SalesLinesPage(const TORVO_DbAccess_Custom& owner, ListQuery query, const PageRequest& page,
                     const NameFiller& names, const std::vector<std::string>& keys,
                     const std::vector<std::string>& sums);
