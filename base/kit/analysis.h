@@ -120,6 +120,15 @@ inline constexpr char kPureAmount[] =
 // when `withReturns`, and the request's customer, product and salesman.
 Filters PureSalesFilters(const Json& request, const Period& period, bool withReturns);
 
+// The same rows as the two selects pure_sales_rows joins, each alone with
+// those conditions: the sales lines (t03a01 h, t03a02 l) and the terminal
+// flow lines (t03a08 h, t03a09 l). `columns` is a select list over the
+// view's columns (alias p; every one but month). A list of these arms is
+// counted arm by arm, so that no count computes the other arm's rows or a
+// column it does not read (the view as one select computes them all).
+std::vector<ListQuery::Arm> PureSalesArms(const Json& request, const Period& period, bool withReturns,
+                                          const std::string& columns);
+
 // ---- costed sums per entity ----
 
 // Which rows a statistic sums: the sales lines (terminal and distribution
