@@ -353,6 +353,7 @@ Json SalesLinesPage(const TORVO_DbAccess_Custom& owner, ListQuery query, const P
     // of each customer's or product's name, counted with the count and sums,
     // and only the lines it reaches are ordered and read.
     query.rowKey = "mxguid";
+    query.keysLead = true;  // a line by its key, then its head by number
     query.countsByName = true;
     query.countsByValue = {{"djdate"}, {"djbh", true}, {"khdm", true}, {"spdm", true}, {"mxguid", true}};
     PagedResult result = RunDetailPage(owner.db(), query, page, names);

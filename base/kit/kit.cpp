@@ -175,29 +175,51 @@ bool isColumnName(std::string_view s) {
 }
 
 // The page's rows by their keys (one column, in list order), put back in
-// that order.
+// that order. `query` is the list as given, its arms (if any) not joined.
 void readRowsByKeys(TORVO_BaseDataModule& db, const ListQuery& query, DataSet& keys, DataSet& rows) {
     rows.clear();
     if (keys.isEmpty()) return;
     std::map<std::string, std::size_t> position;
-    std::string in;
-    SqlParams params = query.params;
+    std::string values;
+    SqlParams keyParams;
     for (std::size_t r = 0; r < keys.recordCount(); ++r) {
         const Cell& key = keys.cell(static_cast<int>(r), 0);
         position.emplace(DataSet::textForm(key, FieldType::String), r);
-        in += in.empty() ? "?" : ",?";
+        values += values.empty() ? "(?)" : ",(?)";
         if (auto* i = std::get_if<std::int64_t>(&key)) {
-            params.emplace_back(*i);
+            keyParams.emplace_back(*i);
         } else if (auto* d = std::get_if<double>(&key)) {
-            params.emplace_back(*d);
+            keyParams.emplace_back(*d);
         } else {
-            params.emplace_back(DataSet::textForm(key, FieldType::String));
+            keyParams.emplace_back(DataSet::textForm(key, FieldType::String));
         }
     }
+    std::string sql;
+    SqlParams params;
+    if (query.keysLead) {
+        // Each select with the keys leading the join: each key finds its row
+        // along the key's index, whatever the select's own filters.
+        std::vector<ListQuery::Arm> selects = query.arms;
+        if (selects.empty()) selects.push_back({query.inner, query.params});
+        for (const auto& select : selects) {
+            sql += (sql.empty() ? "" : " UNION ALL ") + std::string("SELECT info.* FROM (VALUES ") + values +
+                   ") page_keys CROSS JOIN (" + select.select + ") info ON info." + query.rowKey +
+                   " = page_keys.column1";
+            params.insert(params.end(), keyParams.begin(), keyParams.end());
+            params.insert(params.end(), select.params.begin(), select.params.end());
+        }
+    } else {
+        const std::optional<ListQuery> joined =
+            query.arms.empty() ? std::nullopt : std::optional<ListQuery>(JoinedArms(query));
+        const ListQuery& select = joined ? *joined : query;
+        std::string in;
+        for (std::size_t r = 0; r < keyParams.size(); ++r) in += in.empty() ? "?" : ",?";
+        sql = "SELECT info.* FROM (" + select.inner + ") info WHERE info." + query.rowKey + " IN (" + in + ")";
+        params = select.params;
+        params.insert(params.end(), keyParams.begin(), keyParams.end());
+    }
     DataSet found;
-    if (db.ExeSQL(found, "SELECT info.* FROM (" + query.inner + ") info WHERE info." + query.rowKey + " IN (" + in + ")",
-                  params) < 0)
-        throw std::runtime_error("list page failed");
+    if (db.ExeSQL(found, sql, params) < 0) throw std::runtime_error("list page failed");
     const int keyColumn = found.fieldIndex(query.rowKey);
     if (keyColumn < 0) throw std::runtime_error("row key not in the list: " + query.rowKey);
     std::vector<std::pair<std::size_t, std::size_t>> order;  // (page position, found row)
@@ -417,12 +439,10 @@ DataSet readDayCounts(TORVO_BaseDataModule& db, const ListQuery::DayCounts& days
 // A page of a list of arms ordered by its columns: the keys of the page
 // merged from the arms, each read in the list's order and only as far as the
 // page (from the nearer end of the list: the last pages read backward), then
-// the page's rows by their keys from the arms joined (`joined`). The order
-// ends in a key that names one row, so the backward order is the forward one
-// turned.
-void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const ListQuery& joined,
-                    const std::vector<std::string>& columns, const PageRequest& page, std::int64_t total,
-                    DataSet* days, DataSet& rows) {
+// the page's rows by their keys from the arms. The order ends in a key that
+// names one row, so the backward order is the forward one turned.
+void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const std::vector<std::string>& columns,
+                    const PageRequest& page, std::int64_t total, DataSet* days, DataSet& rows) {
     if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
     if ((page.page - 1) * page.rows >= total) {
         rows.clear();
@@ -468,7 +488,7 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const List
     if (db.ExeSQL(found, sql + order + " LIMIT ? OFFSET ?", params) < 0)
         throw std::runtime_error("list page keys failed");
     if (backward) found = ReversedRows(found);
-    readRowsByKeys(db, joined, found, rows);
+    readRowsByKeys(db, query, found, rows);
 }
 
 }  // namespace
@@ -664,7 +684,8 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
         std::vector<ExactSum> sums(query.sums.size());
         for (counts.first(); !counts.eof(); counts.next()) {
             result.total += counts.field("total").asInteger();
-            for (std::size_t i = 0; i < query.sums.size(); ++i) sums[i].add(counts.field(query.sums[i].first).asFloat());
+            for (std::size_t i = 0; i < query.sums.size(); ++i)
+                sums[i].add(counts.field(query.sums[i].first).asFloat());
             if (!countedColumn.empty()) rowsByCode += counts.field(kRowsByCodeFunction).asString();
         }
         for (std::size_t i = 0; i < query.sums.size(); ++i) result.sums[query.sums[i].first] = sums[i].value();
@@ -685,10 +706,9 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     if (ownIndex) {
         readOwnPage(db, query, page, *ownIndex, nameIt->second, result.total, result.rows);
     } else if (placedKeys) {
-        readRowsByKeys(db, query, *placedKeys, result.rows);
+        readRowsByKeys(db, listQuery, *placedKeys, result.rows);
     } else if (joined && nameIt == query.nameSort.end()) {
-        readMergedPage(db, listQuery, query, orderColumns, page, result.total, days ? &*days : nullptr,
-                       result.rows);
+        readMergedPage(db, listQuery, orderColumns, page, result.total, days ? &*days : nullptr, result.rows);
     } else {
         const PageWindow window = windowOf(page, result.total);
         const std::string order = orderBy(page.descending != window.backward);
@@ -700,7 +720,7 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
                 throw std::runtime_error("list page failed");
             if (window.backward) result.rows = ReversedRows(result.rows);
         } else {
-            readPageByKeys(db, query, from + order, params, window.backward, result.rows);
+            readPageByKeys(db, listQuery, from + order, params, window.backward, result.rows);
         }
     }
     if (!query.decrypt.empty()) {

@@ -198,6 +198,13 @@ struct ListQuery {
     // without sorting every row's texts. Leave it empty for an inner select
     // that is costly to run twice (grouped rows).
     std::string rowKey{};
+    // Set for a list whose select (or each of its arms) joins its tables row
+    // by row, without grouping, DISTINCT, LIMIT or a view that has them, and
+    // finds a row by its rowKey along an index: the rows of a page are then
+    // read with their keys leading the join. (Filtered by its keys instead,
+    // such a select is often read along its own filters, every row of the
+    // list: SQLite plans without statistics.)
+    bool keysLead = false;
     // Further keys after the sort field, each in the same direction, before
     // the tie breaker ends the order: a line list ordered by date, then by
     // document number, then by line.

@@ -246,7 +246,8 @@ TEST_F(BaseDataTest, PagesReadFromTheEndMatchTheListReadForward) {
 // and texts in every case in one compared as written, under a filter. A
 // column holding a number besides its texts cannot be placed so and is
 // ordered whole. The same list as two arms is counted arm by arm and placed
-// the same way, by value and by name.
+// the same way, by value and by name, and its pages' rows are read with
+// their keys leading the join.
 TEST_F(BaseDataTest, PagesPlacedByTheirColumnsValuesMatchTheListOrderedWhole) {
     ASSERT_TRUE(db().ExeSQL("CREATE TEMP TABLE value_rows (id INTEGER PRIMARY KEY, day TEXT, code TEXT COLLATE NOCASE, "
                             "doc TEXT COLLATE NOCASE, amount REAL, kind INTEGER, cust TEXT)"));
@@ -282,6 +283,7 @@ TEST_F(BaseDataTest, PagesPlacedByTheirColumnsValuesMatchTheListOrderedWhole) {
     armed.inner.clear();
     armed.params.clear();
     armed.arms = {{columns + " WHERE kind < ?", {std::int64_t{2}}}, {columns + " WHERE kind = ?", {std::int64_t{2}}}};
+    armed.keysLead = true;
     auto idsOf = [](DataSet& rows) {
         std::vector<std::int64_t> ids;
         for (rows.first(); !rows.eof(); rows.next()) ids.push_back(rows.field("id").asInteger());

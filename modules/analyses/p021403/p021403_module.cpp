@@ -62,6 +62,7 @@ public:
                 {"sl", "total(CASE WHEN info.xslx = '" + std::string(kReturn) + "' THEN -info.sl ELSE info.sl END)"},
                 {"cxje", "total(CASE WHEN info.xslx = '" + std::string(kReturn) + "' THEN -info.cxje ELSE info.cxje END)"}};
             query.rowKey = "mxguid";
+            query.keysLead = true;  // a line by its key in either arm, then its head
             query.countsByName = true;
             query.countsByValue = {{"djdate"}, {"djbh", true}, {"khdm", true}, {"spdm", true}, {"mxguid", true}};
             PagedResult result = RunDetailPage(db(), query, page, NameFiller().decrypted("bz"));
