@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -66,8 +68,15 @@ std::string orderAfter(const std::vector<std::string>& keys, const std::string& 
 // The values of several selects (a list's arms) read together are their
 // counts added.
 
+// Codes looked up by their bytes as SQLite hands them over, without a copy
+// for a code already counted.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 struct CodeCounts {
-    std::unordered_map<std::string, std::int64_t> rows;
+    std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> rows;
     std::int64_t none = 0;
     std::int64_t other = 0;
 };
@@ -84,7 +93,12 @@ void countStep(sqlite3_context* context, int, sqlite3_value** values) {
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
                 const int bytes = sqlite3_value_bytes(values[0]);
-                ++(*state)->rows[std::string(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0)];
+                const std::string_view code(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0);
+                auto& rows = (*state)->rows;
+                if (auto it = rows.find(code); it != rows.end())
+                    ++it->second;
+                else
+                    rows.emplace(code, 1);
                 break;
             }
             default:
