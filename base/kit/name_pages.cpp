@@ -66,10 +66,9 @@ std::string orderAfter(const std::vector<std::string>& keys, const std::string& 
 // value: for each code text 'T', its length (4 bytes), its bytes and its
 // count (8 bytes); then 'N' and the rows with no code, 'O' and the others.
 // The values of several selects (a list's arms) read together are their
-// counts added.
+// counts added. Codes are looked up by the bytes SQLite hands over, copied
+// only for a code not yet counted.
 
-// Codes looked up by their bytes as SQLite hands them over, without a copy
-// for a code already counted.
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
