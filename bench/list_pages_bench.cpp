@@ -5,7 +5,8 @@
 //   - purchase rebates (Tp0102), receivable adjustments (Tp0202), sales
 //     rebates (Tp0204), box and batch numbers (Tp0301), losses and overflows
 //     (Tp0303), tax payments (Tp0403), other incomes (Tp0503), accounting
-//     vouchers (Tp0504) and the sales returns detail (Tp021202);
+//     vouchers (Tp0504) and the sales returns detail (Tp021202, also by
+//     customer name);
 //   - the accrual rules (Tp0506) and the commission rules (Tp0509).
 // A summary of both times and their ratio follows, and for each page that
 // misses its aim (under 50 ms and within 3 times the bare work) its slowest
@@ -42,6 +43,7 @@ void RegisterLists() {
              {"SalesReturnsDetail", "Tp021202"},
          })
         replay::RegisterListPages(what + "/" + model, model, book);
+    replay::RegisterListPages("SalesReturnsDetail/Tp021202/by name", "Tp021202", book + R"(,"sortfield":"khmc")");
     replay::RegisterListPages("AccrualRules/Tp0506", "Tp0506", "");
     replay::RegisterListPages("CommissionRules/Tp0509", "Tp0509", "");
 }

@@ -79,6 +79,21 @@ Filters PureSalesFilters(const Json& request, const Period& period, bool withRet
     return filters;
 }
 
+std::vector<ListQuery::Arm> PureSalesArms(const Json& request, const Period& period, bool withReturns,
+                                          const std::string& columns) {
+    const Filters filters = PureSalesFilters(request, period, withReturns);
+    // pure_sales_rows' arms, the month left out.
+    const char* const rows[] = {
+        "SELECT 'xs' AS src, h.djtypebh, h.djbh, l.mxguid, h.djdate, h.khdm, l.spdm, l.zydm, l.a1, l.a2, h.a7 AS bz "
+        "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh WHERE h.djtypebh IN ('201', '203')",
+        "SELECT 'lx' AS src, h.djtypebh, h.djbh, l.mxguid, l.psdate AS djdate, l.khdm, h.spdm, l.zydm, l.a1, l.a2, "
+        "h.a1 AS bz FROM t03a08 h JOIN t03a09 l ON l.djbh = h.djbh WHERE l.lx = '0'"};
+    std::vector<ListQuery::Arm> arms;
+    for (const char* arm : rows)
+        arms.push_back({"SELECT " + columns + " FROM (" + arm + ") p" + filters.where(), filters.params()});
+    return arms;
+}
+
 namespace {
 
 // The unit cost of a row's (product, month) as the cost dictionary answers
@@ -333,6 +348,14 @@ Json SalesLinesPage(const TORVO_DbAccess_Custom& owner, ListQuery query, const P
     query.defaultSort = "djdate";
     query.thenBy = {"djbh"};
     query.tieBreaker = "mxguid";
+    // A period's lines are many: a page is placed by the lines of each day,
+    // document, customer, product or line key (all found along an index), or
+    // of each customer's or product's name, counted with the count and sums,
+    // and only the lines it reaches are ordered and read.
+    query.rowKey = "mxguid";
+    query.keysLead = true;  // a line by its key, then its head by number
+    query.countsByName = true;
+    query.countsByValue = {{"djdate"}, {"djbh", true}, {"khdm", true}, {"spdm", true}, {"mxguid", true}};
     PagedResult result = RunDetailPage(owner.db(), query, page, names);
     Json reply = result.total == 0 ? NothingListed(EmptyListReply(), keys) : DetailPageReply(owner, result, sums);
     reply["page"] = page.page;

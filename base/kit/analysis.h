@@ -120,6 +120,15 @@ inline constexpr char kPureAmount[] =
 // when `withReturns`, and the request's customer, product and salesman.
 Filters PureSalesFilters(const Json& request, const Period& period, bool withReturns);
 
+// The same rows as the two selects pure_sales_rows joins, each alone with
+// those conditions: the sales lines (t03a01 h, t03a02 l) and the terminal
+// flow lines (t03a08 h, t03a09 l). `columns` is a select list over the
+// view's columns (alias p; every one but month). A list of these arms is
+// counted arm by arm, so that no count computes the other arm's rows or a
+// column it does not read (the view as one select computes them all).
+std::vector<ListQuery::Arm> PureSalesArms(const Json& request, const Period& period, bool withReturns,
+                                          const std::string& columns);
+
 // ---- costed sums per entity ----
 
 // Which rows a statistic sums: the sales lines (terminal and distribution
@@ -215,11 +224,14 @@ Json NothingListed(Json envelope, const std::vector<std::string>& keys);
 // the keys 0.
 ActionFrame DetailFrame(const std::vector<std::string>& keys, bool badInputRecords = true);
 
-// A page of a list of sales lines (inner select with djdate, djbh, khdm,
-// spdm and mxguid): ordered by the page's column (khmc and spmc by the sort
-// index of the names), then by document number and line key; count and
-// sums of every line; the reply echoes the page and gives as "Rows" the
-// rows on it ("没有信息返回" with the keys 0 when no line matches).
+// A page of a list of sales lines (inner select over heads a and lines b
+// with a.djdate, a.djbh, a.khdm, b.spdm and b.mxguid, the line's key):
+// ordered by the page's column (khmc and spmc by the sort index of the
+// names), then by document number and line key; count and sums of every
+// line; the reply echoes the page and gives as "Rows" the rows on it
+// ("没有信息返回" with the keys 0 when no line matches). A page ordered by
+// one of those columns or names is placed by the lines of each value,
+// counted with the count and sums, and reads only the lines it reaches.
 Json SalesLinesPage(const TORVO_DbAccess_Custom& owner, ListQuery query, const PageRequest& page,
                     const NameFiller& names, const std::vector<std::string>& keys,
                     const std::vector<std::string>& sums);

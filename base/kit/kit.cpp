@@ -175,29 +175,51 @@ bool isColumnName(std::string_view s) {
 }
 
 // The page's rows by their keys (one column, in list order), put back in
-// that order.
+// that order. `query` is the list as given, its arms (if any) not joined.
 void readRowsByKeys(TORVO_BaseDataModule& db, const ListQuery& query, DataSet& keys, DataSet& rows) {
     rows.clear();
     if (keys.isEmpty()) return;
     std::map<std::string, std::size_t> position;
-    std::string in;
-    SqlParams params = query.params;
+    std::string values;
+    SqlParams keyParams;
     for (std::size_t r = 0; r < keys.recordCount(); ++r) {
         const Cell& key = keys.cell(static_cast<int>(r), 0);
         position.emplace(DataSet::textForm(key, FieldType::String), r);
-        in += in.empty() ? "?" : ",?";
+        values += values.empty() ? "(?)" : ",(?)";
         if (auto* i = std::get_if<std::int64_t>(&key)) {
-            params.emplace_back(*i);
+            keyParams.emplace_back(*i);
         } else if (auto* d = std::get_if<double>(&key)) {
-            params.emplace_back(*d);
+            keyParams.emplace_back(*d);
         } else {
-            params.emplace_back(DataSet::textForm(key, FieldType::String));
+            keyParams.emplace_back(DataSet::textForm(key, FieldType::String));
         }
     }
+    std::string sql;
+    SqlParams params;
+    if (query.keysLead) {
+        // Each select with the keys leading the join: each key finds its row
+        // along the key's index, whatever the select's own filters.
+        std::vector<ListQuery::Arm> selects = query.arms;
+        if (selects.empty()) selects.push_back({query.inner, query.params});
+        for (const auto& select : selects) {
+            sql += (sql.empty() ? "" : " UNION ALL ") + std::string("SELECT info.* FROM (VALUES ") + values +
+                   ") page_keys CROSS JOIN (" + select.select + ") info ON info." + query.rowKey +
+                   " = page_keys.column1";
+            params.insert(params.end(), keyParams.begin(), keyParams.end());
+            params.insert(params.end(), select.params.begin(), select.params.end());
+        }
+    } else {
+        const std::optional<ListQuery> joined =
+            query.arms.empty() ? std::nullopt : std::optional<ListQuery>(JoinedArms(query));
+        const ListQuery& select = joined ? *joined : query;
+        std::string in;
+        for (std::size_t r = 0; r < keyParams.size(); ++r) in += in.empty() ? "?" : ",?";
+        sql = "SELECT info.* FROM (" + select.inner + ") info WHERE info." + query.rowKey + " IN (" + in + ")";
+        params = select.params;
+        params.insert(params.end(), keyParams.begin(), keyParams.end());
+    }
     DataSet found;
-    if (db.ExeSQL(found, "SELECT info.* FROM (" + query.inner + ") info WHERE info." + query.rowKey + " IN (" + in + ")",
-                  params) < 0)
-        throw std::runtime_error("list page failed");
+    if (db.ExeSQL(found, sql, params) < 0) throw std::runtime_error("list page failed");
     const int keyColumn = found.fieldIndex(query.rowKey);
     if (keyColumn < 0) throw std::runtime_error("row key not in the list: " + query.rowKey);
     std::vector<std::pair<std::size_t, std::size_t>> order;  // (page position, found row)
@@ -388,21 +410,6 @@ void readOwnPage(TORVO_BaseDataModule& db, const ListQuery& query, const PageReq
     }
 }
 
-// The count and sums of a list of arms: each arm counted and summed alone
-// (a view over one table is then read without the other), then added.
-std::string armsCountSql(const ListQuery& query, SqlParams& params) {
-    std::string perArm;
-    for (const auto& arm : query.arms) {
-        perArm += perArm.empty() ? "SELECT COUNT(*) AS total" : " UNION ALL SELECT COUNT(*) AS total";
-        for (const auto& [key, expr] : query.sums) perArm += ", " + expr + " AS \"" + key + "\"";
-        perArm += " FROM (" + arm.select + ") info";
-        for (const auto& p : arm.params) params.push_back(p);
-    }
-    std::string sql = "SELECT ifnull(sum(total), 0) AS total";
-    for (const auto& [key, expr] : query.sums) sql += ", total(\"" + key + "\") AS \"" + key + "\"";
-    return sql + " FROM (" + perArm + ")";
-}
-
 // The days of a list counted per day (ListQuery::DayCounts), in date order,
 // as day_text (the day as its text, bound back as it was stored), total and
 // each sum's part and remainder; the list's count and sums added from them.
@@ -432,12 +439,10 @@ DataSet readDayCounts(TORVO_BaseDataModule& db, const ListQuery::DayCounts& days
 // A page of a list of arms ordered by its columns: the keys of the page
 // merged from the arms, each read in the list's order and only as far as the
 // page (from the nearer end of the list: the last pages read backward), then
-// the page's rows by their keys from the arms joined (`joined`). The order
-// ends in a key that names one row, so the backward order is the forward one
-// turned.
-void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const ListQuery& joined,
-                    const std::vector<std::string>& columns, const PageRequest& page, std::int64_t total,
-                    DataSet* days, DataSet& rows) {
+// the page's rows by their keys from the arms. The order ends in a key that
+// names one row, so the backward order is the forward one turned.
+void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const std::vector<std::string>& columns,
+                    const PageRequest& page, std::int64_t total, DataSet* days, DataSet& rows) {
     if (!isColumnName(query.rowKey)) throw std::invalid_argument("row key is no column: " + query.rowKey);
     if ((page.page - 1) * page.rows >= total) {
         rows.clear();
@@ -483,7 +488,7 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const List
     if (db.ExeSQL(found, sql + order + " LIMIT ? OFFSET ?", params) < 0)
         throw std::runtime_error("list page keys failed");
     if (backward) found = ReversedRows(found);
-    readRowsByKeys(db, joined, found, rows);
+    readRowsByKeys(db, query, found, rows);
 }
 
 }  // namespace
@@ -629,44 +634,81 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
 
     // A name-ordered page of a list that counts by name is placed along the
     // sort index when it can be, its rows of each code counted with the
-    // list's count and sums, else ordered as any list.
-    const bool placedByName = !ownIndex && !joined && nameIt != query.nameSort.end() && query.countsByName &&
-                              isColumnName(nameIt->second) && isColumnName(query.rowKey) &&
-                              isColumnName(query.tieBreaker) && db.Connection() && memoOf(db.Connection());
-
-    PagedResult result;
-    std::string countSql = "SELECT COUNT(*) AS total";
-    for (const auto& [key, expr] : query.sums) countSql += ", " + expr + " AS \"" + key + "\"";
-    if (placedByName)
-        countSql += std::string(", ") + kRowsByCodeFunction + "(info." + nameIt->second + ") AS " + kRowsByCodeFunction;
-    countSql += " FROM (" + query.inner + ") info";
-    SqlParams countParams = query.params;
-    if (joined && !listQuery.dayCounts) {
-        countParams.clear();
-        countSql = armsCountSql(listQuery, countParams);
+    // list's count and sums, else ordered as any list; a page ordered by a
+    // column counted by value is placed by that column's values, counted the
+    // same way. (A list counted per day is counted from its days instead.)
+    const bool countable = !ownIndex && !listQuery.dayCounts && isColumnName(query.rowKey) &&
+                           isColumnName(query.tieBreaker);
+    bool placedByName =
+        countable && nameIt != query.nameSort.end() && query.countsByName && isColumnName(nameIt->second);
+    const ListQuery::CountedColumn* placedByValue = nullptr;
+    if (countable && nameIt == query.nameSort.end()) {
+        const auto counted = std::find_if(query.countsByValue.begin(), query.countsByValue.end(),
+                                          [&](const auto& c) { return SameText(c.column, orderColumns.front()); });
+        if (counted != query.countsByValue.end() && isColumnName(counted->column)) placedByValue = &*counted;
     }
-    DataSet counts;
+    // The counting aggregate is made known to the connection with its memo.
+    if ((placedByName || placedByValue) && !(db.Connection() && memoOf(db.Connection()))) {
+        placedByName = false;
+        placedByValue = nullptr;
+    }
+    const std::string countedColumn = placedByName    ? nameIt->second
+                                      : placedByValue ? placedByValue->column
+                                                      : std::string();
+
+    // The count, the sums and the rows of each code of a select.
+    const auto countOf = [&](const std::string& inner) {
+        std::string sql = "SELECT COUNT(*) AS total";
+        for (const auto& [key, expr] : query.sums) sql += ", " + expr + " AS \"" + key + "\"";
+        if (!countedColumn.empty())
+            sql += std::string(", ") + kRowsByCodeFunction + "(info." + countedColumn + ") AS " + kRowsByCodeFunction;
+        return sql + " FROM (" + inner + ") info";
+    };
+    PagedResult result;
+    std::string rowsByCode;
     std::optional<DataSet> days;
     if (joined && listQuery.dayCounts) {
         days = readDayCounts(db, *listQuery.dayCounts, result);
+    } else if (joined) {
+        // Each arm counted and summed alone (a view over one table is then
+        // read without the other), then added in the arms' order; their rows
+        // of each code together.
+        std::string sql;
+        SqlParams params;
+        for (const auto& arm : listQuery.arms) {
+            sql += (sql.empty() ? "" : " UNION ALL ") + countOf(arm.select);
+            params.insert(params.end(), arm.params.begin(), arm.params.end());
+        }
+        DataSet counts;
+        if (db.ExeSQL(counts, sql, params) < 0) throw std::runtime_error("list count failed");
+        std::vector<ExactSum> sums(query.sums.size());
+        for (counts.first(); !counts.eof(); counts.next()) {
+            result.total += counts.field("total").asInteger();
+            for (std::size_t i = 0; i < query.sums.size(); ++i)
+                sums[i].add(counts.field(query.sums[i].first).asFloat());
+            if (!countedColumn.empty()) rowsByCode += counts.field(kRowsByCodeFunction).asString();
+        }
+        for (std::size_t i = 0; i < query.sums.size(); ++i) result.sums[query.sums[i].first] = sums[i].value();
     } else {
-        if (db.ExeSQL(counts, countSql, countParams) < 0) throw std::runtime_error("list count failed");
+        DataSet counts;
+        if (db.ExeSQL(counts, countOf(query.inner), query.params) < 0) throw std::runtime_error("list count failed");
         counts.first();
         result.total = counts.field("total").asInteger();
         for (const auto& [key, expr] : query.sums) result.sums[key] = counts.field(key).asFloat();
+        if (!countedColumn.empty()) rowsByCode = counts.field(kRowsByCodeFunction).asString();
     }
 
-    std::optional<DataSet> nameKeys;
+    std::optional<DataSet> placedKeys;
     if (placedByName)
-        nameKeys =
-            NamePageKeys(db, query, nameIt->second, page, result.total, counts.field(kRowsByCodeFunction).asString());
+        placedKeys = NamePageKeys(db, query, nameIt->second, page, result.total, rowsByCode);
+    else if (placedByValue)
+        placedKeys = ValuePageKeys(db, query, *placedByValue, page, result.total, rowsByCode);
     if (ownIndex) {
         readOwnPage(db, query, page, *ownIndex, nameIt->second, result.total, result.rows);
-    } else if (nameKeys) {
-        readRowsByKeys(db, query, *nameKeys, result.rows);
+    } else if (placedKeys) {
+        readRowsByKeys(db, listQuery, *placedKeys, result.rows);
     } else if (joined && nameIt == query.nameSort.end()) {
-        readMergedPage(db, listQuery, query, orderColumns, page, result.total, days ? &*days : nullptr,
-                       result.rows);
+        readMergedPage(db, listQuery, orderColumns, page, result.total, days ? &*days : nullptr, result.rows);
     } else {
         const PageWindow window = windowOf(page, result.total);
         const std::string order = orderBy(page.descending != window.backward);
@@ -678,7 +720,7 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
                 throw std::runtime_error("list page failed");
             if (window.backward) result.rows = ReversedRows(result.rows);
         } else {
-            readPageByKeys(db, query, from + order, params, window.backward, result.rows);
+            readPageByKeys(db, listQuery, from + order, params, window.backward, result.rows);
         }
     }
     if (!query.decrypt.empty()) {

@@ -198,6 +198,13 @@ struct ListQuery {
     // without sorting every row's texts. Leave it empty for an inner select
     // that is costly to run twice (grouped rows).
     std::string rowKey{};
+    // Set for a list whose select (or each of its arms) joins its tables row
+    // by row, without grouping, DISTINCT, LIMIT or a view that has them, and
+    // finds a row by its rowKey along an index: the rows of a page are then
+    // read with their keys leading the join. (Filtered by its keys instead,
+    // such a select is often read along its own filters, every row of the
+    // list: SQLite plans without statistics.)
+    bool keysLead = false;
     // Further keys after the sort field, each in the same direction, before
     // the tie breaker ends the order: a line list ordered by date, then by
     // document number, then by line.
@@ -217,6 +224,20 @@ struct ListQuery {
     // (base/kit/name_pages.h); the list is ordered whole when that cannot
     // place it.
     bool countsByName = false;
+    // Columns of a long list (with a rowKey) whose own values place a page
+    // ordered by one of them: the count statement counts the list's rows of
+    // each value of that column, and only the rows of the values the page
+    // reaches, one range of the column, are read and ordered (along an
+    // index led by the column where the list's table has one: its date,
+    // its document number, a code). Each compares as its column does in
+    // SQLite: as written, or without case (COLLATE NOCASE) where `noCase`
+    // is set. A list whose column holds a value that is neither a text nor
+    // NULL is ordered whole (base/kit/name_pages.h).
+    struct CountedColumn {
+        std::string column;
+        bool noCase = false;
+    };
+    std::vector<CountedColumn> countsByValue{};
     // A list that is the UNION ALL of selects over tables of their own,
     // each with its own filters and parameters (in place of inner and
     // params). The count and sums are taken arm by arm and added (each sum

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -62,9 +65,17 @@ std::string orderAfter(const std::vector<std::string>& keys, const std::string& 
 // with no code and those whose code is no text (a number, a blob). Its
 // value: for each code text 'T', its length (4 bytes), its bytes and its
 // count (8 bytes); then 'N' and the rows with no code, 'O' and the others.
+// The values of several selects (a list's arms) read together are their
+// counts added. Codes are looked up by the bytes SQLite hands over, copied
+// only for a code not yet counted.
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
 
 struct CodeCounts {
-    std::unordered_map<std::string, std::int64_t> rows;
+    std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> rows;
     std::int64_t none = 0;
     std::int64_t other = 0;
 };
@@ -81,7 +92,12 @@ void countStep(sqlite3_context* context, int, sqlite3_value** values) {
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
                 const int bytes = sqlite3_value_bytes(values[0]);
-                ++(*state)->rows[std::string(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0)];
+                const std::string_view code(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0);
+                auto& rows = (*state)->rows;
+                if (auto it = rows.find(code); it != rows.end())
+                    ++it->second;
+                else
+                    rows.emplace(code, 1);
                 break;
             }
             default:
@@ -134,17 +150,19 @@ std::optional<CodeCounts> decodeRowsByCode(const std::string& in) {
     bool sawNone = false, sawOther = false;
     for (std::size_t at = 0; at < in.size();) {
         const char kind = in[at++];
+        std::int64_t n = 0;
         if (kind == 'T') {
             std::uint32_t length = 0;
-            std::int64_t n = 0;
             if (!readBytes(in, at, length) || in.size() - at < length) return std::nullopt;
             std::string code = in.substr(at, length);
             at += length;
             if (!readBytes(in, at, n)) return std::nullopt;
-            counts.rows[std::move(code)] = n;
-        } else if (kind == 'N' && readBytes(in, at, counts.none)) {
+            counts.rows[std::move(code)] += n;
+        } else if (kind == 'N' && readBytes(in, at, n)) {
+            counts.none += n;
             sawNone = true;
-        } else if (kind == 'O' && readBytes(in, at, counts.other)) {
+        } else if (kind == 'O' && readBytes(in, at, n)) {
+            counts.other += n;
             sawOther = true;
         } else {
             return std::nullopt;
@@ -160,6 +178,16 @@ std::string foldedCode(std::string code) {
     for (auto& c : code)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return code;
+}
+
+// A text as a column compares it: as written, or without case (SQLite's
+// NOCASE folds the ASCII letters alone). Ordered as std::string orders it
+// (bytes as unsigned, a prefix first), this is SQLite's order of the texts.
+std::string comparedText(std::string text, bool noCase) {
+    if (noCase)
+        for (auto& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 }  // namespace
@@ -296,6 +324,79 @@ std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& q
                       codeColumn + " = px.dm AND +px.tname = ? AND +px.cname = ? WHERE (info." + codeColumn + " IN (" +
                       placeholders(codes) + ")" + (withUnnamed ? " OR " + unnamedRows : std::string()) +
                       ") ORDER BY px.sortindex" + dir + orderAfter(after, dir) + " LIMIT ? OFFSET ?",
+                  keyParams) < 0)
+        throw std::runtime_error("list page keys failed");
+    return keys;
+}
+
+// The caller (RunPagedList) has checked that the column, the row key and the
+// tie breaker are column names.
+std::optional<DataSet> ValuePageKeys(TORVO_BaseDataModule& db, const ListQuery& query,
+                                     const ListQuery::CountedColumn& column, const PageRequest& page,
+                                     std::int64_t total, const std::string& rowsByValue) {
+    const std::int64_t offset = (page.page - 1) * page.rows;
+    if (offset >= total) return std::nullopt;
+    const std::int64_t limit = std::min(page.rows, total - offset);
+    const std::optional<CodeCounts> counted = decodeRowsByCode(rowsByValue);
+    if (!counted || counted->other > 0) return std::nullopt;
+
+    // The groups of values equal in the column's order, in that order: one
+    // value of each (any stands for its group in a comparison) and its rows.
+    std::map<std::string, std::pair<std::string, std::int64_t>> groups;
+    std::int64_t counts = counted->none;
+    for (const auto& [value, n] : counted->rows) {
+        auto& group = groups[comparedText(value, column.noCase)];
+        if (group.second == 0) group.first = value;
+        group.second += n;
+        counts += n;
+    }
+    if (counts != total) return std::nullopt;
+    struct Group {
+        const std::string* value;  // none: the rows without a value
+        std::int64_t rows;
+    };
+    std::vector<Group> ordered;
+    if (counted->none > 0) ordered.push_back({nullptr, counted->none});
+    for (const auto& [key, group] : groups) ordered.push_back({&group.first, group.second});
+    // Descending, NULL comes last: the whole order turned.
+    if (page.descending) std::reverse(ordered.begin(), ordered.end());
+
+    // The groups the page reaches, and the rows before the first.
+    std::size_t first = 0, last = 0;
+    std::int64_t before = 0, seen = 0;
+    bool started = false;
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (!started && seen + ordered[i].rows > offset) {
+            first = i;
+            before = seen;
+            started = true;
+        }
+        seen += ordered[i].rows;
+        last = i;
+        if (seen >= offset + limit) break;
+    }
+    // Their rows are one range of the column, bounded by the lowest and the
+    // highest value reached; the rows without a value lie below every value.
+    const Group& low = ordered[page.descending ? last : first];
+    const Group& high = ordered[page.descending ? first : last];
+    const std::string col = "info." + column.column;
+    std::string range;
+    SqlParams keyParams = query.params;
+    if (!high.value) {
+        range = col + " IS NULL";
+    } else {
+        range = low.value ? col + " >= ? AND " + col + " <= ?" : "(" + col + " IS NULL OR " + col + " <= ?)";
+        if (low.value) keyParams.emplace_back(*low.value);
+        keyParams.emplace_back(*high.value);
+    }
+    keyParams.emplace_back(limit);
+    keyParams.emplace_back(offset - before);
+    const std::string dir = page.descending ? " DESC" : " ASC";
+    const std::vector<std::string> after = OrderKeysAfter(query, column.column);
+    DataSet keys;
+    if (db.ExeSQL(keys,
+                  "SELECT info." + query.rowKey + " AS page_key FROM (" + query.inner + ") info WHERE " + range +
+                      " ORDER BY " + col + dir + orderAfter(after, dir) + " LIMIT ? OFFSET ?",
                   keyParams) < 0)
         throw std::runtime_error("list page keys failed");
     return keys;

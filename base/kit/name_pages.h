@@ -1,7 +1,10 @@
-// The place of a page in a long list of documents ordered by the name of
-// the base-data record each row names by code (its supplier, its customer),
-// found along that table's sort index: RunPagedList's way of reading such a
-// page of a list that sets ListQuery::countsByName.
+// The place of a page in a long list counted by the values of the column it
+// is ordered by, found before any row is ordered: RunPagedList's way of
+// reading such a page. A list of documents ordered by the name of the
+// base-data record each row names by code (its supplier, its customer) is
+// placed along that table's sort index (ListQuery::countsByName); one
+// ordered by a column of its own (a date, a document number, a code) by
+// that column's values (ListQuery::countsByValue).
 #pragma once
 
 #include <optional>
@@ -13,9 +16,10 @@ struct sqlite3;
 
 namespace orvo {
 
-// The aggregate that counts a list's rows by the code each names, in the
-// list's count statement: one pass gives the count, the sums and the rows of
-// each code. Its value is a blob read by NamePageKeys.
+// The aggregate that counts a list's rows by the code each names (or by the
+// value of the column it is ordered by), in the list's count statement: one
+// pass gives the count, the sums and the rows of each code. Its value is a
+// blob read by NamePageKeys and ValuePageKeys.
 inline constexpr const char* kRowsByCodeFunction = "orvo_rows_by_code";
 // Makes the aggregate known to a connection (once per connection).
 bool RegisterRowsByCode(sqlite3* connection);
@@ -39,5 +43,19 @@ bool RegisterRowsByCode(sqlite3* connection);
 // the end.
 std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& codeColumn,
                                     const PageRequest& page, std::int64_t total, const std::string& rowsByCode);
+
+// The row keys (query.rowKey, in list order) of the page of `total` rows
+// ordered by `column`, then by the list's further keys and tie breaker. The
+// rows of each value are taken from `rowsByValue` (the aggregate's value
+// over the list); the values are ordered as SQLite orders the column (NULL
+// first ascending, last descending; texts as written, or without case),
+// values equal in that order make one group, and only the rows of the
+// groups the page reaches are read: one range of the column. The keys are
+// exactly those the list ordered whole gives; none (std::nullopt: the
+// caller orders the whole list) when some value is neither a text nor NULL,
+// the counts do not add up to `total`, or the page lies past the end.
+std::optional<DataSet> ValuePageKeys(TORVO_BaseDataModule& db, const ListQuery& query,
+                                     const ListQuery::CountedColumn& column, const PageRequest& page,
+                                     std::int64_t total, const std::string& rowsByValue);
 
 }  // namespace orvo

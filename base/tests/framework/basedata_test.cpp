@@ -1,6 +1,6 @@
 // What the base-data modules share: the member copy of a save, the upkeep
-// of the tree tables, pages read by their row keys, and the lines and
-// follow-up of a document save.
+// of the tree tables, pages read by their row keys or placed by the values
+// of their order's column, and the lines and follow-up of a document save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "base/kit/document.h"
 #include "base/module/dbaccess.h"
 #include "base/kit/kit.h"
+#include "base/kit/name_pages.h"
 #include "base/module/orvo_global.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
@@ -236,6 +237,96 @@ TEST_F(BaseDataTest, PagesReadFromTheEndMatchTheListReadForward) {
                 }
                 EXPECT_EQ(paged, expected) << sort << (descending ? " desc" : " asc") << (query->rowKey.empty() ? "" : " by key");
             }
+}
+
+// A page ordered by a column counted by value is placed by the rows of
+// each value and reads only the values it reaches: every page, at any size
+// and in both directions, holds what the list ordered whole holds there, with
+// NULLs, ties, texts equal without case in a column compared without case
+// and texts in every case in one compared as written, under a filter. A
+// column holding a number besides its texts cannot be placed so and is
+// ordered whole. The same list as two arms is counted arm by arm and placed
+// the same way, by value and by name, and its pages' rows are read with
+// their keys leading the join.
+TEST_F(BaseDataTest, PagesPlacedByTheirColumnsValuesMatchTheListOrderedWhole) {
+    ASSERT_TRUE(db().ExeSQL("CREATE TEMP TABLE value_rows (id INTEGER PRIMARY KEY, day TEXT, code TEXT COLLATE NOCASE, "
+                            "doc TEXT COLLATE NOCASE, amount REAL, kind INTEGER, cust TEXT)"));
+    const char* days[] = {"2024-01-02", nullptr, "2024-01-01", "2024-01-10", "2024-01-02", "a", "B", "b"};
+    const char* codes[] = {"kb", "KA", "", "Kb", nullptr, "K_", "KC", "ka", "k["};
+    const char* customers[] = {"VC-2", "VC-1", nullptr, "VC-3", "VC-1"};
+    db().BeginTrans();
+    for (int i = 0; i < 61; ++i) {
+        const auto text = [](const char* t) { return t ? SqlValue(std::string(t)) : SqlValue(); };
+        SqlParams row{text(days[i % 8]), text(codes[i % 9]), std::string(i % 3 == 0 ? "D" : "d") + std::to_string(i % 11),
+                      double(i % 6) / 10, std::int64_t{i % 4}, text(customers[i % 5])};
+        ASSERT_TRUE(db().ExeSQL("INSERT INTO value_rows (day, code, doc, amount, kind, cust) VALUES (?, ?, ?, ?, ?, ?)",
+                                row));
+    }
+    // VC-2 and VC-3 share a place.
+    for (const auto& [code, place] : std::vector<std::pair<std::string, double>>{{"VC-1", 3}, {"VC-2", 1}, {"VC-3", 1}})
+        ASSERT_TRUE(db().ExeSQL("INSERT INTO t01a22 (tname, cname, dm, sortindex) VALUES ('t01a02', 'a3', ?, ?)",
+                                SqlParams{code, place}));
+    ASSERT_TRUE(db().CommitTrans());
+    const std::string columns = "SELECT id, day, code, doc, amount, cust, '' AS custname FROM value_rows";
+    ListQuery whole;
+    whole.inner = columns + " WHERE kind <> ?";
+    whole.params = {std::int64_t{3}};
+    whole.sortable = {"day", "code", "doc", "amount"};
+    whole.nameSort = {{"custname", "cust"}};
+    whole.thenBy = {"doc"};
+    whole.rowKey = "id";
+    whole.sums = {{"amount", "total(info.amount)"}};
+    ListQuery counted = whole;
+    counted.countsByValue = {{"day"}, {"code", true}, {"doc", true}, {"amount"}};
+    counted.countsByName = true;
+    ListQuery armed = counted;
+    armed.inner.clear();
+    armed.params.clear();
+    armed.arms = {{columns + " WHERE kind < ?", {std::int64_t{2}}}, {columns + " WHERE kind = ?", {std::int64_t{2}}}};
+    armed.keysLead = true;
+    auto idsOf = [](DataSet& rows) {
+        std::vector<std::int64_t> ids;
+        for (rows.first(); !rows.eof(); rows.next()) ids.push_back(rows.field("id").asInteger());
+        return ids;
+    };
+    for (const char* sort : {"day", "code", "doc", "amount", "custname"})
+        for (const bool descending : {false, true}) {
+            PageRequest all{.page = 1, .rows = 100, .sortField = sort, .descending = descending};
+            auto list = RunPagedList(db(), whole, all);
+            const std::vector<std::int64_t> expected = idsOf(list.rows);
+            ASSERT_EQ(list.total, 46);
+            for (const std::int64_t size : {1, 4, 7, 46}) {
+                std::vector<std::int64_t> paged;
+                for (std::int64_t number = 1; (number - 1) * size <= list.total; ++number) {
+                    SCOPED_TRACE(std::string(sort) + (descending ? " desc" : " asc") + ", page " +
+                                 std::to_string(number) + " of " + std::to_string(size));
+                    PageRequest page{.page = number, .rows = size, .sortField = sort, .descending = descending};
+                    auto a = RunPagedList(db(), whole, page);
+                    for (const ListQuery* query : {&counted, &armed}) {
+                        auto b = RunPagedList(db(), *query, page);
+                        EXPECT_EQ(idsOf(b.rows), idsOf(a.rows)) << (query == &armed ? "arms" : "one select");
+                        EXPECT_EQ(b.total, a.total);
+                        EXPECT_DOUBLE_EQ(b.sums["amount"], a.sums["amount"]);
+                    }
+                    const auto column = std::find_if(counted.countsByValue.begin(), counted.countsByValue.end(),
+                                                     [&](const auto& c) { return c.column == sort; });
+                    const auto ids = idsOf(a.rows);
+                    paged.insert(paged.end(), ids.begin(), ids.end());
+                    if (column == counted.countsByValue.end()) continue;
+                    DataSet rowsByValue;
+                    ASSERT_EQ(db().ExeSQL(rowsByValue,
+                                          std::string("SELECT ") + kRowsByCodeFunction + "(info." + sort +
+                                              ") AS c FROM (" + counted.inner + ") info",
+                                          counted.params),
+                              1);
+                    const bool past = (number - 1) * size >= list.total;
+                    EXPECT_EQ(ValuePageKeys(db(), counted, *column, page, list.total, rowsByValue.field("c").asString())
+                                  .has_value(),
+                              std::string(sort) != "amount" && !past);
+                }
+                EXPECT_EQ(paged, expected) << sort << (descending ? " desc" : " asc") << ", pages of " << size;
+            }
+        }
 }
 
 const DocumentLayout& SaleLines() {

@@ -37,11 +37,14 @@ public:
             page.descending = DescendingExactly(request);
 
             const Filters lines = SalesFilters(request, *period);
+            // The type's name is looked up by its unique code in the select
+            // list, so that the count and the order of the keys, which do
+            // not show it, skip the look-up.
             ListQuery query;
             query.inner = "SELECT a.djdate, a.djbh, a.khdm, '' AS khmc, b.mxguid, b.spdm, '' AS spmc, b.a1 AS sl, "
                           "b.a2 AS dj, b.a1 * b.a2 AS je, CASE WHEN b.a3 = 0 THEN 0.0 ELSE b.a4 * b.a5 END AS ysykfpje, "
-                          "a.a7 AS bz, c.djname AS xslx "
-                          "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh LEFT JOIN t01a24 c ON c.djtypebh = a.djtypebh" +
+                          "a.a7 AS bz, (SELECT c.djname FROM t01a24 c WHERE c.djtypebh = a.djtypebh) COLLATE NOCASE "
+                          "AS xslx FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh" +
                           lines.where();
             query.params = lines.params();
             query.sortable = kSortable;

@@ -1,10 +1,11 @@
 // The receipts detail list: one row per receipt of a period (with its
 // customer, money account and remark) and the sums of its discounts and
-// amounts received, from the receipt detail view getXssK; one page at a
-// time in the page's order, with the number of all matching receipts and
-// the sums of their discounts (yhje) and amounts received (ssje). Names
-// come from the base-data cache and the remark is decrypted, on the page
-// only.
+// amounts received, the receipts of the receipt detail view getXssK (from
+// their heads' stored sums unless a product or salesman filters their
+// lines); one page at a time in the page's order, with the number of all
+// matching receipts and the sums of their discounts (yhje) and amounts
+// received (ssje). Names come from the base-data cache and the remark is
+// decrypted, on the page only.
 #include <string>
 #include <vector>
 
@@ -56,27 +57,57 @@ public:
             page.sortField = CheckedSortField(request, kSortable, "djdate");
             page.descending = DescendingExactly(request);
 
-            Filters receipts;
-            receipts.add("djdate IS NOT NULL").add("djdate >= ?", {period->first}).add("djdate <= ?", {period->last});
-            receipts.customer("khdm", request.S("khdm"));
-            if (const std::string spdm = request.S("spdm"); !spdm.empty())
-                receipts.add("instr(lower(spdm), lower(?)) > 0", {spdm});
-            AddEntityFilters(receipts, request, {.salesman = "zydm"});
-            // One row per receipt (its number is unique; customer, account
-            // and remark are its head's). Grouped by date and number alone:
-            // with more head columns SQLite would walk every receipt in a
-            // customer index's order to spare a sort.
+            const std::string spdm = request.S("spdm"), zydm = request.S("zydm");
             ListQuery query{
-                .inner = "SELECT djdate, djbh, khdm, '' AS khmc, total(hkyh) AS a2, total(hkzje) AS a3, kmdm, "
-                         "'' AS kmmc, bz AS a1 FROM getXssK" +
-                         receipts.where() + " GROUP BY djdate, djbh",
-                .params = receipts.params(),
+                .inner = {},
+                .params = {},
                 .sortable = kSortable,
                 .nameSort = {{"khmc", "khdm"}},
                 .defaultSort = "djdate",
                 .tieBreaker = "djbh",
                 .sums = {{"yhje", "total(info.a2)"}, {"ssje", "total(info.a3)"}},
             };
+            if (spdm.empty() && zydm.empty()) {
+                // The receipts the detail view holds, from their heads,
+                // which keep the sums of their lines: the count, the sums
+                // and the rows of each day or customer are read from the
+                // receipts' date index alone, and a page ordered by date,
+                // number, customer or name is placed by them, reading only
+                // the receipts it reaches. A receipt without lines is not in
+                // the view; such a receipt is among the few none of whose
+                // lines names an existing item.
+                Filters receipts;
+                receipts.add("r.djdate IS NOT NULL")
+                    .add("r.djdate >= ?", {period->first})
+                    .add("r.djdate <= ?", {period->last});
+                receipts.customer("r.khdm", request.S("khdm"));
+                receipts.add("r.id NOT IN (SELECT u.id FROM t03a04 u WHERE u.items = 0 AND u.djdate >= ? AND "
+                             "u.djdate <= ? AND NOT EXISTS (SELECT 1 FROM getXssK g WHERE g.djbh = u.djbh))",
+                             {period->first, period->last});
+                query.inner = "SELECT r.djdate, r.djbh, r.khdm, '' AS khmc, r.yh AS a2, r.je AS a3, r.kmdm, "
+                              "'' AS kmmc, r.a1 AS a1 FROM t03a04 r" +
+                              receipts.where();
+                query.params = receipts.params();
+                query.rowKey = "djbh";  // a receipt's number names it once
+                query.countsByName = true;
+                query.countsByValue = {{"djdate"}, {"djbh", true}, {"khdm", true}};
+            } else {
+                // A product or a salesman is the settled item's: the
+                // receipts' lines in the detail view, one row per receipt
+                // (its number is unique; customer, account and remark are its
+                // head's). Grouped by date and number alone: with more head
+                // columns SQLite would walk every receipt in a customer
+                // index's order to spare a sort.
+                Filters receipts;
+                receipts.add("djdate IS NOT NULL").add("djdate >= ?", {period->first}).add("djdate <= ?", {period->last});
+                receipts.customer("khdm", request.S("khdm"));
+                if (!spdm.empty()) receipts.add("instr(lower(spdm), lower(?)) > 0", {spdm});
+                AddEntityFilters(receipts, request, {.salesman = "zydm"});
+                query.inner = "SELECT djdate, djbh, khdm, '' AS khmc, total(hkyh) AS a2, total(hkzje) AS a3, kmdm, "
+                              "'' AS kmmc, bz AS a1 FROM getXssK" +
+                              receipts.where() + " GROUP BY djdate, djbh";
+                query.params = receipts.params();
+            }
             PagedResult result = RunDetailPage(db(), query, page, NameFiller().decrypted("a1"));
             if (result.total == 0) return NothingListed(EmptyListReply(), kKeys);
             Json reply = DetailPageReply(*this, result, kSums);

@@ -43,21 +43,28 @@ public:
                 throw BadRequest("orderby is neither asc nor desc: " + orderby);
             page.descending = orderby == "desc";
 
-            const Filters rows = PureSalesFilters(request, *period, ReturnsBySfth(request));
-            ListQuery query{
-                .inner = "SELECT p.djdate, p.djbh, p.khdm, '' AS khmc, CASE WHEN p.src = 'xs' AND p.djtypebh = '203' "
-                         "THEN '" + std::string(kReturn) + "' ELSE '终端销售' END AS xslx, p.spdm, '' AS spmc, "
-                         "p.a1 AS sl, p.a2 AS dj, p.a1 * p.a2 AS cxje, p.bz, p.mxguid FROM pure_sales_rows p" +
-                         rows.where(),
-                .params = rows.params(),
-                .sortable = kSortable,
-                .nameSort = {{"khmc", "khdm"}, {"spmc", "spdm"}},
-                .defaultSort = "djdate",
-                .tieBreaker = "mxguid",
-                .sums = {{"sl", "total(CASE WHEN info.xslx = '" + std::string(kReturn) + "' THEN -info.sl ELSE info.sl END)"},
-                         {"cxje", "total(CASE WHEN info.xslx = '" + std::string(kReturn) +
-                                      "' THEN -info.cxje ELSE info.cxje END)"}},
-            };
+            // The rows counted arm by arm; a page ordered by a date, a
+            // number, a code or a name is placed by the rows of each value,
+            // counted with the count and sums, and reads only the rows it
+            // reaches.
+            const std::string kind = "CASE WHEN p.src = 'xs' AND p.djtypebh = '203' THEN '" + std::string(kReturn) +
+                                     "' ELSE '终端销售' END";
+            ListQuery query;
+            query.arms = PureSalesArms(request, *period, ReturnsBySfth(request),
+                                       "p.djdate, p.djbh, p.khdm, '' AS khmc, " + kind +
+                                           " AS xslx, p.spdm, '' AS spmc, p.a1 AS sl, p.a2 AS dj, "
+                                           "p.a1 * p.a2 AS cxje, p.bz, p.mxguid");
+            query.sortable = kSortable;
+            query.nameSort = {{"khmc", "khdm"}, {"spmc", "spdm"}};
+            query.defaultSort = "djdate";
+            query.tieBreaker = "mxguid";
+            query.sums = {
+                {"sl", "total(CASE WHEN info.xslx = '" + std::string(kReturn) + "' THEN -info.sl ELSE info.sl END)"},
+                {"cxje", "total(CASE WHEN info.xslx = '" + std::string(kReturn) + "' THEN -info.cxje ELSE info.cxje END)"}};
+            query.rowKey = "mxguid";
+            query.keysLead = true;  // a line by its key in either arm, then its head
+            query.countsByName = true;
+            query.countsByValue = {{"djdate"}, {"djbh", true}, {"khdm", true}, {"spdm", true}, {"mxguid", true}};
             PagedResult result = RunDetailPage(db(), query, page, NameFiller().decrypted("bz"));
             if (result.total == 0) return NothingListed(NoRecordsReply(0, msg::kGot), kKeys);
             EditEachRow(result.rows, [](DataSet& r) {
