@@ -280,6 +280,12 @@ std::string AccountName(TORVO_BaseDataModule& db, const std::string& bh) {
     return rows.field("a3").asString();
 }
 
+// The stored totals brought up to date, once a series' range is known to be
+// one the chart shows: a refused range reads nothing.
+void RefreshForSeries(TORVO_BaseDataModule& db) {
+    if (!RefreshMonthTotals(db)) throw analysis::StatementFailed();
+}
+
 std::string Tendency(TORVO_BaseDataModule& db, const Json& request) {
     const std::string sdate = request.S("sdate"), edate = request.S("edate");
     if (sdate > edate) return "[]";
@@ -290,6 +296,7 @@ std::string Tendency(TORVO_BaseDataModule& db, const Json& request) {
     // An account outside the income and expense classes has no series and
     // reads nothing.
     if (!id.empty() && id[0] != '3' && id[0] != '4') return "";
+    RefreshForSeries(db);
 
     auto values = [&](const std::map<std::int64_t, double>& amounts) {
         std::vector<std::string> out;
@@ -333,6 +340,7 @@ std::string SameTime(TORVO_BaseDataModule& db, const Json& request) {
     // At most 100 series, and no more values than 100 years of months.
     RequireShowableRange(PeriodKind::Year, years + 1);
     if (months >= 0) RequireShowableRange(PeriodKind::Month, (years + 1) * std::min<std::int64_t>(months + 1, 1201));
+    RefreshForSeries(db);
 
     std::map<std::int64_t, double> amounts;
     std::int64_t base = 0;
@@ -383,7 +391,6 @@ public:
         return RunAction(json, frame, [&](const Json& request) {
             std::string series = "{}";
             try {
-                if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
                 const std::string flag = request.S("flag");
                 if (flag == "1") series = Tendency(db(), request);
                 if (flag == "2") series = SameTime(db(), request);
