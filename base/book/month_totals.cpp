@@ -401,17 +401,22 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
         const bool pure = std::string(totals.kind) == "pure";
         // The month's rows (all_rows), the customers and salesmen of those
         // naming a changed product (hit), and the rows of every code reached.
+        // A code without a value (NULL) is reached when a row without one
+        // names a changed product.
+        const auto reaches = [](const std::string& column) {
+            return "(r." + column + " IN (SELECT " + column + " FROM hit_" + column + ") OR (r." + column +
+                   " IS NULL AND EXISTS (SELECT 1 FROM hit_" + column + " WHERE " + column + " IS NULL)))";
+        };
         const std::string reached =
             "all_rows AS MATERIALIZED (" + std::string(totals.rows) + "), "
-            "hit AS MATERIALIZED (SELECT DISTINCT kh, zy FROM all_rows WHERE sp " + products + "), "
-            "rows AS MATERIALIZED (SELECT * FROM all_rows r WHERE r.sp " + products +
-            " OR EXISTS (SELECT 1 FROM hit h WHERE h.kh IS r.kh) OR EXISTS (SELECT 1 FROM hit h WHERE h.zy IS r.zy)), "
+            "hit_kh AS MATERIALIZED (SELECT DISTINCT kh FROM all_rows WHERE sp " + products + "), "
+            "hit_zy AS MATERIALIZED (SELECT DISTINCT zy FROM all_rows WHERE sp " + products + "), "
+            "rows AS MATERIALIZED (SELECT * FROM all_rows r WHERE r.sp " + products + " OR " + reaches("kh") +
+            " OR " + reaches("zy") + "), "
             "keyed AS MATERIALIZED ("
-            "SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows r"
-            " WHERE EXISTS (SELECT 1 FROM hit h WHERE h.kh IS r.kh)"
+            "SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows r WHERE " + reaches("kh") +
             " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows r WHERE r.sp " + products +
-            " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows r"
-            " WHERE EXISTS (SELECT 1 FROM hit h WHERE h.zy IS r.zy))";
+            " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows r WHERE " + reaches("zy") + ")";
         if (!RebuildUncosted(db, totals, totals.rows, params, products) ||
             !db.ExeSQL("WITH " + reached + ", " + kSalesCosts + " UPDATE " + totals.table +
                            " AS s SET cb = c.cb, cb_low = k.cb FROM costs c JOIN cost_lows k ON k.entity = c.entity "

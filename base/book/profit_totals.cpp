@@ -337,8 +337,7 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // the cost of sales, those without the code's entity left out by the
     // customer and drug forms.
     const std::string with =
-        "WITH p AS (SELECT ?1 AS months), "
-        "hit AS MATERIALIZED (SELECT DISTINCT ifnull(h.khdm, '') AS khdm, ifnull(l.zydm, '') AS zydm "
+        "WITH hit AS MATERIALIZED (SELECT DISTINCT ifnull(h.khdm, '') AS khdm, ifnull(l.zydm, '') AS zydm "
         "FROM t03a02 l JOIN t03a01 h ON h.djbh = l.djbh WHERE l.spdm " + products +
         " AND h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3), "
         "reached AS MATERIALIZED (SELECT 'khdm' AS entity, khdm AS code FROM hit UNION SELECT 'zydm', zydm FROM hit "
@@ -351,23 +350,36 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
         "s AS MATERIALIZED (SELECT entity, code, total(je) AS xscb FROM e GROUP BY entity, code), "
         "l AS (SELECT entity, code, total(je) AS xscb FROM (SELECT entity, code, je FROM e "
         "UNION ALL SELECT entity, code, -xscb FROM s) GROUP BY entity, code) ";
+    // The sums are computed once, into scratch tables the three writes read.
     const std::string leading = std::string("t.") + kMonthTables[0].leading;
-    if (!db.ExeSQL(with + "UPDATE profit_month_totals AS t SET xscb = 0.0, xscb_low = 0.0 WHERE " + leading +
-                       " AND t.months = ?1 AND (t.entity, t.code) IN (SELECT entity, code FROM reached)",
+    const auto emptyScratch = [&] {
+        return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS profit_cost_reached (entity, code)") &&
+               db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS profit_cost_sums (entity, code, xscb, xscb_low)") &&
+               db.ExeSQL("DELETE FROM temp.profit_cost_reached") && db.ExeSQL("DELETE FROM temp.profit_cost_sums");
+    };
+    if (!emptyScratch() ||
+        !db.ExeSQL(with + "INSERT INTO temp.profit_cost_reached (entity, code) SELECT entity, code FROM reached",
                    params) ||
-        !db.ExeSQL(with + "UPDATE profit_month_totals AS t SET xscb = s.xscb, xscb_low = l.xscb FROM p, s "
-                          "JOIN l ON l.entity = s.entity AND l.code = s.code WHERE " +
-                       leading + " AND t.months = p.months AND t.entity = s.entity AND t.code = s.code",
+        !db.ExeSQL(with + "INSERT INTO temp.profit_cost_sums (entity, code, xscb, xscb_low) "
+                          "SELECT s.entity, s.code, s.xscb, l.xscb FROM s JOIN l ON l.entity = s.entity AND l.code = s.code",
                    params) ||
+        !db.ExeSQL("UPDATE profit_month_totals AS t SET xscb = 0.0, xscb_low = 0.0 WHERE " + leading +
+                       " AND t.months = ? AND (t.entity, t.code) IN (SELECT entity, code FROM temp.profit_cost_reached)",
+                   SqlParams{month}) ||
+        !db.ExeSQL("UPDATE profit_month_totals AS t SET xscb = s.xscb, xscb_low = s.xscb_low "
+                   "FROM temp.profit_cost_sums s WHERE " + leading +
+                       " AND t.months = ? AND t.entity = s.entity AND t.code = s.code",
+                   SqlParams{month}) ||
         // A code costed for the first time gets a row of its own (its sales
         // income row is there already, as the cost rows are sales lines).
-        !db.ExeSQL(with + "INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
-                          "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
-                          "SELECT p.months, s.entity, s.code, 0.0, 0.0, 0.0, s.xscb, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, "
-                          "l.xscb, 0.0, 0.0, 0.0 FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code "
-                          "WHERE NOT EXISTS (SELECT 1 FROM profit_month_totals t WHERE " +
-                       leading + " AND t.months = p.months AND t.entity = s.entity AND t.code = s.code)",
-                   params))
+        !db.ExeSQL("INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
+                   "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
+                   "SELECT ?1, s.entity, s.code, 0.0, 0.0, 0.0, s.xscb, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, "
+                   "s.xscb_low, 0.0, 0.0, 0.0 FROM temp.profit_cost_sums s "
+                   "WHERE NOT EXISTS (SELECT 1 FROM profit_month_totals t WHERE " + leading +
+                       " AND t.months = ?1 AND t.entity = s.entity AND t.code = s.code)",
+                   SqlParams{month}) ||
+        !emptyScratch())
         return false;
     // The taxes at the products' purchase rates, whose base is the cost,
     // kept per product: only the changed products' rows.
