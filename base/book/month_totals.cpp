@@ -120,8 +120,7 @@ std::string ExpenseColumns(const std::string& prefix = "", const std::string& su
 // rows (`more` ", n"). Its texts compare exactly, so that the groups of the
 // two sides do.
 bool EmptyScratch(TORVO_BaseDataModule& db, const std::string& name, const std::string& more) {
-    return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS " + name + " (" + ExpenseColumns() + more + ")") &&
-           db.ExeSQL("DELETE FROM temp." + name);
+    return EmptyScratchTable(db, name, ExpenseColumns() + more);
 }
 
 // The rows of the days [?1, ?2) of `table` grouped by every column, the
@@ -387,10 +386,11 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
     return true;
 }
 
-// Only what the unit costs of some products (cost_stale_products) move in a month's sales and pure-sales totals: the cost of the codes
-// whose rows name those products, every row of such a code read again so
-// that its cost is summed as a rebuild of the month sums it, and the
-// quantities of those products left uncosted. Every other row stays.
+// Only what the unit costs of some products (cost_stale_products) move in a
+// month's sales and pure-sales totals: the cost of the codes whose rows name
+// those products, every row of such a code read again so that its cost is
+// summed as a rebuild of the month sums it, and the quantities of those
+// products left uncosted. Every other row stays.
 bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     // ?5 is the table's name in uncosted_month_totals, ?6 the family's.
     SqlParams params = SalesMonth(month);
@@ -492,8 +492,7 @@ bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
 bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
     // Each day's quantities at their unit costs, valued once for both the
     // cost of sales and the stock.
-    return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS cost_legs_of_days (djdate, sold, returned, n)") &&
-           db.ExeSQL("DELETE FROM temp.cost_legs_of_days") &&
+    return EmptyScratchTable(db, "cost_legs_of_days", "djdate, sold, returned, n") &&
            db.ExeSQL("INSERT INTO temp.cost_legs_of_days (djdate, sold, returned, n) "
                      "SELECT q.djdate, total(q.sold * ifnull(c.cb, 0)), total(q.returned * ifnull(c.cb, 0)), "
                      "sum(q.sold_n + q.returned_n) FROM sales_cost_quantities q JOIN t01a29 c ON c.spdm = q.spdm "
@@ -733,6 +732,11 @@ bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOn
 }
 
 }  // namespace
+
+bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const std::string& columns) {
+    return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS " + name + " (" + columns + ")") &&
+           db.ExeSQL("DELETE FROM temp." + name);
+}
 
 bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
     // Month by month, each in a short transaction of its own, so that a

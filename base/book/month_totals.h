@@ -43,6 +43,11 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
                            const std::string& lastMonth);
 
+// A scratch table of a totals rebuild in the connection's temporary
+// database, made if missing and emptied: `name` with `columns` (a column
+// list without types). False when a statement fails.
+bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const std::string& columns);
+
 // The rows to sum for a ledger's balance from its stored monthly totals
 // (tax_month_totals, payroll_month_totals): each stored sum as v, then each
 // remainder it leaves out, of the months `where` selects (a WHERE clause,

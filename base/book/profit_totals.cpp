@@ -3,6 +3,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "base/book/month_totals.h"
+
 namespace orvo::profit {
 
 std::string DateRange::clause(const std::string& column, SqlParams& params) const {
@@ -187,11 +189,12 @@ const Form& EveryRow() {
     return every;
 }
 
-// The fixed columns' sums per entity and code of the month `dates`, and what
-// the sums leave out, as "WITH ... s (sums), l (lows)"; the month is the
-// first parameter (p.months), left for the caller to set.
-std::string FixedSums(const DateRange& dates, SqlParams& params, std::vector<std::string>& keys) {
-    params.push_back(std::string());  // the month, set by the caller
+// The fixed columns' sums per entity and code of `month` (its days
+// `dates`), and what the sums leave out, as "WITH p (the month), ... s
+// (sums), l (lows)", their values appended to `params`.
+std::string FixedSums(const std::string& month, const DateRange& dates, SqlParams& params,
+                      std::vector<std::string>& keys) {
+    params.push_back(month);
     std::string rows;
     for (const auto& s : FixedSources(EveryRow(), dates)) {
         if (!rows.empty()) rows += " UNION ALL ";
@@ -260,8 +263,7 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
     {
         SqlParams params;
         std::vector<std::string> keys;
-        const std::string with = FixedSums(dates, params, keys);
-        params[0] = month;
+        const std::string with = FixedSums(month, dates, params, keys);
         std::string names, lowNames, picked, lows;
         for (const std::string& key : keys) {
             const std::string sep = names.empty() ? "" : ", ";
@@ -353,9 +355,8 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // The sums are computed once, into scratch tables the three writes read.
     const std::string leading = std::string("t.") + kMonthTables[0].leading;
     const auto emptyScratch = [&] {
-        return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS profit_cost_reached (entity, code)") &&
-               db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS profit_cost_sums (entity, code, xscb, xscb_low)") &&
-               db.ExeSQL("DELETE FROM temp.profit_cost_reached") && db.ExeSQL("DELETE FROM temp.profit_cost_sums");
+        return EmptyScratchTable(db, "profit_cost_reached", "entity, code") &&
+               EmptyScratchTable(db, "profit_cost_sums", "entity, code, xscb, xscb_low");
     };
     if (!emptyScratch() ||
         !db.ExeSQL(with + "INSERT INTO temp.profit_cost_reached (entity, code) SELECT entity, code FROM reached",
