@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -358,6 +359,35 @@ fs::path PackageFile(const std::string& package) { return fs::path(ORVO_PROGRAM_
 
 }  // namespace
 
+// With ORVO_BENCH_PROFILE set, the time of every statement of the program's
+// connection is summed by its text (a trigger's work counts in the
+// statement that set it off) and the slowest texts are printed at the end:
+// where the timed calls spend their time.
+struct StatementProfile {
+    struct Sum {
+        double ms = 0;
+        std::int64_t runs = 0;
+    };
+    std::map<std::string, Sum> byText;
+
+    static int Trace(unsigned, void* self, void* statement, void* nanoseconds) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        Sum& sum = static_cast<StatementProfile*>(self)->byText[sql ? sql : ""];
+        sum.ms += static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
+        ++sum.runs;
+        return 0;
+    }
+
+    void Print() const {
+        std::vector<std::pair<std::string, Sum>> sums(byText.begin(), byText.end());
+        std::sort(sums.begin(), sums.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+        std::printf("\nstatements by total time:\n");
+        for (std::size_t i = 0; i < sums.size() && i < 30; ++i)
+            std::printf("%10.1f ms %8lld runs  %.200s\n", sums[i].second.ms,
+                        static_cast<long long>(sums[i].second.runs), sums[i].first.c_str());
+    }
+};
+
 int RunBench(int argc, char** argv, const Bench& bench) {
     benchmark::Initialize(&argc, argv);
     fs::path book;
@@ -424,8 +454,16 @@ int RunBench(int argc, char** argv, const Bench& bench) {
         }
 
         if (bench.prepare) bench.prepare();
+        StatementProfile profile;
+        const char* profiling = std::getenv("ORVO_BENCH_PROFILE");
+        if (profiling && *profiling)
+            sqlite3_trace_v2(ORVO_BaseDB->Connection(), SQLITE_TRACE_PROFILE, StatementProfile::Trace, &profile);
         SummaryReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (profiling && *profiling) {
+            sqlite3_trace_v2(ORVO_BaseDB->Connection(), 0, nullptr, nullptr);
+            profile.Print();
+        }
         if (bench.summary)
             bench.summary(reporter);
         else

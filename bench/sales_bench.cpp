@@ -6,19 +6,21 @@
 //     middle and last page, against the page query ordered through the sort
 //     index with each document's received amount and discount, and the
 //     count and signed sums query;
-//   - Add of a 100-line terminal sale (Tp020101) against the number, the
-//     lines, the last prices, the carrier, the head and its totals, then the
-//     accrual and commission rules the sale sets off (the documents of the
-//     per-document rules, the marks of the periodic ones) and the cost
-//     request, written in one transaction with prepared statements.
+//   - Add of a 100-line and of a 10-line terminal sale (Tp020101) against
+//     the number, the lines, the last prices, the carrier, the head and its
+//     totals, then the accrual and commission rules the sale sets off (the
+//     documents of the per-document rules, the marks of the periodic ones)
+//     and the cost request, written in one transaction with prepared
+//     statements.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/sales_bench [<book file>] [--benchmark_filter=...]
 //   ORVO_BENCH_BOOK=<book file> build/bench/sales_bench
 //
-// The book is a file made by orvo-bookgen with sales (--sales-lines,
-// --sales-return-lines; administrator admin / admin); it is copied, so the
-// saves do not change it. Without one, a book of the generator's default
+// The book is a file made by orvo-bookgen (administrator admin / admin),
+// with sales (--sales-lines, --sales-return-lines) for the list, or of base
+// data only to time the saves on an empty book; it is copied, so the saves
+// do not change it. Without one, a book of the generator's default
 // size with 200,000 sales lines and 5,000 return lines is made in a
 // temporary folder first. The run is skipped when the packages Plug_p0201
 // and Plug_p020101 are not built.
@@ -81,18 +83,8 @@ std::string money(std::int64_t cents) {
     return text;
 }
 
-void readFixture() {
-    fx.today = TodayText();
-    fx.salesLines = std::stoll(firstValue("SELECT count(*) FROM t03a02"));
-    const std::string year = firstValue(
-        "SELECT substr(djdate, 1, 4) AS y FROM t03a01 WHERE djtypebh IN ('201', '202', '203') "
-        "GROUP BY y ORDER BY count(*) DESC LIMIT 1");
-    fx.monthFirst = firstValue("SELECT substr(djdate, 1, 7) || '-01' AS m FROM t03a01 WHERE djdate LIKE '" + year +
-                               "-%' AND djtypebh IN ('201', '202', '203') GROUP BY m ORDER BY count(*) DESC LIMIT 1");
-    fx.monthLast = firstValue("SELECT date('" + fx.monthFirst + "', '+1 month', '-1 day')");
-    fx.documents = std::stoll(firstValue("SELECT count(*) FROM t03a01 WHERE djdate >= '" + fx.monthFirst +
-                                         "' AND djdate <= '" + fx.monthLast +
-                                         "' AND djtypebh IN ('201', '202', '203')"));
+// The customer, salesman, warehouse, invoicing unit and drugs of the saves.
+void readProducts() {
     fx.khdm = firstValue("SELECT khdm FROM t01a02 WHERE zt = 1 AND level = 1 ORDER BY id LIMIT 1");
     fx.zydm = firstValue("SELECT zydm FROM t01a06 WHERE zt = 1 ORDER BY id LIMIT 1");
     fx.ckdm = firstValue("SELECT ckdm FROM t01a09 WHERE zt = 1 ORDER BY id LIMIT 1");
@@ -103,6 +95,22 @@ void readFixture() {
     int i = 0;
     for (products.first(); !products.eof(); products.next(), ++i)
         fx.lines.push_back({products.field(0).asString(), 1 + i % 20, 1234 + 37 * i, i % 3 == 0});
+}
+
+void readFixture() {
+    fx.today = TodayText();
+    fx.salesLines = std::stoll(firstValue("SELECT count(*) FROM t03a02"));
+    readProducts();
+    if (fx.salesLines == 0) return;  // a book of base data: only the saves are timed
+    const std::string year = firstValue(
+        "SELECT substr(djdate, 1, 4) AS y FROM t03a01 WHERE djtypebh IN ('201', '202', '203') "
+        "GROUP BY y ORDER BY count(*) DESC LIMIT 1");
+    fx.monthFirst = firstValue("SELECT substr(djdate, 1, 7) || '-01' AS m FROM t03a01 WHERE djdate LIKE '" + year +
+                               "-%' AND djtypebh IN ('201', '202', '203') GROUP BY m ORDER BY count(*) DESC LIMIT 1");
+    fx.monthLast = firstValue("SELECT date('" + fx.monthFirst + "', '+1 month', '-1 day')");
+    fx.documents = std::stoll(firstValue("SELECT count(*) FROM t03a01 WHERE djdate >= '" + fx.monthFirst +
+                                         "' AND djdate <= '" + fx.monthLast +
+                                         "' AND djtypebh IN ('201', '202', '203')"));
 }
 
 // ------------------------------------------------------------ the list
@@ -169,9 +177,10 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
 
 // ------------------------------------------------------------ the sale
 
-std::string addRequest() {
+std::string addRequest(std::size_t lines) {
     Json records = Json::array();
-    for (const Line& l : fx.lines) {
+    for (std::size_t i = 0; i < lines; ++i) {
+        const Line& l = fx.lines[i];
         Json line = Json::object();
         line["spdm"] = l.spdm;
         line["a1"] = std::to_string(l.quantity);
@@ -197,8 +206,8 @@ std::string addRequest() {
     return request.dump();
 }
 
-void BM_AddSale_Dispatch(benchmark::State& state) {
-    const std::string request = addRequest();
+void BM_AddSale_Dispatch(benchmark::State& state, std::size_t lines) {
+    const std::string request = addRequest(lines);
     for (auto _ : state) {
         const std::string reply = call("Tp020101", "Add", request);
         if (!succeeded(reply)) {
@@ -301,7 +310,8 @@ std::string groupedSourceSql(bool bySalesman) {
            ") GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
 }
 
-void BM_AddSale_Bare(benchmark::State& state) {
+void BM_AddSale_Bare(benchmark::State& state, std::size_t lineCount) {
+    const std::vector<Line> saleLines(fx.lines.begin(), fx.lines.begin() + static_cast<std::ptrdiff_t>(lineCount));
     sqlite3* db = ORVO_BaseDB->Connection();
     Statement prefix(db, "SELECT djbhhead FROM t01a24 WHERE djtypebh = ?");
     Statement counter(db, "SELECT id, bhindex FROM t01a23 WHERE djtypebh = ? AND bhdate = ?");
@@ -400,7 +410,7 @@ void BM_AddSale_Bare(benchmark::State& state) {
         exec(db, "BEGIN IMMEDIATE");
         const std::string djbh = nextNumber("201");
 
-        for (const Line& l : fx.lines) {
+        for (const Line& l : saleLines) {
             const double unit = double(l.priceCents) / 100;
             line.text(1, MakeGuid()).text(2, djbh).text(3, l.spdm).real(4, double(l.quantity)).real(5, unit);
             line.integer(6, l.invoiced);
@@ -487,6 +497,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(fx.documents));
         // The list first, on the book as generated; the saves then add to it.
         for (std::int64_t which : {0, 1, 2}) {
+            if (fx.documents == 0) break;
             const std::string page = which == 0 ? "first" : which == 1 ? "middle" : "last";
             benchmark::RegisterBenchmark(("ListPage/" + page + "/dispatch").c_str(),
                                          [which](benchmark::State& s) { BM_ListPage_Dispatch(s, which); })
@@ -495,8 +506,15 @@ int main(int argc, char** argv) {
                                          [which](benchmark::State& s) { BM_ListPage_Bare(s, which); })
                 ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark("AddSale100/dispatch", BM_AddSale_Dispatch)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("AddSale100/bare", BM_AddSale_Bare)->Unit(benchmark::kMillisecond);
+        for (std::size_t lines : {std::size_t(kLines), std::size_t(10)}) {
+            const std::string name = "AddSale" + std::to_string(lines);
+            benchmark::RegisterBenchmark((name + "/dispatch").c_str(),
+                                         [lines](benchmark::State& s) { BM_AddSale_Dispatch(s, lines); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/bare").c_str(),
+                                         [lines](benchmark::State& s) { BM_AddSale_Bare(s, lines); })
+                ->Unit(benchmark::kMillisecond);
+        }
     };
     return benchkit::RunBench(argc, argv, bench);
 }

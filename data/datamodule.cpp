@@ -1,5 +1,6 @@
 #include "data/datamodule.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -173,10 +174,29 @@ struct TORVO_BaseDataModule::Binder {
 
 // ---------------------------------------------------------------- lifecycle
 
+namespace {
+
+// SQLite allocates and frees a page cache of some 100 KB for every scratch
+// table a statement opens. With the C library's default the freed memory at
+// the heap's top goes back to the system each time and comes back page by
+// page on the next statement: a save of many lines spent a third of its time
+// in those calls. The process keeps up to 64 MB of freed heap instead.
+void KeepFreedHeap() {
+    static const bool kept = [] {
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+        return true;
+    }();
+    (void)kept;
+}
+
+}  // namespace
+
 TORVO_BaseDataModule::TORVO_BaseDataModule() : TORVO_BaseDataModule(DefaultDatabaseFile()) {}
 
 TORVO_BaseDataModule::TORVO_BaseDataModule(std::filesystem::path databaseFile, BookCheck check)
     : file_(std::move(databaseFile)), check_(check), statements_(std::make_unique<StatementCache>(kCachedStatements)) {
+    KeepFreedHeap();
     Open();
 }
 

@@ -260,6 +260,22 @@ TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
 }
 
 // A reader of some whole months rebuilds only the marked months among them;
+
+// A mark already there stands, whatever conflict action the statement that
+// writes the rows names: the write goes through and the day is marked once.
+TEST_F(MonthTotals, AMarkAlreadyThereFailsNoWrite) {
+    sheet("2024-12-31");
+    ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-M', '201', '2024-03-05', 'K1')"));
+    for (const char* write :
+         {"INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-M', 'XS-M-1', 'SP-1', 2, 7.5)",
+          "INSERT OR ROLLBACK INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-M', 'XS-M-2', 'SP-1', 1, 7.5)",
+          "INSERT OR ABORT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-M', 'XS-M-3', 'SP-1', 1, 7.5)",
+          "UPDATE OR FAIL t03a02 SET a1 = 4 WHERE mxguid = 'XS-M-1'",
+          "UPDATE OR ABORT t03a01 SET djtypebh = '201' WHERE djbh = 'XS-M'"})
+        EXPECT_TRUE(exec(write)) << write;
+    EXPECT_EQ(count("t03a02", "djbh = 'XS-M'"), 3);
+    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM month_totals_stale"), "2024-03-05");
+}
 // the others wait for a reader of theirs.
 TEST_F(MonthTotals, AnAnalysisRebuildsOnlyTheMonthsItReads) {
     sheet("2024-12-31");
