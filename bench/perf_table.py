@@ -39,6 +39,18 @@ BOOK_OPTIONS = [
     ("--opening-months", 2),
 ]
 
+# A book of the same base data and rules and no documents: the saves that
+# must not grow with the book are timed on it too, beside the same saves on
+# the five-year book.
+DOCUMENT_COUNTS = {"--purchase-lines", "--return-lines", "--rebates", "--transfer-lines", "--adjustment-lines",
+                   "--input-invoice-lines", "--output-invoice-lines", "--tax-payments", "--sales-lines",
+                   "--sales-return-lines", "--flow-lines", "--receipts", "--receivable-adjustments",
+                   "--expense-vouchers", "--other-incomes", "--fund-transfers", "--accounting-vouchers",
+                   "--salary-months", "--opening-months"}
+BASE_BOOK_OPTIONS = [(o, 0 if o in DOCUMENT_COUNTS else v) for o, v in BOOK_OPTIONS]
+BASE_BOOK_RUNS = {"sales_bench": "AddSale"}  # program: the benchmarks it runs on that book too
+BASE_BOOK_NOTE = " (book of base data only)"
+
 # The benchmark programs in the order of the table, with the area each
 # covers. rule_engine_bench writes its own year of sales into a book without
 # any and so cannot run on this one; backup_bench times no page call.
@@ -97,7 +109,7 @@ SPECIAL_PAIRS = {
 # The kind of each timed call, which sets its aim: a list page, a document's
 # form or a base-data page, an analysis or report, the balance sheet, a save,
 # a back-dated recost, or none.
-SAVES = {"AddReceipt30", "AddSale100", "AddCustomer", "EditCustomer", "AddProduct", "EditProduct"}
+SAVES = {"AddReceipt30", "AddSale100", "AddSale10", "AddCustomer", "EditCustomer", "AddProduct", "EditProduct"}
 NO_AIM = {"NextNumber", "AfterProductEdit/dictionary", "AfterProductEdit/two lists",
           "AfterCustomerEdit/three lists", "FullRun/empty table/run", "FullRun/stored costs/run",
           "FullRun/stored costs/thread"}
@@ -169,14 +181,14 @@ def load_average():
     return " / ".join(f"{x:.2f}" for x in os.getloadavg())
 
 
-def book_for(build, book_root):
-    """The cached book for BOOK_OPTIONS (generated when missing) and what its generation wrote."""
+def book_for(build, book_root, options=BOOK_OPTIONS):
+    """The cached book for the options (generated when missing) and what its generation wrote."""
     bookgen = build / "bench" / "orvo-bookgen"
     delivered = build / "bin" / "delivered" / "erpdb.mdb"
     for needed in (bookgen, delivered):
         if not needed.exists():
             sys.exit(f"perf_table: {needed} is missing; build the targets first (see the README)")
-    h = hashlib.sha256(repr(BOOK_OPTIONS).encode())
+    h = hashlib.sha256(repr(options).encode())
     file_digest(bookgen, h)
     file_digest(delivered, h)
     folder = book_root / h.hexdigest()[:16]
@@ -188,7 +200,7 @@ def book_for(build, book_root):
     if book_root.exists():  # books of other options or programs are no longer wanted
         shutil.rmtree(book_root)
     args = [str(bookgen), "--out", str(book), "--force"]
-    for option, value in BOOK_OPTIONS:
+    for option, value in options:
         args += [option, str(value)]
     print("generating the book:", " ".join(args[1:]), flush=True)
     start = time.monotonic()
@@ -203,15 +215,15 @@ def book_for(build, book_root):
     return book, info, True
 
 
-def run_bench(program, book, min_time, timeout, results):
+def run_bench(program, book, min_time, timeout, results, name=None, extra=()):
     """Runs one benchmark program on the book, keeping its JSON output and its console output in the
-    results folder; answers what read_results answers."""
-    name = program.name
+    results folder under the name (the program's by default); answers what read_results answers."""
+    name = name or program.name
     out, log, status = results / f"{name}.json", results / f"{name}.log", results / f"{name}.status"
     for old in (out, log, status):
         old.unlink(missing_ok=True)
     args = [str(program), str(book), f"--benchmark_out={out}", "--benchmark_out_format=json",
-            f"--benchmark_min_time={min_time}"]
+            f"--benchmark_min_time={min_time}", *extra]
     timeout = max(timeout, TIMEOUTS.get(name, 0))
     start = time.monotonic()
     error = None
@@ -355,8 +367,24 @@ def main():
         print(f"{bench}: {len(runs)} timings in {seconds:.0f} s" + (f"; {error}" if error else ""), flush=True)
         if error:
             failures.append(f"{bench}: {error}".replace("\n", " "))
+        timed = [(what, dispatch, bare, note, "") for what, dispatch, bare, note in rows_of(bench, runs)]
+        if bench in BASE_BOOK_RUNS:
+            base_name = bench + "-base-book"
+            if args.reuse:
+                base_runs, base_error, base_seconds = read_results(results, base_name)
+            else:
+                base_book, _, _ = book_for(build, build / "bench" / "perf-base-book", BASE_BOOK_OPTIONS)
+                print(f"{bench} on the book of base data ...", flush=True)
+                base_runs, base_error, base_seconds = run_bench(
+                    program, base_book, args.min_time, args.timeout, results, base_name,
+                    [f"--benchmark_filter={BASE_BOOK_RUNS[bench]}"])
+            seconds += base_seconds
+            if base_error:
+                failures.append(f"{base_name}: {base_error}".replace("\n", " "))
+            timed += [(what, dispatch, bare, note, BASE_BOOK_NOTE)
+                      for what, dispatch, bare, note in rows_of(bench, base_runs)]
         rows = []
-        for what, dispatch, bare, note in rows_of(bench, runs):
+        for what, dispatch, bare, note, book_note in timed:
             ratio = dispatch / bare if dispatch is not None and bare else None
             kind = kind_of(bench, what)
             state = verdict(kind, dispatch, ratio)
@@ -364,7 +392,7 @@ def main():
                 state = "**missed**"
             if state in tally:
                 tally[state] += 1
-            rows.append(f"| {what} | {fmt_ms(dispatch)} | {fmt_ms(bare)} | "
+            rows.append(f"| {what}{book_note} | {fmt_ms(dispatch)} | {fmt_ms(bare)} | "
                         f"{'—' if ratio is None else f'{ratio:.2f}'} | {AIMS[kind]} | {state} | "
                         f"{note.replace('|', '/')} |")
         if rows:
