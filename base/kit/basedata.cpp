@@ -140,6 +140,43 @@ std::int64_t InsertRow(TORVO_BaseDataModule& db, std::string_view table, const R
     return db.LastInsertId();
 }
 
+void InsertRows(TORVO_BaseDataModule& db, std::string_view table, const std::vector<RowValues>& rows) {
+    // Each statement is a savepoint of its own, whose journal copies every
+    // page it touches: a statement per row made a document's lines cost
+    // several times their own writes. Up to 100 rows go in one statement.
+    constexpr std::size_t kRowsPerStatement = 100;
+    const std::string t = identifier(std::string(table));
+    const auto sameColumns = [](const RowValues& a, const RowValues& b) {
+        if (a.items().size() != b.items().size()) return false;
+        for (std::size_t i = 0; i < a.items().size(); ++i)
+            if (a.items()[i].first != b.items()[i].first) return false;
+        return true;
+    };
+    for (std::size_t first = 0; first < rows.size();) {
+        const RowValues& shape = rows[first];
+        if (shape.empty()) {
+            InsertRow(db, table, shape);
+            ++first;
+            continue;
+        }
+        std::size_t end = first + 1;
+        while (end < rows.size() && end - first < kRowsPerStatement && sameColumns(shape, rows[end])) ++end;
+        std::string columns, marks;
+        for (const auto& item : shape.items()) {
+            columns += (columns.empty() ? "" : ", ") + identifier(item.first);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        std::string sql = "INSERT INTO " + t + " (" + columns + ") VALUES ";
+        SqlParams params;
+        for (std::size_t i = first; i < end; ++i) {
+            sql += (i == first ? "(" : ", (") + marks + ")";
+            for (const auto& item : rows[i].items()) params.push_back(item.second);
+        }
+        if (!db.ExeSQL(sql, params)) throw std::runtime_error("insert into " + t + " failed");
+        first = end;
+    }
+}
+
 int UpdateRow(TORVO_BaseDataModule& db, std::string_view table, std::string_view keyColumn, const std::string& key,
               const RowValues& values) {
     if (values.empty()) return 0;

@@ -126,6 +126,9 @@ RowValues CopyMembers(TORVO_BaseDataModule& db, const Json& request, const Recor
 // INSERT of one row; answers its id. Throws when the statement fails (the
 // failure also marks the open transaction).
 std::int64_t InsertRow(TORVO_BaseDataModule& db, std::string_view table, const RowValues& values);
+// INSERT of many rows, the rows that name the same columns one after the
+// other by statements of many rows each. Throws when a statement fails.
+void InsertRows(TORVO_BaseDataModule& db, std::string_view table, const std::vector<RowValues>& rows);
 // UPDATE of the rows whose key column holds the key; answers the number of
 // rows changed. Nothing to set changes nothing. Throws when the statement
 // fails.

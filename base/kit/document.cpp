@@ -275,11 +275,7 @@ std::vector<std::string> DocumentSave::InsertLines(const std::string& number, co
         rows.push_back(std::move(row));
         keys.push_back(std::move(key));
     }
-    // A statement per line, not one of many rows: the line tables carry
-    // AFTER INSERT triggers (the stale-month marks), and SQLite first copies
-    // the rows of a many-row INSERT into such a table into a temporary
-    // table, which made a 100-line sale's lines three times slower.
-    for (const RowValues& row : rows) InsertRow(db_, layout_.lineTable, row);
+    InsertRows(db_, layout_.lineTable, rows);
     return keys;
 }
 
