@@ -416,4 +416,29 @@ TEST_F(BalanceSheet, ViewsSkipTheArmsOfOtherAccounts) {
     }
 }
 
+
+// A day of the ledger's legs reads the documents of that day: purchases paid
+// with the document on other days add no step to it, however many the book
+// holds (they are found by their payment date, not walked by type).
+TEST_F(BalanceSheet, ADaysLegsReadOnlyThatDaysPayments) {
+    sqlite3* db = ORVO_BaseDB->Connection();
+    auto steps = [&] {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT total(dr) - total(cr) FROM gl_bs_legs "
+                                "WHERE djdate >= '2024-06-01' AND djdate < '2024-06-01~'";
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        const int n = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    const std::string cash = value("SELECT kmdm FROM t01a08 WHERE bh = '1001'");
+    const int before = steps();
+    for (int i = 0; i < 30; ++i)
+        purchase("CG-P" + std::to_string(i), "101", "2024-05-02", {.a5 = 10, .kmdm = cash, .sfkdate = "2024-05-03"},
+                 {.qty = 1, .price = 10});
+    EXPECT_EQ(steps(), before);
+}
+
 }  // namespace
