@@ -62,7 +62,7 @@ public:
     std::vector<ReadPlan> plansReading(const std::vector<std::string>& tables) {
         sqlite3_trace_v2(db_, 0, nullptr, nullptr);  // the plans' own statements are not recorded
         std::vector<ReadPlan> plans;
-        for (const std::string& sql : reads_) {
+        for (const std::string& sql : statements_) {
             bool names = false;
             for (const auto& table : tables) names = names || sql.find(table) != std::string::npos;
             if (names) plans.push_back(planOf(sql));
@@ -77,7 +77,7 @@ public:
     std::vector<ReadPlan> allPlans() {
         sqlite3_trace_v2(db_, 0, nullptr, nullptr);
         std::vector<ReadPlan> plans;
-        for (const std::string& sql : reads_) plans.push_back(planOf(sql));
+        for (const std::string& sql : statements_) plans.push_back(planOf(sql));
         for (const std::string& trigger : triggers_)
             for (const std::string& sql : triggerStatements(trigger)) plans.push_back(planOf(sql));
         sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &PlanWatch::trace, this);
@@ -148,13 +148,13 @@ private:
             return 0;
         }
         auto* stmt = static_cast<sqlite3_stmt*>(statement);
-        if (self->everything_ || sqlite3_stmt_readonly(stmt)) self->reads_.insert(sqlite3_sql(stmt));
+        if (self->everything_ || sqlite3_stmt_readonly(stmt)) self->statements_.insert(sqlite3_sql(stmt));
         return 0;
     }
 
     sqlite3* db_;
     bool everything_;
-    std::set<std::string> reads_;  // every statement when everything_ is set
+    std::set<std::string> statements_;  // the reads, or every statement when everything_ is set
     std::set<std::string> triggers_;
 };
 

@@ -141,9 +141,10 @@ std::int64_t InsertRow(TORVO_BaseDataModule& db, std::string_view table, const R
 }
 
 void InsertRows(TORVO_BaseDataModule& db, std::string_view table, const std::vector<RowValues>& rows) {
-    // Each statement is a savepoint of its own, whose journal copies every
-    // page it touches: a statement per row made a document's lines cost
-    // several times their own writes. Up to 100 rows go in one statement.
+    // Each statement in a transaction keeps its own journal of the pages it
+    // changes, so that it can be undone alone: a statement per row made a
+    // document's lines cost several times their own writes. Up to 100 rows
+    // go in one statement.
     constexpr std::size_t kRowsPerStatement = 100;
     const std::string t = identifier(std::string(table));
     const auto sameColumns = [](const RowValues& a, const RowValues& b) {
