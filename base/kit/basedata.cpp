@@ -143,9 +143,11 @@ std::int64_t InsertRow(TORVO_BaseDataModule& db, std::string_view table, const R
 void InsertRows(TORVO_BaseDataModule& db, std::string_view table, const std::vector<RowValues>& rows) {
     // Each statement in a transaction keeps its own journal of the pages it
     // changes, so that it can be undone alone: a statement per row made a
-    // document's lines cost several times their own writes. Up to 100 rows
-    // go in one statement.
-    constexpr std::size_t kRowsPerStatement = 100;
+    // document's lines cost several times their own writes. The rows go in
+    // by statements of 64, 32, ... 1 rows, so that a table keeps few texts
+    // in the connection's cache of prepared statements whatever the counts
+    // of its documents' lines.
+    constexpr std::size_t kRowsPerStatement = 64;
     const std::string t = identifier(std::string(table));
     const auto sameColumns = [](const RowValues& a, const RowValues& b) {
         if (a.items().size() != b.items().size()) return false;
@@ -162,6 +164,7 @@ void InsertRows(TORVO_BaseDataModule& db, std::string_view table, const std::vec
         }
         std::size_t end = first + 1;
         while (end < rows.size() && end - first < kRowsPerStatement && sameColumns(shape, rows[end])) ++end;
+        while ((end - first) & (end - first - 1)) --end;  // a power of two
         std::string columns, marks;
         for (const auto& item : shape.items()) {
             columns += (columns.empty() ? "" : ", ") + identifier(item.first);
