@@ -388,21 +388,26 @@ TEST_F(BalanceSheet, ProfitAnalysesAgree) {
 
 namespace {
 
+// The virtual machine's steps a statement takes to its last row: what it
+// reads, whatever the time it takes.
+int VmSteps(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
+    const int n = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+    sqlite3_finalize(st);
+    return n;
+}
+
 // A view skips the legs of other accounts: the steps of its statement do
 // not grow with the sales of the book, while those of receivables do.
 TEST_F(BalanceSheet, ViewsSkipTheArmsOfOtherAccounts) {
     ASSERT_NE(ORVO_BaseDB, nullptr);
     sqlite3* db = ORVO_BaseDB->Connection();
     auto steps = [&](const std::string& view) {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "SELECT total(qcje) + total(zjje) - total(jsje) FROM " + view +
-                                " WHERE djdate <= '2024-12-31'";
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-        }
-        const int n = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
-        sqlite3_finalize(st);
-        return n;
+        return VmSteps(db, "SELECT total(qcje) + total(zjje) - total(jsje) FROM " + view +
+                               " WHERE djdate <= '2024-12-31'");
     };
     const std::vector<std::string> views = {"Cash_Zcfz", "Gdzc_Zcfz", "Yfytk_Zcfz", "Yszk_Zcfz"};
     std::map<std::string, int> before;
@@ -423,15 +428,8 @@ TEST_F(BalanceSheet, ViewsSkipTheArmsOfOtherAccounts) {
 TEST_F(BalanceSheet, ADaysLegsReadOnlyThatDaysPayments) {
     sqlite3* db = ORVO_BaseDB->Connection();
     auto steps = [&] {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "SELECT total(dr) - total(cr) FROM gl_bs_legs "
-                                "WHERE djdate >= '2024-06-01' AND djdate < '2024-06-01~'";
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-        }
-        const int n = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
-        sqlite3_finalize(st);
-        return n;
+        return VmSteps(db, "SELECT total(dr) - total(cr) FROM gl_bs_legs "
+                           "WHERE djdate >= '2024-06-01' AND djdate < '2024-06-01~'");
     };
     const std::string cash = value("SELECT kmdm FROM t01a08 WHERE bh = '1001'");
     const int before = steps();
