@@ -387,10 +387,11 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
 }
 
 // Only what the unit costs of some products (cost_stale_products) move in a
-// month's sales and pure-sales totals: the cost of the codes whose rows name
-// those products, every row of such a code read again so that its cost is
-// summed as a rebuild of the month sums it, and the quantities of those
-// products left uncosted. Every other row stays.
+// month's sales and pure-sales totals: each code's cost moves by its rows'
+// quantities of those products times the change of their unit cost, from
+// the cost the totals were built with (kept with the mark) to the one of
+// now, and the quantities of those products left uncosted are written
+// again. Only the month's rows of those products are read.
 bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     // ?5 is the table's name in uncosted_month_totals, ?6 the family's.
     SqlParams params = SalesMonth(month);
@@ -399,33 +400,31 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)";
     for (const SalesTotals& totals : kSalesTotals) {
         const bool pure = std::string(totals.kind) == "pure";
-        // The month's rows (all_rows), the customers and salesmen of those
-        // naming a changed product (hit), and the rows of every code reached.
-        // A code without a value (NULL) is reached when a row without one
-        // names a changed product.
-        const auto reaches = [](const std::string& column) {
-            return "(r." + column + " IN (SELECT " + column + " FROM hit_" + column + ") OR (r." + column +
-                   " IS NULL AND EXISTS (SELECT 1 FROM hit_" + column + " WHERE " + column + " IS NULL)))";
-        };
-        const std::string reached =
-            "all_rows AS MATERIALIZED (" + std::string(totals.rows) + "), "
-            "hit_kh AS MATERIALIZED (SELECT DISTINCT kh FROM all_rows WHERE sp " + products + "), "
-            "hit_zy AS MATERIALIZED (SELECT DISTINCT zy FROM all_rows WHERE sp " + products + "), "
-            "rows AS MATERIALIZED (SELECT * FROM all_rows r WHERE r.sp " + products + " OR " + reaches("kh") +
-            " OR " + reaches("zy") + "), "
-            "keyed AS MATERIALIZED ("
-            "SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows r WHERE " + reaches("kh") +
-            " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows r WHERE r.sp " + products +
-            " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows r WHERE " + reaches("zy") + ")";
-        if (!RebuildUncosted(db, totals, totals.rows, params, products) ||
-            !db.ExeSQL("WITH " + reached + ", " + kSalesCosts + " UPDATE " + totals.table +
-                           " AS s SET cb = c.cb, cb_low = k.cb FROM costs c JOIN cost_lows k ON k.entity = c.entity "
-                           "AND k.src = c.src AND k.t IS c.t AND k.code IS c.code "
+        // The rows of the changed products, read once for both writes.
+        if (!EmptyScratchTable(db, "cost_moved_rows", "src, t, kh, sp, zy, sl, je, cm") ||
+            !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) SELECT * FROM (" +
+                           std::string(totals.rows) + ") r WHERE r.sp " + products,
+                       params) ||
+            !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products))
+            return false;
+        // Only the rows costed at the month's own unit costs carry a cost.
+        const std::string moved =
+            "moved AS MATERIALIZED (SELECT r.src, r.t, r.kh, r.sp, r.zy, "
+            "r.sl * (ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS d FROM temp.cost_moved_rows r "
+            "JOIN cost_stale_products p ON p.family = ?6 AND p.months = ?1 AND p.spdm = r.sp "
+            "LEFT JOIN t01a29 c ON c.spdm = r.sp AND c.months = ?4 WHERE r.cm IS ?4), "
+            "deltas AS MATERIALIZED (SELECT entity, src, t, code, total(d) AS d FROM ("
+            "SELECT 'khdm' AS entity, src, t, kh AS code, d FROM moved"
+            " UNION ALL SELECT 'spdm', src, t, sp, d FROM moved"
+            " UNION ALL SELECT 'zydm', src, t, zy, d FROM moved) GROUP BY entity, src, t, code)";
+        if (!db.ExeSQL("WITH " + moved + " UPDATE " + totals.table +
+                           " AS s SET cb = s.cb + c.d FROM deltas c "
                            "WHERE s.entity IN ('khdm', 'spdm', 'zydm') AND s.months = ?1 AND s.entity = c.entity AND " +
                            (pure ? "s.src = c.src" : "c.src = 'xs'") +
                            " AND s.code IS c.code AND s.djtypebh IS c.t AND s.code IS c.code COLLATE BINARY "
                            "AND s.djtypebh IS c.t COLLATE BINARY",
-                       params))
+                       params) ||
+            !db.ExeSQL("DELETE FROM temp.cost_moved_rows"))
             return false;
     }
     return true;

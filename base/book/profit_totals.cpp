@@ -331,43 +331,29 @@ bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std:
 
 bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                        const std::string& nextFirstDay) {
-    const SqlParams params{month, firstDay, nextFirstDay, std::string("profit")};
-    const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?4 AND months = ?1)";
-    // The codes the changed products reach (their customers and salesmen in
-    // the month, costed or not, and the products), and the cost of sales of
-    // every such code summed as the month's rebuild sums it: the rows of
-    // the cost of sales, those without the code's entity left out by the
-    // customer and drug forms.
+    // ?4 is the family, ?5 the month's key in the unit costs ('yyyymm').
+    const SqlParams params{month, firstDay, nextFirstDay, std::string("profit"), month.substr(0, 4) + month.substr(5, 2)};
+    // The cost of sales of every code moves by its sales lines' quantities
+    // of the changed products times the change of their unit cost, from the
+    // cost the totals were built with (kept with the mark) to the one of
+    // now; the rows without the code's entity are left out by the customer
+    // and drug forms, as the month's rebuild leaves them out.
     const std::string with =
-        "WITH hit AS MATERIALIZED (SELECT DISTINCT ifnull(h.khdm, '') AS khdm, ifnull(l.zydm, '') AS zydm "
-        "FROM t03a02 l JOIN t03a01 h ON h.djbh = l.djbh WHERE l.spdm " + products +
-        " AND h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3), "
-        "reached AS MATERIALIZED (SELECT 'khdm' AS entity, khdm AS code FROM hit UNION SELECT 'zydm', zydm FROM hit "
-        "UNION SELECT 'spdm', spdm FROM cost_stale_products WHERE family = ?4 AND months = ?1), "
-        "r AS MATERIALIZED (SELECT khdm, spdm, zydm, (CASE djtypebh WHEN '203' THEN -1.0 ELSE 1.0 END) * je AS je "
-        "FROM costed_sales_lines WHERE djdate >= ?2 AND djdate < ?3), "
-        "e AS MATERIALIZED (SELECT 'khdm' AS entity, khdm AS code, je FROM r WHERE khdm <> '' AND khdm IN "
-        "(SELECT khdm FROM hit) UNION ALL SELECT 'spdm', spdm, je FROM r WHERE spdm <> '' AND spdm " + products +
-        " UNION ALL SELECT 'zydm', zydm, je FROM r WHERE zydm IN (SELECT zydm FROM hit)), "
-        "s AS MATERIALIZED (SELECT entity, code, total(je) AS xscb FROM e GROUP BY entity, code), "
-        "l AS (SELECT entity, code, total(je) AS xscb FROM (SELECT entity, code, je FROM e "
-        "UNION ALL SELECT entity, code, -xscb FROM s) GROUP BY entity, code) ";
-    // The sums are computed once, into scratch tables the three writes read.
+        "WITH moved AS MATERIALIZED (SELECT ifnull(h.khdm, '') AS khdm, ifnull(l.spdm, '') AS spdm, "
+        "ifnull(l.zydm, '') AS zydm, (CASE h.djtypebh WHEN '203' THEN -1.0 ELSE 1.0 END) * ifnull(l.a1, 0) * "
+        "(ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS je "
+        "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh "
+        "JOIN cost_stale_products p ON p.family = ?4 AND p.months = ?1 AND p.spdm = l.spdm "
+        "LEFT JOIN t01a29 c ON c.spdm = l.spdm AND c.months = ?5 "
+        "WHERE h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3) "
+        "INSERT INTO temp.profit_cost_sums (entity, code, xscb) "
+        "SELECT entity, code, total(je) FROM (SELECT 'khdm' AS entity, khdm AS code, je FROM moved WHERE khdm <> '' "
+        "UNION ALL SELECT 'spdm', spdm, je FROM moved WHERE spdm <> '' "
+        "UNION ALL SELECT 'zydm', zydm, je FROM moved) GROUP BY entity, code";
+    // The moves are summed once, into a scratch table both writes read.
     const std::string leading = std::string("t.") + kMonthTables[0].leading;
-    const auto emptyScratch = [&] {
-        return EmptyScratchTable(db, "profit_cost_reached", "entity, code") &&
-               EmptyScratchTable(db, "profit_cost_sums", "entity, code, xscb, xscb_low");
-    };
-    if (!emptyScratch() ||
-        !db.ExeSQL(with + "INSERT INTO temp.profit_cost_reached (entity, code) SELECT entity, code FROM reached",
-                   params) ||
-        !db.ExeSQL(with + "INSERT INTO temp.profit_cost_sums (entity, code, xscb, xscb_low) "
-                          "SELECT s.entity, s.code, s.xscb, l.xscb FROM s JOIN l ON l.entity = s.entity AND l.code = s.code",
-                   params) ||
-        !db.ExeSQL("UPDATE profit_month_totals AS t SET xscb = 0.0, xscb_low = 0.0 WHERE " + leading +
-                       " AND t.months = ? AND (t.entity, t.code) IN (SELECT entity, code FROM temp.profit_cost_reached)",
-                   SqlParams{month}) ||
-        !db.ExeSQL("UPDATE profit_month_totals AS t SET xscb = s.xscb, xscb_low = s.xscb_low "
+    if (!EmptyScratchTable(db, "profit_cost_sums", "entity, code, xscb") || !db.ExeSQL(with, params) ||
+        !db.ExeSQL("UPDATE profit_month_totals AS t SET xscb = t.xscb + s.xscb "
                    "FROM temp.profit_cost_sums s WHERE " + leading +
                        " AND t.months = ? AND t.entity = s.entity AND t.code = s.code",
                    SqlParams{month}) ||
@@ -376,11 +362,11 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
         !db.ExeSQL("INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
                    "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
                    "SELECT ?1, s.entity, s.code, 0.0, 0.0, 0.0, s.xscb, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, "
-                   "s.xscb_low, 0.0, 0.0, 0.0 FROM temp.profit_cost_sums s "
+                   "0.0, 0.0, 0.0, 0.0 FROM temp.profit_cost_sums s "
                    "WHERE NOT EXISTS (SELECT 1 FROM profit_month_totals t WHERE " + leading +
                        " AND t.months = ?1 AND t.entity = s.entity AND t.code = s.code)",
                    SqlParams{month}) ||
-        !emptyScratch())
+        !db.ExeSQL("DELETE FROM temp.profit_cost_sums"))
         return false;
     // The taxes at the products' purchase rates, whose base is the cost,
     // kept per product: only the changed products' rows.

@@ -249,6 +249,14 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
         {"a unit cost for a month that had none", "INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202307', 0.75)",
          {}},
         {"a month's unit cost removed", "DELETE FROM t01a29 WHERE spdm = 'SP-3' AND months = '202304'", {}},
+        // The totals move from the cost they were built with: the first
+        // change's, not the second's.
+        {"a unit cost changed twice before it is read",
+         "INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-1', '202303', 9), ('SP-1', '202303', 2.25) "
+         "ON CONFLICT (spdm, months) DO UPDATE SET cb = excluded.cb",
+         {}},
+        {"a unit cost moved to another month", "UPDATE t01a29 SET months = '202305' WHERE spdm = 'SP-1' AND months = '202303'",
+         {}},
     };
     const std::map<std::string, std::string> products = {{"阿莫西林", "SP-1"}, {"布洛芬", "SP-2"}, {"头孢", "SP-3"}};
     const std::map<std::string, std::string> salesmen = {{"张三", "ZY-1"}, {"李四", "ZY-2"}};

@@ -231,6 +231,15 @@ TEST_F(StoredProfitTotals, FollowEveryWrite) {
         {"a month's unit costs removed", [&] { ASSERT_TRUE(exec("DELETE FROM t01a29 WHERE months = '202403'")); }},
         {"a unit cost for a month that had none",
          [&] { ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202403', 2.5)")); }},
+        // The totals move from the cost they were built with: the first
+        // change's, not the second's.
+        {"a unit cost changed twice before it is read",
+         [&] {
+             ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 3 WHERE months = '202401'"));
+             ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb - 1.5 WHERE months = '202401'"));
+         }},
+        {"a unit cost moved to another month",
+         [&] { ASSERT_TRUE(exec("UPDATE t01a29 SET months = '202403' WHERE spdm = 'SP-1' AND months = '202402'")); }},
         {"an expense voucher",
          [&] {
              voucher("FY-2", "2024-03-05", {{"FYM-3", "KM-CLF", 40, "ZY-1"}});
