@@ -75,6 +75,9 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Where the statements printed with ORVO_BENCH_SLOW_MS are timed from.
+const Clock::time_point traceStart = Clock::now();
+
 struct Line {
     std::string spdm;
     std::int64_t quantity = 0;
@@ -135,7 +138,7 @@ int TraceSlowStatement(unsigned, void*, void* statement, void* nanoseconds) {
     const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
     if (limit >= 0 && ms > limit) {
         char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-        std::fprintf(stderr, "  slow %8.1f ms  %.240s\n", ms, sql ? sql : "");
+        std::fprintf(stderr, "  slow %8.1f ms at %9.1f ms  %.240s\n", ms, since(traceStart) * 1e3, sql ? sql : "");
         sqlite3_free(sql);
     }
     return 0;
@@ -322,6 +325,8 @@ void FirstRead(benchmark::State& state, const Report& report, const Change& chan
             const auto changeStart = Clock::now();
             change.make();
             const double changeSeconds = since(changeStart);
+            if (std::getenv("ORVO_BENCH_SLOW_MS"))
+                std::fprintf(stderr, "  first read from %9.1f ms\n", since(traceStart) * 1e3);
             const double first = timedCall(report, reply);
             mustSucceed(report.model, reply);
             state.SetIterationTime(first);
