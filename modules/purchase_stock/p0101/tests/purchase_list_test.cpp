@@ -100,6 +100,41 @@ TEST_F(PurchaseListTest, FiltersSelectTheDocumentsAndTotalsFollowThem) {
     EXPECT_LT(page(std::string(kYear) + R"(,"djtypebh":"102")").D("a4"), 0) << "returns count negative";
 }
 
+// Each document's paid and discount sums are kept beside its payments: they
+// follow every write of them, and the list's totals with them.
+TEST_F(PurchaseListTest, PaidSumsFollowEveryWriteOfThePayments) {
+    const std::string first = value("SELECT djbh FROM t02a01 WHERE djtypebh = '101' ORDER BY djdate LIMIT 1");
+    const std::string last = value("SELECT djbh FROM t02a01 WHERE djtypebh = '101' ORDER BY djdate DESC LIMIT 1");
+    struct Write {
+        const char* what;
+        std::string sql;
+        SqlParams params;
+    };
+    const std::vector<Write> writes = {
+        {"two payments", "INSERT INTO t02a03 (mxguid, djbh, a1, a2) VALUES ('FK-1', ?1, 0.5, 10), ('FK-2', ?1, NULL, 2.25)",
+         {first}},
+        {"an amount and a discount changed", "UPDATE t02a03 SET a2 = 7, a1 = 0.25 WHERE mxguid = 'FK-1'", {}},
+        {"a payment moved to another document", "UPDATE t02a03 SET djbh = ? WHERE mxguid = 'FK-2'", {last}},
+        {"a payment deleted", "DELETE FROM t02a03 WHERE mxguid = 'FK-1'", {}},
+        {"every payment deleted", "DELETE FROM t02a03", {}},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(exec(w.sql, w.params));
+        const Json reply = page(kYear);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        for (const Json& row : records(reply)) {
+            const std::string number = row.S("djbh");
+            const double paid = std::stod(value("SELECT total(a2) FROM t02a03 WHERE djbh = ?", {number}));
+            const double discount = std::stod(value("SELECT total(a1) FROM t02a03 WHERE djbh = ?", {number}));
+            EXPECT_DOUBLE_EQ(row.D("yifukuan"), paid) << number;
+            EXPECT_DOUBLE_EQ(row.D("youhui"), discount) << number;
+            EXPECT_DOUBLE_EQ(row.D("nopay"), row.D("a4") - paid - discount) << number;
+        }
+        EXPECT_NEAR(reply.D("yifukuan"), std::stod(value("SELECT total(a2) FROM t02a03")), 1e-9);
+    }
+}
+
 TEST_F(PurchaseListTest, PagesCutOneOrderAndNamesFillTheRows) {
     // Ordered by supplier name: A's documents, then B's, then C's (no
     // sort-index row, still listed); descending the other way round.
