@@ -234,9 +234,12 @@ bool TORVO_BaseDataModule::Open() {
     // and the foreign keys; then a page cache of up to 64 MB (taken as it
     // fills), so that the lists and analyses of a book of some years find
     // the indexes they walk in memory rather than reading them again from
-    // the file at every call.
+    // the file at every call; and as much for the scratch tables a statement
+    // builds (its materialized parts, groupings and sorts), which past the
+    // default 2 MB were written out to a temporary file and read back: a
+    // month's rebuild of the sales totals groups some 100,000 rows.
     const char* setup[] = {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=WAL",
-                           "PRAGMA foreign_keys=ON", "PRAGMA cache_size=-65536"};
+                           "PRAGMA foreign_keys=ON", "PRAGMA cache_size=-65536", "PRAGMA temp.cache_size=-65536"};
     for (const char* sql : setup) {
         char* msg = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {

@@ -307,6 +307,10 @@ constexpr char kSalesKeyed[] =
     "keyed AS MATERIALIZED (SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows"
     " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows"
     " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows)";
+// The month's own unit costs (?4), read once by month: a scratch index of
+// them by product answers the many look-ups of a month's rows several
+// times faster than the whole cost table by product and month.
+constexpr char kMonthCosts[] = "month_costs AS MATERIALIZED (SELECT spdm, cb FROM t01a29 WHERE months = ?4)";
 // Each (code, product) group at its product's own unit cost of the month
 // (groups: the groups without one cost nothing here), their sums per code
 // (costs) and what those leave out (cost_lows).
@@ -314,7 +318,7 @@ constexpr char kSalesCosts[] =
     "groups AS MATERIALIZED (SELECT g.entity, g.src, g.t, g.code, g.sl * ifnull(c.cb, 0) AS cb "
     "FROM (SELECT entity, src, t, code, sp, cm, total(sl) AS sl FROM keyed "
     "GROUP BY entity, src, t, code, sp, cm) g "
-    "LEFT JOIN t01a29 c ON g.cm IS ?4 AND c.spdm = g.sp AND c.months = g.cm), "
+    "LEFT JOIN month_costs c ON g.cm IS ?4 AND c.spdm = g.sp), "
     "costs AS MATERIALIZED (SELECT entity, src, t, code, total(cb) AS cb FROM groups "
     "GROUP BY entity, src, t, code), "
     "cost_lows AS MATERIALIZED (SELECT entity, src, t, code, total(cb) AS cb FROM ("
@@ -337,9 +341,9 @@ bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const 
                      withKind) &&
            db.ExeSQL("INSERT INTO uncosted_month_totals "
                      "(totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
-                     "WITH rows AS MATERIALIZED (SELECT * FROM (" + rows +
+                     "WITH " + std::string(kMonthCosts) + ", rows AS MATERIALIZED (SELECT * FROM (" + rows +
                          ") r WHERE (r.cm IS NOT ?4 OR NOT EXISTS "
-                         "(SELECT 1 FROM t01a29 c WHERE c.spdm = r.sp AND c.months = r.cm))" +
+                         "(SELECT 1 FROM month_costs c WHERE c.spdm = r.sp))" +
                          (products.empty() ? "" : " AND r.sp " + products) + "), " + kSalesKeyed +
                          " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "
                          "GROUP BY entity, src, t, code, sp, cm",
@@ -366,7 +370,8 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
                        SqlParams{month}) ||
             !RebuildUncosted(db, totals, totals.rows, params) ||
             !db.ExeSQL(
-                "WITH rows AS MATERIALIZED (" + std::string(totals.rows) + "), " + kSalesKeyed + ", " + kSalesCosts +
+                "WITH " + std::string(kMonthCosts) + ", rows AS MATERIALIZED (" + totals.rows + "), " + kSalesKeyed +
+                    ", " + kSalesCosts +
                     ", sums AS MATERIALIZED (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, "
                     "count(*) AS n FROM keyed GROUP BY entity, src, t, code), "
                     "lows AS (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je FROM ("
@@ -491,16 +496,14 @@ bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
 bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
     // Each day's quantities at their unit costs, valued once for both the
     // cost of sales and the stock.
-    // The days are of one month: its unit costs are read once, by month,
-    // into a scratch index by product, which is some five times faster
-    // than looking each product and month up in the whole cost table.
+    // The days are of one month, whose unit costs apply.
     SqlParams params = days.params();
     params.emplace_back(days.month.substr(0, 4) + days.month.substr(5, 2));
     return EmptyScratchTable(db, "cost_legs_of_days", "djdate, sold, returned, n") &&
-           db.ExeSQL("WITH c AS MATERIALIZED (SELECT spdm, cb FROM t01a29 WHERE months = ?4) "
-                     "INSERT INTO temp.cost_legs_of_days (djdate, sold, returned, n) "
-                     "SELECT q.djdate, total(q.sold * ifnull(c.cb, 0)), total(q.returned * ifnull(c.cb, 0)), "
-                     "sum(q.sold_n + q.returned_n) FROM sales_cost_quantities q JOIN c ON c.spdm = q.spdm "
+           db.ExeSQL("WITH " + std::string(kMonthCosts) +
+                         " INSERT INTO temp.cost_legs_of_days (djdate, sold, returned, n) "
+                         "SELECT q.djdate, total(q.sold * ifnull(c.cb, 0)), total(q.returned * ifnull(c.cb, 0)), "
+                         "sum(q.sold_n + q.returned_n) FROM sales_cost_quantities q JOIN month_costs c ON c.spdm = q.spdm "
                      "WHERE q.djdate >= ?2 AND q.djdate < ?3 GROUP BY q.djdate",
                      params) &&
            db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n, costs) "
