@@ -27,7 +27,8 @@
 //   build/perf/bench/first_read_bench <book file> [--benchmark_filter=...]
 //
 // With ORVO_BENCH_SLOW_MS=<ms> the statements of the program's connection
-// slower than that are printed as they run.
+// slower than that are printed as they run (their first 240 characters, or
+// whole with ORVO_BENCH_SLOW_WHOLE set).
 //
 // The book is a file made by orvo-bookgen (the book of the timing table);
 // without one, a book of the generator's default size with sales, flows,
@@ -138,7 +139,9 @@ int TraceSlowStatement(unsigned, void*, void* statement, void* nanoseconds) {
     const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
     if (limit >= 0 && ms > limit) {
         char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-        std::fprintf(stderr, "  slow %8.1f ms at %9.1f ms  %.240s\n", ms, since(traceStart) * 1e3, sql ? sql : "");
+        static const bool whole = std::getenv("ORVO_BENCH_SLOW_WHOLE") != nullptr;
+        std::fprintf(stderr, "  slow %8.1f ms at %9.1f ms  %.*s\n", ms, since(traceStart) * 1e3, whole ? 1 << 30 : 240,
+                     sql ? sql : "");
         sqlite3_free(sql);
     }
     return 0;
