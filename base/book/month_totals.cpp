@@ -352,7 +352,7 @@ bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const 
 
 // The month ?1 with its days [?2, ?3) and its unit costs' month ?4.
 SqlParams SalesMonth(const std::string& month) {
-    return {month, month + "-01", NextMonth(month) + "-01", month.substr(0, 4) + month.substr(5, 2)};
+    return {month, month + "-01", NextMonth(month) + "-01", UnitCostMonth(month)};
 }
 
 // One month's sales totals and pure-sales totals per customer, product and
@@ -495,10 +495,10 @@ bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
 // cost of the day's month.
 bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
     // Each day's quantities at their unit costs, valued once for both the
-    // cost of sales and the stock.
-    // The days are of one month, whose unit costs apply.
+    // cost of sales and the stock; the days are of one month, whose unit
+    // costs apply.
     SqlParams params = days.params();
-    params.emplace_back(days.month.substr(0, 4) + days.month.substr(5, 2));
+    params.emplace_back(UnitCostMonth(days.month));
     return EmptyScratchTable(db, "cost_legs_of_days", "djdate, sold, returned, n") &&
            db.ExeSQL("WITH " + std::string(kMonthCosts) +
                          " INSERT INTO temp.cost_legs_of_days (djdate, sold, returned, n) "
@@ -739,6 +739,8 @@ bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOn
 }
 
 }  // namespace
+
+std::string UnitCostMonth(const std::string& month) { return month.substr(0, 4) + month.substr(5, 2); }
 
 bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const std::string& columns) {
     return db.ExeSQL("CREATE TEMP TABLE IF NOT EXISTS " + name + " (" + columns + ")") &&

@@ -43,6 +43,10 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
                            const std::string& lastMonth);
 
+// The key of a month 'yyyy-mm' in the monthly unit costs (t01a29.months,
+// 'yyyymm').
+std::string UnitCostMonth(const std::string& month);
+
 // A scratch table of a totals rebuild in the connection's temporary
 // database, made if missing and emptied: `name` with `columns` (a column
 // list without types). False when a statement fails.

@@ -332,7 +332,7 @@ bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std:
 bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                        const std::string& nextFirstDay) {
     // ?4 is the family, ?5 the month's key in the unit costs ('yyyymm').
-    const SqlParams params{month, firstDay, nextFirstDay, std::string("profit"), month.substr(0, 4) + month.substr(5, 2)};
+    const SqlParams params{month, firstDay, nextFirstDay, std::string("profit"), UnitCostMonth(month)};
     // The cost of sales of every code moves by its sales lines' quantities
     // of the changed products times the change of their unit cost, from the
     // cost the totals were built with (kept with the mark) to the one of

@@ -2,6 +2,7 @@
 -- payments' triggers: the purchase list's sums over a year of documents read
 -- one row per document instead of summing its payments four times over
 -- (the view's paid and discount are each named twice by its columns).
+-- The opening entries' view reads them too.
 -- A document's sums are those of all its payments, summed again from them on
 -- every write, in the order the payments' index keeps, as the view summed
 -- them.
@@ -24,6 +25,18 @@ END;
 CREATE TRIGGER t02a03_payment_sums_delete AFTER DELETE ON t02a03 WHEN OLD.djbh IS NOT NULL BEGIN
     INSERT INTO purchase_payment_sums (djbh, paid, discount) SELECT OLD.djbh, (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = OLD.djbh), (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = OLD.djbh) WHERE true ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
 END;
+
+-- The opening entries' payments are read the same way.
+DROP VIEW PayableOpeningRows;
+CREATE VIEW PayableOpeningRows AS
+SELECT 0 - e.id AS id, e.djbh, '003' AS djtypebh, e.djdate, e.gysdm, e.spdm, e.a1, e.a2, e.a4,
+       CASE WHEN e.a8 > 0 THEN 1 ELSE 0 END AS a7, e.a8, NULL AS a9,
+       e.paid AS yifukuan, e.discount AS youhui, e.a4 - e.paid - e.discount AS nopay
+FROM (SELECT o.id, o.djbh, o.a6 AS djdate, o.gysdm, o.spdm, o.spdm || '\' AS a1, o.a5 AS a2,
+             ifnull(o.a4, 0) * ifnull(o.a5, 0) AS a4,
+             ifnull(o.a4, 0) * ifnull(o.a5, 0) - ifnull(o.a8, 0) * ifnull(o.a9, 0) AS a8,
+             ifnull(s.paid, 0.0) AS paid, ifnull(s.discount, 0.0) AS discount
+      FROM t01a19 o LEFT JOIN purchase_payment_sums s ON s.djbh = o.djbh) e;
 
 DROP VIEW PurchaseDocumentRows;
 CREATE VIEW PurchaseDocumentRows AS

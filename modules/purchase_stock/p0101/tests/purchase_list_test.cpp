@@ -111,7 +111,9 @@ TEST_F(PurchaseListTest, PaidSumsFollowEveryWriteOfThePayments) {
         SqlParams params;
     };
     const std::vector<Write> writes = {
-        {"two payments", "INSERT INTO t02a03 (mxguid, djbh, a1, a2) VALUES ('FK-1', ?1, 0.5, 10), ('FK-2', ?1, NULL, 2.25)",
+        {"two payments, and one of the opening entry",
+         "INSERT INTO t02a03 (mxguid, djbh, a1, a2) VALUES ('FK-1', ?1, 0.5, 10), ('FK-2', ?1, NULL, 2.25), "
+         "('FK-3', 'YFQC-20240101-001', 0.75, 3)",
          {first}},
         {"an amount and a discount changed", "UPDATE t02a03 SET a2 = 7, a1 = 0.25 WHERE mxguid = 'FK-1'", {}},
         {"a payment moved to another document", "UPDATE t02a03 SET djbh = ? WHERE mxguid = 'FK-2'", {last}},
