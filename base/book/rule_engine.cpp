@@ -9,8 +9,10 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/book/clock.h"
 #include "base/book/connection.h"
@@ -470,35 +472,17 @@ struct Run {
         exec(std::string("DELETE FROM ") + set.heads + " WHERE " + where, params);
     }
 
-    // Writes the batch as one document when the rule accrues above zero on
-    // its total: the accrual shared among the groups by their bases, each
-    // share in the money precision, the last group taking what remains; a
-    // line only for a share above zero; the head's total is its stored
-    // lines. Answers whether a document was written.
-    bool write(const Rule& rule, const Batch& batch) {
-        ExactSum sum;
-        for (const Group& g : batch.groups) sum.add(g.base);
-        const double total = sum.value();
-        const double accrued = money(CalculateYTE(rule.tiers, total, rule.progressive));
-        if (!(accrued > 0)) return false;
-        const std::string number = MakeDJBH(set.docType, batch.date, &db);
-        if (number.empty()) throw EngineError("单据编号生成失败");
+    // One line of a generated document: its group, base, rate and amount.
+    struct Line {
+        const Group* group;
+        double base, rate, amount;
+    };
 
-        // The lines go in by statements of many rows each: a period of a
-        // busy rule has a line for every customer, product and salesman.
-        const std::string lineInsert = std::string("INSERT INTO ") + set.lines + " (djbh, mxguid, khdm, spdm, zydm, " +
-                                       (rule.onQuantity() ? "a1" : "a2") + ", a3, a4) VALUES ";
-        constexpr std::size_t kRowsPerStatement = 200;
-        std::string rowsSql;
-        SqlParams rowParams;
-        std::size_t pending = 0;
-        auto flush = [&] {
-            if (pending == 0) return;
-            exec(lineInsert + rowsSql, rowParams);
-            rowsSql.clear();
-            rowParams.clear();
-            pending = 0;
-        };
+    // The batch's accrual shared among its groups by their bases, each share
+    // in the money precision, the last group taking what remains; a line
+    // only for a share above zero.
+    std::vector<Line> shares(const Batch& batch, double total, double accrued) const {
+        std::vector<Line> lines;
         ExactSum shared;
         for (std::size_t i = 0; i < batch.groups.size(); ++i) {
             const Group& g = batch.groups[i];
@@ -512,15 +496,144 @@ struct Run {
             if (!(amount > 0)) continue;
             const double rate = g.base == 0 ? 0.0 : amount / g.base;
             if (!IsLedgerNumber(g.base) || !IsLedgerNumber(rate)) throw RuleOutOfRange("生成的金额超出范围");
+            lines.push_back({&g, g.base, rate, amount});
+        }
+        return lines;
+    }
+
+    // Inserts the lines under the document's number, by statements of many
+    // rows each: a period of a busy rule has a line for every customer,
+    // product and salesman.
+    template <typename Lines>
+    void insertLines(const Rule& rule, const std::string& number, const Lines& lines) {
+        const std::string lineInsert = std::string("INSERT INTO ") + set.lines + " (djbh, mxguid, khdm, spdm, zydm, " +
+                                       (rule.onQuantity() ? "a1" : "a2") + ", a3, a4) VALUES ";
+        constexpr std::size_t kRowsPerStatement = 200;
+        std::string rowsSql;
+        SqlParams rowParams;
+        std::size_t pending = 0;
+        auto flush = [&] {
+            if (pending == 0) return;
+            exec(lineInsert + rowsSql, rowParams);
+            rowsSql.clear();
+            rowParams.clear();
+            pending = 0;
+        };
+        for (const Line& line : lines) {
             const std::string key = MakeGuid();
             if (key.empty()) throw EngineError("明细代码生成失败");
             rowsSql += pending ? ", (?, ?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?, ?)";
-            for (SqlValue v : {SqlValue{number}, SqlValue{key}, SqlValue{g.khdm}, SqlValue{g.spdm}, SqlValue{g.zydm},
-                               SqlValue{g.base}, SqlValue{rate}, SqlValue{amount}})
+            for (SqlValue v : {SqlValue{number}, SqlValue{key}, SqlValue{line.group->khdm},
+                               SqlValue{line.group->spdm}, SqlValue{line.group->zydm}, SqlValue{line.base},
+                               SqlValue{line.rate}, SqlValue{line.amount}})
                 rowParams.push_back(std::move(v));
             if (++pending == kRowsPerStatement) flush();
         }
         flush();
+    }
+
+    // Makes the lines of a document generated before what they are now:
+    // a line whose group, base, rate and amount come back the same is left
+    // as it is, a changed one updated, a new one inserted and one whose
+    // group is gone deleted. A sale moves a few groups of a period that has
+    // a line for every customer, product and salesman, and rewriting them
+    // all would rewrite the ledger's day of the period's end with them.
+    void reconcileLines(const Rule& rule, const std::string& number, const std::vector<Line>& lines) {
+        const char* base = rule.onQuantity() ? "a1" : "a2";
+        const char* other = rule.onQuantity() ? "a2" : "a1";
+        struct Stored {
+            std::string mxguid;
+            bool same;  // its figures are a generated line's of this basis
+            double base, rate, amount;
+        };
+        std::map<std::tuple<std::string, std::string, std::string>, Stored> stored;
+        std::vector<std::string> gone;
+        DataSet rows;
+        if (db.ExeSQL(rows,
+                      std::string("SELECT mxguid, khdm, spdm, zydm, ") + base + " AS base, " + other +
+                          " AS other, a3, a4 FROM " + set.lines + " WHERE djbh = ?",
+                      SqlParams{number}) < 0)
+            throw EngineError("生成的单据读取失败");
+        for (rows.first(); !rows.eof(); rows.next()) {
+            Stored line{rows.field("mxguid").asString(), true, rows.field("base").asFloat(),
+                        rows.field("a3").asFloat(), rows.field("a4").asFloat()};
+            line.same = !rows.field("base").isNull() && rows.field("other").isNull() &&
+                        !rows.field("a3").isNull() && !rows.field("a4").isNull();
+            auto key = std::make_tuple(rows.field("khdm").asString(), rows.field("spdm").asString(),
+                                       rows.field("zydm").asString());
+            if (!stored.emplace(std::move(key), line).second) gone.push_back(line.mxguid);
+        }
+        std::vector<Line> added;
+        const std::string update = std::string("UPDATE ") + set.lines + " SET " + base + " = ?, " + other +
+                                   " = NULL, a3 = ?, a4 = ? WHERE mxguid = ?";
+        for (const Line& line : lines) {
+            const auto found = stored.find({line.group->khdm, line.group->spdm, line.group->zydm});
+            if (found == stored.end()) {
+                added.push_back(line);
+                continue;
+            }
+            const Stored& old = found->second;
+            if (!(old.same && old.base == line.base && old.rate == line.rate && old.amount == line.amount))
+                exec(update, SqlParams{line.base, line.rate, line.amount, old.mxguid});
+            stored.erase(found);
+        }
+        for (const auto& [key, old] : stored) gone.push_back(old.mxguid);
+        if (!gone.empty()) {
+            Json numbers = Json::array();
+            for (const auto& mxguid : gone) numbers.push_back(Json(mxguid));
+            exec(std::string("DELETE FROM ") + set.lines + " WHERE mxguid IN (SELECT value FROM json_each(?))",
+                 SqlParams{numbers.dump()});
+        }
+        insertLines(rule, number, added);
+    }
+
+    // Writes the batch as one document when the rule accrues above zero on
+    // its total; the head's total is its stored lines. `kept`, when given,
+    // is the document this rule generated before for the same period: it
+    // keeps its number and is made what the batch generates. Answers
+    // whether a document was written.
+    bool write(const Rule& rule, const Batch& batch, const std::string* kept = nullptr) {
+        ExactSum sum;
+        for (const Group& g : batch.groups) sum.add(g.base);
+        const double total = sum.value();
+        const double accrued = money(CalculateYTE(rule.tiers, total, rule.progressive));
+        if (!(accrued > 0)) return false;
+        const std::vector<Line> lines = shares(batch, total, accrued);
+
+        // One row per source document, which a saved source document's
+        // look-up finds by its number (gldjbh keeps the list as text).
+        Json sources = Json::array();
+        for (std::size_t at = 0; at < batch.sources.size();) {
+            const std::size_t comma = std::min(batch.sources.find(',', at), batch.sources.size());
+            if (comma > at) sources.push_back(Json(batch.sources.substr(at, comma - at)));
+            at = comma + 1;
+        }
+
+        if (kept) {
+            const std::string& number = *kept;
+            reconcileLines(rule, number, lines);
+            // The rule's own columns are written only when they changed, so
+            // that an unchanged head sets off none of their triggers.
+            exec(std::string("UPDATE ") + set.heads +
+                     " SET djtypebh = ?2, ywlx = ?3, jsrdm = ?4, kmdm = ?5, ytdx = ?6 WHERE djbh = ?1 AND NOT "
+                     "(djtypebh IS ?2 AND ywlx IS ?3 AND jsrdm IS ?4 AND kmdm IS ?5 AND ytdx IS ?6)",
+                     SqlParams{number, std::string(set.docType), rule.yttype, rule.jsrdm, rule.kmdm, rule.ytdx});
+            exec(std::string("UPDATE ") + set.heads + " SET a1 = (SELECT total(a4) FROM " + set.lines +
+                     " WHERE djbh = ?1), gldjbh = ?2 WHERE djbh = ?1",
+                 SqlParams{number, batch.sources});
+            exec("DELETE FROM generated_document_sources WHERE gendjbh = ?1 AND srcdjbh COLLATE BINARY NOT IN "
+                 "(SELECT value FROM json_each(?2))",
+                 SqlParams{number, sources.dump()});
+            exec("INSERT INTO generated_document_sources (gendjbh, srcdjbh) SELECT ?1, value FROM json_each(?2) "
+                 "WHERE value NOT IN (SELECT srcdjbh COLLATE BINARY FROM generated_document_sources "
+                 "WHERE gendjbh = ?1)",
+                 SqlParams{number, sources.dump()});
+            return true;
+        }
+
+        const std::string number = MakeDJBH(set.docType, batch.date, &db);
+        if (number.empty()) throw EngineError("单据编号生成失败");
+        insertLines(rule, number, lines);
 
         SqlParams head{number, std::string(set.docType), batch.date, rule.yttype, rule.jsrdm, rule.kmdm, rule.ytdx};
         std::string columns = "djbh, djtypebh, djdate, ywlx, jsrdm, kmdm, ytdx, ";
@@ -540,23 +653,17 @@ struct Run {
         exec(std::string("INSERT INTO ") + set.heads + " (" + columns + ") VALUES (" + values +
                  "(SELECT total(a4) FROM " + set.lines + " WHERE djbh = ?), ?)",
              head);
-        // One row per source document, which a saved source document's
-        // look-up finds by its number (gldjbh keeps the list as text).
-        Json sources = Json::array();
-        for (std::size_t at = 0; at < batch.sources.size();) {
-            const std::size_t comma = std::min(batch.sources.find(',', at), batch.sources.size());
-            if (comma > at) sources.push_back(Json(batch.sources.substr(at, comma - at)));
-            at = comma + 1;
-        }
         exec("INSERT INTO generated_document_sources (gendjbh, srcdjbh) SELECT ?, value FROM json_each(?)",
              SqlParams{number, sources.dump()});
         return true;
     }
 
     // Generates the rule's documents from the source lines of the scope:
-    // per period for a periodic rule, per source document otherwise.
-    // Answers how many documents were written.
-    int generate(const Rule& rule, const Scope& scope) {
+    // per period for a periodic rule, per source document otherwise. A
+    // document of `kept` (its number by its date) dated as a batch is made
+    // what the batch generates, and leaves `kept`. Answers how many
+    // documents were written.
+    int generate(const Rule& rule, const Scope& scope, std::map<std::string, std::string>* kept = nullptr) {
         SqlParams params;
         // The source lines are read on their own before they are grouped:
         // left to plan the two together, SQLite may walk a whole table in
@@ -622,16 +729,24 @@ struct Run {
             }
         }
         int written = 0;
-        for (const Batch& batch : batches)
-            if (write(rule, batch)) ++written;
+        for (const Batch& batch : batches) {
+            const auto keep = kept ? kept->find(batch.date) : std::map<std::string, std::string>::iterator{};
+            const bool keeping = kept && keep != kept->end();
+            if (!write(rule, batch, keeping ? &keep->second : nullptr)) continue;
+            ++written;
+            if (keeping) kept->erase(keep);
+        }
         if (written > 0 && set.accrual && !UpDateKjkmTable(rule.kmdm, &db)) throw EngineError("应付预提科目生成失败");
         return written;
     }
 
     // Generates a periodic rule over a window: the window's periods are
     // generated whole (within the rule's validity) and replace the rule's
-    // documents of those periods; their marks are cleared. A per-document
-    // rule generates the documents of the window's source documents.
+    // documents of those periods; their marks are cleared. A period that
+    // had a document keeps it (its number, and the lines that come back the
+    // same); a document of a period that generates nothing, or a second one
+    // of a period, is deleted. A per-document rule generates the documents
+    // of the window's source documents.
     void window(const Rule& rule, const std::string& sdate, const std::string& edate) {
         if (!rule.periodic()) {
             const std::string from = std::max(sdate, rule.sdate), to = std::min(edate, rule.edate);
@@ -641,10 +756,22 @@ struct Run {
         const std::string firstEnd = GetDateByYTGZ(rule.ytsj, sdate);
         const std::string lastEnd = GetDateByYTGZ(rule.ytsj, edate);
         if (firstEnd.empty() || lastEnd.empty()) throw EngineError("时间范围无效");
-        deleteDocuments("gzguid = ? AND djdate >= ? AND djdate <= ?", SqlParams{rule.gzguid, firstEnd, lastEnd});
+        DataSet documents;
+        if (db.ExeSQL(documents,
+                      std::string("SELECT djbh, substr(djdate, 1, 10) AS d FROM ") + set.heads +
+                          " WHERE gzguid = ? AND djdate >= ? AND djdate <= ? ORDER BY djdate, djbh",
+                      SqlParams{rule.gzguid, firstEnd, lastEnd}) < 0)
+            throw EngineError("生成的单据读取失败");
+        std::map<std::string, std::string> kept;
+        std::vector<std::string> unwanted;
+        for (documents.first(); !documents.eof(); documents.next())
+            if (!kept.emplace(documents.field("d").asString(), documents.field("djbh").asString()).second)
+                unwanted.push_back(documents.field("djbh").asString());
         const std::string from = std::max(rule.sdate, GetTheBeginDateOfYTD(firstEnd, rule.ytsj));
         const std::string to = std::min(edate, rule.edate);
-        if (from <= to) generate(rule, {from, to, ""});
+        if (from <= to) generate(rule, {from, to, ""}, &kept);
+        for (const auto& [date, number] : kept) unwanted.push_back(number);
+        for (const auto& number : unwanted) deleteDocuments("djbh = ?", SqlParams{number});
         exec("DELETE FROM t05a18 WHERE gzguid = ? AND datetype >= ? AND datetype <= ?",
              SqlParams{rule.gzguid, firstEnd, lastEnd});
     }

@@ -1,5 +1,7 @@
 // Periodic rules run by ExeAllYTGZ: which periods are due, what each
 // generated document holds, and how a run leaves the run records.
+#include <tuple>
+
 #include "base/tests/rule_engine/rule_book.h"
 
 using namespace orvo;
@@ -170,6 +172,90 @@ TEST_F(PeriodicRules, APeriodOfManyLinesKeepsEveryLine) {
     ASSERT_EQ(stored.size(), 450u);
     EXPECT_EQ(std::count(stored.begin(), stored.end(), 0.1), 450);
     EXPECT_EQ(value("SELECT round(total(a4), 2) FROM t05a13 WHERE djbh = ?", {generated[0].djbh}), "45");
+}
+
+// A marked period generated again goes into the document it had: the
+// number stays, a line whose figures come back the same is not written
+// again, and the document holds what generating the period from nothing
+// gives.
+TEST_F(PeriodicRules, AMarkedPeriodIsGeneratedAgainIntoItsDocument) {
+    SetToday("2024-04-01");
+    const std::string flat = addRule({});
+    const std::string progressive =
+        addRule({.kind = "2", .ytfs = "0", .progressive = true, .tiers = {{0, 10, 1}, {10, -1, 2}}});
+    const std::string fades = addRule({.khdm = "KH-C"});
+    sale("XSD-1", "2024-03-05", "KH-A", {{"SP-1", 10, 100, "ZY-1"}, {"SP-2", 5, 40, "ZY-1"}});
+    sale("XSD-2", "2024-03-20", "KH-B", {{"SP-1", 3, 100, "ZY-2"}});
+    sale("XSD-3", "2024-03-21", "KH-C", {{"SP-3", 1, 100, "ZY-2"}});
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    ASSERT_TRUE(ExeAllYTGZ("2"));
+    auto keyOf = [&](const std::string& djbh, const std::string& kind, const std::string& khdm) {
+        return value(std::string("SELECT mxguid FROM ") + lineTable(kind) + " WHERE djbh = ? AND khdm = ? AND spdm = 'SP-1'",
+                     {djbh, khdm});
+    };
+    const std::string flatNumber = docs(flat).at(0).djbh;
+    const std::string progressiveNumber = docs(progressive, "2").at(0).djbh;
+    const std::string unchangedLine = keyOf(flatNumber, "1", "KH-A");
+    const std::string rescaledLine = keyOf(progressiveNumber, "2", "KH-A");
+    ASSERT_EQ(docs(fades).size(), 1u);
+
+    // March changes: a sale of a new customer, one gone, the fading rule's
+    // only sale gone.
+    deleteSale("XSD-2");
+    ASSERT_TRUE(ExeYTByDJ("XSD-2", "201", true));
+    sale("XSD-4", "2024-03-25", "KH-D", {{"SP-1", 2, 100, "ZY-1"}});
+    ASSERT_TRUE(ExeYTByDJ("XSD-4", "201", false));
+    deleteSale("XSD-3");
+    ASSERT_TRUE(ExeYTByDJ("XSD-3", "201", true));
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    ASSERT_TRUE(ExeAllYTGZ("2"));
+
+    EXPECT_TRUE(docs(fades).empty());
+    ASSERT_EQ(docs(flat).size(), 1u);
+    EXPECT_EQ(docs(flat)[0].djbh, flatNumber);
+    EXPECT_EQ(docs(progressive, "2").at(0).djbh, progressiveNumber);
+    EXPECT_EQ(keyOf(flatNumber, "1", "KH-A"), unchangedLine) << "a line whose figures stay is left alone";
+    EXPECT_EQ(keyOf(progressiveNumber, "2", "KH-A"), rescaledLine) << "a line whose share moved is updated";
+    EXPECT_EQ(count("t05a13", "khdm = 'KH-B'"), 0);
+    EXPECT_EQ(count("t05a22", "khdm = 'KH-B'"), 0);
+
+    // What generating March from nothing gives, document for document.
+    struct Generated {
+        std::vector<Doc> heads;
+        std::vector<std::vector<DocLine>> lines;
+        std::vector<std::string> sources;
+    };
+    auto generated = [&](const std::string& rule, const std::string& kind) {
+        Generated g{docs(rule, kind), {}, {}};
+        for (auto& head : g.heads) {
+            g.lines.push_back(lines(head.djbh, kind));
+            DataSet d = rows("SELECT srcdjbh FROM generated_document_sources WHERE gendjbh = ? ORDER BY srcdjbh",
+                             {head.djbh});
+            for (d.first(); !d.eof(); d.next()) g.sources.push_back(d.field("srcdjbh").asString());
+            head.djbh.clear();
+        }
+        return g;
+    };
+    for (const auto& [rule, kind] : {std::pair{flat, std::string("1")}, std::pair{progressive, std::string("2")}}) {
+        SCOPED_TRACE(kind);
+        const Generated kept = generated(rule, kind);
+        ASSERT_TRUE(ExeYTByGZ(rule, kind));
+        const Generated fresh = generated(rule, kind);
+        ASSERT_EQ(kept.heads.size(), fresh.heads.size());
+        for (std::size_t i = 0; i < kept.heads.size(); ++i) {
+            EXPECT_EQ(kept.heads[i].djdate, fresh.heads[i].djdate);
+            EXPECT_EQ(kept.heads[i].gldjbh, fresh.heads[i].gldjbh);
+            EXPECT_EQ(kept.heads[i].total, fresh.heads[i].total);
+            ASSERT_EQ(kept.lines[i].size(), fresh.lines[i].size());
+            for (std::size_t j = 0; j < kept.lines[i].size(); ++j) {
+                const DocLine &a = kept.lines[i][j], &b = fresh.lines[i][j];
+                EXPECT_EQ(std::tie(a.khdm, a.spdm, a.zydm, a.a1, a.a2, a.a3, a.a4),
+                          std::tie(b.khdm, b.spdm, b.zydm, b.a1, b.a2, b.a3, b.a4));
+            }
+        }
+        EXPECT_EQ(kept.sources, fresh.sources);
+        EXPECT_EQ(kept.sources, (std::vector<std::string>{"XSD-1", "XSD-4"}));
+    }
 }
 
 TEST_F(PeriodicRules, ReceiptsCreditEachSalesmanShare) {
