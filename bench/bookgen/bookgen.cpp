@@ -176,7 +176,10 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
         return static_cast<std::int64_t>(costs.rowsWritten);
     });
     // The periodic rules run up to the book's last day, as a report run on
-    // that day runs them first.
+    // that day runs them first. The periods still running were marked by
+    // the saves of their documents (each save marks the periods of the
+    // rules its lines match), so a second run generates them from the
+    // documents so far; a rule that matches none of them generates nothing.
     step("accrual rules", [&] {
         const auto documents = [&] {
             DataSet n;
@@ -187,7 +190,18 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
         const std::string clock = Today();
         const bool fixed = clock != TodayText();  // a day set by the caller, kept afterwards
         SetToday(lastDay);
-        const bool ran = ExeAllYTGZ("1", &db) && ExeAllYTGZ("2", &db);
+        bool ran = ExeAllYTGZ("1", &db) && ExeAllYTGZ("2", &db);
+        for (const char* rules : {"t05a10", "t05a19"}) {
+            DataSet running;
+            ran = ran && db.ExeSQL(running,
+                                   std::string("SELECT gzguid, ytsj FROM ") + rules +
+                                       " WHERE zt <> 0 AND ytsj IN ('1', '2', '3') AND sdate <= ?1 AND edate >= ?1",
+                                   SqlParams{lastDay}) >= 0;
+            for (running.first(); ran && !running.eof(); running.next())
+                ran = UpdateYTDExeState(running.field("gzguid").asString(),
+                                        GetDateByYTGZ(running.field("ytsj").asString(), lastDay), true, &db);
+        }
+        ran = ran && ExeAllYTGZ("1", &db) && ExeAllYTGZ("2", &db);
         SetToday(fixed ? clock : "");
         if (!ran) throw std::runtime_error("the accrual and commission rules could not be run");
         return documents() - before;

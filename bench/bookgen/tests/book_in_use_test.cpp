@@ -109,9 +109,12 @@ TEST_F(BookInUse, NoStoredTotalsWaitForARebuild) {
 
 TEST_F(BookInUse, ThePeriodicRulesRanUpToTheLastDay) {
     const std::string generated = "SELECT (SELECT count(*) FROM t05a12) + (SELECT count(*) FROM t05a21)";
-    // The monthly rules' months of 2024 before June.
+    // The monthly rules' months of 2024, June, still running, from its
+    // documents so far, as the saves of June's sales left it marked.
     EXPECT_GT(Count("SELECT count(*) FROM t05a12 WHERE djdate BETWEEN '2024-01-31' AND '2024-05-31'"), 0);
-    EXPECT_EQ(Count("SELECT count(*) FROM t05a12 WHERE djdate > '2024-05-31'"), 0);
+    EXPECT_GT(Count("SELECT count(*) FROM t05a12 WHERE djdate = '2024-06-30'"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM t05a12 WHERE djdate > '2024-06-30'"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM t05a18 WHERE flag <> 0"), 0) << "marks were left";
     const std::int64_t before = Count(generated);
     SetToday("2024-06-30");
     const bool ran = ExeAllYTGZ("1") && ExeAllYTGZ("2");
