@@ -70,11 +70,9 @@ constexpr char kMoneyDays[] =
     " SELECT djdate, djtypebh, bh, kmdm, inc, dec FROM legs"
     " UNION ALL SELECT djdate, djtypebh, bh, kmdm, -inc, -dec FROM sums) GROUP BY djdate, djtypebh, bh, kmdm)";
 
-// The accrual rows of the days [?1, ?2) (rows), their sums per line of the
-// accrual movement list (sums) and what those sums leave out (lows).
-constexpr char kAccrualDays[] =
-    "rows AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje, ytje, zfje"
-    " FROM EstimateExtract0511 WHERE djdate >= ?1 AND djdate < ?2), "
+// The sums of the accrual rows (rows) per line of the accrual movement
+// list (sums) and what those sums leave out (lows).
+constexpr char kAccrualSums[] =
     "sums AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, total(qcje) AS qc, "
     "total(ytje) AS yt, total(zfje) AS zf FROM rows GROUP BY djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm), "
     "lows AS (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, total(qc) AS qc, total(yt) AS yt, "
@@ -448,16 +446,82 @@ Days OneDay(const std::string& day) { return {day.substr(0, 7), day, day + "~"};
 // but the legs valued at unit costs (see InsertCostLegs): the cost of
 // sales, and the stock legs of the sales lines (a refund's leg is the
 // document's own, on whatever account it names).
-constexpr char kInsertPlDays[] =
-    "INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n) "
-    "SELECT substr(djdate, 1, 10), bh, kmdm, total(je), count(*) FROM pl_rows "
-    "WHERE djdate >= ?2 AND djdate < ?3 AND bh <> '3001' GROUP BY 1, bh, kmdm";
-constexpr char kInsertBsDays[] =
-    "INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n) "
-    "SELECT substr(djdate, 1, 10), bh, kmdm, total(qc), total(dr), total(cr), count(*) FROM gl_bs_legs "
-    "WHERE djdate >= ?2 AND djdate < ?3 "
-    "AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh) "
-    "GROUP BY 1, bh, kmdm";
+//
+// A period's accrual document has a line for every customer, product and
+// salesman of the period, and each of the views would read them all again:
+// with `apart`, the periodic accrual documents of the days are read once,
+// summed per document (see SumAccrualDocuments), left out of the views by
+// their type and number (?4, the numbers between commas) and taken from the
+// sums through the joins of the views' accrual arms.
+std::string WithoutSummedDocuments(bool apart) {
+    return apart ? " AND (djtypebh IS NOT '1001' OR instr(?4, ',' || djbh || ',') = 0)" : "";
+}
+std::string InsertPlDays(bool apart) {
+    return "INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n) "
+           "SELECT d, bh, kmdm, total(je), sum(n) FROM ("
+           " SELECT substr(djdate, 1, 10) AS d, bh, kmdm, je, 1 AS n FROM pl_rows"
+           " WHERE djdate >= ?2 AND djdate < ?3 AND bh <> '3001'" +
+           WithoutSummedDocuments(apart) +
+           (apart ? " UNION ALL SELECT substr(s.djdate, 1, 10), k.bh, s.kmdm, s.je, s.n"
+                    " FROM temp.accrual_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm WHERE k.bh <> '3001'"
+                  : "") +
+           ") GROUP BY d, bh, kmdm";
+}
+std::string InsertBsDays(bool apart) {
+    return "INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n) "
+           "SELECT d, bh, kmdm, total(qc), total(dr), total(cr), sum(n) FROM ("
+           " SELECT substr(djdate, 1, 10) AS d, bh, kmdm, qc, dr, cr, 1 AS n FROM gl_bs_legs"
+           " WHERE djdate >= ?2 AND djdate < ?3"
+           " AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh)" +
+           WithoutSummedDocuments(apart) +
+           (apart ? " UNION ALL SELECT substr(s.djdate, 1, 10), p.bh, p.kmdm, 0.0, 0.0, s.je, s.n"
+                    " FROM temp.accrual_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm"
+                    " JOIN acct_accrual_payable p ON p.rule_kmdm = s.kmdm WHERE substr(k.bh, 1, 1) = '3'"
+                  : "") +
+           ") GROUP BY d, bh, kmdm";
+}
+
+// The periodic accrual documents (type '1001', no source document of their
+// own) of the days [?2, ?3) summed once each into
+// temp.accrual_document_sums; answers their numbers between commas in
+// `numbers`, or "" when the day statements are to read them through the
+// views: when there are none, or when one is on the tax or the wage
+// account, whose income-statement rows other arms of the balance legs read
+// too.
+bool SumAccrualDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std::string& numbers) {
+    numbers.clear();
+    DataSet summed;
+    if (!EmptyScratchTable(db, "accrual_document_sums", "djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n") ||
+        !db.ExeSQL("INSERT INTO temp.accrual_document_sums (djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n) "
+                   "SELECT h.djbh, h.djdate, h.djtypebh, h.kmdm, ifnull(h.ytdx, ''), ifnull(h.jsrdm, ''), "
+                   "total(l.a4), count(*) FROM t05a12 h JOIN t05a13 l ON l.djbh = h.djbh "
+                   "WHERE h.djdate >= ?2 AND h.djdate < ?3 AND h.djtypebh = '1001' AND ifnull(h.ywdjbh, '') = '' "
+                   "AND instr(h.djbh, ',') = 0 GROUP BY h.djbh",
+                   range) ||
+        db.ExeSQL(summed,
+                  "SELECT ',' || group_concat(djbh, ',') || ',' AS numbers, "
+                  "EXISTS (SELECT 1 FROM temp.accrual_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm "
+                  "WHERE k.bh IN ('3004', '3002005')) AS elsewhere FROM temp.accrual_document_sums") < 0)
+        return false;
+    if (!summed.isEmpty() && !summed.field("numbers").isNull() && summed.field("elsewhere").asInteger() == 0)
+        numbers = summed.field("numbers").asString();
+    return true;
+}
+
+// The accrual rows of the days [?2, ?3) (rows) with their sums; the
+// periodic accrual documents' rows come from their sums when `apart` (see
+// InsertPlDays).
+std::string AccrualDays(bool apart) {
+    return std::string(
+               "rows AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje, ytje, zfje"
+               " FROM EstimateExtract0511 WHERE djdate >= ?2 AND djdate < ?3") +
+           WithoutSummedDocuments(apart) +
+           (apart ? " UNION ALL SELECT s.djdate, s.djbh, s.djtypebh,"
+                    " (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = s.djtypebh), s.kmdm, s.ytdx, s.jsrdm,"
+                    " s.je, s.je, 0.0 FROM temp.accrual_document_sums s"
+                  : "") +
+           "), " + kAccrualSums;
+}
 
 // Undistributed profit's leg of each day: the day's income and expense
 // totals just built (those valued at unit costs, or the others), summed
@@ -568,22 +632,29 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days) {
     // followed by '~'), so a date carrying a time still counts in its day.
     const SqlParams range = days.params();
     const SqlParams bounds{days.first, days.next};
-    return DeleteLedgerDays(db, days, false) && DeleteDays(db, "djdate >= ? AND djdate < ?", bounds, kMonthDayTables) &&
-           db.ExeSQL(kInsertPlDays, range) && db.ExeSQL(kInsertBsDays, range) && InsertProfitLegs(db, days, 0) &&
-           RebuildCostQuantities(db, days) && InsertCostLegs(db, days) &&
+    std::string summed;
+    if (!DeleteLedgerDays(db, days, false) ||
+        !DeleteDays(db, "djdate >= ? AND djdate < ?", bounds, kMonthDayTables) ||
+        !SumAccrualDocuments(db, range, summed))
+        return false;
+    const bool apart = !summed.empty();
+    SqlParams withSummed = range;
+    if (apart) withSummed.emplace_back(summed);
+    return db.ExeSQL(InsertPlDays(apart), withSummed) && db.ExeSQL(InsertBsDays(apart), withSummed) &&
+           InsertProfitLegs(db, days, 0) && RebuildCostQuantities(db, days) && InsertCostLegs(db, days) &&
            db.ExeSQL(std::string("WITH ") + kMoneyDays + " INSERT INTO money_day_totals "
                      "(djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
                      "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
                      "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh "
                      "AND l.kmdm IS s.kmdm",
                      bounds) &&
-           db.ExeSQL(std::string("WITH ") + kAccrualDays + " INSERT INTO accrual_day_totals "
+           db.ExeSQL("WITH " + AccrualDays(apart) + " INSERT INTO accrual_day_totals "
                      "(djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc, yt, zf, qc_low, yt_low, zf_low) "
                      "SELECT s.djdate, s.djbh, s.djtypebh, s.djname, s.kmdm, s.ytdx, s.jsrdm, s.qc, s.yt, s.zf, "
                      "l.qc, l.yt, l.zf FROM sums s JOIN lows l ON l.djdate = s.djdate AND l.djbh IS s.djbh "
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
-                     bounds) &&
+                     withSummed) &&
            SumMonth(db, days.month, false) && MarkAnalysesStale(db, days.month);
 }
 
