@@ -424,9 +424,9 @@ struct Batch {
     std::string ywdjbh;   // the source document of a per-document rule
 };
 
-// The grouped source lines a per-document generation read, by its statement
-// and values: the rules of one run that share basis, filters and dates read
-// the same lines, and the engine writes none of the source tables.
+// The grouped source lines a generation read, by its statement and values:
+// the rules of one run that share basis, filters, timing and dates read the
+// same lines, and the engine writes none of the source tables.
 using SourceMemo = std::map<std::string, std::vector<Batch>>;
 
 std::optional<std::string> MemoKey(const std::string& sql, const SqlParams& params) {
@@ -677,35 +677,47 @@ struct Run {
                                     " AS period, khdm, spdm, zydm, total(" + base +
                                     ") AS x, group_concat(DISTINCT djbh) AS docs FROM src GROUP BY 1, 2, 3, 4 "
                                     "ORDER BY 1, 2, 3, 4";
-            if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
-            std::string period;
-            std::set<std::string> sources;
-            auto close = [&] {
-                if (batches.empty()) return;
-                for (const auto& number : sources) {
-                    if (!batches.back().sources.empty()) batches.back().sources += ",";
-                    batches.back().sources += number;
+            const auto key = sources ? MemoKey(sql, params) : std::nullopt;
+            if (const auto read = key ? sources->find(*key) : SourceMemo::iterator{};
+                key && read != sources->end()) {
+                batches = read->second;
+            } else {
+                if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
+                std::string period;
+                std::set<std::string> numbers;
+                auto close = [&] {
+                    if (batches.empty()) return;
+                    for (const auto& number : numbers) {
+                        if (!batches.back().sources.empty()) batches.back().sources += ",";
+                        batches.back().sources += number;
+                    }
+                    numbers.clear();
+                };
+                std::size_t groups = 0;
+                for (rows.first(); !rows.eof(); rows.next()) {
+                    const std::string rowPeriod = rows.field("period").asString();
+                    if (batches.empty() || rowPeriod != period) {
+                        close();
+                        period = rowPeriod;
+                        batches.push_back({GetTheLastDateOfMonth(period), {}, "", ""});
+                        if (batches.back().date.empty()) throw EngineError("来源单据的日期无效");
+                    }
+                    batches.back().groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
+                                                     rows.field("zydm").asString(), rows.field("x").asFloat()});
+                    ++groups;
+                    const std::string docs = rows.field("docs").asString();
+                    for (std::size_t at = 0; at <= docs.size();) {
+                        const std::size_t comma = std::min(docs.find(',', at), docs.size());
+                        if (comma > at) numbers.insert(docs.substr(at, comma - at));
+                        at = comma + 1;
+                    }
                 }
-                sources.clear();
-            };
-            for (rows.first(); !rows.eof(); rows.next()) {
-                const std::string key = rows.field("period").asString();
-                if (batches.empty() || key != period) {
-                    close();
-                    period = key;
-                    batches.push_back({GetTheLastDateOfMonth(key), {}, "", ""});
-                    if (batches.back().date.empty()) throw EngineError("来源单据的日期无效");
-                }
-                batches.back().groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
-                                                 rows.field("zydm").asString(), rows.field("x").asFloat()});
-                const std::string docs = rows.field("docs").asString();
-                for (std::size_t at = 0; at <= docs.size();) {
-                    const std::size_t comma = std::min(docs.find(',', at), docs.size());
-                    if (comma > at) sources.insert(docs.substr(at, comma - at));
-                    at = comma + 1;
-                }
+                close();
+                // The periods of a few months are kept for the other rules
+                // that read the same lines; a first run over years is not.
+                constexpr std::size_t kMostGroupsKept = 200000;
+                if (key && groups <= kMostGroupsKept) sources->emplace(*key, batches);
             }
-            close();
         } else {
             const std::string sql = source + "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(" + base +
                                     ") AS x FROM src GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
@@ -921,7 +933,8 @@ bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
         if (due.empty()) return true;
 
         EngineTransaction tx(db);
-        Run run{db, *set, MoneyPrecision()};
+        SourceMemo sources;
+        Run run{db, *set, MoneyPrecision(), &sources};
         for (const auto& [rule, windows] : due) {
             // Each rule in a level of its own: one whose figures run out of
             // range leaves no trace of this run, and the others go on.
