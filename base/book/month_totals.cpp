@@ -447,14 +447,17 @@ Days OneDay(const std::string& day) { return {day.substr(0, 7), day, day + "~"};
 // sales, and the stock legs of the sales lines (a refund's leg is the
 // document's own, on whatever account it names).
 //
-// A period's accrual document has a line for every customer, product and
-// salesman of the period, and each of the views would read them all again:
-// with `apart`, the periodic accrual documents of the days are read once,
-// summed per document (see SumAccrualDocuments), left out of the views by
-// their type and number (?4, the numbers between commas) and taken from the
-// sums through the joins of the views' accrual arms.
+// A period's accrual or commission document has a line for every customer,
+// product and salesman of the period, and each of the views would read
+// them all again: with `apart`, the periodic accrual documents of the days,
+// and the periodic commission documents the wages of the days count, are
+// read once, summed per document (see SumGeneratedDocuments), left out of
+// the views by their type and number (?4, each "type:number" between
+// commas) and taken from the sums through the joins of the views' arms
+// that read them.
 std::string WithoutSummedDocuments(bool apart) {
-    return apart ? " AND (djtypebh IS NOT '1001' OR instr(?4, ',' || djbh || ',') = 0)" : "";
+    return apart ? " AND (djtypebh NOT IN ('1001', '1103') OR instr(?4, ',' || djtypebh || ':' || djbh || ',') = 0)"
+                 : "";
 }
 std::string InsertPlDays(bool apart) {
     return "INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n) "
@@ -463,7 +466,10 @@ std::string InsertPlDays(bool apart) {
            " WHERE djdate >= ?2 AND djdate < ?3 AND bh <> '3001'" +
            WithoutSummedDocuments(apart) +
            (apart ? " UNION ALL SELECT substr(s.djdate, 1, 10), k.bh, s.kmdm, s.je, s.n"
-                    " FROM temp.accrual_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm WHERE k.bh <> '3001'"
+                    " FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm"
+                    " WHERE s.djtypebh = '1001' AND k.bh <> '3001'"
+                    " UNION ALL SELECT s.djdate, '3002005', (SELECT kmdm FROM t01a08 WHERE bh = '3002005'), s.je, s.n"
+                    " FROM temp.generated_document_sums s WHERE s.djtypebh = '1103'"
                   : "") +
            ") GROUP BY d, bh, kmdm";
 }
@@ -475,33 +481,49 @@ std::string InsertBsDays(bool apart) {
            " AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh)" +
            WithoutSummedDocuments(apart) +
            (apart ? " UNION ALL SELECT substr(s.djdate, 1, 10), p.bh, p.kmdm, 0.0, 0.0, s.je, s.n"
-                    " FROM temp.accrual_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm"
-                    " JOIN acct_accrual_payable p ON p.rule_kmdm = s.kmdm WHERE substr(k.bh, 1, 1) = '3'"
+                    " FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm"
+                    " JOIN acct_accrual_payable p ON p.rule_kmdm = s.kmdm"
+                    " WHERE s.djtypebh = '1001' AND substr(k.bh, 1, 1) = '3'"
+                    " UNION ALL SELECT s.djdate, '2004', (SELECT kmdm FROM t01a08 WHERE bh = '2004'), 0.0, 0.0,"
+                    " s.je, s.n FROM temp.generated_document_sums s WHERE s.djtypebh = '1103'"
                   : "") +
            ") GROUP BY d, bh, kmdm";
 }
 
-// The periodic accrual documents (type '1001', no source document of their
-// own) of the days [?2, ?3) summed once each into
-// temp.accrual_document_sums; answers their numbers between commas in
-// `numbers`, or "" when the day statements are to read them through the
-// views: when there are none, or when one is on the tax or the wage
-// account, whose income-statement rows other arms of the balance legs read
-// too.
-bool SumAccrualDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std::string& numbers) {
+// The generated documents of the days [?2, ?3) summed once each into
+// temp.generated_document_sums: the periodic accrual documents (type
+// '1001', no source document of their own) dated in them, and the periodic
+// commission documents (type '1103') of the salary months whose last day is
+// in them, which the wages count on that day, those whose lines are none
+// below zero (the wages payable take a line's sign). Answers each
+// "type:number" between commas in `numbers`, or "" when the day statements
+// are to read them through the views: when there are none, or when an
+// accrual document is on the tax or the wage account, whose
+// income-statement rows other arms of the balance legs read too.
+bool SumGeneratedDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std::string& numbers) {
     numbers.clear();
     DataSet summed;
-    if (!EmptyScratchTable(db, "accrual_document_sums", "djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n") ||
-        !db.ExeSQL("INSERT INTO temp.accrual_document_sums (djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n) "
+    if (!EmptyScratchTable(db, "generated_document_sums", "djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n") ||
+        !db.ExeSQL("INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n) "
                    "SELECT h.djbh, h.djdate, h.djtypebh, h.kmdm, ifnull(h.ytdx, ''), ifnull(h.jsrdm, ''), "
                    "total(l.a4), count(*) FROM t05a12 h JOIN t05a13 l ON l.djbh = h.djbh "
                    "WHERE h.djdate >= ?2 AND h.djdate < ?3 AND h.djtypebh = '1001' AND ifnull(h.ywdjbh, '') = '' "
                    "AND instr(h.djbh, ',') = 0 GROUP BY h.djbh",
                    range) ||
+        !db.ExeSQL("INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, je, n) "
+                   "SELECT c.djbh, m.last, c.djtypebh, total(cl.a4), count(*) FROM "
+                   "(SELECT gzmonth || '-01' AS first, date(gzmonth || '-01', '+1 month', '-1 day') AS last "
+                   " FROM (SELECT DISTINCT gzmonth FROM t05a24)) m "
+                   "JOIN t05a21 c ON c.djdate >= m.first AND c.djdate <= m.last "
+                   "JOIN t05a22 cl ON cl.djbh = c.djbh "
+                   "WHERE m.last >= ?2 AND m.last < ?3 AND c.djtypebh = '1103' AND ifnull(c.ywdjbh, '') = '' "
+                   "AND instr(c.djbh, ',') = 0 GROUP BY c.djbh HAVING min(ifnull(cl.a4, 0)) >= 0",
+                   range) ||
         db.ExeSQL(summed,
-                  "SELECT ',' || group_concat(djbh, ',') || ',' AS numbers, "
-                  "EXISTS (SELECT 1 FROM temp.accrual_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm "
-                  "WHERE k.bh IN ('3004', '3002005')) AS elsewhere FROM temp.accrual_document_sums") < 0)
+                  "SELECT ',' || group_concat(djtypebh || ':' || djbh, ',') || ',' AS numbers, "
+                  "EXISTS (SELECT 1 FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm "
+                  "WHERE s.djtypebh = '1001' AND k.bh IN ('3004', '3002005')) AS elsewhere "
+                  "FROM temp.generated_document_sums") < 0)
         return false;
     if (!summed.isEmpty() && !summed.field("numbers").isNull() && summed.field("elsewhere").asInteger() == 0)
         numbers = summed.field("numbers").asString();
@@ -518,7 +540,7 @@ std::string AccrualDays(bool apart) {
            WithoutSummedDocuments(apart) +
            (apart ? " UNION ALL SELECT s.djdate, s.djbh, s.djtypebh,"
                     " (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = s.djtypebh), s.kmdm, s.ytdx, s.jsrdm,"
-                    " s.je, s.je, 0.0 FROM temp.accrual_document_sums s"
+                    " s.je, s.je, 0.0 FROM temp.generated_document_sums s WHERE s.djtypebh = '1001'"
                   : "") +
            "), " + kAccrualSums;
 }
@@ -635,7 +657,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days) {
     std::string summed;
     if (!DeleteLedgerDays(db, days, false) ||
         !DeleteDays(db, "djdate >= ? AND djdate < ?", bounds, kMonthDayTables) ||
-        !SumAccrualDocuments(db, range, summed))
+        !SumGeneratedDocuments(db, range, summed))
         return false;
     const bool apart = !summed.empty();
     SqlParams withSummed = range;
