@@ -628,14 +628,16 @@ bool SumMonth(TORVO_BaseDataModule& db, const std::string& month, bool costsOnly
 
 // A rebuilt month is left marked for every analysis family built from the
 // ledger rows (the box and lot days and the purchases have marks of their
-// own).
-bool MarkAnalysesStale(TORVO_BaseDataModule& db, const std::string& month) {
+// own); a day only purchases changed leaves the sales and receivables
+// families, which read none of them, as they are.
+bool MarkAnalysesStale(TORVO_BaseDataModule& db, const std::string& month, bool salesSide) {
     return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, ?1 FROM "
-                     "(SELECT 'receivables' AS family UNION ALL SELECT 'sales' UNION ALL SELECT 'profit' "
-                     "UNION ALL SELECT 'tax' UNION ALL SELECT 'payroll' UNION ALL SELECT 'expenses') f "
-                     "WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
+                     "(SELECT 'receivables' AS family, 1 AS sales_side UNION ALL SELECT 'sales', 1 "
+                     "UNION ALL SELECT 'profit', 0 UNION ALL SELECT 'tax', 0 UNION ALL SELECT 'payroll', 0 "
+                     "UNION ALL SELECT 'expenses', 0) f "
+                     "WHERE (?2 OR NOT f.sales_side) AND NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
                      "WHERE s.family = f.family AND s.months = ?1)",
-                     SqlParams{month});
+                     SqlParams{month, std::int64_t{salesSide ? 1 : 0}});
 }
 
 // The analysis families whose totals carry unit costs: a change of a unit
@@ -647,8 +649,8 @@ bool CarriesCosts(AnalysisTotals family) {
 
 // The ledger totals of the days rebuilt from the views (a day, or a whole
 // month), the month's totals summed again from its days, and the month left
-// marked for the analyses.
-bool Rebuild(TORVO_BaseDataModule& db, const Days& days) {
+// marked for the analyses (without `salesSide`, only those purchases feed).
+bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide = true) {
     // Rows are selected by date range so the views' date indexes serve
     // every arm; the upper bound is the next month's first day (the day
     // followed by '~'), so a date carrying a time still counts in its day.
@@ -677,7 +679,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days) {
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
                      withSummed) &&
-           SumMonth(db, days.month, false) && MarkAnalysesStale(db, days.month);
+           SumMonth(db, days.month, false) && MarkAnalysesStale(db, days.month, salesSide);
 }
 
 // A month whose unit costs changed: only its rows valued at unit costs are
@@ -803,10 +805,16 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
 
 // One step of the refresh in its own transaction: the mark of every month
 // spread out, one stale month rebuilt whole (the marks of its days and its
-// cost mark with it), one stale day rebuilt, or the cost legs of a month
-// marked only for its costs rebuilt. False when a statement fails.
-bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOnly) {
+// cost mark with it), one stale day rebuilt (`purchasesOnly`: a day only
+// purchases marked), or the cost legs of a month marked only for its costs
+// rebuilt. False when a statement fails.
+bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOnly, bool purchasesOnly) {
     db.BeginTrans();
+    // A day's marks, of every document and of purchases.
+    auto clearDay = [&](const std::string& day) {
+        return db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{day}) &&
+               db.ExeSQL("DELETE FROM purchase_days_stale WHERE months = ?", SqlParams{day});
+    };
     bool ok;
     if (costsOnly)
         ok = (!IsMonth(mark) || RebuildCosts(db, mark)) &&
@@ -814,16 +822,16 @@ bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOn
     else if (mark == kEveryMonth)
         ok = MarkEveryMonth(db);
     else if (IsDay(mark))
-        ok = Rebuild(db, OneDay(mark)) &&
-             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{mark});
+        ok = Rebuild(db, OneDay(mark), !purchasesOnly) && clearDay(mark);
     else if (const std::string month = mark.substr(0, 7); IsMonth(month)) {
         // A month, or a day no date has (the rows of its month are read).
-        ok = Rebuild(db, MonthDays(month)) &&
-             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?1 OR (months > ?1 AND months < ?1 || '~')",
-                       SqlParams{month}) &&
+        const char* monthAndDays = " WHERE months = ?1 OR (months > ?1 AND months < ?1 || '~')";
+        ok = Rebuild(db, MonthDays(month), !purchasesOnly) &&
+             db.ExeSQL(std::string("DELETE FROM month_totals_stale") + monthAndDays, SqlParams{month}) &&
+             db.ExeSQL(std::string("DELETE FROM purchase_days_stale") + monthAndDays, SqlParams{month}) &&
              db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{month});
     } else
-        ok = db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{mark});
+        ok = clearDay(mark);
     if (!ok) {
         db.RollbackTrans();
         return false;
@@ -850,13 +858,18 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
     // come after every month and day rebuilt.
     for (;;) {
         DataSet stale;
-        const int found = db.ExeSQL(stale, "SELECT months, costs FROM ("
-                                           "SELECT months, 0 AS costs FROM month_totals_stale "
-                                           "UNION ALL SELECT months, 1 FROM month_costs_stale) "
-                                           "ORDER BY costs, months LIMIT 1");
+        // A day marked both by purchases and by other documents is taken
+        // as the latter's (purchases 0 sorts first).
+        const int found = db.ExeSQL(stale, "SELECT months, costs, purchases FROM ("
+                                           "SELECT months, 0 AS costs, 0 AS purchases FROM month_totals_stale "
+                                           "UNION ALL SELECT months, 0, 1 FROM purchase_days_stale "
+                                           "UNION ALL SELECT months, 1, 0 FROM month_costs_stale) "
+                                           "ORDER BY costs, months, purchases LIMIT 1");
         if (found < 0) return false;
         if (found == 0) return true;
-        if (!RefreshStep(db, stale.field("months").asString(), stale.field("costs").asInteger() != 0)) return false;
+        if (!RefreshStep(db, stale.field("months").asString(), stale.field("costs").asInteger() != 0,
+                         stale.field("purchases").asInteger() != 0))
+            return false;
     }
 }
 

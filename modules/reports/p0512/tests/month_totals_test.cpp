@@ -158,6 +158,7 @@ TEST_F(MonthTotals, FollowEveryWrite) {
         ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses)) << write.what;
         EXPECT_EQ(differences(), "") << write.what;
         EXPECT_EQ(count("month_totals_stale"), 0) << write.what;
+        EXPECT_EQ(count("purchase_days_stale"), 0) << write.what;
         EXPECT_EQ(count("month_costs_stale"), 0) << write.what;
     }
     // The totals are not empty: the checks above compared something.
@@ -257,6 +258,46 @@ TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
     EXPECT_GT(count("pl_day_totals", "djdate = '2024-03-05' AND bh = '4001'"), 0);
+}
+
+// A day only purchases changed is rebuilt for the ledger and leaves the
+// sales and receivables totals, which read no purchase, unmarked; a day
+// other documents changed too marks every family.
+TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
+    // Every family built, so that a mark left is the write's.
+    auto buildEvery = [&] {
+        sheet("2024-12-31");
+        for (const auto family :
+             {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
+              AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases})
+            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+        ASSERT_EQ(count("analysis_totals_stale"), 0);
+    };
+    buildEvery();
+    auto families = [&] {
+        return value("SELECT group_concat(family, ' ') FROM (SELECT family FROM analysis_totals_stale "
+                     "WHERE months = '2023-02' ORDER BY 1)");
+    };
+    ASSERT_TRUE(exec("UPDATE t02a01 SET a11 = a11 + 1 WHERE djbh = 'CG-1'"));
+    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM purchase_days_stale ORDER BY 1)"),
+              "2023-02-01 2023-02-02");
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    sheet("2024-12-31");
+    EXPECT_EQ(count("purchase_days_stale"), 0);
+    EXPECT_EQ(families(), "expenses payroll profit tax");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+
+    // A sale on the purchase's day: the day is every family's again.
+    buildEvery();
+    ASSERT_TRUE(exec("UPDATE t02a01 SET a11 = a11 + 1 WHERE djbh = 'CG-1'"));
+    ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-P', '201', '2023-02-01', 'K1')"));
+    ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-P', 'XS-P-1', 'SP-1', 1, 9)"));
+    sheet("2024-12-31");
+    EXPECT_EQ(count("purchase_days_stale") + count("month_totals_stale"), 0);
+    EXPECT_EQ(families(), "boxlots expenses payroll profit receivables sales tax");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
 }
 
 // A reader of some whole months rebuilds only the marked months among them;
