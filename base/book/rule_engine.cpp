@@ -439,6 +439,58 @@ std::optional<std::string> MemoKey(const std::string& sql, const SqlParams& para
     return key;
 }
 
+// The batches of a periodic rule's grouped source lines (period, khdm,
+// spdm, zydm, x, docs): one per period, dated on its last day, with the
+// period's source documents.
+std::vector<Batch> PeriodBatches(DataSet& rows) {
+    std::vector<Batch> batches;
+    std::string period;
+    std::set<std::string> numbers;
+    auto close = [&] {
+        if (batches.empty()) return;
+        for (const auto& number : numbers) {
+            if (!batches.back().sources.empty()) batches.back().sources += ",";
+            batches.back().sources += number;
+        }
+        numbers.clear();
+    };
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const std::string rowPeriod = rows.field("period").asString();
+        if (batches.empty() || rowPeriod != period) {
+            close();
+            period = rowPeriod;
+            batches.push_back({GetTheLastDateOfMonth(period), {}, "", ""});
+            if (batches.back().date.empty()) throw EngineError("来源单据的日期无效");
+        }
+        batches.back().groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
+                                         rows.field("zydm").asString(), rows.field("x").asFloat()});
+        const std::string docs = rows.field("docs").asString();
+        for (std::size_t at = 0; at <= docs.size();) {
+            const std::size_t comma = std::min(docs.find(',', at), docs.size());
+            if (comma > at) numbers.insert(docs.substr(at, comma - at));
+            at = comma + 1;
+        }
+    }
+    close();
+    return batches;
+}
+
+// The batches of a per-document rule's grouped source lines (djbh, djdate,
+// khdm, spdm, zydm, x): one per source document, dated on its first date.
+std::vector<Batch> DocumentBatches(DataSet& rows) {
+    std::vector<Batch> batches;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const std::string number = rows.field("djbh").asString();
+        const std::string date = rows.field("djdate").asString();
+        if (batches.empty() || batches.back().ywdjbh != number) batches.push_back({date, {}, number, number});
+        Batch& b = batches.back();
+        if (date < b.date) b.date = date;
+        b.groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
+                            rows.field("zydm").asString(), rows.field("x").asFloat()});
+    }
+    return batches;
+}
+
 // One run of the engine over one set of tables.
 struct Run {
     TORVO_BaseDataModule& db;
@@ -670,75 +722,26 @@ struct Run {
         // the grouping's order (the receipts by number) to spare a sort.
         const std::string source = "WITH src AS MATERIALIZED (" + SourceUnion(rule, scope, params) + ") ";
         const std::string base = rule.onSales() && rule.onQuantity() ? "sl" : "je";
-        DataSet rows;
+        const std::string sql =
+            rule.periodic()
+                ? source + "SELECT " + PeriodKey(rule.ytsj, "djdate") + " AS period, khdm, spdm, zydm, total(" + base +
+                      ") AS x, group_concat(DISTINCT djbh) AS docs FROM src GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4"
+                : source + "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(" + base +
+                      ") AS x FROM src GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
         std::vector<Batch> batches;
-        if (rule.periodic()) {
-            const std::string sql = source + "SELECT " + PeriodKey(rule.ytsj, "djdate") +
-                                    " AS period, khdm, spdm, zydm, total(" + base +
-                                    ") AS x, group_concat(DISTINCT djbh) AS docs FROM src GROUP BY 1, 2, 3, 4 "
-                                    "ORDER BY 1, 2, 3, 4";
-            const auto key = sources ? MemoKey(sql, params) : std::nullopt;
-            if (const auto read = key ? sources->find(*key) : SourceMemo::iterator{};
-                key && read != sources->end()) {
-                batches = read->second;
-            } else {
-                if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
-                std::string period;
-                std::set<std::string> numbers;
-                auto close = [&] {
-                    if (batches.empty()) return;
-                    for (const auto& number : numbers) {
-                        if (!batches.back().sources.empty()) batches.back().sources += ",";
-                        batches.back().sources += number;
-                    }
-                    numbers.clear();
-                };
-                std::size_t groups = 0;
-                for (rows.first(); !rows.eof(); rows.next()) {
-                    const std::string rowPeriod = rows.field("period").asString();
-                    if (batches.empty() || rowPeriod != period) {
-                        close();
-                        period = rowPeriod;
-                        batches.push_back({GetTheLastDateOfMonth(period), {}, "", ""});
-                        if (batches.back().date.empty()) throw EngineError("来源单据的日期无效");
-                    }
-                    batches.back().groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
-                                                     rows.field("zydm").asString(), rows.field("x").asFloat()});
-                    ++groups;
-                    const std::string docs = rows.field("docs").asString();
-                    for (std::size_t at = 0; at <= docs.size();) {
-                        const std::size_t comma = std::min(docs.find(',', at), docs.size());
-                        if (comma > at) numbers.insert(docs.substr(at, comma - at));
-                        at = comma + 1;
-                    }
-                }
-                close();
-                // The periods of a few months are kept for the other rules
-                // that read the same lines; a first run over years is not.
-                constexpr std::size_t kMostGroupsKept = 200000;
-                if (key && groups <= kMostGroupsKept) sources->emplace(*key, batches);
-            }
+        const auto key = sources ? MemoKey(sql, params) : std::nullopt;
+        if (const auto read = key ? sources->find(*key) : SourceMemo::iterator{}; key && read != sources->end()) {
+            batches = read->second;
         } else {
-            const std::string sql = source + "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(" + base +
-                                    ") AS x FROM src GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
-            const auto key = sources ? MemoKey(sql, params) : std::nullopt;
-            if (const auto read = key ? sources->find(*key) : SourceMemo::iterator{};
-                key && read != sources->end()) {
-                batches = read->second;
-            } else {
-                if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
-                for (rows.first(); !rows.eof(); rows.next()) {
-                    const std::string number = rows.field("djbh").asString();
-                    const std::string date = rows.field("djdate").asString();
-                    if (batches.empty() || batches.back().ywdjbh != number)
-                        batches.push_back({date, {}, number, number});
-                    Batch& b = batches.back();
-                    if (date < b.date) b.date = date;
-                    b.groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
-                                        rows.field("zydm").asString(), rows.field("x").asFloat()});
-                }
-                if (key) sources->emplace(*key, batches);
-            }
+            DataSet rows;
+            if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
+            batches = rule.periodic() ? PeriodBatches(rows) : DocumentBatches(rows);
+            // What a few months hold is kept for the other rules that read
+            // the same lines; a first run over years is not.
+            constexpr std::size_t kMostGroupsKept = 200000;
+            std::size_t groups = 0;
+            for (const Batch& batch : batches) groups += batch.groups.size();
+            if (key && groups <= kMostGroupsKept) sources->emplace(*key, batches);
         }
         int written = 0;
         for (const Batch& batch : batches) {
