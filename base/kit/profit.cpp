@@ -63,10 +63,13 @@ struct Statement {
     std::vector<std::string> keys;
     // Set: sql gives untaxed rows (code, pskhdm, spdm, je, je_low), taxed
     // by TaxedSums at the latest of the keys (khdm, spdm, k, taxed, sl) of
-    // rates (the stored months) and dayRates (the days of the last month).
-    // With days beside the months each code's rows are added in key order
-    // (see TaxedSums), otherwise in the order the stored rows are read.
-    std::string rates, dayRates;
+    // the stored months before rateMonth and of dayRates (the days of the
+    // last month). TaxedSums reads the stored keys of the rows' own pairs
+    // only (pairsRates, the pairs bound as a JSON array); rates reads every
+    // pair's, for timing the same figures bare. With days beside the months
+    // each code's rows are added in key order (see TaxedSums), otherwise in
+    // the order the stored rows are read.
+    std::string rates, pairsRates, dayRates;
     SqlParams rateParams, dayRateParams;
     const RateKind* rate = nullptr;
     bool inKeyOrder = false;
@@ -207,8 +210,14 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
                                            ? "1 AS taxed, CAST(substr(k, 12) AS REAL) AS sl"
                                            : "substr(k, 12, 1) = '1' AS taxed, CAST(substr(k, 13) AS REAL) AS sl";
             s.rates = "SELECT khdm, spdm, k, " + rateOf +
-                      " FROM (SELECT khdm, spdm, max(k) AS k FROM profit_rate_months WHERE kind = ? AND months < ? "
+                      " FROM (SELECT khdm, spdm, max(k) AS k FROM profit_rate_months WHERE kind = ?1 AND months < ?2 "
                       "GROUP BY khdm, spdm)";
+            // Each pair sought along the keys' index: a period's rows reach
+            // a few thousand of the book's hundred thousand pairs.
+            s.pairsRates = "SELECT khdm, spdm, k, " + rateOf +
+                           " FROM (SELECT r.khdm, r.spdm, max(r.k) AS k FROM json_each(?3) j CROSS JOIN "
+                           "profit_rate_months r ON r.kind = ?1 AND r.khdm = json_extract(j.value, '$[0]') AND "
+                           "r.spdm = json_extract(j.value, '$[1]') AND r.months < ?2 GROUP BY r.khdm, r.spdm)";
             s.rateParams = {std::string(rate->kind), last};
             s.dayRates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" +
                          rate->keys(DateRange::Between(last + "-01", rates.last), s.dayRateParams) + ")";
@@ -309,68 +318,92 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         key += ColumnText(st, product);
         return true;
     };
-    // The latest key of each pair among the stored months and the days.
+    // A pair's latest key and what it taxes at.
     struct Rate {
         std::string key;
         std::optional<std::string> k;
         bool taxed = false;
         std::optional<double> sl;
     };
-    std::unordered_map<std::string, Rate> latest;
-    std::string key;
-    auto readKeys = [&](const std::string& sql, const SqlParams& params) {
-        EachRow(db, sql, params, [&](sqlite3_stmt* st) {
-            if (!keyOf(st, 0, 1, key)) return;
-            std::optional<std::string> k;
-            if (sqlite3_column_type(st, 2) != SQLITE_NULL) k = std::string(ColumnText(st, 2));
-            auto [it, added] = latest.try_emplace(key);
-            if (!added && (!k || (it->second.k && *k <= *it->second.k))) return;
-            it->second = {key, std::move(k), sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int(st, 3) != 0,
-                          sqlite3_column_type(st, 4) == SQLITE_NULL
-                              ? std::nullopt
-                              : std::optional<double>(sqlite3_column_double(st, 4))};
-        });
-    };
-    readKeys(s.rates, s.rateParams);
-    readKeys(s.dayRates, s.dayRateParams);
-    std::vector<Rate> rates;
-    rates.reserve(latest.size());
-    // A purchase key taxes only with its flag; a distributor's key always
-    // places its rows (one without a rate adds nothing).
-    for (auto& [pair, r] : latest)
-        if (byDistributor || r.taxed) rates.push_back(std::move(r));
-    // Ranked by key: the zero byte sorts a distributor before its longer
-    // codes, so the rank orders by distributor, then product.
-    std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.key < b.key; });
-    std::unordered_map<std::string_view, std::uint32_t> rankOf;
-    rankOf.reserve(rates.size());
-    for (std::size_t i = 0; i < rates.size(); ++i) rankOf.emplace(rates[i].key, static_cast<std::uint32_t>(i));
-
+    // The rows first, each under its code and pair, so that only the
+    // pairs they hold have their keys read.
     struct Taxed {
-        std::uint32_t code, rate;
+        std::uint32_t code, pair;
         bool nullAmount;
         double je, low;
     };
     std::vector<Taxed> rows;
-    std::vector<std::string> codes;
-    std::unordered_map<std::string, std::uint32_t> codeIds;
+    std::vector<std::string> codes, pairs;
+    std::unordered_map<std::string, std::uint32_t> codeIds, pairIds;
+    std::string key;
     EachRow(db, s.sql, s.params, [&](sqlite3_stmt* st) {
         if (!keyOf(st, 1, 2, key)) return;
-        const auto rate = rankOf.find(key);
-        if (rate == rankOf.end()) return;
+        auto pair = pairIds.find(key);
+        if (pair == pairIds.end()) {
+            pair = pairIds.emplace(key, static_cast<std::uint32_t>(pairs.size())).first;
+            pairs.push_back(key);
+        }
         key.assign(ColumnText(st, 0));
         auto code = codeIds.find(key);
         if (code == codeIds.end()) {
             code = codeIds.emplace(key, static_cast<std::uint32_t>(codes.size())).first;
             codes.push_back(key);
         }
-        rows.push_back({code->second, rate->second, sqlite3_column_type(st, 3) == SQLITE_NULL,
+        rows.push_back({code->second, pair->second, sqlite3_column_type(st, 3) == SQLITE_NULL,
                         sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
     });
+
+    // The latest key of each of those pairs among the stored months and
+    // the days.
+    std::vector<std::optional<Rate>> latest(pairs.size());
+    auto readKeys = [&](const std::string& sql, const SqlParams& params) {
+        EachRow(db, sql, params, [&](sqlite3_stmt* st) {
+            if (!keyOf(st, 0, 1, key)) return;
+            const auto pair = pairIds.find(key);
+            if (pair == pairIds.end()) return;
+            std::optional<std::string> k;
+            if (sqlite3_column_type(st, 2) != SQLITE_NULL) k = std::string(ColumnText(st, 2));
+            std::optional<Rate>& slot = latest[pair->second];
+            if (slot && (!k || (slot->k && *k <= *slot->k))) return;
+            slot = Rate{key, std::move(k),
+                        sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int(st, 3) != 0,
+                        sqlite3_column_type(st, 4) == SQLITE_NULL ? std::nullopt
+                                                                   : std::optional<double>(sqlite3_column_double(st, 4))};
+        });
+    };
+    if (!pairs.empty()) {
+        Json list = Json::array();
+        for (const std::string& pair : pairs) {
+            const std::size_t zero = pair.find('\0');
+            Json item = Json::array();
+            item.push_back(Json(pair.substr(0, zero)));
+            item.push_back(Json(pair.substr(zero + 1)));
+            list.push_back(std::move(item));
+        }
+        SqlParams params = s.rateParams;
+        params.push_back(list.dump());
+        readKeys(s.pairsRates, params);
+        readKeys(s.dayRates, s.dayRateParams);
+    }
+    // A purchase key taxes only with its flag; a distributor's key always
+    // places its rows (one without a rate adds nothing). A row whose pair
+    // has no such key is left out, code and all.
+    std::vector<const Rate*> ranked;
+    for (const auto& r : latest)
+        if (r && (byDistributor || r->taxed)) ranked.push_back(&*r);
+    // Ranked by key: the zero byte sorts a distributor before its longer
+    // codes, so the rank orders by distributor, then product.
+    std::sort(ranked.begin(), ranked.end(), [](const Rate* a, const Rate* b) { return a->key < b->key; });
+    constexpr std::uint32_t kNoRate = UINT32_MAX;
+    std::vector<std::uint32_t> rankOfPair(pairs.size(), kNoRate);
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+        rankOfPair[pairIds.at(ranked[i]->key)] = static_cast<std::uint32_t>(i);
+    std::erase_if(rows, [&](const Taxed& t) { return rankOfPair[t.pair] == kNoRate; });
+    for (Taxed& t : rows) t.pair = rankOfPair[t.pair];
     std::stable_sort(rows.begin(), rows.end(), [&s](const Taxed& a, const Taxed& b) {
         if (a.code != b.code) return a.code < b.code;
         if (!s.inKeyOrder) return false;
-        if (a.rate != b.rate) return a.rate < b.rate;
+        if (a.pair != b.pair) return a.pair < b.pair;
         if (a.nullAmount != b.nullAmount) return a.nullAmount;
         if (a.je != b.je) return a.je < b.je;
         return a.low < b.low;
@@ -380,7 +413,7 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         ExactSum je, low;
         std::size_t j = i;
         for (; j < rows.size() && rows[j].code == rows[i].code; ++j) {
-            const std::optional<double>& sl = rates[rows[j].rate].sl;
+            const std::optional<double>& sl = ranked[rows[j].pair]->sl;
             if (!sl) continue;
             if (!rows[j].nullAmount) je.add(rows[j].je * *sl);
             low.add(rows[j].low * *sl);
