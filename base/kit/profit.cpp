@@ -63,10 +63,9 @@ struct Statement {
     std::vector<std::string> keys;
     // Set: sql gives untaxed rows (code, pskhdm, spdm, je, je_low), taxed
     // by TaxedSums at the latest of the keys (khdm, spdm, k, taxed, sl) of
-    // the stored months before rateMonth and of dayRates (the days of the
-    // last month). TaxedSums reads the stored keys of the rows' own pairs
-    // only (pairsRates, the pairs bound as a JSON array); rates reads every
-    // pair's, for timing the same figures bare. With days beside the months
+    // the stored months (rates, or pairsRates for the rows' own pairs
+    // only, bound as a JSON array after rateParams) and of dayRates (the
+    // days of the last month). With days beside the months
     // each code's rows are added in key order (see TaxedSums), otherwise in
     // the order the stored rows are read.
     std::string rates, pairsRates, dayRates;
@@ -212,9 +211,12 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
             s.rates = "SELECT khdm, spdm, k, " + rateOf +
                       " FROM (SELECT khdm, spdm, max(k) AS k FROM profit_rate_months WHERE kind = ?1 AND months < ?2 "
                       "GROUP BY khdm, spdm)";
-            // Each pair sought along the keys' index: a period's rows reach
-            // a few thousand of the book's hundred thousand pairs.
-            s.pairsRates = "SELECT khdm, spdm, k, " + rateOf +
+            // A distributor's pairs are sought one by one along the keys'
+            // index: a period's rows reach a few thousand of the book's
+            // hundred thousand. A product's rate is read for every product,
+            // which the rows reach nearly all of.
+            if (rate == &kDistributionRate)
+                s.pairsRates = "SELECT khdm, spdm, k, " + rateOf +
                            " FROM (SELECT r.khdm, r.spdm, max(r.k) AS k FROM json_each(?3) j CROSS JOIN "
                            "profit_rate_months r ON r.kind = ?1 AND r.khdm = json_extract(j.value, '$[0]') AND "
                            "r.spdm = json_extract(j.value, '$[1]') AND r.months < ?2 GROUP BY r.khdm, r.spdm)";
@@ -372,17 +374,21 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         });
     };
     if (!pairs.empty()) {
-        Json list = Json::array();
-        for (const std::string& pair : pairs) {
-            const std::size_t zero = pair.find('\0');
-            Json item = Json::array();
-            item.push_back(Json(pair.substr(0, zero)));
-            item.push_back(Json(pair.substr(zero + 1)));
-            list.push_back(std::move(item));
+        if (s.pairsRates.empty()) {
+            readKeys(s.rates, s.rateParams);
+        } else {
+            Json list = Json::array();
+            for (const std::string& pair : pairs) {
+                const std::size_t zero = pair.find('\0');
+                Json item = Json::array();
+                item.push_back(Json(pair.substr(0, zero)));
+                item.push_back(Json(pair.substr(zero + 1)));
+                list.push_back(std::move(item));
+            }
+            SqlParams params = s.rateParams;
+            params.push_back(list.dump());
+            readKeys(s.pairsRates, params);
         }
-        SqlParams params = s.rateParams;
-        params.push_back(list.dump());
-        readKeys(s.pairsRates, params);
         readKeys(s.dayRates, s.dayRateParams);
     }
     // A purchase key taxes only with its flag; a distributor's key always
@@ -521,6 +527,8 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
     });
 }
 
+// The taxes' stored keys are read for every pair here: the report seeks a
+// distributor's pairs from the rows it has read.
 std::vector<SourceStatement> SourceStatements(Entity entity, const std::string& first, const std::string& last) {
     std::vector<SourceStatement> out;
     for (auto& s : PeriodStatements(FormOf(entity), first, last, Filters{}, false)) {
