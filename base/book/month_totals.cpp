@@ -129,41 +129,84 @@ std::string GroupExpenses(const std::string& table, const std::string& groups) {
            " WHERE djdate >= ?1 AND djdate < ?2 GROUP BY " + ExpenseColumns("", " COLLATE BINARY");
 }
 
-// The rows (e) of the groups (g) one side has and the other has not.
-std::string ExpenseRowsOnlyIn(const std::string& rows, const std::string& groups, const std::string& other) {
+// The rows (e) of `rows` in the days [?1, ?2) that belong to the groups of
+// `groups`.
+std::string ExpenseRowsOf(const std::string& rows, const std::string& groups) {
     std::string match;
     for (const char* column : kExpenseColumnNames)
         match += std::string(match.empty() ? "" : " AND ") + "e." + column + " IS g." + column + " COLLATE BINARY";
-    return " FROM " + rows + " e JOIN (SELECT * FROM " + groups + " EXCEPT SELECT * FROM " + other + ") g ON " +
-           match + " WHERE e.djdate >= ?1 AND e.djdate < ?2";
+    return " FROM " + rows + " e JOIN " + groups + " g ON " + match + " WHERE e.djdate >= ?1 AND e.djdate < ?2";
+}
+
+// The expense detail's condition on the rows it lists.
+constexpr const char* kListedExpenseRows = "r.je <> 0 AND r.djbh <> '' AND ifnull(r.djdate, '') <> ''";
+
+// The codes the detail orders by name, each the column of its entity in
+// expense_code_totals.
+constexpr const char* kExpenseCodeColumns[] = {"khdm", "spdm", "zydm"};
+
+// The month's (?3, its days [?1, ?2)) count and sums of the listed rows of
+// each code of `column` that temp.expense_codes_touched holds, as the rows
+// give them again: a code matches its rows as written (the stored rows
+// compare without case), NULL the rows without one.
+std::string ExpenseCodeTotals(const std::string& column) {
+    const std::string rows = " FROM expense_rows r WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " +
+                             std::string(kListedExpenseRows);
+    return "WITH t AS (SELECT code FROM temp.expense_codes_touched WHERE entity = '" + column +
+           "'), e AS MATERIALIZED (SELECT r." + column + " COLLATE BINARY AS code, r.je FROM t JOIN expense_rows r ON r." +
+           column + " = t.code AND r." + column + " = t.code COLLATE BINARY WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " +
+           kListedExpenseRows + " UNION ALL SELECT NULL, r.je" + rows + " AND r." + column +
+           " IS NULL AND EXISTS (SELECT 1 FROM t WHERE code IS NULL)), "
+           "s AS MATERIALIZED (SELECT code, count(*) AS n, total(je) AS je FROM e GROUP BY code), "
+           "l AS (SELECT code, total(je) AS je FROM (SELECT code, je FROM e UNION ALL SELECT code, -je FROM s) "
+           "GROUP BY code) INSERT INTO expense_code_totals (months, entity, code, n, je, je_low) SELECT ?3, '" +
+           column + "', s.code, s.n, s.je, l.je FROM s JOIN l ON l.code IS s.code";
 }
 
 // One month of the stored expense rows made what GetFytj gives again. Most
 // of a month's rows come back unchanged when the month is rebuilt (a cost
 // run marks every later month), and rewriting a busy month's rows in every
 // index costs far more than comparing them: only the groups of equal rows
-// whose number differs are deleted and written again.
+// whose number differs are deleted and written again. The count and sums of
+// each code those groups name are then taken again from its rows.
 bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams days{month + "-01", NextMonth(month) + "-01"};
+    const SqlParams range{month + "-01", NextMonth(month) + "-01"}, days{range[0], range[1], month};
     const auto emptyScratch = [&] {
         return EmptyScratch(db, "expense_rows_month", "") && EmptyScratch(db, "expense_groups_stored", ", n") &&
-               EmptyScratch(db, "expense_groups_month", ", n");
+               EmptyScratch(db, "expense_groups_month", ", n") && EmptyScratch(db, "expense_groups_gone", ", n") &&
+               EmptyScratch(db, "expense_groups_new", ", n") &&
+               EmptyScratchTable(db, "expense_codes_touched", "entity, code");
     };
-    return emptyScratch() &&
-           db.ExeSQL("INSERT INTO temp.expense_rows_month (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
-                         " FROM GetFytj WHERE djdate >= ? AND djdate < ?",
-                     days) &&
-           db.ExeSQL(GroupExpenses("expense_rows", "temp.expense_groups_stored"), days) &&
-           db.ExeSQL(GroupExpenses("temp.expense_rows_month", "temp.expense_groups_month"), days) &&
-           db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT e.rowid" +
-                         ExpenseRowsOnlyIn("expense_rows", "temp.expense_groups_stored", "temp.expense_groups_month") +
-                         ")",
-                     days) &&
-           db.ExeSQL("INSERT INTO expense_rows (" + ExpenseColumns() + ") SELECT " + ExpenseColumns("e.") +
-                         ExpenseRowsOnlyIn("temp.expense_rows_month", "temp.expense_groups_month",
-                                           "temp.expense_groups_stored"),
-                     days) &&
-           emptyScratch();
+    if (!emptyScratch() ||
+        !db.ExeSQL("INSERT INTO temp.expense_rows_month (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
+                       " FROM GetFytj WHERE djdate >= ?1 AND djdate < ?2",
+                   range) ||
+        !db.ExeSQL(GroupExpenses("expense_rows", "temp.expense_groups_stored"), range) ||
+        !db.ExeSQL(GroupExpenses("temp.expense_rows_month", "temp.expense_groups_month"), range) ||
+        !db.ExeSQL("INSERT INTO temp.expense_groups_gone SELECT * FROM temp.expense_groups_stored EXCEPT "
+                   "SELECT * FROM temp.expense_groups_month") ||
+        !db.ExeSQL("INSERT INTO temp.expense_groups_new SELECT * FROM temp.expense_groups_month EXCEPT "
+                   "SELECT * FROM temp.expense_groups_stored") ||
+        !db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT e.rowid" +
+                       ExpenseRowsOf("expense_rows", "temp.expense_groups_gone") + ")",
+                   range) ||
+        !db.ExeSQL("INSERT INTO expense_rows (" + ExpenseColumns() + ") SELECT " + ExpenseColumns("e.") +
+                       ExpenseRowsOf("temp.expense_rows_month", "temp.expense_groups_new"),
+                   range))
+        return false;
+    for (const char* column : kExpenseCodeColumns) {
+        const std::string entity = std::string("'") + column + "'";
+        if (!db.ExeSQL("INSERT INTO temp.expense_codes_touched (entity, code) SELECT DISTINCT " + entity + ", " +
+                       column + " FROM (SELECT " + column + " FROM temp.expense_groups_gone UNION ALL SELECT " +
+                       column + " FROM temp.expense_groups_new)") ||
+            !db.ExeSQL("DELETE FROM expense_code_totals WHERE entity = " + entity +
+                           " AND months = ?3 AND EXISTS (SELECT 1 FROM temp.expense_codes_touched t WHERE t.entity = " +
+                           entity + " AND t.code IS expense_code_totals.code)",
+                       days) ||
+            !db.ExeSQL(ExpenseCodeTotals(column), days))
+            return false;
+    }
+    return emptyScratch();
 }
 
 // One month's receivable totals per customer from the movements view, with
@@ -793,6 +836,7 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
            db.ExeSQL("DELETE FROM sales_cost_quantities "
                      "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
+           db.ExeSQL("DELETE FROM expense_code_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM receivable_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM tax_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM payroll_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&

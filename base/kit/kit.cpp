@@ -669,12 +669,17 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     std::optional<DataSet> days;
     if (joined && listQuery.dayCounts) {
         days = readDayCounts(db, *listQuery.dayCounts, result);
-    } else if (joined) {
+    } else if (auto stored = !joined && query.storedCount ? query.storedCount(countedColumn) : std::nullopt;
+               joined || stored) {
         // Each arm counted and summed alone (a view over one table is then
-        // read without the other), then added in the arms' order; their rows
-        // of each code together.
+        // read without the other), or the stored counts' rows, then added
+        // in their order; their rows of each code together.
         std::string sql;
         SqlParams params;
+        if (stored) {
+            sql = stored->sql;
+            params = stored->params;
+        }
         for (const auto& arm : listQuery.arms) {
             sql += (sql.empty() ? "" : " UNION ALL ") + countOf(arm.select);
             params.insert(params.end(), arm.params.begin(), arm.params.end());

@@ -265,6 +265,18 @@ struct ListQuery {
         std::vector<std::string> sums;
     };
     std::optional<DayCounts> dayCounts{};
+    // For a list of one select whose rows are too many to count for every
+    // page: a statement giving the same count and sums from stored counts,
+    // and the same rows of each code of `countedColumn` (the column a page
+    // ordered by name is placed by, "" when none is) as the counting
+    // aggregate's value under its own name; its rows are added. None when
+    // the stored counts cannot answer (a filter they do not keep): the rows
+    // are counted then.
+    struct StoredCount {
+        std::string sql;
+        SqlParams params;
+    };
+    std::function<std::optional<StoredCount>(const std::string& countedColumn)> storedCount{};
 };
 
 // A list of arms as one select: the arms joined by UNION ALL, their

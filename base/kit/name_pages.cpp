@@ -67,7 +67,9 @@ std::string orderAfter(const std::vector<std::string>& keys, const std::string& 
 // count (8 bytes); then 'N' and the rows with no code, 'O' and the others.
 // The values of several selects (a list's arms) read together are their
 // counts added. Codes are looked up by the bytes SQLite hands over, copied
-// only for a code not yet counted.
+// only for a code not yet counted. A second argument gives the number of
+// rows a value stands for (stored counts); a value standing for none adds
+// nothing.
 
 struct TextHash {
     using is_transparent = void;
@@ -80,14 +82,16 @@ struct CodeCounts {
     std::int64_t other = 0;
 };
 
-void countStep(sqlite3_context* context, int, sqlite3_value** values) {
+void countStep(sqlite3_context* context, int arguments, sqlite3_value** values) {
     auto** state = static_cast<CodeCounts**>(sqlite3_aggregate_context(context, sizeof(CodeCounts*)));
     if (!state) return sqlite3_result_error_nomem(context);
     try {
         if (!*state) *state = new CodeCounts;
+        const std::int64_t n = arguments > 1 ? sqlite3_value_int64(values[1]) : 1;
+        if (n == 0) return;
         switch (sqlite3_value_type(values[0])) {
             case SQLITE_NULL:
-                ++(*state)->none;
+                (*state)->none += n;
                 break;
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
@@ -95,13 +99,13 @@ void countStep(sqlite3_context* context, int, sqlite3_value** values) {
                 const std::string_view code(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0);
                 auto& rows = (*state)->rows;
                 if (auto it = rows.find(code); it != rows.end())
-                    ++it->second;
+                    it->second += n;
                 else
-                    rows.emplace(code, 1);
+                    rows.emplace(code, n);
                 break;
             }
             default:
-                ++(*state)->other;
+                (*state)->other += n;
         }
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(context);
@@ -193,8 +197,11 @@ std::string comparedText(std::string text, bool noCase) {
 }  // namespace
 
 bool RegisterRowsByCode(sqlite3* connection) {
-    return sqlite3_create_function_v2(connection, kRowsByCodeFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      nullptr, countStep, countFinal, nullptr) == SQLITE_OK;
+    for (const int arguments : {1, 2})
+        if (sqlite3_create_function_v2(connection, kRowsByCodeFunction, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       nullptr, nullptr, countStep, countFinal, nullptr) != SQLITE_OK)
+            return false;
+    return true;
 }
 
 // The caller (RunPagedList) has checked that the code column, the row key

@@ -19,7 +19,8 @@ namespace orvo {
 // The aggregate that counts a list's rows by the code each names (or by the
 // value of the column it is ordered by), in the list's count statement: one
 // pass gives the count, the sums and the rows of each code. Its value is a
-// blob read by NamePageKeys and ValuePageKeys.
+// blob read by NamePageKeys and ValuePageKeys. Its two-argument form takes
+// the number of rows each value stands for (a count stored per code).
 inline constexpr const char* kRowsByCodeFunction = "orvo_rows_by_code";
 // Makes the aggregate known to a connection (once per connection).
 bool RegisterRowsByCode(sqlite3* connection);

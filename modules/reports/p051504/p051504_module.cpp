@@ -8,6 +8,7 @@
 #include "base/book/month_totals.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
+#include "base/kit/name_pages.h"
 #include "base/kit/names.h"
 #include "base/kit/report_family.h"
 #include "core/package_exports.h"
@@ -24,6 +25,44 @@ Json Empty(int code, std::string_view message) {
     return ZeroReply(code, message, {"page", "rows", "total", "hjje"});
 }
 
+// The rows the detail lists: an amount, a document and a date.
+constexpr const char* kListed = "tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> ''";
+
+// The count, the sum and the rows of each code of `column` ("" when none is
+// counted) of the listed rows of a period: its whole months from the
+// stored counts of each code (their sums with what they leave out), the
+// days at either end from the rows.
+ListQuery::StoredCount StoredCount(const ReportPeriod& period, const std::string& column) {
+    const std::string code = column.empty() ? "khdm" : column;
+    std::string firstMonth = "0000-00", lastMonth = "9999-99";
+    std::vector<std::pair<std::string, std::string>> days;
+    if (period.form == ReportPeriod::Range) {
+        const MonthSplit split = SplitByMonths(period.first, period.last);
+        firstMonth = split.firstMonth;
+        lastMonth = split.lastMonth;
+        days = {{split.headFirst, split.headLast}, {split.tailFirst, split.tailLast}};
+    }
+    ListQuery::StoredCount out;
+    std::string rows;
+    if (firstMonth <= lastMonth) {
+        rows = "SELECT code, n, je FROM expense_code_totals WHERE entity = ? AND months BETWEEN ? AND ? "
+               "UNION ALL SELECT code, 0, je_low FROM expense_code_totals WHERE entity = ? AND months BETWEEN ? AND ?";
+        out.params = {code, firstMonth, lastMonth, code, firstMonth, lastMonth};
+    }
+    for (const auto& [from, to] : days) {
+        if (from > to) continue;
+        rows += std::string(rows.empty() ? "" : " UNION ALL ") + "SELECT tjb." + code +
+                ", 1, tjb.je FROM expense_rows tjb WHERE " + kListed + " AND tjb.djdate >= ? AND tjb.djdate <= ?";
+        out.params.insert(out.params.end(), {from, to});
+    }
+    if (rows.empty()) rows = "SELECT NULL AS code, 0 AS n, 0.0 AS je";
+    out.sql = "SELECT ifnull(sum(n), 0) AS total, total(je) AS hjje" +
+              (column.empty() ? std::string() : std::string(", ") + kRowsByCodeFunction + "(code, n) AS " +
+                                                    kRowsByCodeFunction) +
+              " FROM (" + rows + ")";
+    return out;
+}
+
 class Tp051504_db : public TORVO_DbAccess_Custom {
 public:
     std::string GetList(const std::string& json) override {
@@ -35,7 +74,7 @@ public:
             if (period.form != ReportPeriod::All && period.form != ReportPeriod::Range)
                 return Empty(0, msg::kNoInfo);
             Filters filters;
-            filters.add("tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> ''");
+            filters.add(kListed);
             // A customer category ("_" and its code) selects the customers
             // below it; a code of no category selects none.
             filters.customer("tjb.khdm", request.S("khdm"));
@@ -71,6 +110,16 @@ public:
             query.rowKey = "rid";
             query.countsByName = true;
             query.sums = {{"hjje", "total(info.fyfse)"}};
+            // Without a filter but the period, the count and sum come from
+            // the stored counts of each code.
+            if (request.S("khdm").empty() && request.S("spdm").empty() && request.S("zydm").empty() &&
+                request.S("kmdm").empty()) {
+                query.storedCount = [period](const std::string& column) -> std::optional<ListQuery::StoredCount> {
+                    if (!column.empty() && column != "khdm" && column != "spdm" && column != "zydm")
+                        return std::nullopt;
+                    return StoredCount(period, column);
+                };
+            }
 
             PageRequest page;
             std::tie(page.page, page.rows) = ReadLoosePage(request);

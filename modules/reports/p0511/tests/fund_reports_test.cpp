@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,34 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
         EXPECT_EQ(reply.I("total"), 4);
     }
     EXPECT_EQ(paged, (std::vector<std::string>{"FYZC-1", "CGD-1", "SKD-1", "D2"}));
+
+    // The count and the sum of a period cut inside its months, of one day
+    // and of every date are those of its rows, and a page ordered by any
+    // name holds the rows the list holds, each once.
+    for (const std::string period : {year, std::string(R"("sdate":"2024-02-12","edate":"2024-04-20")"),
+                                     std::string(R"("sdate":"2024-02-15","edate":"2024-02-15")"),
+                                     std::string(R"("sdate":"0","edate":"0")")}) {
+        SCOPED_TRACE(period);
+        const Json whole = call("Tp051504", "GetList", "{" + period + R"(,"sortfield":"djbh","Rows":100})");
+        const auto numbers = column(whole, "djbh");
+        const auto amounts = column(whole, "fyfse");
+        double sum = 0;
+        for (const auto& a : amounts) sum += std::stod(a);
+        EXPECT_EQ(whole.I("total"), std::int64_t(numbers.size()));
+        EXPECT_DOUBLE_EQ(whole.D("hjje"), sum);
+        for (const char* name : {"khmc", "spmc", "zymc"}) {
+            std::multiset<std::string> byName;
+            for (int page = 1; page <= int(numbers.size()); ++page) {
+                const Json reply = call("Tp051504", "GetList",
+                                        "{" + period + R"(,"sortfield":")" + name + R"(","page":)" +
+                                            std::to_string(page) + R"(,"Rows":1})");
+                EXPECT_EQ(reply.I("total"), std::int64_t(numbers.size())) << name;
+                EXPECT_DOUBLE_EQ(reply.D("hjje"), sum) << name;
+                for (const auto& v : column(reply, "djbh")) byName.insert(v);
+            }
+            EXPECT_EQ(byName, std::multiset<std::string>(numbers.begin(), numbers.end())) << name;
+        }
+    }
 
     // Once the rules ran, R1's accruals are expenses too.
     ASSERT_EQ(call("Tp0511", "GetList", R"({"sdate":"0","edate":"0"})").I("ReturnCode"), 0);

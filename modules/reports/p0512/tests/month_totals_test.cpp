@@ -86,6 +86,22 @@ protected:
             out += "expense " + expenses.field("d").asString() + " " + expenses.field("djbh").asString() + " " +
                    expenses.field("mxguid").asString() + " je " + expenses.field("je").asString() + " stored " +
                    expenses.field("c").asString() + "\n";
+        // The expense detail's counts per month and code are those of the
+        // stored rows it lists, each code as written.
+        std::string listed;
+        for (const char* column : {"khdm", "spdm", "zydm"})
+            listed += std::string(" UNION ALL SELECT substr(djdate, 1, 7), '") + column + "', " + column +
+                      " COLLATE BINARY, -1, -je FROM expense_rows"
+                      " WHERE je <> 0 AND djbh <> '' AND ifnull(djdate, '') <> ''";
+        DataSet codes = rows(
+            "SELECT m, e, c, total(n) AS n, total(je) AS je FROM ("
+            " SELECT months AS m, entity AS e, code AS c, n, je FROM expense_code_totals"
+            " UNION ALL SELECT months, entity, code, 0, je_low FROM expense_code_totals" +
+            listed + ") GROUP BY m, e, c COLLATE BINARY HAVING total(n) <> 0 OR abs(total(je)) > 1e-9");
+        for (codes.first(); !codes.eof(); codes.next())
+            out += "expense count " + codes.field("m").asString() + " " + codes.field("e").asString() + " " +
+                   codes.field("c").asString() + " n " + codes.field("n").asString() + " je " +
+                   codes.field("je").asString() + "\n";
         return out;
     }
 
