@@ -163,14 +163,16 @@ std::string ExpenseCodeTotals(const std::string& column) {
            column + "', s.code, s.n, s.je, l.je FROM s JOIN l ON l.code IS s.code";
 }
 
-// One month of the stored expense rows made what GetFytj gives again. Most
-// of a month's rows come back unchanged when the month is rebuilt (a cost
-// run marks every later month), and rewriting a busy month's rows in every
-// index costs far more than comparing them: only the groups of equal rows
-// whose number differs are deleted and written again. The count and sums of
-// each code those groups name are then taken again from its rows.
-bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams range{month + "-01", NextMonth(month) + "-01"}, days{range[0], range[1], month};
+// The stored expense rows of the days [first, next) of `month` (the whole
+// month, or one day) made what GetFytj gives again. Most of the rows come
+// back unchanged when they are rebuilt (a day's periodic documents are
+// generated again whole), and rewriting a busy month's rows in every index
+// costs far more than comparing them: only the groups of equal rows whose
+// number differs are deleted and written again. The month's count and sums
+// of each code those groups name are then taken again from its rows.
+bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const std::string& first,
+                     const std::string& next) {
+    const SqlParams range{first, next}, days{month + "-01", NextMonth(month) + "-01", month};
     const auto emptyScratch = [&] {
         return EmptyScratch(db, "expense_rows_month", "") && EmptyScratch(db, "expense_groups_stored", ", n") &&
                EmptyScratch(db, "expense_groups_month", ", n") && EmptyScratch(db, "expense_groups_gone", ", n") &&
@@ -481,6 +483,7 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
 struct Days {
     std::string month, first, next;
     SqlParams params() const { return {month, first, next}; }
+    bool oneDay() const { return !next.empty() && next.back() == '~'; }
 };
 Days MonthDays(const std::string& month) { return {month, month + "-01", NextMonth(month) + "-01"}; }
 Days OneDay(const std::string& day) { return {day.substr(0, 7), day, day + "~"}; }
@@ -673,14 +676,17 @@ bool SumMonth(TORVO_BaseDataModule& db, const std::string& month, bool costsOnly
 // ledger rows (the box and lot days and the purchases have marks of their
 // own); a day only purchases changed leaves the sales and receivables
 // families, which read none of them, as they are.
-bool MarkAnalysesStale(TORVO_BaseDataModule& db, const std::string& month, bool salesSide) {
-    return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, ?1 FROM "
-                     "(SELECT 'receivables' AS family, 1 AS sales_side UNION ALL SELECT 'sales', 1 "
-                     "UNION ALL SELECT 'profit', 0 UNION ALL SELECT 'tax', 0 UNION ALL SELECT 'payroll', 0 "
-                     "UNION ALL SELECT 'expenses', 0) f "
+bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSide) {
+    // The expense rows are rebuilt by the day when a day was: the rest of
+    // their month is as it was.
+    const std::string expenses = days.oneDay() ? days.first : days.month;
+    return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, f.mark FROM "
+                     "(SELECT 'receivables' AS family, 1 AS sales_side, ?1 AS mark UNION ALL SELECT 'sales', 1, ?1 "
+                     "UNION ALL SELECT 'profit', 0, ?1 UNION ALL SELECT 'tax', 0, ?1 UNION ALL SELECT 'payroll', 0, ?1 "
+                     "UNION ALL SELECT 'expenses', 0, ?3) f "
                      "WHERE (?2 OR NOT f.sales_side) AND NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
-                     "WHERE s.family = f.family AND s.months = ?1)",
-                     SqlParams{month, std::int64_t{salesSide ? 1 : 0}});
+                     "WHERE s.family = f.family AND s.months IN (?1, f.mark))",
+                     SqlParams{days.month, std::int64_t{salesSide ? 1 : 0}, expenses});
 }
 
 // The analysis families whose totals carry unit costs: a change of a unit
@@ -722,7 +728,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide = true) 
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
                      withSummed) &&
-           SumMonth(db, days.month, false) && MarkAnalysesStale(db, days.month, salesSide);
+           SumMonth(db, days.month, false) && MarkAnalysesStale(db, days, salesSide);
 }
 
 // A month whose unit costs changed: only its rows valued at unit costs are
@@ -736,9 +742,12 @@ bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
 // One month of one family's totals rebuilt and its mark removed (a mark of
 // its costs alone with it), in a transaction of its own; with `costsOnly`
 // only what the unit costs move is rebuilt, and only that mark removed.
-bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month,
+bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& mark,
                         bool costsOnly = false) {
     db.BeginTrans();
+    // The expense rows are marked by the day too (MarkAnalysesStale).
+    const bool day = family == AnalysisTotals::Expenses && IsDay(mark);
+    const std::string month = day ? mark.substr(0, 7) : mark;
     bool ok = !IsMonth(month);
     if (!ok && costsOnly) {
         ok = family == AnalysisTotals::Sales
@@ -758,14 +767,21 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
                 ok = profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01");
                 break;
             case AnalysisTotals::BoxLots: ok = RebuildBoxLots(db, month); break;
-            case AnalysisTotals::Expenses: ok = RebuildExpenses(db, month); break;
+            case AnalysisTotals::Expenses:
+                ok = day ? RebuildExpenses(db, month, mark, mark + "~")
+                         : RebuildExpenses(db, month, month + "-01", NextMonth(month) + "-01");
+                break;
             case AnalysisTotals::Purchases: ok = RebuildPurchases(db, month); break;
         }
     }
-    const SqlParams mark{std::string(FamilyName(family)), month};
-    ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?", mark)) &&
+    // A month's rebuild takes the marks of its days with it.
+    const SqlParams marked{std::string(FamilyName(family)), mark};
+    ok = ok &&
+         (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ?1 AND (months = ?2 OR "
+                                 "(months > ?2 AND months < ?2 || '~'))",
+                                 marked)) &&
          (!CarriesCosts(family) ||
-          db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", mark));
+          db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked));
     if (!ok) {
         db.RollbackTrans();
         return false;
@@ -936,7 +952,8 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
         DataSet stale;
         const int found = db.ExeSQL(stale, "SELECT months, costs FROM (SELECT months, 0 AS costs FROM "
                                            "analysis_totals_stale WHERE family = ?1" + costMarks +
-                                           ") WHERE months >= ?2 AND months <= ?3 ORDER BY costs, months LIMIT 1",
+                                           ") WHERE substr(months, 1, 7) >= ?2 AND substr(months, 1, 7) <= ?3 "
+                                           "ORDER BY costs, months LIMIT 1",
                                     SqlParams{std::string(FamilyName(family)), firstMonth, lastMonth});
         if (found < 0) return false;
         if (found == 0) return true;

@@ -5,8 +5,10 @@
 -- rows the detail lists (an amount, a document and a date) and their
 -- amounts' sum je with what the sum leaves out (je_low). A code is kept as
 -- the rows hold it, its case and NULL included, so that the counts place a
--- page as counting the rows does. A month's rebuild of the expense rows
--- takes again the codes whose rows it changed.
+-- page as counting the rows does. A rebuild of the expense rows takes
+-- again the month's totals of the codes whose rows it changed; from this
+-- version on it may be a day's (the family 'expenses' of
+-- analysis_totals_stale marks the days a change fell on, 'yyyy-mm-dd').
 CREATE TABLE expense_code_totals (
     months  TEXT NOT NULL,
     entity  TEXT NOT NULL,

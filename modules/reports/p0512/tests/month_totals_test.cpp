@@ -291,8 +291,13 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     };
     buildEvery();
     auto families = [&] {
-        return value("SELECT group_concat(family, ' ') FROM (SELECT family FROM analysis_totals_stale "
-                     "WHERE months = '2023-02' ORDER BY 1)");
+        return value("SELECT group_concat(family, ' ') FROM (SELECT DISTINCT family FROM analysis_totals_stale "
+                     "WHERE substr(months, 1, 7) = '2023-02' ORDER BY 1)");
+    };
+    // The expense rows are marked by the days rebuilt, the others by month.
+    auto expenseMarks = [&] {
+        return value("SELECT group_concat(months, ' ') FROM (SELECT months FROM analysis_totals_stale "
+                     "WHERE family = 'expenses' ORDER BY 1)");
     };
     ASSERT_TRUE(exec("UPDATE t02a01 SET a11 = a11 + 1 WHERE djbh = 'CG-1'"));
     EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM purchase_days_stale ORDER BY 1)"),
@@ -301,7 +306,9 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     sheet("2024-12-31");
     EXPECT_EQ(count("purchase_days_stale"), 0);
     EXPECT_EQ(families(), "expenses payroll profit tax");
+    EXPECT_EQ(expenseMarks(), "2023-02-01 2023-02-02");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(expenseMarks(), "");
     EXPECT_EQ(differences(), "");
 
     // A sale on the purchase's day: the day is every family's again.
