@@ -1,12 +1,18 @@
 #include "base/book/month_totals.h"
 
+#include <sqlite3.h>
+
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/book/profit_totals.h"
 #include "common/dataset.h"
+#include "common/json.h"
+#include "data/row_values.h"
 
 namespace orvo {
 
@@ -113,29 +119,32 @@ std::string ExpenseColumns(const std::string& prefix = "", const std::string& su
     return list;
 }
 
-// A scratch table of a month's rebuild, made empty: its rows as the view
-// gives them, or the groups of equal rows of one side with their number of
-// rows (`more` ", n"). Its texts compare exactly, so that the groups of the
-// two sides do.
-bool EmptyScratch(TORVO_BaseDataModule& db, const std::string& name, const std::string& more) {
-    return EmptyScratchTable(db, name, ExpenseColumns() + more);
-}
-
-// The rows of the days [?1, ?2) of `table` grouped by every column, the
-// texts compared exactly (a code whose case changed is a change), into the
-// scratch table `groups`.
-std::string GroupExpenses(const std::string& table, const std::string& groups) {
-    return "INSERT INTO " + groups + " SELECT " + ExpenseColumns() + ", count(*) FROM " + table +
-           " WHERE djdate >= ?1 AND djdate < ?2 GROUP BY " + ExpenseColumns("", " COLLATE BINARY");
-}
-
-// The rows (e) of `rows` in the days [?1, ?2) that belong to the groups of
-// `groups`.
-std::string ExpenseRowsOf(const std::string& rows, const std::string& groups) {
-    std::string match;
-    for (const char* column : kExpenseColumnNames)
-        match += std::string(match.empty() ? "" : " AND ") + "e." + column + " IS g." + column + " COLLATE BINARY";
-    return " FROM " + rows + " e JOIN " + groups + " g ON " + match + " WHERE e.djdate >= ?1 AND e.djdate < ?2";
+// A stored or generated expense row as a key of its values that two rows
+// share exactly when SQLite's grouping takes them as equal: texts by their
+// bytes, numbers by value (12 and 12.0 alike), NULL apart.
+void ExpenseRowKey(sqlite3_stmt* row, int firstColumn, std::string& key) {
+    key.clear();
+    for (int i = 0; i < static_cast<int>(std::size(kExpenseColumnNames)); ++i) {
+        const int column = firstColumn + i;
+        switch (sqlite3_column_type(row, column)) {
+            case SQLITE_NULL: key += 'N'; break;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: {
+                double value = sqlite3_column_double(row, column);
+                if (value == 0) value = 0;  // -0.0 groups with 0.0
+                key += 'R';
+                key.append(reinterpret_cast<const char*>(&value), sizeof value);
+                break;
+            }
+            default: {
+                const std::string_view text = ColumnText(row, column);
+                const auto length = static_cast<std::uint32_t>(text.size());
+                key += sqlite3_column_type(row, column) == SQLITE_TEXT ? 'T' : 'B';
+                key.append(reinterpret_cast<const char*>(&length), sizeof length);
+                key.append(text);
+            }
+        }
+    }
 }
 
 // The expense detail's condition on the rows it lists.
@@ -167,41 +176,67 @@ std::string ExpenseCodeTotals(const std::string& column) {
 // month, or one day) made what GetFytj gives again. Most of the rows come
 // back unchanged when they are rebuilt (a day's periodic documents are
 // generated again whole), and rewriting a busy month's rows in every index
-// costs far more than comparing them: only the groups of equal rows whose
-// number differs are deleted and written again. The month's count and sums
-// of each code those groups name are then taken again from its rows.
+// costs far more than comparing them: the rows are matched one for one by
+// their values, and only the stored rows left over are deleted and the
+// given rows left over written. The month's count and sums of each code
+// those rows name are then taken again from its rows.
 bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const std::string& first,
                      const std::string& next) {
     const SqlParams range{first, next}, days{month + "-01", NextMonth(month) + "-01", month};
     const auto emptyScratch = [&] {
-        return EmptyScratch(db, "expense_rows_month", "") && EmptyScratch(db, "expense_groups_stored", ", n") &&
-               EmptyScratch(db, "expense_groups_month", ", n") && EmptyScratch(db, "expense_groups_gone", ", n") &&
-               EmptyScratch(db, "expense_groups_new", ", n") &&
+        return EmptyScratchTable(db, "expense_rows_month", ExpenseColumns()) &&
                EmptyScratchTable(db, "expense_codes_touched", "entity, code");
     };
     if (!emptyScratch() ||
         !db.ExeSQL("INSERT INTO temp.expense_rows_month (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
                        " FROM GetFytj WHERE djdate >= ?1 AND djdate < ?2",
-                   range) ||
-        !db.ExeSQL(GroupExpenses("expense_rows", "temp.expense_groups_stored"), range) ||
-        !db.ExeSQL(GroupExpenses("temp.expense_rows_month", "temp.expense_groups_month"), range) ||
-        !db.ExeSQL("INSERT INTO temp.expense_groups_gone SELECT * FROM temp.expense_groups_stored EXCEPT "
-                   "SELECT * FROM temp.expense_groups_month") ||
-        !db.ExeSQL("INSERT INTO temp.expense_groups_new SELECT * FROM temp.expense_groups_month EXCEPT "
-                   "SELECT * FROM temp.expense_groups_stored") ||
-        !db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT e.rowid" +
-                       ExpenseRowsOf("expense_rows", "temp.expense_groups_gone") + ")",
-                   range) ||
-        !db.ExeSQL("INSERT INTO expense_rows (" + ExpenseColumns() + ") SELECT " + ExpenseColumns("e.") +
-                       ExpenseRowsOf("temp.expense_rows_month", "temp.expense_groups_new"),
                    range))
+        return false;
+    // The stored rows by their values, then each given row takes one of its
+    // equals while any is left.
+    std::unordered_map<std::string, std::vector<std::int64_t>> stored;
+    std::string key;
+    if (!db.ExeSQLRows("SELECT rowid, " + ExpenseColumns() + " FROM expense_rows WHERE djdate >= ?1 AND djdate < ?2",
+                       range, [&](sqlite3_stmt* row) {
+                           ExpenseRowKey(row, 1, key);
+                           stored[key].push_back(sqlite3_column_int64(row, 0));
+                       }))
+        return false;
+    Json added = Json::array();
+    if (!db.ExeSQLRows("SELECT rowid, " + ExpenseColumns() + " FROM temp.expense_rows_month", {},
+                       [&](sqlite3_stmt* row) {
+                           ExpenseRowKey(row, 1, key);
+                           const auto equal = stored.find(key);
+                           if (equal == stored.end() || equal->second.empty())
+                               added.push_back(Json(sqlite3_column_int64(row, 0)));
+                           else
+                               equal->second.pop_back();
+                       }))
+        return false;
+    Json gone = Json::array();
+    for (const auto& [values, rowids] : stored)
+        for (const std::int64_t rowid : rowids) gone.push_back(Json(rowid));
+    if (gone.size() == 0 && added.size() == 0) return emptyScratch();
+    const SqlParams changed{gone.dump(), added.dump()};
+    // The codes of the rows that go and come, each as written.
+    for (const char* column : kExpenseCodeColumns) {
+        const std::string code = std::string(column) + " COLLATE BINARY";
+        if (!db.ExeSQL("INSERT INTO temp.expense_codes_touched (entity, code) SELECT DISTINCT '" +
+                           std::string(column) + "', code FROM (SELECT " + code +
+                           " AS code FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?1)) "
+                           "UNION ALL SELECT " + code +
+                           " FROM temp.expense_rows_month WHERE rowid IN (SELECT value FROM json_each(?2)))",
+                       changed))
+            return false;
+    }
+    if (!db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?))", SqlParams{gone.dump()}) ||
+        !db.ExeSQL("INSERT INTO expense_rows (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
+                       " FROM temp.expense_rows_month WHERE rowid IN (SELECT value FROM json_each(?))",
+                   SqlParams{added.dump()}))
         return false;
     for (const char* column : kExpenseCodeColumns) {
         const std::string entity = std::string("'") + column + "'";
-        if (!db.ExeSQL("INSERT INTO temp.expense_codes_touched (entity, code) SELECT DISTINCT " + entity + ", " +
-                       column + " FROM (SELECT " + column + " FROM temp.expense_groups_gone UNION ALL SELECT " +
-                       column + " FROM temp.expense_groups_new)") ||
-            !db.ExeSQL("DELETE FROM expense_code_totals WHERE entity = " + entity +
+        if (!db.ExeSQL("DELETE FROM expense_code_totals WHERE entity = " + entity +
                            " AND months = ?3 AND EXISTS (SELECT 1 FROM temp.expense_codes_touched t WHERE t.entity = " +
                            entity + " AND t.code IS expense_code_totals.code)",
                        days) ||
