@@ -147,8 +147,6 @@ void ExpenseRowKey(sqlite3_stmt* row, int firstColumn, std::string& key) {
     }
 }
 
-// The expense detail's condition on the rows it lists.
-constexpr const char* kListedExpenseRows = "r.je <> 0 AND r.djbh <> '' AND ifnull(r.djdate, '') <> ''";
 
 // The codes the detail orders by name, each the column of its entity in
 // expense_code_totals.
@@ -159,12 +157,12 @@ constexpr const char* kExpenseCodeColumns[] = {"khdm", "spdm", "zydm"};
 // give them again: a code matches its rows as written (the stored rows
 // compare without case), NULL the rows without one.
 std::string ExpenseCodeTotals(const std::string& column) {
-    const std::string rows = " FROM expense_rows r WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " +
-                             std::string(kListedExpenseRows);
+    const std::string listed = ListedExpenseRows("r");
+    const std::string rows = " FROM expense_rows r WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " + listed;
     return "WITH t AS (SELECT code FROM temp.expense_codes_touched WHERE entity = '" + column +
            "'), e AS MATERIALIZED (SELECT r." + column + " COLLATE BINARY AS code, r.je FROM t JOIN expense_rows r ON r." +
            column + " = t.code AND r." + column + " = t.code COLLATE BINARY WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " +
-           kListedExpenseRows + " UNION ALL SELECT NULL, r.je" + rows + " AND r." + column +
+           listed + " UNION ALL SELECT NULL, r.je" + rows + " AND r." + column +
            " IS NULL AND EXISTS (SELECT 1 FROM t WHERE code IS NULL)), "
            "s AS MATERIALIZED (SELECT code, count(*) AS n, total(je) AS je FROM e GROUP BY code), "
            "l AS (SELECT code, total(je) AS je FROM (SELECT code, je FROM e UNION ALL SELECT code, -je FROM s) "
@@ -1001,6 +999,10 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
 // columns have numeric affinity, so a bare number would be compared as one.
 constexpr char kNoDayAfter[] = "9999-12-31";
 constexpr char kNoDayBefore[] = "0000-01-01";
+
+std::string ListedExpenseRows(const std::string& alias) {
+    return alias + ".je <> 0 AND " + alias + ".djbh <> '' AND ifnull(" + alias + ".djdate, '') <> ''";
+}
 
 MonthSplit SplitByMonths(const std::string& first, const std::string& last) {
     MonthSplit s;

@@ -70,6 +70,11 @@ struct MonthSplit {
 // The split of [first, last], two dates 'yyyy-mm-dd'.
 MonthSplit SplitByMonths(const std::string& first, const std::string& last);
 
+// The condition on the stored expense rows (`alias` their table's alias)
+// that the expense detail lists and expense_code_totals counts: an amount,
+// a document and a date.
+std::string ListedExpenseRows(const std::string& alias);
+
 // A derived table (bh, kmdm, je) holding what pl_rows holds for the days in
 // [first, last]: whole months from the month totals, the rest from the day
 // totals. Both

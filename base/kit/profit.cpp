@@ -65,9 +65,9 @@ struct Statement {
     // by TaxedSums at the latest of the keys (khdm, spdm, k, taxed, sl) of
     // the stored months (rates, or pairsRates for the rows' own pairs
     // only, bound as a JSON array after rateParams) and of dayRates (the
-    // days of the last month). With days beside the months
-    // each code's rows are added in key order (see TaxedSums), otherwise in
-    // the order the stored rows are read.
+    // days of the last month). With days beside the months each code's rows
+    // are added in key order (see TaxedSums), otherwise in the order the
+    // stored rows are read.
     std::string rates, pairsRates, dayRates;
     SqlParams rateParams, dayRateParams;
     const RateKind* rate = nullptr;

@@ -25,9 +25,6 @@ Json Empty(int code, std::string_view message) {
     return ZeroReply(code, message, {"page", "rows", "total", "hjje"});
 }
 
-// The rows the detail lists: an amount, a document and a date.
-constexpr const char* kListed = "tjb.je <> 0 AND tjb.djbh <> '' AND ifnull(tjb.djdate, '') <> ''";
-
 // The count, the sum and the rows of each code of `column` ("" when none is
 // counted) of the listed rows of a period: its whole months from the
 // stored counts of each code (their sums with what they leave out), the
@@ -52,7 +49,7 @@ ListQuery::StoredCount StoredCount(const ReportPeriod& period, const std::string
     for (const auto& [from, to] : days) {
         if (from > to) continue;
         rows += std::string(rows.empty() ? "" : " UNION ALL ") + "SELECT tjb." + code +
-                ", 1, tjb.je FROM expense_rows tjb WHERE " + kListed + " AND tjb.djdate >= ? AND tjb.djdate <= ?";
+                ", 1, tjb.je FROM expense_rows tjb WHERE " + ListedExpenseRows("tjb") + " AND tjb.djdate >= ? AND tjb.djdate <= ?";
         out.params.insert(out.params.end(), {from, to});
     }
     if (rows.empty()) rows = "SELECT NULL AS code, 0 AS n, 0.0 AS je";
@@ -74,7 +71,7 @@ public:
             if (period.form != ReportPeriod::All && period.form != ReportPeriod::Range)
                 return Empty(0, msg::kNoInfo);
             Filters filters;
-            filters.add(kListed);
+            filters.add(ListedExpenseRows("tjb"));
             // A customer category ("_" and its code) selects the customers
             // below it; a code of no category selects none.
             filters.customer("tjb.khdm", request.S("khdm"));
