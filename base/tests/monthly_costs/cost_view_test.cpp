@@ -76,4 +76,29 @@ TEST_F(CostViewTest, ARunFromAMonthReadsTheHeadsByDate) {
     EXPECT_EQ(details.find("SCAN l"), std::string::npos) << details;
 }
 
+TEST_F(CostViewTest, AMonthsUnitCostsAreLookedUpAlongTheMonth) {
+    // The lines' look-ups by product and month read the index led by the
+    // month, cost included: a month's look-ups then stay on a few pages of
+    // it. A seek
+    // for a product's latest earlier cost keeps the index led by the product.
+    struct Case {
+        const char* sql;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"SELECT total(je) FROM Profit_PurchaseCost_Out WHERE djdate BETWEEN '2024-03-01' AND '2024-03-14'",
+         "COVERING INDEX t01a29_month_costs (months=? AND spdm=?)"},
+        {"SELECT total(dr - cr) FROM gl_bs WHERE bh = '1003' AND djdate BETWEEN '2024-03-01' AND '2024-03-14'",
+         "COVERING INDEX t01a29_month_costs (months=? AND spdm=?)"},
+        {"SELECT max(months) FROM t01a29 WHERE spdm = 'SP-1' AND months < '202403'",
+         "INDEX t01a29_sp_month (spdm=? AND months<?)"},
+    };
+    for (const Case& c : cases) {
+        DataSet plan = rows(std::string("EXPLAIN QUERY PLAN ") + c.sql);
+        std::string details;
+        for (plan.first(); !plan.eof(); plan.next()) details += plan.field("detail").asString() + "\n";
+        EXPECT_NE(details.find(c.index), std::string::npos) << c.sql << "\n" << details;
+    }
+}
+
 }  // namespace
