@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/book/profit_totals.h"
+#include "common/exact_sum.h"
 #include "common/dataset.h"
 #include "common/json.h"
 #include "data/row_values.h"
@@ -119,34 +122,92 @@ std::string ExpenseColumns(const std::string& prefix = "", const std::string& su
     return list;
 }
 
-// A stored or generated expense row as a key of its values that two rows
-// share exactly when SQLite's grouping takes them as equal: texts by their
-// bytes, numbers by value (12 and 12.0 alike), NULL apart.
-void ExpenseRowKey(sqlite3_stmt* row, int firstColumn, std::string& key) {
+// A value as a part of a row's key that two rows share exactly when
+// SQLite's grouping takes their values as equal: texts by their bytes,
+// numbers by value (12 and 12.0 alike), NULL apart.
+void AppendNumberKey(double value, std::string& key) {
+    if (value == 0) value = 0;  // -0.0 groups with 0.0
+    key += 'R';
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void AppendTextKey(char tag, std::string_view text, std::string& key) {
+    const auto length = static_cast<std::uint32_t>(text.size());
+    key += tag;
+    key.append(reinterpret_cast<const char*>(&length), sizeof length);
+    key.append(text);
+}
+
+// The columns [firstColumn, firstColumn + count) of a row as such a key.
+void RowValueKey(sqlite3_stmt* row, int firstColumn, int count, std::string& key) {
     key.clear();
-    for (int i = 0; i < static_cast<int>(std::size(kExpenseColumnNames)); ++i) {
-        const int column = firstColumn + i;
+    for (int column = firstColumn; column < firstColumn + count; ++column) {
         switch (sqlite3_column_type(row, column)) {
             case SQLITE_NULL: key += 'N'; break;
             case SQLITE_INTEGER:
-            case SQLITE_FLOAT: {
-                double value = sqlite3_column_double(row, column);
-                if (value == 0) value = 0;  // -0.0 groups with 0.0
-                key += 'R';
-                key.append(reinterpret_cast<const char*>(&value), sizeof value);
-                break;
-            }
-            default: {
-                const std::string_view text = ColumnText(row, column);
-                const auto length = static_cast<std::uint32_t>(text.size());
-                key += sqlite3_column_type(row, column) == SQLITE_TEXT ? 'T' : 'B';
-                key.append(reinterpret_cast<const char*>(&length), sizeof length);
-                key.append(text);
-            }
+            case SQLITE_FLOAT: AppendNumberKey(sqlite3_column_double(row, column), key); break;
+            default:
+                AppendTextKey(sqlite3_column_type(row, column) == SQLITE_TEXT ? 'T' : 'B', ColumnText(row, column),
+                              key);
         }
     }
 }
 
+// Values to be written as such a key.
+void RowValueKey(const SqlParams& values, std::string& key) {
+    key.clear();
+    for (const SqlValue& value : values) {
+        if (std::holds_alternative<std::monostate>(value)) key += 'N';
+        else if (const auto* whole = std::get_if<std::int64_t>(&value)) AppendNumberKey(static_cast<double>(*whole), key);
+        else if (const auto* real = std::get_if<double>(&value)) AppendNumberKey(*real, key);
+        else AppendTextKey('T', std::get<std::string>(value), key);
+    }
+}
+
+// Makes the stored rows that `stored` selects (their rowid, then
+// `columns`) hold `rows` (each the values of `columns`), as values: a
+// stored row equal to a given one in every value stays as it is; only the
+// stored rows left over are deleted and the given rows left over inserted
+// into `table`. Totals rebuilt from a month's documents come back mostly
+// unchanged, and rewriting them costs far more than comparing them.
+bool ReplaceRowsByValue(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
+                        const std::string& stored, const SqlParams& params, const std::vector<SqlParams>& rows) {
+    std::unordered_map<std::string, std::vector<std::int64_t>> kept;
+    std::string key;
+    if (!db.ExeSQLRows(stored, params, [&](sqlite3_stmt* row) {
+            RowValueKey(row, 1, static_cast<int>(columns.size()), key);
+            kept[key].push_back(sqlite3_column_int64(row, 0));
+        }))
+        return false;
+    std::vector<const SqlParams*> added;
+    for (const SqlParams& row : rows) {
+        RowValueKey(row, key);
+        const auto equal = kept.find(key);
+        if (equal == kept.end() || equal->second.empty())
+            added.push_back(&row);
+        else
+            equal->second.pop_back();
+    }
+    Json gone = Json::array();
+    for (const auto& [values, rowids] : kept)
+        for (const std::int64_t rowid : rowids) gone.push_back(Json(rowid));
+    if (gone.size() > 0 &&
+        !db.ExeSQL("DELETE FROM " + table + " WHERE rowid IN (SELECT value FROM json_each(?))", SqlParams{gone.dump()}))
+        return false;
+    std::string list, marks;
+    for (const std::string& column : columns) {
+        list += (list.empty() ? "" : ", ") + column;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const std::string insert = "INSERT INTO " + table + " (" + list + ") VALUES (" + marks + ")";
+    for (const SqlParams* row : added)
+        if (!db.ExeSQL(insert, *row)) return false;
+    return true;
+}
+
+// A stored or generated expense row as such a key.
+void ExpenseRowKey(sqlite3_stmt* row, int firstColumn, std::string& key) {
+    RowValueKey(row, firstColumn, static_cast<int>(std::size(kExpenseColumnNames)), key);
+}
 
 // The codes the detail orders by name, each the column of its entity in
 // expense_code_totals.
@@ -387,20 +448,6 @@ constexpr char kSalesKeyed[] =
 // them by product answers the many look-ups of a month's rows several
 // times faster than the whole cost table by product and month.
 constexpr char kMonthCosts[] = "month_costs AS MATERIALIZED (SELECT spdm, cb FROM t01a29 WHERE months = ?4)";
-// Each (code, product) group at its product's own unit cost of the month
-// (groups: the groups without one cost nothing here), their sums per code
-// (costs) and what those leave out (cost_lows).
-constexpr char kSalesCosts[] =
-    "groups AS MATERIALIZED (SELECT g.entity, g.src, g.t, g.code, g.sl * ifnull(c.cb, 0) AS cb "
-    "FROM (SELECT entity, src, t, code, sp, cm, total(sl) AS sl FROM keyed "
-    "GROUP BY entity, src, t, code, sp, cm) g "
-    "LEFT JOIN month_costs c ON g.cm IS ?4 AND c.spdm = g.sp), "
-    "costs AS MATERIALIZED (SELECT entity, src, t, code, total(cb) AS cb FROM groups "
-    "GROUP BY entity, src, t, code), "
-    "cost_lows AS MATERIALIZED (SELECT entity, src, t, code, total(cb) AS cb FROM ("
-    " SELECT entity, src, t, code, cb FROM groups UNION ALL SELECT entity, src, t, code, -cb FROM costs)"
-    " GROUP BY entity, src, t, code)";
-
 // The month's rows of a sales totals table whose product has no cost row of
 // the month they are stored under, into uncosted_month_totals (the rows of
 // the month there first deleted). `rows` is the statement of the month's
@@ -431,39 +478,169 @@ SqlParams SalesMonth(const std::string& month) {
     return {month, month + "-01", NextMonth(month) + "-01", UnitCostMonth(month)};
 }
 
-// One month's sales totals and pure-sales totals per customer, product and
-// salesman, with what the sums leave out (lows), and their cost: each
-// (code, product) group's quantity at the product's own unit cost of the
-// month, the groups without one kept apart (uncosted_month_totals).
-bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams params = SalesMonth(month);
-    for (const SalesTotals& totals : kSalesTotals) {
-        const bool pure = std::string(totals.kind) == "pure";
-        const std::string table = totals.table;
-        // Every entity named, so the month's rows are found through the
-        // index led by the entity.
-        if (!db.ExeSQL("DELETE FROM " + table + " WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
-                       SqlParams{month}) ||
-            !RebuildUncosted(db, totals, totals.rows, params) ||
-            !db.ExeSQL(
-                "WITH " + std::string(kMonthCosts) + ", rows AS MATERIALIZED (" + totals.rows + "), " + kSalesKeyed +
-                    ", " + kSalesCosts +
-                    ", sums AS MATERIALIZED (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je, "
-                    "count(*) AS n FROM keyed GROUP BY entity, src, t, code), "
-                    "lows AS (SELECT entity, src, t, code, total(sl) AS sl, total(je) AS je FROM ("
-                    " SELECT entity, src, t, code, sl, je FROM keyed"
-                    " UNION ALL SELECT entity, src, t, code, -sl, -je FROM sums)"
-                    " GROUP BY entity, src, t, code) "
-                    "INSERT INTO " + table + " (months, entity, " + (pure ? "src, " : "") +
-                    "djtypebh, code, sl, je, sl_low, je_low, n, cb, cb_low) "
-                    "SELECT ?1, s.entity, " + (pure ? "s.src, " : "") +
-                    "s.t, s.code, s.sl, s.je, l.sl, l.je, s.n, c.cb, k.cb FROM sums s "
-                    "JOIN costs c ON c.entity = s.entity AND c.src = s.src AND c.t IS s.t AND c.code IS s.code "
-                    "JOIN cost_lows k ON k.entity = s.entity AND k.src = s.src AND k.t IS s.t AND k.code IS s.code "
-                    "JOIN lows l ON l.entity = s.entity AND l.src = s.src AND l.t IS s.t AND l.code IS s.code",
-                params))
-            return false;
+// A text of a row as a part of a group's key: NOCASE columns with their
+// ASCII letters folded, as SQLite's NOCASE compares them; NULL apart.
+void AppendGroupKey(sqlite3_stmt* row, int column, bool noCase, std::string& key) {
+    if (sqlite3_column_type(row, column) == SQLITE_NULL) {
+        key += 'N';
+        return;
     }
+    const std::string_view text = ColumnText(row, column);
+    const auto length = static_cast<std::uint32_t>(text.size());
+    key += 'T';
+    key.append(reinterpret_cast<const char*>(&length), sizeof length);
+    for (const char c : text) key += noCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+SqlValue TextOrNull(sqlite3_stmt* row, int column) {
+    if (sqlite3_column_type(row, column) == SQLITE_NULL) return std::monostate{};
+    return std::string(ColumnText(row, column));
+}
+
+// One month's sales totals (or pure-sales totals) per customer, product
+// and salesman, grouped as the codes compare (without case), with what the
+// sums leave out (lows), and their cost: each (code, product, cost month)
+// group's quantity at the product's own unit cost of the month, the groups
+// of another cost month or without a cost row kept apart in
+// uncosted_month_totals. The month's lines are read once and grouped here:
+// grouping them in SQL sorted them five times over. Only the stored rows
+// that changed are written.
+bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, const std::string& month) {
+    const SqlParams params = SalesMonth(month);
+    const std::string costMonth = UnitCostMonth(month);
+    const bool pure = std::string(totals.kind) == "pure";
+
+    // The month's unit costs by product, as the products compare.
+    std::unordered_map<std::string, std::optional<double>> costs;
+    std::string key;
+    if (!db.ExeSQLRows("SELECT spdm, cb FROM t01a29 WHERE months = ?", SqlParams{costMonth}, [&](sqlite3_stmt* row) {
+            key.clear();
+            AppendGroupKey(row, 0, true, key);
+            costs[key] = sqlite3_column_type(row, 1) == SQLITE_NULL
+                             ? std::nullopt
+                             : std::optional<double>(sqlite3_column_double(row, 1));
+        }))
+        return false;
+
+    struct Group {
+        SqlValue entity, src, t, code;  // as the group's last row gives them
+        ExactSum sl, je;
+        std::int64_t n = 0;
+        std::vector<std::uint32_t> costGroups;
+    };
+    struct CostGroup {
+        SqlValue t, code, sp, cm;
+        ExactSum sl;
+        bool costed = false;  // the month's own cost month, and a cost row
+        double unitCost = 0;
+    };
+    struct Keyed {
+        std::uint32_t group;
+        double sl, je;
+    };
+    std::vector<Group> groups;
+    std::vector<CostGroup> costGroups;
+    std::vector<Keyed> keyed;
+    std::unordered_map<std::string, std::uint32_t> groupIds, costGroupIds;
+    std::string productKey;
+    static const char* const kEntities[] = {"khdm", "spdm", "zydm"};
+    // The rows are (src, t, kh, sp, zy, sl, je, cm); the pure-sales rows
+    // take their cost month from their own documents, not from ?4.
+    const SqlParams rowParams(params.begin(), params.begin() + (pure ? 3 : 4));
+    if (!db.ExeSQLRows(totals.rows, rowParams, [&](sqlite3_stmt* row) {
+            const double sl = sqlite3_column_double(row, 5), je = sqlite3_column_double(row, 6);
+            productKey.clear();
+            AppendGroupKey(row, 3, true, productKey);
+            for (int e = 0; e < 3; ++e) {
+                key.assign(1, static_cast<char>('0' + e));
+                AppendGroupKey(row, 0, false, key);
+                AppendGroupKey(row, 1, true, key);
+                AppendGroupKey(row, 2 + e, true, key);
+                auto [group, newGroup] = groupIds.try_emplace(key, static_cast<std::uint32_t>(groups.size()));
+                if (newGroup) groups.emplace_back();
+                Group& g = groups[group->second];
+                g.entity = std::string(kEntities[e]);
+                g.src = TextOrNull(row, 0);
+                g.t = TextOrNull(row, 1);
+                g.code = TextOrNull(row, 2 + e);
+                g.sl.add(sl);
+                g.je.add(je);
+                ++g.n;
+                keyed.push_back({group->second, sl, je});
+
+                key += productKey;
+                AppendGroupKey(row, 7, false, key);
+                auto [cost, newCost] = costGroupIds.try_emplace(key, static_cast<std::uint32_t>(costGroups.size()));
+                if (newCost) {
+                    costGroups.emplace_back();
+                    g.costGroups.push_back(cost->second);
+                    CostGroup& c = costGroups.back();
+                    const auto unit = costs.find(productKey);
+                    const bool ownMonth = sqlite3_column_type(row, 7) != SQLITE_NULL && ColumnText(row, 7) == costMonth;
+                    c.costed = ownMonth && sqlite3_column_type(row, 3) != SQLITE_NULL && unit != costs.end();
+                    c.unitCost = c.costed ? unit->second.value_or(0.0) : 0.0;
+                }
+                CostGroup& c = costGroups[cost->second];
+                c.t = TextOrNull(row, 1);
+                c.code = TextOrNull(row, 2 + e);
+                c.sp = TextOrNull(row, 3);
+                c.cm = TextOrNull(row, 7);
+                c.sl.add(sl);
+            }
+        }))
+        return false;
+
+    // What each group's sums leave out: its rows with its sum taken off.
+    std::vector<ExactSum> slLows(groups.size()), jeLows(groups.size());
+    for (const Keyed& k : keyed) {
+        slLows[k.group].add(k.sl);
+        jeLows[k.group].add(k.je);
+    }
+    std::vector<SqlParams> rows, uncosted;
+    rows.reserve(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        const double sl = g.sl.value(), je = g.je.value();
+        slLows[i].add(-sl);
+        jeLows[i].add(-je);
+        ExactSum cost, costLow;
+        for (const std::uint32_t id : g.costGroups) {
+            const CostGroup& c = costGroups[id];
+            const double quantity = c.sl.value();
+            cost.add(quantity * c.unitCost);
+            costLow.add(quantity * c.unitCost);
+            if (!c.costed)
+                uncosted.push_back({std::string(totals.kind), month, g.entity, g.src, c.t, c.code, c.sp, c.cm, quantity});
+        }
+        costLow.add(-cost.value());
+        SqlParams out{month, g.entity};
+        if (pure) out.push_back(g.src);
+        out.insert(out.end(), {g.t, g.code, sl, je, slLows[i].value(), jeLows[i].value(), g.n, cost.value(),
+                               costLow.value()});
+        rows.push_back(std::move(out));
+    }
+
+    std::vector<std::string> columns{"months", "entity"};
+    if (pure) columns.push_back("src");
+    columns.insert(columns.end(), {"djtypebh", "code", "sl", "je", "sl_low", "je_low", "n", "cb", "cb_low"});
+    std::string stored = "SELECT rowid";
+    for (const std::string& column : columns) stored += ", " + column;
+    // Every entity named, so the month's rows are found through the index
+    // led by the entity.
+    return ReplaceRowsByValue(db, totals.table, columns,
+                              stored + " FROM " + totals.table + " WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
+                              SqlParams{month}, rows) &&
+           ReplaceRowsByValue(db, "uncosted_month_totals",
+                              {"totals", "months", "entity", "src", "djtypebh", "code", "spdm", "cm", "sl"},
+                              "SELECT rowid, totals, months, entity, src, djtypebh, code, spdm, cm, sl FROM "
+                              "uncosted_month_totals WHERE totals = ? AND entity IN ('khdm', 'spdm', 'zydm') "
+                              "AND months = ?",
+                              SqlParams{std::string(totals.kind), month}, uncosted);
+}
+
+bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
+    for (const SalesTotals& totals : kSalesTotals)
+        if (!RebuildSalesTotals(db, totals, month)) return false;
     return true;
 }
 

@@ -338,6 +338,10 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     std::vector<std::string> codes, pairs;
     std::unordered_map<std::string, std::uint32_t> codeIds, pairIds;
     std::string key;
+    // The stored months come by month, then code: most rows have the code
+    // of the row before, whose id is kept at hand.
+    std::string lastCode;
+    std::uint32_t lastCodeId = UINT32_MAX;
     EachRow(db, s.sql, s.params, [&](sqlite3_stmt* st) {
         if (!keyOf(st, 1, 2, key)) return;
         auto pair = pairIds.find(key);
@@ -345,13 +349,17 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
             pair = pairIds.emplace(key, static_cast<std::uint32_t>(pairs.size())).first;
             pairs.push_back(key);
         }
-        key.assign(ColumnText(st, 0));
-        auto code = codeIds.find(key);
-        if (code == codeIds.end()) {
-            code = codeIds.emplace(key, static_cast<std::uint32_t>(codes.size())).first;
-            codes.push_back(key);
+        const std::string_view codeText = ColumnText(st, 0);
+        if (lastCodeId == UINT32_MAX || codeText != lastCode) {
+            lastCode.assign(codeText);
+            auto code = codeIds.find(lastCode);
+            if (code == codeIds.end()) {
+                code = codeIds.emplace(lastCode, static_cast<std::uint32_t>(codes.size())).first;
+                codes.push_back(lastCode);
+            }
+            lastCodeId = code->second;
         }
-        rows.push_back({code->second, pair->second, sqlite3_column_type(st, 3) == SQLITE_NULL,
+        rows.push_back({lastCodeId, pair->second, sqlite3_column_type(st, 3) == SQLITE_NULL,
                         sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
     });
 
