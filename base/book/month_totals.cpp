@@ -204,6 +204,16 @@ bool ReplaceRowsByValue(TORVO_BaseDataModule& db, const std::string& table, cons
     return true;
 }
 
+// A column's value as a statement parameter.
+SqlValue ColumnSqlValue(sqlite3_stmt* row, int column) {
+    switch (sqlite3_column_type(row, column)) {
+        case SQLITE_NULL: return std::monostate{};
+        case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(row, column));
+        case SQLITE_FLOAT: return sqlite3_column_double(row, column);
+        default: return std::string(ColumnText(row, column));
+    }
+}
+
 // A stored or generated expense row as such a key.
 void ExpenseRowKey(sqlite3_stmt* row, int firstColumn, std::string& key) {
     RowValueKey(row, firstColumn, static_cast<int>(std::size(kExpenseColumnNames)), key);
@@ -1110,6 +1120,22 @@ bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOn
 }
 
 }  // namespace
+
+bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
+                         const std::string& where, const SqlParams& whereParams, const std::string& select,
+                         const SqlParams& selectParams) {
+    std::vector<SqlParams> rows;
+    if (!db.ExeSQLRows(select, selectParams, [&](sqlite3_stmt* row) {
+            SqlParams values;
+            values.reserve(columns.size());
+            for (int i = 0; i < static_cast<int>(columns.size()); ++i) values.push_back(ColumnSqlValue(row, i));
+            rows.push_back(std::move(values));
+        }))
+        return false;
+    std::string stored = "SELECT rowid";
+    for (const std::string& column : columns) stored += ", " + column;
+    return ReplaceRowsByValue(db, table, columns, stored + " FROM " + table + " WHERE " + where, whereParams, rows);
+}
 
 std::string UnitCostMonth(const std::string& month) { return month.substr(0, 4) + month.substr(5, 2); }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/datamodule.h"
 
@@ -46,6 +47,17 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
 // The key of a month 'yyyy-mm' in the monthly unit costs (t01a29.months,
 // 'yyyymm').
 std::string UnitCostMonth(const std::string& month);
+
+// Makes the rows of `table` that `where` selects (a condition with
+// `whereParams`) the rows `select` gives, their values in the order of
+// `columns`: a stored row equal in every value to a given one stays as it
+// is, and only the rows that differ are deleted or inserted. A month's
+// totals built again come back mostly unchanged, and rewriting them in
+// every index costs far more than comparing them. False when a statement
+// fails.
+bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
+                         const std::string& where, const SqlParams& whereParams, const std::string& select,
+                         const SqlParams& selectParams);
 
 // A scratch table of a totals rebuild in the connection's temporary
 // database, made if missing and emptied: `name` with `columns` (a column

@@ -219,14 +219,17 @@ std::string FixedSums(const std::string& month, const DateRange& dates, SqlParam
            " FROM e UNION ALL SELECT entity, code" + negated + " FROM s) GROUP BY entity, code) ";
 }
 
+// The columns of the stored taxes, in the order TaxRows gives them.
+const std::vector<std::string> kTaxColumns{"months", "entity", "code", "kind", "pskhdm", "spdm", "je", "je_low"};
+
 // The taxes of the month `dates` whose rate kind `wanted` accepts, untaxed,
-// per rate kind, distributor and product, into profit_tax_month_totals;
-// with `products` (a condition on spdm and its values), only the rows of
-// those products.
-bool InsertTaxes(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates,
-                 const std::function<bool(const RateKind&)>& wanted, const std::string& products = "",
-                 const SqlParams& productParams = {}) {
-    SqlParams params{month};
+// per rate kind, distributor and product, as rows of kTaxColumns (a
+// statement whose values are appended to `params`); with `products` (a
+// condition on spdm and its values), only the rows of those products.
+std::string TaxRows(const std::string& month, const DateRange& dates,
+                    const std::function<bool(const RateKind&)>& wanted, SqlParams& params,
+                    const std::string& products = "", const SqlParams& productParams = {}) {
+    params.push_back(month);
     std::string rows;
     for (const auto& s : TaxSources(dates)) {
         if (!wanted(*s.rate)) continue;
@@ -239,20 +242,31 @@ bool InsertTaxes(TORVO_BaseDataModule& db, const std::string& month, const DateR
     }
     const std::string entities = PerEntity("kind, pskhdm, spdm, je", [](const Form&) { return std::string(); });
     const std::string group = "entity, code, kind, pskhdm, spdm";
-    const std::string sql =
-        "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
-        "), s AS MATERIALIZED (SELECT " + group + ", total(je) AS je FROM e GROUP BY " + group + "), l AS (SELECT " +
-        group + ", total(je) AS je FROM (SELECT " + group + ", je FROM e UNION ALL SELECT " + group +
-        ", -je FROM s) GROUP BY " + group +
-        ") INSERT INTO profit_tax_month_totals (months, entity, code, kind, pskhdm, spdm, je, je_low) "
-        "SELECT p.months, s.entity, s.code, s.kind, s.pskhdm, s.spdm, s.je, l.je FROM p, s JOIN l ON "
-        "l.entity = s.entity AND l.code = s.code AND l.kind = s.kind AND l.pskhdm IS s.pskhdm AND l.spdm IS s.spdm";
-    return db.ExeSQL(sql, params);
+    return "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
+           "), s AS MATERIALIZED (SELECT " + group + ", total(je) AS je FROM e GROUP BY " + group +
+           "), l AS (SELECT " + group + ", total(je) AS je FROM (SELECT " + group + ", je FROM e UNION ALL SELECT " +
+           group + ", -je FROM s) GROUP BY " + group +
+           ") SELECT p.months, s.entity, s.code, s.kind, s.pskhdm, s.spdm, s.je, l.je FROM p, s JOIN l ON "
+           "l.entity = s.entity AND l.code = s.code AND l.kind = s.kind AND l.pskhdm IS s.pskhdm AND l.spdm IS s.spdm";
 }
+
+// The condition on a stored month table's rows of one month (?).
+std::string OfMonth(const MonthTable& t) { return std::string(t.leading) + " AND months = ?"; }
 
 // The tax kind of the purchase rate, which a product's unit cost moves (the
 // input tax of sales and flow lines is their cost).
 bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
+
+// The taxes at the purchase rates of the month's rows of some products
+// (`products`, a condition on spdm with `productParams`), inserted.
+bool InsertTaxRows(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates,
+                   const std::string& products, const SqlParams& productParams) {
+    SqlParams params;
+    const std::string rows = TaxRows(month, dates, IsCostTax, params, products, productParams);
+    std::string list;
+    for (const std::string& column : kTaxColumns) list += (list.empty() ? "" : ", ") + column;
+    return db.ExeSQL("INSERT INTO profit_tax_month_totals (" + list + ") " + rows, params);
+}
 
 // Every entity's stored totals of the month `dates`. Each source's rows are
 // read once, tagged with their column, and grouped per entity and code into
@@ -264,18 +278,18 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
         SqlParams params;
         std::vector<std::string> keys;
         const std::string with = FixedSums(month, dates, params, keys);
-        std::string names, lowNames, picked, lows;
+        std::string picked, lows;
         for (const std::string& key : keys) {
-            const std::string sep = names.empty() ? "" : ", ";
-            names += sep + key;
-            lowNames += sep + key + "_low";
             picked += ", s." + key;
             lows += ", l." + key;
         }
-        if (!db.ExeSQL(with + "INSERT INTO profit_month_totals (months, entity, code, " + names + ", " + lowNames +
-                           ") SELECT p.months, s.entity, s.code" + picked + lows +
-                           " FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code",
-                       params))
+        std::vector<std::string> columns{"months", "entity", "code"};
+        for (const std::string& key : keys) columns.push_back(key);
+        for (const std::string& key : keys) columns.push_back(key + "_low");
+        if (!ReplaceRowsBySelect(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month},
+                                 with + "SELECT p.months, s.entity, s.code" + picked + lows +
+                                     " FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code",
+                                 params))
             return false;
     }
     // The accounts; the remainders of voucher lines by salesman only.
@@ -299,31 +313,31 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
             "), s AS MATERIALIZED (SELECT entity, code, bh, total(je) AS je FROM e GROUP BY entity, code, bh), "
             "l AS (SELECT entity, code, bh, total(je) AS je FROM (SELECT entity, code, bh, je FROM e UNION ALL "
             "SELECT entity, code, bh, -je FROM s) GROUP BY entity, code, bh) "
-            "INSERT INTO profit_account_month_totals (months, entity, code, bh, je, je_low) "
             "SELECT p.months, s.entity, s.code, s.bh, s.je, l.je FROM p, s JOIN l ON l.entity = s.entity "
             "AND l.code = s.code AND l.bh IS s.bh";
-        if (!db.ExeSQL(sql, params)) return false;
+        if (!ReplaceRowsBySelect(db, "profit_account_month_totals", {"months", "entity", "code", "bh", "je", "je_low"},
+                                 OfMonth(kMonthTables[1]), SqlParams{month}, sql, params))
+            return false;
     }
     // The taxes, untaxed, per rate kind, distributor and product.
-    return InsertTaxes(db, month, dates, [](const RateKind&) { return true; });
+    SqlParams params;
+    const std::string taxes = TaxRows(month, dates, [](const RateKind&) { return true; }, params);
+    return ReplaceRowsBySelect(db, "profit_tax_month_totals", kTaxColumns, OfMonth(kMonthTables[2]), SqlParams{month},
+                               taxes, params);
 }
 
 }  // namespace
 
 bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                   const std::string& nextFirstDay) {
-    const SqlParams one{month};
-    for (const MonthTable& t : kMonthTables)
-        if (!db.ExeSQL(std::string("DELETE FROM ") + t.table + " WHERE " + t.leading + " AND months = ?", one))
-            return false;
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
     if (!RebuildSources(db, month, dates)) return false;
     for (const RateKind* rate : {&kDistributionRate, &kPurchaseRate}) {
         SqlParams params{month, std::string(rate->kind)};
         const std::string keys = rate->keys(dates, params);
-        if (!db.ExeSQL("INSERT INTO profit_rate_months (months, kind, khdm, spdm, k) SELECT ?, ?, khdm, spdm, k FROM (" +
-                           keys + ")",
-                       params))
+        if (!ReplaceRowsBySelect(db, "profit_rate_months", {"months", "kind", "khdm", "spdm", "k"},
+                                 "kind = ? AND months = ?", SqlParams{std::string(rate->kind), month},
+                                 "SELECT ?, ?, khdm, spdm, k FROM (" + keys + ")", params))
             return false;
     }
     return true;
@@ -378,7 +392,7 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     return db.ExeSQL("DELETE FROM profit_tax_month_totals WHERE entity IN ('khdm', 'spdm', 'zydm') AND kind = ? "
                      "AND months = ? AND spdm " + taxProducts,
                      deleteParams) &&
-           InsertTaxes(db, month, dates, IsCostTax, taxProducts, taxParams);
+           InsertTaxRows(db, month, dates, taxProducts, taxParams);
 }
 
 }  // namespace orvo::profit
