@@ -140,16 +140,7 @@ void AppendTextKey(char tag, std::string_view text, std::string& key) {
 // The columns [firstColumn, firstColumn + count) of a row as such a key.
 void RowValueKey(sqlite3_stmt* row, int firstColumn, int count, std::string& key) {
     key.clear();
-    for (int column = firstColumn; column < firstColumn + count; ++column) {
-        switch (sqlite3_column_type(row, column)) {
-            case SQLITE_NULL: key += 'N'; break;
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT: AppendNumberKey(sqlite3_column_double(row, column), key); break;
-            default:
-                AppendTextKey(sqlite3_column_type(row, column) == SQLITE_TEXT ? 'T' : 'B', ColumnText(row, column),
-                              key);
-        }
-    }
+    for (int column = firstColumn; column < firstColumn + count; ++column) AppendValueKey(row, column, key);
 }
 
 // Values to be written as such a key.
@@ -1121,6 +1112,23 @@ bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOn
 
 }  // namespace
 
+void AppendValueKey(sqlite3_stmt* row, int column, std::string& key) {
+    switch (sqlite3_column_type(row, column)) {
+        case SQLITE_NULL: key += 'N'; break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: AppendNumberKey(sqlite3_column_double(row, column), key); break;
+        default:
+            AppendTextKey(sqlite3_column_type(row, column) == SQLITE_TEXT ? 'T' : 'B', ColumnText(row, column), key);
+    }
+}
+
+bool ReplaceRows(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
+                 const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows) {
+    std::string stored = "SELECT rowid";
+    for (const std::string& column : columns) stored += ", " + column;
+    return ReplaceRowsByValue(db, table, columns, stored + " FROM " + table + " WHERE " + where, whereParams, rows);
+}
+
 bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
                          const std::string& where, const SqlParams& whereParams, const std::string& select,
                          const SqlParams& selectParams) {
@@ -1132,9 +1140,7 @@ bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, con
             rows.push_back(std::move(values));
         }))
         return false;
-    std::string stored = "SELECT rowid";
-    for (const std::string& column : columns) stored += ", " + column;
-    return ReplaceRowsByValue(db, table, columns, stored + " FROM " + table + " WHERE " + where, whereParams, rows);
+    return ReplaceRows(db, table, columns, where, whereParams, rows);
 }
 
 std::string UnitCostMonth(const std::string& month) { return month.substr(0, 4) + month.substr(5, 2); }

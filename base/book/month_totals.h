@@ -12,6 +12,8 @@
 
 #include "data/datamodule.h"
 
+struct sqlite3_stmt;
+
 namespace orvo {
 
 // Rebuilds every stale month's totals from the views, each month in a
@@ -47,6 +49,17 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
 // The key of a month 'yyyy-mm' in the monthly unit costs (t01a29.months,
 // 'yyyymm').
 std::string UnitCostMonth(const std::string& month);
+
+// Appends a column's value to a key that two rows share exactly when
+// SQLite's grouping takes the values as equal: texts by their bytes,
+// numbers by value (12 and 12.0 alike), NULL apart.
+void AppendValueKey(sqlite3_stmt* row, int column, std::string& key);
+
+// Makes the rows of `table` that `where` selects (a condition with
+// `whereParams`) the given `rows`, each the values of `columns`, as
+// ReplaceRowsBySelect below does.
+bool ReplaceRows(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
+                 const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows);
 
 // Makes the rows of `table` that `where` selects (a condition with
 // `whereParams`) the rows `select` gives, their values in the order of

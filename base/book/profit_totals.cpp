@@ -1,9 +1,16 @@
 #include "base/book/profit_totals.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "base/book/month_totals.h"
+#include "common/exact_sum.h"
+#include "data/row_values.h"
 
 namespace orvo::profit {
 
@@ -189,34 +196,99 @@ const Form& EveryRow() {
     return every;
 }
 
+// The condition on a stored month table's rows of one month (?).
+std::string OfMonth(const MonthTable& t) { return std::string(t.leading) + " AND months = ?"; }
+
 // The fixed columns' sums per entity and code of `month` (its days
-// `dates`), and what the sums leave out, as "WITH p (the month), ... s
-// (sums), l (lows)", their values appended to `params`.
-std::string FixedSums(const std::string& month, const DateRange& dates, SqlParams& params,
-                      std::vector<std::string>& keys) {
-    params.push_back(month);
+// `dates`) and what the sums leave out (the rows summed with their sums
+// taken off), made the month's rows of profit_month_totals. The sources'
+// rows are read once, each tagged with its column, and grouped here (codes
+// by their bytes, as the rows' codes are expressions); grouping them in SQL
+// sorted every row three times over.
+bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates) {
+    SqlParams params;
     std::string rows;
+    std::vector<std::string> keys;
     for (const auto& s : FixedSources(EveryRow(), dates)) {
         if (!rows.empty()) rows += " UNION ALL ";
-        rows += "SELECT khdm, spdm, zydm, '" + s.key + "' AS key, je FROM (" + s.rows + ")";
+        rows += "SELECT khdm, spdm, zydm, " + std::to_string(keys.size()) + " AS key, je FROM (" + s.rows + ")";
         params.insert(params.end(), s.params.begin(), s.params.end());
+        keys.push_back(s.key);
     }
-    std::string pivot, sums, negated, names;
-    for (const auto& [view, key] : FixedViews(EveryRow())) {
-        (void)view;
-        pivot += ", CASE WHEN key = '" + key + "' THEN je ELSE 0.0 END AS " + key;
-        sums += ", total(" + key + ") AS " + key;
-        negated += ", -" + key;
-        names += (names.empty() ? "" : ", ") + key;
-        keys.push_back(key);
+    const auto outputTax = static_cast<std::uint32_t>(std::find(keys.begin(), keys.end(), "yysj") - keys.begin());
+    std::vector<Form> forms;
+    for (Entity e : kEntities) forms.push_back(FormOf(e));
+
+    struct Group {
+        std::size_t entity;
+        SqlValue code;
+        std::vector<ExactSum> sums;
+    };
+    struct Row {
+        std::uint32_t group, key;
+        double je;
+    };
+    std::vector<Group> groups;
+    std::vector<Row> read;
+    std::unordered_map<std::string, std::uint32_t> ids;
+    std::string key;
+    // The rows are (khdm, spdm, zydm, key, je): each entity's code in its
+    // column of kEntities' order, the column's index in keys.
+    if (!db.ExeSQLRows(rows, params, [&](sqlite3_stmt* row) {
+            if (sqlite3_column_type(row, 4) == SQLITE_NULL) return;  // a NULL amount adds nothing
+            const auto column = static_cast<std::uint32_t>(sqlite3_column_int64(row, 3));
+            const double je = sqlite3_column_double(row, 4);
+            for (std::size_t e = 0; e < forms.size(); ++e) {
+                const int c = static_cast<int>(e);
+                const int type = sqlite3_column_type(row, c);
+                const bool empty = type == SQLITE_NULL || (type == SQLITE_TEXT && ColumnText(row, c).empty());
+                // The customer and drug forms keep only the rows with their
+                // entity, but the output tax of sales.
+                if (forms[e].codeMustBeSet && column != outputTax && empty) continue;
+                // A missing code is grouped as the empty one.
+                key.assign(1, static_cast<char>('0' + e));
+                if (type == SQLITE_NULL) {
+                    key += 'T';
+                    key.append(4, '\0');
+                } else {
+                    AppendValueKey(row, c, key);
+                }
+                const auto [group, added] = ids.try_emplace(key, static_cast<std::uint32_t>(groups.size()));
+                if (added) {
+                    SqlValue code = std::string();
+                    if (type == SQLITE_INTEGER) code = static_cast<std::int64_t>(sqlite3_column_int64(row, c));
+                    else if (type == SQLITE_FLOAT) code = sqlite3_column_double(row, c);
+                    else if (type != SQLITE_NULL) code = std::string(ColumnText(row, c));
+                    groups.push_back({e, std::move(code), std::vector<ExactSum>(keys.size())});
+                }
+                groups[group->second].sums[column].add(je);
+                read.push_back({group->second, column, je});
+            }
+        }))
+        return false;
+
+    std::vector<std::vector<ExactSum>> lows(groups.size(), std::vector<ExactSum>(keys.size()));
+    for (const Row& r : read) lows[r.group][r.key].add(r.je);
+    std::vector<SqlParams> out;
+    out.reserve(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        SqlParams values;
+        values.reserve(3 + 2 * keys.size());
+        values.emplace_back(month);
+        values.emplace_back(std::string(forms[g.entity].entity));
+        values.push_back(g.code);
+        for (const ExactSum& sum : g.sums) values.push_back(sum.value());
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            lows[i][k].add(-g.sums[k].value());
+            values.push_back(lows[i][k].value());
+        }
+        out.push_back(std::move(values));
     }
-    const std::string entities = PerEntity("key, je", [](const Form& f) {
-        return f.codeMustBeSet ? "key = 'yysj' OR " + f.code + " <> ''" : std::string();
-    });
-    return "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (SELECT entity, code" +
-           pivot + " FROM (" + entities + ")), s AS MATERIALIZED (SELECT entity, code" + sums +
-           " FROM e GROUP BY entity, code), l AS (SELECT entity, code" + sums + " FROM (SELECT entity, code, " + names +
-           " FROM e UNION ALL SELECT entity, code" + negated + " FROM s) GROUP BY entity, code) ";
+    std::vector<std::string> columns{"months", "entity", "code"};
+    for (const std::string& k : keys) columns.push_back(k);
+    for (const std::string& k : keys) columns.push_back(k + "_low");
+    return ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out);
 }
 
 // The columns of the stored taxes, in the order TaxRows gives them.
@@ -250,9 +322,6 @@ std::string TaxRows(const std::string& month, const DateRange& dates,
            "l.entity = s.entity AND l.code = s.code AND l.kind = s.kind AND l.pskhdm IS s.pskhdm AND l.spdm IS s.spdm";
 }
 
-// The condition on a stored month table's rows of one month (?).
-std::string OfMonth(const MonthTable& t) { return std::string(t.leading) + " AND months = ?"; }
-
 // The tax kind of the purchase rate, which a product's unit cost moves (the
 // input tax of sales and flow lines is their cost).
 bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
@@ -274,24 +343,7 @@ bool InsertTaxRows(TORVO_BaseDataModule& db, const std::string& month, const Dat
 // off).
 bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates) {
     // The fixed columns, one amount column each.
-    {
-        SqlParams params;
-        std::vector<std::string> keys;
-        const std::string with = FixedSums(month, dates, params, keys);
-        std::string picked, lows;
-        for (const std::string& key : keys) {
-            picked += ", s." + key;
-            lows += ", l." + key;
-        }
-        std::vector<std::string> columns{"months", "entity", "code"};
-        for (const std::string& key : keys) columns.push_back(key);
-        for (const std::string& key : keys) columns.push_back(key + "_low");
-        if (!ReplaceRowsBySelect(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month},
-                                 with + "SELECT p.months, s.entity, s.code" + picked + lows +
-                                     " FROM p, s JOIN l ON l.entity = s.entity AND l.code = s.code",
-                                 params))
-            return false;
-    }
+    if (!RebuildFixedColumns(db, month, dates)) return false;
     // The accounts; the remainders of voucher lines by salesman only.
     {
         SqlParams params{month};

@@ -216,6 +216,13 @@ TEST_F(StoredProfitTotals, FollowEveryWrite) {
          [&] { ASSERT_TRUE(exec("UPDATE t03a02 SET spdm = 'SP-2' WHERE djbh = ?", {saleOf("2024-03-20")})); }},
         {"a sale line's salesman",
          [&] { ASSERT_TRUE(exec("UPDATE t03a02 SET zydm = 'ZY-1' WHERE djbh = ?", {saleOf("2024-02-05")})); }},
+        // By customer and drug its output tax is kept under no code; its
+        // income and cost are left out.
+        {"an invoiced sale without a customer",
+         [&] {
+             ASSERT_TRUE(exec("UPDATE t03a02 SET a4 = 5, a5 = 20, a6 = 0.13 WHERE djbh = ?", {saleOf("2024-02-05")}));
+             ASSERT_TRUE(exec("UPDATE t03a01 SET khdm = NULL, a4 = 1 WHERE djbh = ?", {saleOf("2024-02-05")}));
+         }},
         {"a distribution line no longer invoiced (the distributor's rate)",
          [&] { ASSERT_TRUE(exec("UPDATE t03a02 SET a3 = 0 WHERE a6 = 0.17")); }},
         {"a flow line's customer and its head's product",
