@@ -46,6 +46,21 @@ struct ReadPlan {
     }
 };
 
+// The plan of one statement on a connection (its parameters unbound, which
+// plans as a value the statement does not know).
+inline ReadPlan PlanOf(sqlite3* db, const std::string& sql) {
+    ReadPlan plan{sql, {}};
+    sqlite3_stmt* explain = nullptr;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &explain, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(explain) == SQLITE_ROW)
+            plan.steps.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(explain, 3)));
+    } else {
+        plan.steps.emplace_back(std::string("cannot be planned: ") + sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(explain);
+    return plan;
+}
+
 class PlanWatch {
 public:
     // Reads only, or every statement (the writes' own reads: an UPDATE's or
@@ -87,18 +102,7 @@ public:
     const std::set<std::string>& triggers() const { return triggers_; }
 
 private:
-    ReadPlan planOf(const std::string& sql) {
-        ReadPlan plan{sql, {}};
-        sqlite3_stmt* explain = nullptr;
-        if (sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &explain, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(explain) == SQLITE_ROW)
-                plan.steps.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(explain, 3)));
-        } else {
-            plan.steps.emplace_back(std::string("cannot be planned: ") + sqlite3_errmsg(db_));
-        }
-        sqlite3_finalize(explain);
-        return plan;
-    }
+    ReadPlan planOf(const std::string& sql) { return PlanOf(db_, sql); }
 
     // The statements between a trigger's BEGIN and END, NEW.x and OLD.x
     // made parameters.

@@ -195,16 +195,6 @@ bool ReplaceRowsByValue(TORVO_BaseDataModule& db, const std::string& table, cons
     return true;
 }
 
-// A column's value as a statement parameter.
-SqlValue ColumnSqlValue(sqlite3_stmt* row, int column) {
-    switch (sqlite3_column_type(row, column)) {
-        case SQLITE_NULL: return std::monostate{};
-        case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(row, column));
-        case SQLITE_FLOAT: return sqlite3_column_double(row, column);
-        default: return std::string(ColumnText(row, column));
-    }
-}
-
 // A stored or generated expense row as such a key.
 void ExpenseRowKey(sqlite3_stmt* row, int firstColumn, std::string& key) {
     RowValueKey(row, firstColumn, static_cast<int>(std::size(kExpenseColumnNames)), key);
@@ -479,23 +469,16 @@ SqlParams SalesMonth(const std::string& month) {
     return {month, month + "-01", NextMonth(month) + "-01", UnitCostMonth(month)};
 }
 
-// A text of a row as a part of a group's key: NOCASE columns with their
-// ASCII letters folded, as SQLite's NOCASE compares them; NULL apart.
+// A column of a row as a part of a group's key, as AppendValueKey gives
+// it, but a NOCASE column's text with its ASCII letters folded, as SQLite's
+// NOCASE compares them.
 void AppendGroupKey(sqlite3_stmt* row, int column, bool noCase, std::string& key) {
-    if (sqlite3_column_type(row, column) == SQLITE_NULL) {
-        key += 'N';
-        return;
-    }
-    const std::string_view text = ColumnText(row, column);
-    const auto length = static_cast<std::uint32_t>(text.size());
-    key += 'T';
-    key.append(reinterpret_cast<const char*>(&length), sizeof length);
-    for (const char c : text) key += noCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-SqlValue TextOrNull(sqlite3_stmt* row, int column) {
-    if (sqlite3_column_type(row, column) == SQLITE_NULL) return std::monostate{};
-    return std::string(ColumnText(row, column));
+    const std::size_t start = key.size();
+    AppendValueKey(row, column, key);
+    if (!noCase || sqlite3_column_type(row, column) != SQLITE_TEXT) return;
+    // The tag and the length come before the text.
+    for (std::size_t i = start + 1 + sizeof(std::uint32_t); i < key.size(); ++i)
+        if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
 }
 
 // One month's sales totals (or pure-sales totals) per customer, product
@@ -561,9 +544,9 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
                 if (newGroup) groups.emplace_back();
                 Group& g = groups[group->second];
                 g.entity = std::string(kEntities[e]);
-                g.src = TextOrNull(row, 0);
-                g.t = TextOrNull(row, 1);
-                g.code = TextOrNull(row, 2 + e);
+                g.src = sqlValueOf(ColumnCell(row, 0));
+                g.t = sqlValueOf(ColumnCell(row, 1));
+                g.code = sqlValueOf(ColumnCell(row, 2 + e));
                 g.sl.add(sl);
                 g.je.add(je);
                 ++g.n;
@@ -582,10 +565,10 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
                     c.unitCost = c.costed ? unit->second.value_or(0.0) : 0.0;
                 }
                 CostGroup& c = costGroups[cost->second];
-                c.t = TextOrNull(row, 1);
-                c.code = TextOrNull(row, 2 + e);
-                c.sp = TextOrNull(row, 3);
-                c.cm = TextOrNull(row, 7);
+                c.t = sqlValueOf(ColumnCell(row, 1));
+                c.code = sqlValueOf(ColumnCell(row, 2 + e));
+                c.sp = sqlValueOf(ColumnCell(row, 3));
+                c.cm = sqlValueOf(ColumnCell(row, 7));
                 c.sl.add(sl);
             }
         }))
@@ -624,19 +607,14 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
     std::vector<std::string> columns{"months", "entity"};
     if (pure) columns.push_back("src");
     columns.insert(columns.end(), {"djtypebh", "code", "sl", "je", "sl_low", "je_low", "n", "cb", "cb_low"});
-    std::string stored = "SELECT rowid";
-    for (const std::string& column : columns) stored += ", " + column;
     // Every entity named, so the month's rows are found through the index
     // led by the entity.
-    return ReplaceRowsByValue(db, totals.table, columns,
-                              stored + " FROM " + totals.table + " WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
-                              SqlParams{month}, rows) &&
-           ReplaceRowsByValue(db, "uncosted_month_totals",
-                              {"totals", "months", "entity", "src", "djtypebh", "code", "spdm", "cm", "sl"},
-                              "SELECT rowid, totals, months, entity, src, djtypebh, code, spdm, cm, sl FROM "
-                              "uncosted_month_totals WHERE totals = ? AND entity IN ('khdm', 'spdm', 'zydm') "
-                              "AND months = ?",
-                              SqlParams{std::string(totals.kind), month}, uncosted);
+    return ReplaceRows(db, totals.table, columns, "entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
+                       SqlParams{month}, rows) &&
+           ReplaceRows(db, "uncosted_month_totals",
+                       {"totals", "months", "entity", "src", "djtypebh", "code", "spdm", "cm", "sl"},
+                       "totals = ? AND entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
+                       SqlParams{std::string(totals.kind), month}, uncosted);
 }
 
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
@@ -1136,7 +1114,7 @@ bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, con
     if (!db.ExeSQLRows(select, selectParams, [&](sqlite3_stmt* row) {
             SqlParams values;
             values.reserve(columns.size());
-            for (int i = 0; i < static_cast<int>(columns.size()); ++i) values.push_back(ColumnSqlValue(row, i));
+            for (int i = 0; i < static_cast<int>(columns.size()); ++i) values.push_back(sqlValueOf(ColumnCell(row, i)));
             rows.push_back(std::move(values));
         }))
         return false;

@@ -255,10 +255,7 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
                 }
                 const auto [group, added] = ids.try_emplace(key, static_cast<std::uint32_t>(groups.size()));
                 if (added) {
-                    SqlValue code = std::string();
-                    if (type == SQLITE_INTEGER) code = static_cast<std::int64_t>(sqlite3_column_int64(row, c));
-                    else if (type == SQLITE_FLOAT) code = sqlite3_column_double(row, c);
-                    else if (type != SQLITE_NULL) code = std::string(ColumnText(row, c));
+                    SqlValue code = type == SQLITE_NULL ? SqlValue(std::string()) : sqlValueOf(ColumnCell(row, c));
                     groups.push_back({e, std::move(code), std::vector<ExactSum>(keys.size())});
                 }
                 groups[group->second].sums[column].add(je);

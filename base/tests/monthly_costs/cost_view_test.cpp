@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "base/tests/monthly_costs/cost_book.h"
+#include "testkit/plan_watch.h"
 
 using namespace orvo;
 
 namespace {
 
-class CostViewTest : public costtest::CostBook {};
+class CostViewTest : public costtest::CostBook {
+protected:
+    // The query plan of a statement, a line per step.
+    std::string planOf(const std::string& sql) { return testkit::PlanOf(ORVO_BaseDB->Connection(), sql).text(); }
+};
 
 TEST_F(CostViewTest, ListsEveryCostMovementWithItsSign) {
     opening("SP-1", 10, 5);
@@ -63,11 +68,7 @@ TEST_F(CostViewTest, AMissingQuantityOrPriceCountsAsNothing) {
 TEST_F(CostViewTest, ARunFromAMonthReadsTheHeadsByDate) {
     // The date condition reaches every arm's heads through their date index,
     // so a run from a recent month does not read the whole book.
-    DataSet plan = rows("EXPLAIN QUERY PLAN SELECT spdm, total(sl) FROM CalculateCbJj WHERE djdate >= ? "
-                        "GROUP BY spdm",
-                        {std::string("2024-03-01")});
-    std::string details;
-    for (plan.first(); !plan.eof(); plan.next()) details += plan.field("detail").asString() + "\n";
+    const std::string details = planOf("SELECT spdm, total(sl) FROM CalculateCbJj WHERE djdate >= ? GROUP BY spdm");
     for (const char* table : {"t02a01", "t03a01", "t03a12"}) {
         EXPECT_NE(details.find(std::string("SEARCH h USING INDEX ") + table), std::string::npos)
             << table << " read whole:\n" << details;
@@ -79,8 +80,8 @@ TEST_F(CostViewTest, ARunFromAMonthReadsTheHeadsByDate) {
 TEST_F(CostViewTest, AMonthsUnitCostsAreLookedUpAlongTheMonth) {
     // The lines' look-ups by product and month read the index led by the
     // month, cost included: a month's look-ups then stay on a few pages of
-    // it. A seek
-    // for a product's latest earlier cost keeps the index led by the product.
+    // it. A seek for a product's latest earlier cost keeps the index led by
+    // the product.
     struct Case {
         const char* sql;
         const char* index;
@@ -94,9 +95,7 @@ TEST_F(CostViewTest, AMonthsUnitCostsAreLookedUpAlongTheMonth) {
          "INDEX t01a29_sp_month (spdm=? AND months<?)"},
     };
     for (const Case& c : cases) {
-        DataSet plan = rows(std::string("EXPLAIN QUERY PLAN ") + c.sql);
-        std::string details;
-        for (plan.first(); !plan.eof(); plan.next()) details += plan.field("detail").asString() + "\n";
+        const std::string details = planOf(c.sql);
         EXPECT_NE(details.find(c.index), std::string::npos) << c.sql << "\n" << details;
     }
 }
