@@ -48,6 +48,8 @@ std::string MonthKey(int year, int month) {
     return y + (month < 10 ? "-0" : "-") + std::to_string(month);
 }
 
+}  // namespace
+
 std::string NextMonth(const std::string& m) {
     return MonthOf(m) == 12 ? MonthKey(Year(m) + 1, 1) : MonthKey(Year(m), MonthOf(m) + 1);
 }
@@ -63,6 +65,8 @@ int DaysIn(const std::string& m) {
 }
 
 std::string LastDay(const std::string& m) { return m + "-" + std::to_string(DaysIn(m)); }
+
+namespace {
 
 // The money legs of the days [?1, ?2) (legs), their sums per day, document
 // type and account (sums) and what those sums leave out (lows: the legs

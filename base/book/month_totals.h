@@ -83,6 +83,13 @@ bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const 
 // read twice), after the columns `leading` ("" or "zydm, " and the like).
 std::string StoredMonthSums(const std::string& table, const std::string& where, const std::string& leading = "");
 
+// Months 'yyyy-mm': the next, the previous, the number of days and the
+// last day ('yyyy-mm-dd').
+std::string NextMonth(const std::string& month);
+std::string PreviousMonth(const std::string& month);
+int DaysIn(const std::string& month);
+std::string LastDay(const std::string& month);
+
 // A period of days cut at month edges: the days before its first whole
 // month, its whole months and the days after its last whole month. A part
 // that is empty has its first bound after its last.

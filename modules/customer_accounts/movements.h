@@ -58,21 +58,33 @@ inline bool TotalsServe(const Json& request, const DateRange& range) {
 // down), at least one row per customer with a movement before or in the
 // range. Whole months come from the stored totals, each stored row adding
 // its sums and what they leave out; the days at either end from the view.
-// `withPeriod` false leaves the range's own movements out. `filter` (an AND
-// clause on khdm) and its `filterParams` apply to every part; the
-// parameters are appended to `params`. Refresh the totals first.
+// A month the range cuts is read from its stored total less the days
+// outside the range when those are fewer than the days inside: the days of
+// the first month before the range are read for q in any case, and the days
+// after a range that ends today hold nothing. `withPeriod` false leaves the
+// range's own movements out. `filter` (an AND clause on khdm) and its
+// `filterParams` apply to every part; the parameters are appended to
+// `params`. Refresh the totals first.
 inline std::string MovementSums(const DateRange& range, bool withPeriod, const std::string& filter,
                                 const SqlParams& filterParams, SqlParams& params) {
-    const MonthSplit split = SplitByMonths(range.sdate, range.edate);
-    const std::string before = range.sdate.substr(0, 7);
+    const std::string firstMonth = range.sdate.substr(0, 7), lastMonth = range.edate.substr(0, 7);
+    const int firstDay = std::stoi(range.sdate.substr(8, 2)), lastDay = std::stoi(range.edate.substr(8, 2));
+    const int daysAfter = DaysIn(lastMonth) - lastDay;
+    // Whether the range's first and last months come from their stored
+    // totals: the first month's days before the range are read anyway, so
+    // it does whenever the range runs past it; the last month when the days
+    // after the range are fewer than those in it.
+    const bool lastStored =
+        withPeriod && daysAfter < (firstMonth == lastMonth ? lastDay - firstDay + 1 : lastDay);
+    const bool firstStored = withPeriod && (firstMonth != lastMonth || lastStored);
+    const std::string storedFirst = firstStored ? firstMonth : NextMonth(firstMonth);
+    const std::string storedLast = withPeriod ? (lastStored ? lastMonth : PreviousMonth(lastMonth)) : "0000-00";
     auto bind = [&](std::initializer_list<std::string> values) {
         params.insert(params.end(), values.begin(), values.end());
         params.insert(params.end(), filterParams.begin(), filterParams.end());
     };
-    // The stored months before the range's month, and the range's whole
-    // months (p) when asked for.
-    std::string months = "months < ?";
-    if (withPeriod) months = "(" + months + " OR months BETWEEN ? AND ?)";
+    // The stored months before the range's first month (q), and those of
+    // the range (p).
     std::string sql =
         "SELECT khdm, CASE WHEN p THEN 0.0 WHEN k THEN chg_low ELSE chg END AS q, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN xs_low ELSE xs END AS xs, "
@@ -81,25 +93,38 @@ inline std::string MovementSums(const DateRange& range, bool withPeriod, const s
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN hk_low ELSE hk END AS hk, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN zj_low ELSE zj END AS zj, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN js_low ELSE js END AS js "
-        "FROM (SELECT *, months >= ? AS p FROM receivable_month_totals WHERE " + months + filter + "), "
-        "(SELECT 0 AS k UNION ALL SELECT 1)";
-    if (withPeriod) bind({split.firstMonth, before, split.firstMonth, split.lastMonth});
-    else bind({"9999-99", before});
-    // The days of the range's month before the range.
-    if (range.sdate.substr(8) != "01") {
-        sql += std::string(" UNION ALL SELECT khdm, ") + kBalanceChange +
-               ", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 FROM ShouldCollection WHERE djdate >= ? AND djdate < ?" + filter;
-        bind({before + "-01", range.sdate});
-    }
+        "FROM (SELECT *, months >= ? AS p FROM receivable_month_totals WHERE (months < ? OR months BETWEEN ? AND ?)" +
+        filter + "), (SELECT 0 AS k UNION ALL SELECT 1)";
+    bind({storedFirst, firstMonth, storedFirst, storedLast});
+    // The movements of the days `dates` selects ("djdate >= ? AND djdate <
+    // ?" and the like, between `from` and `to`): their change to the balance
+    // as q when `opening`, and their columns added (sign "") or taken off a
+    // stored month (sign "0.0 - "), or none (no sign).
+    auto days = [&](bool opening, const char* sign, const char* dates, const std::string& from,
+                    const std::string& to) {
+        std::string period = "0.0, 0.0, 0.0, 0.0, 0.0, 0.0";
+        if (sign) {
+            const std::string s = sign;
+            period = s + "CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0.0 END, " + s +
+                     "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END, " + s + "hkyh, " + s + "hkje, " + s +
+                     "yszj, " + s + "ysjs";
+        }
+        sql += std::string(" UNION ALL SELECT khdm, ") + (opening ? kBalanceChange : "0.0") + ", " + period +
+               " FROM ShouldCollection WHERE " + dates + filter;
+        bind({from, to});
+    };
+    // The days of the first month before the range.
+    if (firstDay != 1)
+        days(true, firstStored ? "0.0 - " : nullptr, "djdate >= ? AND djdate < ?", firstMonth + "-01", range.sdate);
     if (!withPeriod) return "(" + sql + ")";
-    // The range's days outside its whole months.
-    for (const auto& [first, last] :
-         {std::pair{split.headFirst, split.headLast}, std::pair{split.tailFirst, split.tailLast}}) {
-        if (first > last) continue;
-        sql += " UNION ALL SELECT khdm, 0.0, CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0.0 END, "
-               "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END, hkyh, hkje, yszj, ysjs "
-               "FROM ShouldCollection WHERE djdate >= ? AND djdate <= ?" + filter;
-        bind({first, last});
+    if (!firstStored) {
+        // The range lies within one month and is read as it is.
+        days(false, "", "djdate >= ? AND djdate <= ?", range.sdate, range.edate);
+    } else if (!lastStored) {
+        days(false, "", "djdate >= ? AND djdate <= ?", lastMonth + "-01", range.edate);
+    } else if (daysAfter > 0) {
+        // The days of the last month after the range.
+        days(false, "0.0 - ", "djdate > ? AND djdate < ?", range.edate, NextMonth(lastMonth) + "-01");
     }
     return "(" + sql + ")";
 }

@@ -8,6 +8,7 @@
 // A customer is listed when, within the page's filters, it has a movement
 // before the range (the opening entries always are) or a movement in it.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ using namespace orvo;
 
 // The figures of a row, summed into the category rows.
 const std::vector<std::string> kFigures{"qcys", "xs", "th", "yh", "hkje", "yszj", "ysjs", "ysye"};
+// Below any amount a document holds.
+constexpr double kNoAmount = 1e-7;
 // The columns a page may order the tree by.
 const std::vector<std::string> kSortable{"xh",   "khdm", "khmc", "qcys", "xs",   "th",     "yh", "hkje",
                                          "yszj", "ysjs", "ysye", "bh",   "parent", "level"};
@@ -101,6 +104,12 @@ public:
 
             const NameDicPtr names = NameDictionary(NameSource::Customers);
             for (rows.first(); !rows.eof(); rows.next()) {
+                rows.edit();
+                // A figure taken as a stored month less its days outside
+                // the range keeps what the sums lose in their last bits:
+                // one that close to zero is zero.
+                for (const char* figure : {"xs", "th", "yh", "hkje", "yszj", "ysjs"})
+                    if (std::fabs(rows.field(figure).asFloat()) < kNoAmount) rows.field(figure).setFloat(0.0);
                 ExactSum balance;
                 balance.add(rows.field("qcys").asFloat());
                 balance.add(rows.field("xs").asFloat());
@@ -109,7 +118,6 @@ public:
                 balance.add(-rows.field("hkje").asFloat());
                 balance.add(rows.field("yszj").asFloat());
                 balance.add(-rows.field("ysjs").asFloat());
-                rows.edit();
                 rows.field("khmc").setString(NameOf(*names, rows.field("khdm").asString()));
                 rows.field("ysye").setFloat(balance.value());
                 rows.post();

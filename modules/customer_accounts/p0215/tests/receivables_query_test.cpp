@@ -191,7 +191,14 @@ TEST_F(ReceivablesQueryTest, ThePeriodsBoundsDecideWhatIsOpeningAndWhatIsMovemen
                                            {"2024-03-31", "2024-03-31", "0", "7"},
                                            {"2024-03-31", "2024-05-01", "0", "48"},
                                            {"2024-03-15", "2024-04-15", "0", "18"},
-                                           {"2024-05-02", "2024-06-30", "48", "0"}}) {
+                                           {"2024-05-02", "2024-06-30", "48", "0"},
+                                           // Months the range cuts, read as their stored totals less
+                                           // the days outside the range.
+                                           {"2024-04-02", "2024-05-01", "18", "30"},
+                                           {"2024-04-01", "2024-04-29", "7", "11"},
+                                           {"2024-04-02", "2024-04-29", "18", "0"},
+                                           {"2024-03-02", "2024-04-29", "0", "18"},
+                                           {"2024-04-15", "2024-04-30", "18", "13"}}) {
         const auto found = records(list(R"({"sdate":")" + c.sdate + R"(","edate":")" + c.edate + R"("})"));
         ASSERT_EQ(found.size(), 1u) << c.sdate;
         EXPECT_EQ(found[0].S("qcys") + " " + found[0].S("xs"), c.qcys + " " + c.xs) << c.sdate << " " << c.edate;
