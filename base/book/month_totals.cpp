@@ -39,6 +39,12 @@ bool IsDay(const std::string& d) {
            d[9] <= '9';
 }
 
+// The mark of a day whose change is lines of generated documents alone.
+constexpr char kLinesMark = '+';
+bool IsLinesMark(const std::string& mark) {
+    return mark.size() == 11 && mark.back() == kLinesMark && IsDay(mark.substr(0, 10));
+}
+
 int Year(const std::string& m) { return std::stoi(m.substr(0, 4)); }
 int MonthOf(const std::string& m) { return std::stoi(m.substr(5, 2)); }
 
@@ -234,59 +240,67 @@ std::string ExpenseCodeTotals(const std::string& column) {
 // their values, and only the stored rows left over are deleted and the
 // given rows left over written. The month's count and sums of each code
 // those rows name are then taken again from its rows.
-bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const std::string& first,
-                     const std::string& next) {
-    const SqlParams range{first, next}, days{month + "-01", NextMonth(month) + "-01", month};
+//
+// `stored` selects the stored rows (rowid, then the columns) and `given`
+// the rows they are to be (the columns), both with `params`.
+bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const std::string& stored,
+                     const std::string& given, const SqlParams& params) {
+    const SqlParams days{month + "-01", NextMonth(month) + "-01", month};
     const auto emptyScratch = [&] {
         return EmptyScratchTable(db, "expense_rows_month", ExpenseColumns()) &&
                EmptyScratchTable(db, "expense_codes_touched", "entity, code");
     };
-    if (!emptyScratch() ||
-        !db.ExeSQL("INSERT INTO temp.expense_rows_month (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
-                       " FROM GetFytj WHERE djdate >= ?1 AND djdate < ?2",
-                   range))
-        return false;
-    // The stored rows by their values, then each given row takes one of its
-    // equals while any is left.
-    std::unordered_map<std::string, std::vector<std::int64_t>> stored;
+    if (!emptyScratch()) return false;
+    // The stored rows by their values, then each row GetFytj gives takes one
+    // of its equals while any is left; a row without one is kept aside in
+    // the scratch table to be written.
+    std::unordered_map<std::string, std::vector<std::int64_t>> kept;
     std::string key;
-    if (!db.ExeSQLRows("SELECT rowid, " + ExpenseColumns() + " FROM expense_rows WHERE djdate >= ?1 AND djdate < ?2",
-                       range, [&](sqlite3_stmt* row) {
-                           ExpenseRowKey(row, 1, key);
-                           stored[key].push_back(sqlite3_column_int64(row, 0));
-                       }))
+    if (!db.ExeSQLRows(stored, params, [&](sqlite3_stmt* row) {
+            ExpenseRowKey(row, 1, key);
+            kept[key].push_back(sqlite3_column_int64(row, 0));
+        }))
         return false;
-    Json added = Json::array();
-    if (!db.ExeSQLRows("SELECT rowid, " + ExpenseColumns() + " FROM temp.expense_rows_month", {},
+    std::string marks;
+    for (std::size_t i = 0; i < std::size(kExpenseColumnNames); ++i) marks += i ? ", ?" : "?";
+    const std::string keepAside =
+        "INSERT INTO temp.expense_rows_month (" + ExpenseColumns() + ") VALUES (" + marks + ")";
+    bool keptAside = true;
+    std::size_t addedRows = 0;
+    if (!db.ExeSQLRows(given, params,
                        [&](sqlite3_stmt* row) {
-                           ExpenseRowKey(row, 1, key);
-                           const auto equal = stored.find(key);
-                           if (equal == stored.end() || equal->second.empty())
-                               added.push_back(Json(sqlite3_column_int64(row, 0)));
-                           else
+                           ExpenseRowKey(row, 0, key);
+                           const auto equal = kept.find(key);
+                           if (equal != kept.end() && !equal->second.empty()) {
                                equal->second.pop_back();
-                       }))
+                               return;
+                           }
+                           SqlParams values;
+                           for (int i = 0; i < static_cast<int>(std::size(kExpenseColumnNames)); ++i)
+                               values.push_back(sqlValueOf(ColumnCell(row, i)));
+                           keptAside = keptAside && db.ExeSQL(keepAside, values);
+                           ++addedRows;
+                       }) ||
+        !keptAside)
         return false;
     Json gone = Json::array();
-    for (const auto& [values, rowids] : stored)
+    for (const auto& [values, rowids] : kept)
         for (const std::int64_t rowid : rowids) gone.push_back(Json(rowid));
-    if (gone.size() == 0 && added.size() == 0) return emptyScratch();
-    const SqlParams changed{gone.dump(), added.dump()};
+    if (gone.size() == 0 && addedRows == 0) return emptyScratch();
+    const SqlParams changed{gone.dump()};
     // The codes of the rows that go and come, each as written.
     for (const char* column : kExpenseCodeColumns) {
         const std::string code = std::string(column) + " COLLATE BINARY";
         if (!db.ExeSQL("INSERT INTO temp.expense_codes_touched (entity, code) SELECT DISTINCT '" +
                            std::string(column) + "', code FROM (SELECT " + code +
                            " AS code FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?1)) "
-                           "UNION ALL SELECT " + code +
-                           " FROM temp.expense_rows_month WHERE rowid IN (SELECT value FROM json_each(?2)))",
+                           "UNION ALL SELECT " + code + " FROM temp.expense_rows_month)",
                        changed))
             return false;
     }
-    if (!db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?))", SqlParams{gone.dump()}) ||
+    if (!db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?))", changed) ||
         !db.ExeSQL("INSERT INTO expense_rows (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
-                       " FROM temp.expense_rows_month WHERE rowid IN (SELECT value FROM json_each(?))",
-                   SqlParams{added.dump()}))
+                   " FROM temp.expense_rows_month"))
         return false;
     for (const char* column : kExpenseCodeColumns) {
         const std::string entity = std::string("'") + column + "'";
@@ -298,6 +312,35 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
             return false;
     }
     return emptyScratch();
+}
+
+// The expense rows of a mark of the family: a month or a day rebuilt whole
+// (taking the marks of its lines), or the marked lines of a day
+// (expense_lines_stale), each line's stored rows and the rows its document
+// gives now, read by the line.
+bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark) {
+    const std::string month = mark.substr(0, 7);
+    const std::string columns = ExpenseColumns(), stored = "SELECT rowid, " + columns + " FROM expense_rows ";
+    if (IsLinesMark(mark)) {
+        const std::string day = mark.substr(0, 10);
+        // Each line by its key as written, in its document.
+        const std::string byLine = " r ON r.mxguid = s.mxguid AND r.mxguid = s.mxguid COLLATE BINARY AND r.djbh = s.djbh "
+                                   "WHERE s.djdate = ?3 AND r.djdate >= ?1 AND r.djdate < ?2";
+        std::string given;
+        for (const char* view : {"accrued_expense_rows", "commission_expense_rows"})
+            given += std::string(given.empty() ? "" : " UNION ALL ") + "SELECT " + ExpenseColumns("r.") +
+                     " FROM expense_lines_stale s CROSS JOIN " + view + byLine;
+        return RebuildExpenses(db, month,
+                               "SELECT r.rowid, " + ExpenseColumns("r.") +
+                                   " FROM expense_lines_stale s CROSS JOIN expense_rows" + byLine,
+                               given, SqlParams{day, day + "~", day}) &&
+               db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate = ?", SqlParams{day});
+    }
+    const bool day = IsDay(mark);
+    const SqlParams range{day ? mark : month + "-01", day ? mark + "~" : NextMonth(month) + "-01"};
+    return RebuildExpenses(db, month, stored + "WHERE djdate >= ?1 AND djdate < ?2",
+                           "SELECT " + columns + " FROM GetFytj WHERE djdate >= ?1 AND djdate < ?2", range) &&
+           db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate >= ?1 AND djdate < ?2", range);
 }
 
 // One month's receivable totals per customer from the movements view, with
@@ -675,11 +718,15 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
 // one day (every time of it). ?1 is the month, [?2, ?3) the days.
 struct Days {
     std::string month, first, next;
+    // A day whose change is lines of generated documents alone: the
+    // expense rows take again only those lines (expense_lines_stale).
+    bool linesOnly = false;
     SqlParams params() const { return {month, first, next}; }
     bool oneDay() const { return !next.empty() && next.back() == '~'; }
 };
 Days MonthDays(const std::string& month) { return {month, month + "-01", NextMonth(month) + "-01"}; }
-Days OneDay(const std::string& day) { return {day.substr(0, 7), day, day + "~"}; }
+Days OneDay(const std::string& day, bool linesOnly = false) { return {day.substr(0, 7), day, day + "~", linesOnly}; }
+
 
 // The ledger's day totals of the days [?2, ?3) from the views, per day,
 // but the legs valued at unit costs (see InsertCostLegs): the cost of
@@ -872,7 +919,8 @@ bool SumMonth(TORVO_BaseDataModule& db, const std::string& month, bool costsOnly
 bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSide) {
     // The expense rows are rebuilt by the day when a day was: the rest of
     // their month is as it was.
-    const std::string expenses = days.oneDay() ? days.first : days.month;
+    const std::string expenses =
+        days.oneDay() ? (days.linesOnly ? days.first + kLinesMark : days.first) : days.month;
     return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, f.mark FROM "
                      "(SELECT 'receivables' AS family, 1 AS sales_side, ?1 AS mark UNION ALL SELECT 'sales', 1, ?1 "
                      "UNION ALL SELECT 'profit', 0, ?1 UNION ALL SELECT 'tax', 0, ?1 UNION ALL SELECT 'payroll', 0, ?1 "
@@ -939,7 +987,7 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
                         bool costsOnly = false) {
     db.BeginTrans();
     // The expense rows are marked by the day too (MarkAnalysesStale).
-    const bool day = family == AnalysisTotals::Expenses && IsDay(mark);
+    const bool day = family == AnalysisTotals::Expenses && (IsDay(mark) || IsLinesMark(mark));
     const std::string month = day ? mark.substr(0, 7) : mark;
     bool ok = !IsMonth(month);
     if (!ok && costsOnly) {
@@ -960,10 +1008,7 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
                 ok = profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01");
                 break;
             case AnalysisTotals::BoxLots: ok = RebuildBoxLots(db, month); break;
-            case AnalysisTotals::Expenses:
-                ok = day ? RebuildExpenses(db, month, mark, mark + "~")
-                         : RebuildExpenses(db, month, month + "-01", NextMonth(month) + "-01");
-                break;
+            case AnalysisTotals::Expenses: ok = RebuildExpenseMark(db, mark); break;
             case AnalysisTotals::Purchases: ok = RebuildPurchases(db, month); break;
         }
     }
@@ -1046,6 +1091,8 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
                      "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
            db.ExeSQL("DELETE FROM expense_code_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM expense_lines_stale "
+                     "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM receivable_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM tax_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM payroll_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
@@ -1063,9 +1110,11 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
 // rebuilt. False when a statement fails.
 bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOnly, bool purchasesOnly) {
     db.BeginTrans();
-    // A day's marks, of every document and of purchases.
+    // A day's marks, of every document (its lines mark with it) and of
+    // purchases.
     auto clearDay = [&](const std::string& day) {
-        return db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{day}) &&
+        return db.ExeSQL("DELETE FROM month_totals_stale WHERE months IN (?1, ?1 || ?2)",
+                         SqlParams{day, std::string(1, kLinesMark)}) &&
                db.ExeSQL("DELETE FROM purchase_days_stale WHERE months = ?", SqlParams{day});
     };
     bool ok;
@@ -1076,6 +1125,8 @@ bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOn
         ok = MarkEveryMonth(db);
     else if (IsDay(mark))
         ok = Rebuild(db, OneDay(mark), !purchasesOnly) && clearDay(mark);
+    else if (IsLinesMark(mark))
+        ok = Rebuild(db, OneDay(mark.substr(0, 10), true)) && clearDay(mark.substr(0, 10));
     else if (const std::string month = mark.substr(0, 7); IsMonth(month)) {
         // A month, or a day no date has (the rows of its month are read).
         const char* monthAndDays = " WHERE months = ?1 OR (months > ?1 AND months < ?1 || '~')";

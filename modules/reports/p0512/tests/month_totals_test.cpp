@@ -276,6 +276,49 @@ TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     EXPECT_GT(count("pl_day_totals", "djdate = '2024-03-05' AND bh = '4001'"), 0);
 }
 
+// A change to lines of generated documents alone marks their day for those
+// lines: the ledger rebuilds the day, the expense rows only the lines' rows
+// (the other rows of the day keep their places). A change to anything else
+// of the day rebuilds its expense rows whole and takes the line marks.
+TEST_F(MonthTotals, GeneratedLinesMarkTheirDayForThoseLinesAlone) {
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    ASSERT_TRUE(exec("INSERT INTO t05a13 (djbh, mxguid, khdm, spdm, zydm, a4) "
+                     "VALUES ('YT-1', 'YT-1-2', 'K2', 'SP-2', 'Z2', 5)"));
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    const std::string otherRow = value("SELECT rowid FROM expense_rows WHERE mxguid = 'YT-1-2'");
+    ASSERT_FALSE(otherRow.empty());
+
+    ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 2 WHERE mxguid = 'YT-1-1'"));
+    ASSERT_TRUE(exec("UPDATE t05a22 SET khdm = 'K2' WHERE mxguid = 'YJ-1-1'"));
+    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM month_totals_stale ORDER BY 1)"),
+              "2024-01-31+ 2024-03-31+");
+    EXPECT_EQ(value("SELECT group_concat(djdate || ' ' || djbh || ' ' || mxguid, ', ') FROM "
+                    "(SELECT * FROM expense_lines_stale ORDER BY 1, 2, 3)"),
+              "2024-01-31 YT-1 YT-1-1, 2024-03-31 YJ-1 YJ-1-1");
+    sheet("2024-12-31");
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM analysis_totals_stale "
+                    "WHERE family = 'expenses' ORDER BY 1)"),
+              "2024-01-31+ 2024-03-31+");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+    EXPECT_EQ(count("expense_lines_stale"), 0);
+    EXPECT_EQ(value("SELECT rowid FROM expense_rows WHERE mxguid = 'YT-1-2'"), otherRow) << "rewritten";
+
+    // A line moved to another document, and a line's change with a head's
+    // on the same day.
+    ASSERT_TRUE(exec("UPDATE t05a13 SET djbh = 'YT-X' WHERE mxguid = 'YT-1-2'"));
+    ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 1 WHERE mxguid = 'YT-1-1'"));
+    ASSERT_TRUE(exec("UPDATE t05a12 SET jsrdm = 'Z2' WHERE djbh = 'YT-1'"));
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+    EXPECT_EQ(count("expense_lines_stale") + count("analysis_totals_stale", "family = 'expenses'"), 0);
+    EXPECT_EQ(count("expense_rows", "mxguid = 'YT-1-2'"), 0);
+}
+
 // A day only purchases changed is rebuilt for the ledger and leaves the
 // sales and receivables totals, which read no purchase, unmarked; a day
 // other documents changed too marks every family.
