@@ -37,6 +37,86 @@ FROM t05a22 cl JOIN t05a21 c ON c.djbh = cl.djbh
 JOIN (SELECT DISTINCT gzmonth FROM t05a24) m
   ON c.djdate >= m.gzmonth || '-01' AND c.djdate <= date(m.gzmonth || '-01', '+1 month', '-1 day');
 
+-- A head's change marks its day for its lines alone, and each of its lines
+-- (a head's rows in GetFytj are its lines'); a head with a line without a
+-- key marks the whole day. Lines are written before their head, and a head
+-- deleted after its lines.
+DROP TRIGGER t05a12_totals_insert;
+CREATE TRIGGER t05a12_totals_insert AFTER INSERT ON t05a12 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a13 l WHERE l.djbh = NEW.djbh AND l.mxguid IS NULL)
+                THEN m ELSE m || '+' END
+    FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, NEW.djbh, l.mxguid FROM (SELECT substr(NEW.djdate, 1, 10) AS m) JOIN t05a13 l ON l.djbh = NEW.djbh
+    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+DROP TRIGGER t05a12_totals_update;
+CREATE TRIGGER t05a12_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm, ytdx, jsrdm ON t05a12 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a13 l WHERE l.djbh = OLD.djbh AND l.mxguid IS NULL)
+                THEN m ELSE m || '+' END
+    FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months)
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a13 l WHERE l.djbh = NEW.djbh AND l.mxguid IS NULL)
+                THEN m ELSE m || '+' END
+    FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, OLD.djbh, l.mxguid FROM (SELECT substr(OLD.djdate, 1, 10) AS m) JOIN t05a13 l ON l.djbh = OLD.djbh
+    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, NEW.djbh, l.mxguid FROM (SELECT substr(NEW.djdate, 1, 10) AS m) JOIN t05a13 l ON l.djbh = NEW.djbh
+    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+DROP TRIGGER t05a12_totals_delete;
+CREATE TRIGGER t05a12_totals_delete AFTER DELETE ON t05a12 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a13 l WHERE l.djbh = OLD.djbh AND l.mxguid IS NULL)
+                THEN m ELSE m || '+' END
+    FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, OLD.djbh, l.mxguid FROM (SELECT substr(OLD.djdate, 1, 10) AS m) JOIN t05a13 l ON l.djbh = OLD.djbh
+    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+DROP TRIGGER t05a21_totals_insert;
+CREATE TRIGGER t05a21_totals_insert AFTER INSERT ON t05a21 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a22 l WHERE l.djbh = NEW.djbh AND l.mxguid IS NULL)
+                THEN m ELSE m || '+' END
+    FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, NEW.djbh, l.mxguid FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) JOIN t05a22 l ON l.djbh = NEW.djbh
+    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+DROP TRIGGER t05a21_totals_update;
+CREATE TRIGGER t05a21_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a22 l WHERE l.djbh = OLD.djbh AND l.mxguid IS NULL)
+                THEN m ELSE m || '+' END
+    FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months)
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a22 l WHERE l.djbh = NEW.djbh AND l.mxguid IS NULL)
+                THEN m ELSE m || '+' END
+    FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, OLD.djbh, l.mxguid FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) JOIN t05a22 l ON l.djbh = OLD.djbh
+    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, NEW.djbh, l.mxguid FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) JOIN t05a22 l ON l.djbh = NEW.djbh
+    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+DROP TRIGGER t05a21_totals_delete;
+CREATE TRIGGER t05a21_totals_delete AFTER DELETE ON t05a21 BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a22 l WHERE l.djbh = OLD.djbh AND l.mxguid IS NULL)
+                THEN m ELSE m || '+' END
+    FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, OLD.djbh, l.mxguid FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) JOIN t05a22 l ON l.djbh = OLD.djbh
+    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
 -- A line's change marks its head's day for its lines alone, and the line
 -- itself; a line without a key marks the whole day.
 DROP TRIGGER t05a13_totals_insert;

@@ -268,7 +268,7 @@ TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-D', 'XS-D-1', 'SP-1', 2, 7.5)"));
     ASSERT_TRUE(exec("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('TC-D', '1101', '2024-04-10', 'Z1')"));
     EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM month_totals_stale ORDER BY 1)"),
-              "2024-03-05 2024-04-30");
+              "2024-03-05 2024-04-30+");
     sheet("2024-12-31");
     EXPECT_EQ(count("month_totals_stale"), 0);
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
@@ -317,6 +317,17 @@ TEST_F(MonthTotals, GeneratedLinesMarkTheirDayForThoseLinesAlone) {
     EXPECT_EQ(differences(), "");
     EXPECT_EQ(count("expense_lines_stale") + count("analysis_totals_stale", "family = 'expenses'"), 0);
     EXPECT_EQ(count("expense_rows", "mxguid = 'YT-1-2'"), 0);
+
+    // A generated document as the rule engine writes one: its lines, then
+    // its head.
+    ASSERT_TRUE(exec("INSERT INTO t05a22 (djbh, mxguid, khdm, a4) VALUES ('YJ-2', 'YJ-2-1', 'K1', 4)"));
+    ASSERT_TRUE(exec("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('YJ-2', '1103', '2024-03-20', 'Z1')"));
+    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM month_totals_stale"), "2024-03-31+");
+    EXPECT_EQ(value("SELECT group_concat(djbh || ' ' || mxguid) FROM expense_lines_stale"), "YJ-2 YJ-2-1");
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+    EXPECT_EQ(count("expense_rows", "mxguid = 'YJ-2-1'"), 1);
 }
 
 // A day only purchases changed is rebuilt for the ledger and leaves the
