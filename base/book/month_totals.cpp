@@ -315,25 +315,30 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
 }
 
 // The expense rows of a mark of the family: a month or a day rebuilt whole
-// (taking the marks of its lines), or the marked lines of a day
-// (expense_lines_stale), each line's stored rows and the rows its document
-// gives now, read by the line.
+// (taking the marks of its lines), or the marked lines and documents of a
+// day (expense_lines_stale): their stored rows and the rows they give now,
+// read by line or by document.
 bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark) {
     const std::string month = mark.substr(0, 7);
     const std::string columns = ExpenseColumns(), stored = "SELECT rowid, " + columns + " FROM expense_rows ";
     if (IsLinesMark(mark)) {
         const std::string day = mark.substr(0, 10);
-        // Each line by its key as written, in its document.
-        const std::string byLine = " r ON r.mxguid = s.mxguid AND r.mxguid = s.mxguid COLLATE BINARY AND r.djbh = s.djbh "
-                                   "WHERE s.djdate = ?3 AND r.djdate >= ?1 AND r.djdate < ?2";
-        std::string given;
-        for (const char* view : {"accrued_expense_rows", "commission_expense_rows"})
-            given += std::string(given.empty() ? "" : " UNION ALL ") + "SELECT " + ExpenseColumns("r.") +
-                     " FROM expense_lines_stale s CROSS JOIN " + view + byLine;
-        return RebuildExpenses(db, month,
-                               "SELECT r.rowid, " + ExpenseColumns("r.") +
-                                   " FROM expense_lines_stale s CROSS JOIN expense_rows" + byLine,
-                               given, SqlParams{day, day + "~", day}) &&
+        // The rows of `from` (expense_rows or a view of the lines' rows) of
+        // each marked line, by its key as written, unless its whole document
+        // is marked; then those of each marked document.
+        const auto marked = [&](const std::string& select, const std::string& from) {
+            return select + " FROM expense_lines_stale s CROSS JOIN " + from +
+                   " r ON r.djbh = s.djbh AND r.mxguid = s.mxguid AND r.mxguid = s.mxguid COLLATE BINARY "
+                   "WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND NOT EXISTS "
+                   "(SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 AND d.djbh = s.djbh AND d.mxguid = '') "
+                   "UNION ALL " + select + " FROM expense_lines_stale s CROSS JOIN " + from +
+                   " r ON r.djbh = s.djbh WHERE s.djdate = ?3 AND s.mxguid = '' AND r.djdate >= ?1 AND r.djdate < ?2";
+        };
+        const std::string rowColumns = ExpenseColumns("r.");
+        return RebuildExpenses(db, month, marked("SELECT r.rowid, " + rowColumns, "expense_rows"),
+                               marked("SELECT " + rowColumns, "accrued_expense_rows") + " UNION ALL " +
+                                   marked("SELECT " + rowColumns, "commission_expense_rows"),
+                               SqlParams{day, day + "~", day}) &&
                db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate = ?", SqlParams{day});
     }
     const bool day = IsDay(mark);

@@ -2,12 +2,15 @@
 -- product and salesman of the period, all dated on the period's last day: a
 -- sale today moves a few of them, and the expense rows of that day (tens of
 -- thousands) used to be read and built again whole. From this version a
--- change to such lines alone marks the day 'yyyy-mm-dd+' instead of
+-- change to such lines or heads alone marks the day 'yyyy-mm-dd+' instead of
 -- 'yyyy-mm-dd' (month_totals_stale): the ledger rebuilds the day as before,
--- and the expense rows take again only the rows of the lines written in
--- expense_lines_stale (the day, the document and the line). A change to a
--- document's head, or to any other row of the day, still marks the day,
--- which rebuilds its expense rows whole and takes the line marks with it.
+-- and the expense rows take again only the rows of the lines and documents
+-- written in expense_lines_stale (the day, the document and the line; an
+-- empty line key stands for every line of the document, a line without a
+-- key among them). A change to any other row of the day, or an accrual
+-- document written (it is dated on its source's day, which its source
+-- marks), still marks the day, which rebuilds its expense rows whole and
+-- takes the line marks with it.
 CREATE TABLE expense_lines_stale (
     djdate  TEXT NOT NULL,
     djbh    TEXT NOT NULL,
@@ -15,8 +18,15 @@ CREATE TABLE expense_lines_stale (
     PRIMARY KEY (djdate, djbh, mxguid)
 ) WITHOUT ROWID;
 
--- The stored expense rows of a line.
-CREATE INDEX expense_rows_mxguid ON expense_rows (mxguid);
+-- Each mark written marks its day for lines. Marks are written with OR
+-- REPLACE, so that a line marked again marks its day again: the ledger may
+-- have rebuilt the day since, and the expense rows not yet.
+CREATE TRIGGER expense_lines_stale_insert AFTER INSERT ON expense_lines_stale BEGIN
+    INSERT INTO month_totals_stale (months) VALUES (NEW.djdate || '+') ON CONFLICT DO NOTHING;
+END;
+
+-- The stored expense rows of a document, and of one of its lines.
+CREATE INDEX expense_rows_lines ON expense_rows (djbh, mxguid);
 
 -- The expense rows of the accrual and commission lines as GetFytj gives
 -- them (the arms of pl_rows_fixed that read those lines, with GetFytj's
@@ -37,177 +47,78 @@ FROM t05a22 cl JOIN t05a21 c ON c.djbh = cl.djbh
 JOIN (SELECT DISTINCT gzmonth FROM t05a24) m
   ON c.djdate >= m.gzmonth || '-01' AND c.djdate <= date(m.gzmonth || '-01', '+1 month', '-1 day');
 
--- A head's change marks its day for its lines alone, and each of its lines
--- (a head's rows in GetFytj are its lines'); a head with a line without a
--- key marks the whole day. Lines are written before their head, and a head
--- deleted after its lines.
+-- A head's change marks its document (a head's rows in GetFytj are its
+-- lines'). Lines are written before their head, and a head deleted after
+-- its lines. An accrual head written marks its day as before.
 DROP TRIGGER t05a12_totals_insert;
 CREATE TRIGGER t05a12_totals_insert AFTER INSERT ON t05a12 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a13 l WHERE l.djbh = NEW.djbh AND l.mxguid IS NULL)
-                THEN m ELSE m || '+' END
-    FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, l.mxguid FROM (SELECT substr(NEW.djdate, 1, 10) AS m) JOIN t05a13 l ON l.djbh = NEW.djbh
-    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 DROP TRIGGER t05a12_totals_update;
 CREATE TRIGGER t05a12_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm, ytdx, jsrdm ON t05a12 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a13 l WHERE l.djbh = OLD.djbh AND l.mxguid IS NULL)
-                THEN m ELSE m || '+' END
-    FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a13 l WHERE l.djbh = NEW.djbh AND l.mxguid IS NULL)
-                THEN m ELSE m || '+' END
-    FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, l.mxguid FROM (SELECT substr(OLD.djdate, 1, 10) AS m) JOIN t05a13 l ON l.djbh = OLD.djbh
-    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, l.mxguid FROM (SELECT substr(NEW.djdate, 1, 10) AS m) JOIN t05a13 l ON l.djbh = NEW.djbh
-    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, OLD.djbh, '' FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL AND OLD.djbh IS NOT NULL;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, NEW.djbh, '' FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL AND NEW.djbh IS NOT NULL;
 END;
 DROP TRIGGER t05a12_totals_delete;
 CREATE TRIGGER t05a12_totals_delete AFTER DELETE ON t05a12 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a13 l WHERE l.djbh = OLD.djbh AND l.mxguid IS NULL)
-                THEN m ELSE m || '+' END
-    FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, l.mxguid FROM (SELECT substr(OLD.djdate, 1, 10) AS m) JOIN t05a13 l ON l.djbh = OLD.djbh
-    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, OLD.djbh, '' FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL AND OLD.djbh IS NOT NULL;
 END;
 
 DROP TRIGGER t05a21_totals_insert;
 CREATE TRIGGER t05a21_totals_insert AFTER INSERT ON t05a21 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a22 l WHERE l.djbh = NEW.djbh AND l.mxguid IS NULL)
-                THEN m ELSE m || '+' END
-    FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, l.mxguid FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) JOIN t05a22 l ON l.djbh = NEW.djbh
-    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, NEW.djbh, '' FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND NEW.djbh IS NOT NULL;
 END;
 DROP TRIGGER t05a21_totals_update;
 CREATE TRIGGER t05a21_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a22 l WHERE l.djbh = OLD.djbh AND l.mxguid IS NULL)
-                THEN m ELSE m || '+' END
-    FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a22 l WHERE l.djbh = NEW.djbh AND l.mxguid IS NULL)
-                THEN m ELSE m || '+' END
-    FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, l.mxguid FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) JOIN t05a22 l ON l.djbh = OLD.djbh
-    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, l.mxguid FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) JOIN t05a22 l ON l.djbh = NEW.djbh
-    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, OLD.djbh, '' FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND OLD.djbh IS NOT NULL;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, NEW.djbh, '' FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND NEW.djbh IS NOT NULL;
 END;
 DROP TRIGGER t05a21_totals_delete;
 CREATE TRIGGER t05a21_totals_delete AFTER DELETE ON t05a21 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM t05a22 l WHERE l.djbh = OLD.djbh AND l.mxguid IS NULL)
-                THEN m ELSE m || '+' END
-    FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, l.mxguid FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) JOIN t05a22 l ON l.djbh = OLD.djbh
-    WHERE m IS NOT NULL AND l.mxguid IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT m, OLD.djbh, '' FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND OLD.djbh IS NOT NULL;
 END;
 
--- A line's change marks its head's day for its lines alone, and the line
--- itself; a line without a key marks the whole day.
+-- A line's change marks the line on its head's day; a line without a key
+-- marks its whole document.
 DROP TRIGGER t05a13_totals_insert;
 CREATE TRIGGER t05a13_totals_insert AFTER INSERT ON t05a13 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN NEW.mxguid IS NULL THEN m ELSE m || '+' END
-    FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT substr(h.djdate, 1, 10), NEW.djbh, NEW.mxguid FROM t05a12 h
-    WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL AND NEW.mxguid IS NOT NULL
-    ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT substr(h.djdate, 1, 10), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a12 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
 END;
 DROP TRIGGER t05a13_totals_update;
 CREATE TRIGGER t05a13_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a4 ON t05a13 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN OLD.mxguid IS NULL THEN m ELSE m || '+' END
-    FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN NEW.mxguid IS NULL THEN m ELSE m || '+' END
-    FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT substr(h.djdate, 1, 10), OLD.djbh, OLD.mxguid FROM t05a12 h
-    WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL AND OLD.mxguid IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT substr(h.djdate, 1, 10), NEW.djbh, NEW.mxguid FROM t05a12 h
-    WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL AND NEW.mxguid IS NOT NULL
-    ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT substr(h.djdate, 1, 10), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a12 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT substr(h.djdate, 1, 10), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a12 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
 END;
 DROP TRIGGER t05a13_totals_delete;
 CREATE TRIGGER t05a13_totals_delete AFTER DELETE ON t05a13 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN OLD.mxguid IS NULL THEN m ELSE m || '+' END
-    FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT substr(h.djdate, 1, 10), OLD.djbh, OLD.mxguid FROM t05a12 h
-    WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL AND OLD.mxguid IS NOT NULL
-    ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT substr(h.djdate, 1, 10), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a12 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
 END;
 
--- A commission line counts on the last day of its document's month.
 DROP TRIGGER t05a22_totals_insert;
 CREATE TRIGGER t05a22_totals_insert AFTER INSERT ON t05a22 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN NEW.mxguid IS NULL THEN m ELSE m || '+' END
-    FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h
-          WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, NEW.mxguid
-    FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h
-          WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND NEW.mxguid IS NOT NULL
-    ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a21 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
 END;
 DROP TRIGGER t05a22_totals_update;
 CREATE TRIGGER t05a22_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN OLD.mxguid IS NULL THEN m ELSE m || '+' END
-    FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h
-          WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN NEW.mxguid IS NULL THEN m ELSE m || '+' END
-    FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h
-          WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, OLD.mxguid
-    FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h
-          WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND OLD.mxguid IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, NEW.mxguid
-    FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h
-          WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL AND NEW.mxguid IS NOT NULL
-    ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a21 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a21 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
 END;
 DROP TRIGGER t05a22_totals_delete;
 CREATE TRIGGER t05a22_totals_delete AFTER DELETE ON t05a22 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT CASE WHEN OLD.mxguid IS NULL THEN m ELSE m || '+' END
-    FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h
-          WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL
-    ON CONFLICT DO NOTHING;
-    INSERT INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, OLD.mxguid
-    FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m FROM t05a21 h
-          WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL AND OLD.mxguid IS NOT NULL
-    ON CONFLICT DO NOTHING;
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
+    SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a21 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
 END;

@@ -323,11 +323,20 @@ TEST_F(MonthTotals, GeneratedLinesMarkTheirDayForThoseLinesAlone) {
     ASSERT_TRUE(exec("INSERT INTO t05a22 (djbh, mxguid, khdm, a4) VALUES ('YJ-2', 'YJ-2-1', 'K1', 4)"));
     ASSERT_TRUE(exec("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('YJ-2', '1103', '2024-03-20', 'Z1')"));
     EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM month_totals_stale"), "2024-03-31+");
-    EXPECT_EQ(value("SELECT group_concat(djbh || ' ' || mxguid) FROM expense_lines_stale"), "YJ-2 YJ-2-1");
+    EXPECT_EQ(value("SELECT group_concat(djbh || ' [' || mxguid || ']') FROM expense_lines_stale"), "YJ-2 []")
+        << "the whole document";
     sheet("2024-12-31");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
     EXPECT_EQ(count("expense_rows", "mxguid = 'YJ-2-1'"), 1);
+
+    // A line without a key marks its whole document.
+    ASSERT_TRUE(exec("INSERT INTO t05a22 (djbh, khdm, a4) VALUES ('YJ-2', 'K2', 6)"));
+    EXPECT_EQ(value("SELECT group_concat(djbh || ' [' || mxguid || ']') FROM expense_lines_stale"), "YJ-2 []");
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+    EXPECT_EQ(count("expense_rows", "djbh = 'YJ-2'"), 2);
 }
 
 // A day only purchases changed is rebuilt for the ledger and leaves the
