@@ -232,17 +232,16 @@ std::string ExpenseCodeTotals(const std::string& column) {
            column + "', s.code, s.n, s.je, l.je FROM s JOIN l ON l.code IS s.code";
 }
 
-// The stored expense rows of the days [first, next) of `month` (the whole
-// month, or one day) made what GetFytj gives again. Most of the rows come
-// back unchanged when they are rebuilt (a day's periodic documents are
-// generated again whole), and rewriting a busy month's rows in every index
-// costs far more than comparing them: the rows are matched one for one by
-// their values, and only the stored rows left over are deleted and the
-// given rows left over written. The month's count and sums of each code
-// those rows name are then taken again from its rows.
-//
-// `stored` selects the stored rows (rowid, then the columns) and `given`
-// the rows they are to be (the columns), both with `params`.
+// Stored expense rows of `month` made what GetFytj gives again: `stored`
+// selects them (rowid, then the columns) and `given` the rows they are to
+// be (the columns), both with `params` (a month, a day, or some lines of a
+// day). Most of the rows come back unchanged when they are rebuilt (a
+// day's periodic documents are generated again whole), and rewriting a
+// busy month's rows in every index costs far more than comparing them: the
+// rows are matched one for one by their values, and only the stored rows
+// left over are deleted and the given rows left over written. The month's
+// count and sums of each code those rows name are then taken again from
+// its rows.
 bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const std::string& stored,
                      const std::string& given, const SqlParams& params) {
     const SqlParams days{month + "-01", NextMonth(month) + "-01", month};
@@ -251,9 +250,9 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
                EmptyScratchTable(db, "expense_codes_touched", "entity, code");
     };
     if (!emptyScratch()) return false;
-    // The stored rows by their values, then each row GetFytj gives takes one
-    // of its equals while any is left; a row without one is kept aside in
-    // the scratch table to be written.
+    // The stored rows by their values, then each given row takes one of its
+    // equals while any is left; a row without one is kept aside in the
+    // scratch table to be written.
     std::unordered_map<std::string, std::vector<std::int64_t>> kept;
     std::string key;
     if (!db.ExeSQLRows(stored, params, [&](sqlite3_stmt* row) {
@@ -731,7 +730,6 @@ struct Days {
 };
 Days MonthDays(const std::string& month) { return {month, month + "-01", NextMonth(month) + "-01"}; }
 Days OneDay(const std::string& day, bool linesOnly = false) { return {day.substr(0, 7), day, day + "~", linesOnly}; }
-
 
 // The ledger's day totals of the days [?2, ?3) from the views, per day,
 // but the legs valued at unit costs (see InsertCostLegs): the cost of

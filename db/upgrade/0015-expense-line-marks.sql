@@ -30,8 +30,8 @@ CREATE INDEX expense_rows_lines ON expense_rows (djbh, mxguid);
 
 -- The expense rows of the accrual and commission lines as GetFytj gives
 -- them (the arms of pl_rows_fixed that read those lines, with GetFytj's
--- accounts), in views of their own so that a read by line takes its line
--- through the line's index.
+-- accounts), in views of their own so that a read by line or document
+-- takes its lines through their indexes (the salary months after them).
 CREATE VIEW accrued_expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) AS
 SELECT h.djdate, h.djtypebh, h.djbh, h.kmdm, ifnull(l.khdm, ''), ifnull(l.spdm, ''), ifnull(l.zydm, ''),
        ifnull(l.a4, 0), l.mxguid
@@ -44,7 +44,7 @@ SELECT date(m.gzmonth || '-01', '+1 month', '-1 day'), c.djtypebh, c.djbh,
        (SELECT kmdm FROM t01a08 WHERE bh = '3002005'), ifnull(cl.khdm, ''), ifnull(cl.spdm, ''),
        ifnull(c.jsrdm, ''), ifnull(cl.a4, 0), cl.mxguid
 FROM t05a22 cl JOIN t05a21 c ON c.djbh = cl.djbh
-JOIN (SELECT DISTINCT gzmonth FROM t05a24) m
+CROSS JOIN (SELECT DISTINCT gzmonth FROM t05a24) m
   ON c.djdate >= m.gzmonth || '-01' AND c.djdate <= date(m.gzmonth || '-01', '+1 month', '-1 day');
 
 -- A head's change marks its document (a head's rows in GetFytj are its
