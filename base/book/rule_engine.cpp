@@ -1,5 +1,7 @@
 #include "base/book/rule_engine.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -9,7 +11,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "common/exact_sum.h"
 #include "common/json.h"
 #include "common/log.h"
+#include "data/row_values.h"
 
 namespace orvo {
 
@@ -598,28 +601,34 @@ struct Run {
             bool same;  // its figures are a generated line's of this basis
             double base, rate, amount;
         };
-        std::map<std::tuple<std::string, std::string, std::string>, Stored> stored;
+        // The stored lines by their group (customer, product and salesman as
+        // written), read as they come: a period's document has thousands.
+        const auto groupKey = [](std::string_view khdm, std::string_view spdm, std::string_view zydm) {
+            std::string key;
+            key.reserve(khdm.size() + spdm.size() + zydm.size() + 2);
+            key.append(khdm).append(1, '\0').append(spdm).append(1, '\0').append(zydm);
+            return key;
+        };
+        std::unordered_map<std::string, Stored> stored;
+        stored.reserve(lines.size());
         std::vector<std::string> gone;
-        DataSet rows;
-        if (db.ExeSQL(rows,
-                      std::string("SELECT mxguid, khdm, spdm, zydm, ") + base + " AS base, " + other +
-                          " AS other, a3, a4 FROM " + set.lines + " WHERE djbh = ?",
-                      SqlParams{number}) < 0)
+        const auto isNull = [](sqlite3_stmt* row, int column) { return sqlite3_column_type(row, column) == SQLITE_NULL; };
+        if (!db.ExeSQLRows(std::string("SELECT mxguid, khdm, spdm, zydm, ") + base + " AS base, " + other +
+                               " AS other, a3, a4 FROM " + set.lines + " WHERE djbh = ?",
+                           SqlParams{number}, [&](sqlite3_stmt* row) {
+                               Stored line{std::string(ColumnText(row, 0)), true, sqlite3_column_double(row, 4),
+                                           sqlite3_column_double(row, 6), sqlite3_column_double(row, 7)};
+                               line.same = !isNull(row, 4) && isNull(row, 5) && !isNull(row, 6) && !isNull(row, 7);
+                               const auto [at, added] = stored.try_emplace(
+                                   groupKey(ColumnText(row, 1), ColumnText(row, 2), ColumnText(row, 3)), line);
+                               if (!added) gone.push_back(line.mxguid);
+                           }))
             throw EngineError("生成的单据读取失败");
-        for (rows.first(); !rows.eof(); rows.next()) {
-            Stored line{rows.field("mxguid").asString(), true, rows.field("base").asFloat(),
-                        rows.field("a3").asFloat(), rows.field("a4").asFloat()};
-            line.same = !rows.field("base").isNull() && rows.field("other").isNull() &&
-                        !rows.field("a3").isNull() && !rows.field("a4").isNull();
-            auto key = std::make_tuple(rows.field("khdm").asString(), rows.field("spdm").asString(),
-                                       rows.field("zydm").asString());
-            if (!stored.emplace(std::move(key), line).second) gone.push_back(line.mxguid);
-        }
         std::vector<Line> added;
         const std::string update = std::string("UPDATE ") + set.lines + " SET " + base + " = ?, " + other +
                                    " = NULL, a3 = ?, a4 = ? WHERE mxguid = ?";
         for (const Line& line : lines) {
-            const auto found = stored.find({line.group->khdm, line.group->spdm, line.group->zydm});
+            const auto found = stored.find(groupKey(line.group->khdm, line.group->spdm, line.group->zydm));
             if (found == stored.end()) {
                 added.push_back(line);
                 continue;
