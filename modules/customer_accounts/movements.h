@@ -52,11 +52,11 @@ inline bool TotalsServe(const Json& request, const DateRange& range) {
     return request.S("spdm").empty() && request.S("zydm").empty() && range.sdate >= "1900-02-01";
 }
 
-// A derived table (khdm, q, xs, th, yh, hk, zj, js): q the change to the
+// A derived table (khdm, q, xs, th, yh, hk, zj, js, c): q the change to the
 // balance of the movements before the range, the others the columns of the
 // range's movements (sales, returns, discounts, receipts, adjustments up and
-// down), at least one row per customer with a movement before or in the
-// range. Whole months come from the stored totals, each stored row adding
+// down), c counting the movements before and in the range (a customer's
+// total c is above zero when it has any). Whole months come from the stored totals, each stored row adding
 // its sums and what they leave out; the days at either end from the view.
 // A month the range cuts is read from its stored total less the days
 // outside the range when those are fewer than the days inside: the days of
@@ -92,15 +92,17 @@ inline std::string MovementSums(const DateRange& range, bool withPeriod, const s
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN yh_low ELSE yh END AS yh, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN hk_low ELSE hk END AS hk, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN zj_low ELSE zj END AS zj, "
-        "CASE WHEN NOT p THEN 0.0 WHEN k THEN js_low ELSE js END AS js "
+        "CASE WHEN NOT p THEN 0.0 WHEN k THEN js_low ELSE js END AS js, "
+        "CASE WHEN k THEN 0 ELSE n END AS c "
         "FROM (SELECT *, months >= ? AS p FROM receivable_month_totals WHERE (months < ? OR months BETWEEN ? AND ?)" +
         filter + "), (SELECT 0 AS k UNION ALL SELECT 1)";
     bind({storedFirst, firstMonth, storedFirst, storedLast});
     // The movements of the days `dates` selects ("djdate >= ? AND djdate <
     // ?" and the like, between `from` and `to`): their change to the balance
-    // as q when `opening`, and their columns added (sign "") or taken off a
-    // stored month (sign "0.0 - "), or none (no sign).
-    auto days = [&](bool opening, const char* sign, const char* dates, const std::string& from,
+    // as q when `opening`, their columns added (sign "") or taken off a
+    // stored month (sign "0.0 - "), or none (no sign), and each counted as
+    // `count` (1, or 0 or -1 for a day a stored month counts).
+    auto days = [&](bool opening, const char* sign, const char* count, const char* dates, const std::string& from,
                     const std::string& to) {
         std::string period = "0.0, 0.0, 0.0, 0.0, 0.0, 0.0";
         if (sign) {
@@ -109,22 +111,23 @@ inline std::string MovementSums(const DateRange& range, bool withPeriod, const s
                      "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END, " + s + "hkyh, " + s + "hkje, " + s +
                      "yszj, " + s + "ysjs";
         }
-        sql += std::string(" UNION ALL SELECT khdm, ") + (opening ? kBalanceChange : "0.0") + ", " + period +
-               " FROM ShouldCollection WHERE " + dates + filter;
+        sql += std::string(" UNION ALL SELECT khdm, ") + (opening ? kBalanceChange : "0.0") + ", " + period + ", " +
+               count + " FROM ShouldCollection WHERE " + dates + filter;
         bind({from, to});
     };
     // The days of the first month before the range.
     if (firstDay != 1)
-        days(true, firstStored ? "0.0 - " : nullptr, "djdate >= ? AND djdate < ?", firstMonth + "-01", range.sdate);
+        days(true, firstStored ? "0.0 - " : nullptr, firstStored ? "0" : "1", "djdate >= ? AND djdate < ?",
+             firstMonth + "-01", range.sdate);
     if (!withPeriod) return "(" + sql + ")";
     if (!firstStored) {
         // The range lies within one month and is read as it is.
-        days(false, "", "djdate >= ? AND djdate <= ?", range.sdate, range.edate);
+        days(false, "", "1", "djdate >= ? AND djdate <= ?", range.sdate, range.edate);
     } else if (!lastStored) {
-        days(false, "", "djdate >= ? AND djdate <= ?", lastMonth + "-01", range.edate);
+        days(false, "", "1", "djdate >= ? AND djdate <= ?", lastMonth + "-01", range.edate);
     } else if (daysAfter > 0) {
         // The days of the last month after the range.
-        days(false, "0.0 - ", "djdate > ? AND djdate < ?", range.edate, NextMonth(lastMonth) + "-01");
+        days(false, "0.0 - ", "-1", "djdate > ? AND djdate < ?", range.edate, NextMonth(lastMonth) + "-01");
     }
     return "(" + sql + ")";
 }

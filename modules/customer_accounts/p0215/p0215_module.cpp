@@ -72,7 +72,7 @@ std::string FromTotals(const accounts::DateRange& range, const Filters& filters,
     return CustomerRows("SELECT khdm, total(q) AS qcys, total(xs) AS xs, total(th) AS th, total(yh) AS yh, "
                         "total(hk) AS hkje, total(zj) AS yszj, total(js) AS ysjs FROM " +
                         accounts::MovementSums(range, true, filters.andClause(), filters.params(), params) +
-                        " GROUP BY khdm");
+                        " GROUP BY khdm HAVING total(c) > 0");
 }
 
 class Tp0215_db : public TORVO_DbAccess_Custom {

@@ -203,6 +203,11 @@ TEST_F(ReceivablesQueryTest, ThePeriodsBoundsDecideWhatIsOpeningAndWhatIsMovemen
         ASSERT_EQ(found.size(), 1u) << c.sdate;
         EXPECT_EQ(found[0].S("qcys") + " " + found[0].S("xs"), c.qcys + " " + c.xs) << c.sdate << " " << c.edate;
     }
+    // A customer whose only movement lies after the range in its last month
+    // is not listed, though that month is read as its stored total.
+    sale("S-5", "201", "2024-04-30", "KH-E", {{"SP-1", 1, 19}});
+    EXPECT_EQ(records(list(R"({"sdate":"2024-04-02","edate":"2024-04-29"})")).size(), 1u);
+    EXPECT_EQ(records(list(R"({"sdate":"2024-04-02","edate":"2024-04-30"})")).size(), 2u);
     const auto none = list(R"({"sdate":"2024-01-01","edate":"2024-02-28"})");
     EXPECT_EQ(none.S("MSG"), "没有信息返回");
     EXPECT_EQ(none.S("Records"), "{}");
