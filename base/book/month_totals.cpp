@@ -164,6 +164,37 @@ void RowValueKey(const SqlParams& values, std::string& key) {
     }
 }
 
+// Stored rows by their values (the key above), each value's rowids.
+using RowsByValue = std::unordered_map<std::string, std::vector<std::int64_t>>;
+
+// The rows `stored` selects (their rowid, then `count` columns) by value.
+bool ReadRowsByValue(TORVO_BaseDataModule& db, const std::string& stored, const SqlParams& params, int count,
+                     RowsByValue& kept) {
+    std::string key;
+    return db.ExeSQLRows(stored, params, [&](sqlite3_stmt* row) {
+        RowValueKey(row, 1, count, key);
+        kept[key].push_back(sqlite3_column_int64(row, 0));
+    });
+}
+
+// The rowids no given row took, as a JSON array for json_each.
+Json LeftOverRowids(const RowsByValue& kept) {
+    Json gone = Json::array();
+    for (const auto& [values, rowids] : kept)
+        for (const std::int64_t rowid : rowids) gone.push_back(Json(rowid));
+    return gone;
+}
+
+// An insert of one row of `columns` into `table`.
+std::string InsertRowStatement(const std::string& table, const std::vector<std::string>& columns) {
+    std::string list, marks;
+    for (const std::string& column : columns) {
+        list += (list.empty() ? "" : ", ") + column;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    return "INSERT INTO " + table + " (" + list + ") VALUES (" + marks + ")";
+}
+
 // Makes the stored rows that `stored` selects (their rowid, then
 // `columns`) hold `rows` (each the values of `columns`), as values: a
 // stored row equal to a given one in every value stays as it is; only the
@@ -172,13 +203,9 @@ void RowValueKey(const SqlParams& values, std::string& key) {
 // unchanged, and rewriting them costs far more than comparing them.
 bool ReplaceRowsByValue(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
                         const std::string& stored, const SqlParams& params, const std::vector<SqlParams>& rows) {
-    std::unordered_map<std::string, std::vector<std::int64_t>> kept;
+    RowsByValue kept;
+    if (!ReadRowsByValue(db, stored, params, static_cast<int>(columns.size()), kept)) return false;
     std::string key;
-    if (!db.ExeSQLRows(stored, params, [&](sqlite3_stmt* row) {
-            RowValueKey(row, 1, static_cast<int>(columns.size()), key);
-            kept[key].push_back(sqlite3_column_int64(row, 0));
-        }))
-        return false;
     std::vector<const SqlParams*> added;
     for (const SqlParams& row : rows) {
         RowValueKey(row, key);
@@ -188,18 +215,11 @@ bool ReplaceRowsByValue(TORVO_BaseDataModule& db, const std::string& table, cons
         else
             equal->second.pop_back();
     }
-    Json gone = Json::array();
-    for (const auto& [values, rowids] : kept)
-        for (const std::int64_t rowid : rowids) gone.push_back(Json(rowid));
+    const Json gone = LeftOverRowids(kept);
     if (gone.size() > 0 &&
         !db.ExeSQL("DELETE FROM " + table + " WHERE rowid IN (SELECT value FROM json_each(?))", SqlParams{gone.dump()}))
         return false;
-    std::string list, marks;
-    for (const std::string& column : columns) {
-        list += (list.empty() ? "" : ", ") + column;
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    const std::string insert = "INSERT INTO " + table + " (" + list + ") VALUES (" + marks + ")";
+    const std::string insert = InsertRowStatement(table, columns);
     for (const SqlParams* row : added)
         if (!db.ExeSQL(insert, *row)) return false;
     return true;
@@ -253,17 +273,11 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
     // The stored rows by their values, then each given row takes one of its
     // equals while any is left; a row without one is kept aside in the
     // scratch table to be written.
-    std::unordered_map<std::string, std::vector<std::int64_t>> kept;
+    RowsByValue kept;
+    if (!ReadRowsByValue(db, stored, params, static_cast<int>(std::size(kExpenseColumnNames)), kept)) return false;
     std::string key;
-    if (!db.ExeSQLRows(stored, params, [&](sqlite3_stmt* row) {
-            ExpenseRowKey(row, 1, key);
-            kept[key].push_back(sqlite3_column_int64(row, 0));
-        }))
-        return false;
-    std::string marks;
-    for (std::size_t i = 0; i < std::size(kExpenseColumnNames); ++i) marks += i ? ", ?" : "?";
-    const std::string keepAside =
-        "INSERT INTO temp.expense_rows_month (" + ExpenseColumns() + ") VALUES (" + marks + ")";
+    const std::string keepAside = InsertRowStatement(
+        "temp.expense_rows_month", std::vector<std::string>(std::begin(kExpenseColumnNames), std::end(kExpenseColumnNames)));
     bool keptAside = true;
     std::size_t addedRows = 0;
     if (!db.ExeSQLRows(given, params,
@@ -282,9 +296,7 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
                        }) ||
         !keptAside)
         return false;
-    Json gone = Json::array();
-    for (const auto& [values, rowids] : kept)
-        for (const std::int64_t rowid : rowids) gone.push_back(Json(rowid));
+    const Json gone = LeftOverRowids(kept);
     if (gone.size() == 0 && addedRows == 0) return emptyScratch();
     const SqlParams changed{gone.dump()};
     // The codes of the rows that go and come, each as written.
