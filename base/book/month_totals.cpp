@@ -459,6 +459,11 @@ bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month) {
                      SqlParams{month, month + "-01", NextMonth(month) + "-01"});
 }
 
+// The profit analyses' rate keys of a month (profit_rate_months) are
+// marked apart from the month's other profit totals: a period's taxes read
+// them for every month before its end, its totals only for its own months.
+constexpr char kProfitRates[] = "profitrates";
+
 const char* FamilyName(AnalysisTotals family) {
     switch (family) {
         case AnalysisTotals::Receivables: return "receivables";
@@ -938,11 +943,12 @@ bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSid
         days.oneDay() ? (days.linesOnly ? days.first + kLinesMark : days.first) : days.month;
     return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, f.mark FROM "
                      "(SELECT 'receivables' AS family, 1 AS sales_side, ?1 AS mark UNION ALL SELECT 'sales', 1, ?1 "
-                     "UNION ALL SELECT 'profit', 0, ?1 UNION ALL SELECT 'tax', 0, ?1 UNION ALL SELECT 'payroll', 0, ?1 "
+                     "UNION ALL SELECT 'profit', 0, ?1 UNION ALL SELECT ?4, 0, ?1 "
+                     "UNION ALL SELECT 'tax', 0, ?1 UNION ALL SELECT 'payroll', 0, ?1 "
                      "UNION ALL SELECT 'expenses', 0, ?3) f "
                      "WHERE (?2 OR NOT f.sales_side) AND NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
                      "WHERE s.family = f.family AND s.months IN (?1, f.mark))",
-                     SqlParams{days.month, std::int64_t{salesSide ? 1 : 0}, expenses});
+                     SqlParams{days.month, std::int64_t{salesSide ? 1 : 0}, expenses, std::string(kProfitRates)});
 }
 
 // The analysis families whose totals carry unit costs: a change of a unit
@@ -1034,7 +1040,10 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
                                  "(months > ?2 AND months < ?2 || '~'))",
                                  marked)) &&
          (!CarriesCosts(family) ||
-          db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked));
+          db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked)) &&
+         (family != AnalysisTotals::Profit || costsOnly ||
+          db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
+                    SqlParams{std::string(kProfitRates), mark}));
     if (!ok) {
         db.RollbackTrans();
         return false;
@@ -1198,7 +1207,13 @@ bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const 
            db.ExeSQL("DELETE FROM temp." + name);
 }
 
-bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
+namespace {
+
+// The refresh of the ledger's totals; without `costLegs` the months marked
+// only for their unit costs stay marked: their rebuild writes no row an
+// analysis family reads and marks no family, so a family's reader leaves
+// it to the ledger's readers.
+bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
     // Month by month, each in a short transaction of its own, so that a
     // refresh after a back-dated change over many months never holds the
     // book's write lock for long; the marks are read again each time, as
@@ -1213,8 +1228,9 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
         const int found = db.ExeSQL(stale, "SELECT months, costs, purchases FROM ("
                                            "SELECT months, 0 AS costs, 0 AS purchases FROM month_totals_stale "
                                            "UNION ALL SELECT months, 0, 1 FROM purchase_days_stale "
-                                           "UNION ALL SELECT months, 1, 0 FROM month_costs_stale) "
-                                           "ORDER BY costs, months, purchases LIMIT 1");
+                                           "UNION ALL SELECT months, 1, 0 FROM month_costs_stale WHERE ?1) "
+                                           "ORDER BY costs, months, purchases LIMIT 1",
+                                    SqlParams{std::int64_t{costLegs ? 1 : 0}});
         if (found < 0) return false;
         if (found == 0) return true;
         if (!RefreshStep(db, stale.field("months").asString(), stale.field("costs").asInteger() != 0,
@@ -1222,6 +1238,10 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
             return false;
     }
 }
+
+}  // namespace
+
+bool RefreshMonthTotals(TORVO_BaseDataModule& db) { return RefreshLedger(db, true); }
 
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
     return RefreshAnalysisTotals(db, family, "", "9999-12");
@@ -1231,7 +1251,7 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
                            const std::string& lastMonth) {
     // The box and lot days and the purchases are marked by triggers of
     // their own, not by the rebuild of the months above.
-    if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases && !RefreshMonthTotals(db))
+    if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases && !RefreshLedger(db, false))
         return false;
     // The months rebuilt whole first (which takes their cost marks too),
     // then the months where only some products' unit costs changed.
@@ -1249,6 +1269,29 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
         if (found == 0) return true;
         if (!RebuildFamilyMonth(db, family, stale.field("months").asString(), stale.field("costs").asInteger() != 0))
             return false;
+    }
+}
+
+bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth) {
+    if (!RefreshAnalysisTotals(db, AnalysisTotals::Profit, firstMonth, lastMonth)) return false;
+    // The months rebuilt whole took their rate keys' marks; the months
+    // before the period have their rate keys rebuilt alone.
+    for (;;) {
+        DataSet stale;
+        const int found = db.ExeSQL(stale, "SELECT months FROM analysis_totals_stale WHERE family = ? AND months <= ? "
+                                           "ORDER BY months LIMIT 1",
+                                    SqlParams{std::string(kProfitRates), lastMonth});
+        if (found < 0) return false;
+        if (found == 0) return true;
+        const std::string month = stale.field("months").asString();
+        db.BeginTrans();
+        if (!(!IsMonth(month) || profit::RebuildMonthRates(db, month, month + "-01", NextMonth(month) + "-01")) ||
+            !db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
+                       SqlParams{std::string(kProfitRates), month})) {
+            db.RollbackTrans();
+            return false;
+        }
+        if (!db.CommitTrans()) return false;
     }
 }
 

@@ -28,9 +28,10 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 // lines per day, and the purchase receipts' lines by supplier and product.
 // Each month the refresh above rebuilds is left marked for every family but
 // the box and lot days and the purchases (marked by their own triggers);
-// RefreshAnalysisTotals runs that refresh, then rebuilds the family's
-// marked months (each in its own transaction). A report reading a
-// family's totals calls it first.
+// RefreshAnalysisTotals runs that refresh (but for the ledger's cost legs
+// of months whose unit costs changed, which no family reads), then
+// rebuilds the family's marked months (each in its own transaction). A
+// report reading a family's totals calls it first.
 // What one row of the receivable movements (ShouldCollection) changes a
 // customer's balance by: the stored receivable totals and the receivables
 // reports sum the same expression.
@@ -45,6 +46,13 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 // documents). An empty range (first after last) rebuilds no month.
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
                            const std::string& lastMonth);
+
+// The profit analyses' refresh for a period whose whole months are
+// [firstMonth, lastMonth]: their totals, and the rate keys of every month
+// up to lastMonth, which the period's taxes read (a product's latest rate
+// may be older than the period). A month before the period keeps the mark
+// of its other totals for a reader of that month.
+bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth);
 
 // The key of a month 'yyyy-mm' in the monthly unit costs (t01a29.months,
 // 'yyyymm').

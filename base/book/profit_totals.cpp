@@ -380,7 +380,12 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
 bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                   const std::string& nextFirstDay) {
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
-    if (!RebuildSources(db, month, dates)) return false;
+    return RebuildSources(db, month, dates) && RebuildMonthRates(db, month, firstDay, nextFirstDay);
+}
+
+bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
+                       const std::string& nextFirstDay) {
+    const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
     for (const RateKind* rate : {&kDistributionRate, &kPurchaseRate}) {
         SqlParams params{month, std::string(rate->kind)};
         const std::string keys = rate->keys(dates, params);

@@ -114,6 +114,11 @@ inline constexpr MonthTable kMonthTables[] = {
 bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                   const std::string& nextFirstDay);
 
+// Rebuilds only the rate keys of `month` (profit_rate_months), which a
+// period's taxes read for every month before its end.
+bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
+                       const std::string& nextFirstDay);
+
 // Rebuilds only what a product's unit cost moves in those totals of
 // `month`: the cost of sales column and the taxes at the purchase rates,
 // whose base is the cost. The rest of the month is left as it is.

@@ -467,11 +467,12 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
 
         std::map<std::string, std::vector<ExactSum>> amounts;  // by entity code
         // The stored totals are brought up to date once the rules have run:
-        // every month up to the period's last whole month, whose rate keys
-        // the taxes read besides the period's own months.
-        if (!filtered && first != "0" && last != "0" &&
-            !RefreshAnalysisTotals(db, AnalysisTotals::Profit, "", SplitByMonths(first, last).lastMonth))
-            throw analysis::StatementFailed();
+        // the period's whole months, and the rate keys of every month up to
+        // its last whole month, which the taxes read besides its own months.
+        if (!filtered && first != "0" && last != "0") {
+            const MonthSplit split = SplitByMonths(first, last);
+            if (!RefreshProfitTotals(db, split.firstMonth, split.lastMonth)) throw analysis::StatementFailed();
+        }
         for (const Statement& s : statements) {
             if (s.rate) {
                 const std::size_t column = columnOfKey.at(s.key);

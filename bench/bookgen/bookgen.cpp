@@ -209,6 +209,7 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
     // The reports' monthly totals, every family as its first report would
     // build them, so that timings on the book measure a book in use.
     step("monthly totals", [&] {
+        if (!RefreshMonthTotals(db)) throw std::runtime_error("the monthly totals could not be built");
         for (const auto family :
              {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
               AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases})

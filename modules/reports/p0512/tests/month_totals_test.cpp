@@ -368,7 +368,7 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     EXPECT_EQ(count("month_totals_stale"), 0);
     sheet("2024-12-31");
     EXPECT_EQ(count("purchase_days_stale"), 0);
-    EXPECT_EQ(families(), "expenses payroll profit tax");
+    EXPECT_EQ(families(), "expenses payroll profit profitrates tax");
     EXPECT_EQ(expenseMarks(), "2023-02-01 2023-02-02");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(expenseMarks(), "");
@@ -381,7 +381,7 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-P', 'XS-P-1', 'SP-1', 1, 9)"));
     sheet("2024-12-31");
     EXPECT_EQ(count("purchase_days_stale") + count("month_totals_stale"), 0);
-    EXPECT_EQ(families(), "boxlots expenses payroll profit receivables sales tax");
+    EXPECT_EQ(families(), "boxlots expenses payroll profit profitrates receivables sales tax");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
 }

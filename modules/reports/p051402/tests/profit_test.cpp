@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "base/book/month_totals.h"
 #include "base/program/cost_recalc.h"
 #include "modules/reports/reports_testing/profit_book.h"
 
@@ -280,6 +281,30 @@ TEST_F(StoredProfitTotals, WholeMonthsAreReadFromTheTotals) {
     EXPECT_NEAR(figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr"), before, 1e-9);
 }
 
+// A change to a month before the period costs the period's report that
+// month's rate keys alone (the taxes take a product's latest rate from any
+// earlier month); the month's other totals wait for a reader of theirs.
+TEST_F(StoredProfitTotals, AMonthBeforeThePeriodHasOnlyItsRateKeysRebuilt) {
+    const std::string quarter = std::string("{") + kQuarter + "}";
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
+    const auto before = texts("Tp051404", quarter, "spdm");
+    // The marks of the purchase's month.
+    auto marks = [&] {
+        return value("SELECT ifnull(group_concat(family || ' ' || months, ', '), '') FROM (SELECT family, months "
+                     "FROM analysis_totals_stale WHERE family LIKE 'profit%' AND months = '2023-12' ORDER BY 1, 2)");
+    };
+    ASSERT_EQ(marks(), "");
+    // SP-1's latest purchase before the quarter: its rate taxes the
+    // quarter's sales of SP-1.
+    ASSERT_TRUE(exec("UPDATE t02a02 SET a8 = 0.05 WHERE djbh = 'CG-2'"));
+    const auto read = texts("Tp051404", quarter, "spdm");
+    EXPECT_NE(read, before);
+    EXPECT_EQ(marks(), "profit 2023-12");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
+    EXPECT_EQ(marks(), "");
+    EXPECT_EQ(texts("Tp051404", quarter, "spdm"), read);
+}
+
 TEST_F(ProfitComputation, RepliesWithoutReport) {
     const std::vector<testkit::Answer> answers = {
         {"no JSON", "GetList", "{", 2, "传入数据格式错误"},
@@ -310,12 +335,15 @@ TEST_F(ProfitComputation, AFailingStatementFailsTheReport) {
         {"the account map", "ALTER TABLE t01a08 RENAME TO t01a08_gone", {"Tp051402", "Tp051403", "Tp051406"}},
         {"the customer tree", "ALTER TABLE t01a02 RENAME TO t01a02_gone", {"Tp051401", "Tp051402"}},
     };
+    // Days at both ends, which are read from the sources whatever the
+    // stored totals hold.
+    constexpr char kDays[] = R"({"sdate":"2024-01-02","edate":"2024-03-30"})";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         startFreshBook();
         ASSERT_TRUE(exec(c.breakIt));
         for (const auto& model : c.models) {
-            const Json reply = call(model, "GetList", std::string("{") + kQuarter + "}");
+            const Json reply = call(model, "GetList", kDays);
             EXPECT_EQ(reply.I("ReturnCode"), 2) << model << reply.dump();
             EXPECT_EQ(reply.S("MSG"), "SQL语句执行失败！") << model;
         }
