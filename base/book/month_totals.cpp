@@ -1290,6 +1290,40 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     }
 }
 
+bool RefreshCostMoves(TORVO_BaseDataModule& db) {
+    // A month with a day or document of the ledger still marked is left to
+    // the readers: the ledger's rebuild of those days comes first, and it
+    // marks the month whole for the families.
+    const std::string noLedgerMark =
+        " AND NOT EXISTS (SELECT 1 FROM month_totals_stale s WHERE s.months = '*' OR substr(s.months, 1, 7) = "
+        "c.months) AND NOT EXISTS (SELECT 1 FROM purchase_days_stale p WHERE substr(p.months, 1, 7) = c.months)";
+    // The ledger's months marked for their unit costs and nothing else.
+    for (;;) {
+        DataSet stale;
+        const int found = db.ExeSQL(stale, "SELECT months FROM month_costs_stale c WHERE 1" + noLedgerMark +
+                                               " ORDER BY months LIMIT 1");
+        if (found < 0) return false;
+        if (found == 0) break;
+        if (!RefreshStep(db, stale.field("months").asString(), true, false)) return false;
+    }
+    // The families' months whose products' unit costs changed, but those
+    // marked to be rebuilt whole, which takes their cost marks with it.
+    for (const AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit}) {
+        for (;;) {
+            DataSet stale;
+            const int found = db.ExeSQL(stale, "SELECT months FROM cost_stale_products c WHERE family = ?1 "
+                                               "AND NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
+                                               "WHERE s.family = ?1 AND s.months = c.months)" + noLedgerMark +
+                                               " ORDER BY months LIMIT 1",
+                                        SqlParams{std::string(FamilyName(family))});
+            if (found < 0) return false;
+            if (found == 0) break;
+            if (!RebuildFamilyMonth(db, family, stale.field("months").asString(), true)) return false;
+        }
+    }
+    return true;
+}
+
 bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth) {
     if (!RefreshAnalysisTotals(db, AnalysisTotals::Profit, firstMonth, lastMonth)) return false;
     // The months rebuilt whole took their rate keys' marks; the months

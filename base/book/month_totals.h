@@ -47,6 +47,14 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
                            const std::string& lastMonth);
 
+// Brings up to date what changed unit costs alone moved: the ledger's cost
+// legs and the sales and profit totals' costs of the months marked for
+// nothing else (a month with other marks is left to its readers, whose
+// rebuild takes its cost marks too). The cost thread runs it after each
+// run, so that no report waits on what a cost run changed. False when a
+// statement fails; what was rebuilt stays, the rest stays marked.
+bool RefreshCostMoves(TORVO_BaseDataModule& db);
+
 // The profit analyses' refresh for a period whose whole months are
 // [firstMonth, lastMonth]: their totals, and the rate keys of every month
 // up to lastMonth, which the period's taxes read (a product's latest rate

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
 #include "common/log.h"
 #include "data/datamodule.h"
@@ -132,6 +133,9 @@ bool CostThread::runPending() {
     // is tried again by the next pass).
     loaded_ = false;
     loadPublished();
+    // What the new unit costs move in the stored totals is rebuilt here,
+    // not by the next report; what fails stays marked for the reports.
+    if (!RefreshCostMoves(connection())) TLog::Error("成本已重算，但按成本的汇总未能更新，报表读取时重建");
     {
         std::lock_guard lock(mutex_);
         ++completed_;

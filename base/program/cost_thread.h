@@ -13,8 +13,9 @@
 // earlier of its date and the book's stored date; requests raised while it
 // runs stay pending for the next run. After a committed run the thread
 // completes the request, clears the book's copy unless a request was stored
-// since the run began, and publishes the rebuilt dictionary whole and the
-// system period.
+// since the run began, publishes the rebuilt dictionary whole and the
+// system period, and rebuilds what the changed unit costs move in the
+// stored totals (RefreshCostMoves), so that no report waits on it.
 //
 // A run that fails (a read or a write of the book, or anything thrown while
 // computing) leaves the stored costs and the request as they were and is
@@ -71,7 +72,8 @@ public:
     bool running() const;
 
     // Runs that committed, since the thread was made; counted once the
-    // dictionary that follows the run is published.
+    // dictionary that follows the run is published and the stored totals
+    // are brought up to date.
     std::uint64_t completedRuns() const;
 
 private:

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "base/book/month_totals.h"
 #include "base/book/costs.h"
 #include "base/program/cost_thread.h"
 #include "base/tests/monthly_costs/cost_book.h"
@@ -135,6 +136,28 @@ TEST_F(CostThreadTest, SavedDocumentsAreCostedAndTheLookUpsAnswerTheirCosts) {
     ASSERT_TRUE(settled(2));
     EXPECT_EQ(stored("SP-2", "202404"), (Stored{10, 4}));
     EXPECT_EQ(logCount("月平均成本"), 0u);
+}
+
+// What the new costs move in the stored totals of the months no document
+// marked (May to July, which hold stock) is rebuilt by the run; the
+// documents' months wait for their readers, which rebuild them whole.
+TEST_F(CostThreadTest, WhatTheNewCostsMoveInTheTotalsIsRebuiltByTheRun) {
+    ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
+    for (AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit})
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    marchDocuments();
+    startThread();
+    ASSERT_TRUE(settled(1));
+    auto costMarks = [&] {
+        return value("SELECT ifnull(group_concat(months), '') FROM (SELECT months FROM month_costs_stale "
+                     "UNION SELECT months FROM cost_stale_products ORDER BY 1)");
+    };
+    EXPECT_EQ(costMarks(), "2024-03,2024-04");
+    ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
+    for (AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit})
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    EXPECT_EQ(costMarks(), "");
+    EXPECT_EQ(logCount("汇总"), 0u);
 }
 
 TEST_F(CostThreadTest, ADocumentSavedDuringARunIsCostedByTheNextRun) {

@@ -258,6 +258,38 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
     EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months = '2024-01' AND costs = 1"), 1);
 }
 
+// What a cost run alone moved is rebuilt by the cost thread: the months
+// marked for their unit costs and nothing else. A month with a document
+// marked too is left to its readers, which rebuild it whole.
+TEST_F(MonthTotals, CostMovesOfMonthsMarkedForNothingElseAreRebuiltApart) {
+    sheet("2024-12-31");
+    for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
+                                  AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
+                                  AnalysisTotals::BoxLots, AnalysisTotals::Purchases})
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    ASSERT_EQ(count("analysis_totals_stale"), 0);
+    ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months IN ('202401', '202402')"));
+    // A sale in February, not yet read by any report.
+    ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-C', '201', '2024-02-10', 'K1')"));
+    ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-C', 'XS-C-1', 'SP-1', 2, 9)"));
+    ASSERT_GT(count("cost_stale_products", "months = '2024-01'"), 0);
+    ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB));
+    EXPECT_EQ(value("SELECT group_concat(months) FROM month_costs_stale"), "2024-02");
+    EXPECT_EQ(count("cost_stale_products", "months = '2024-01'"), 0);
+    // February's cost marks are the families' own until the ledger's
+    // rebuild of the sale's day marks February whole for them.
+    EXPECT_GT(count("cost_stale_products", "months = '2024-02'"), 0);
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB));
+    EXPECT_GT(count("cost_stale_products", "months = '2024-02'"), 0);
+    EXPECT_EQ(count("month_costs_stale"), 0);
+    // The totals rebuilt apart are those the reads would have rebuilt.
+    for (AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Expenses})
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    EXPECT_EQ(count("cost_stale_products"), 0);
+    EXPECT_EQ(differences(), "");
+}
+
 // A document marks the days its rows fall on, and the refresh rebuilds
 // those days and sums their month again; the rows of a commission fall on
 // its month's last day.
