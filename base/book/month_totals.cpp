@@ -1257,6 +1257,22 @@ bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
     }
 }
 
+// The ledger's refresh for a reader of a family's months [firstMonth,
+// lastMonth]: a mark of the ledger spreads to the families' totals of its
+// own month alone, so the refresh is left to other readers while no mark
+// falls in those months (or every month is marked). A sale today then
+// costs a report over the months before it nothing.
+bool RefreshLedgerFor(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth) {
+    DataSet marked;
+    const int found = db.ExeSQL(marked,
+                                "SELECT 1 WHERE EXISTS (SELECT 1 FROM month_totals_stale WHERE months = ?3 "
+                                "OR (months >= ?1 AND months < ?2 || '~')) OR EXISTS (SELECT 1 FROM "
+                                "purchase_days_stale WHERE months >= ?1 AND months < ?2 || '~')",
+                                SqlParams{firstMonth, lastMonth, std::string(kEveryMonth)});
+    if (found < 0) return false;
+    return found == 0 || RefreshLedger(db, false);
+}
+
 }  // namespace
 
 bool RefreshMonthTotals(TORVO_BaseDataModule& db) { return RefreshLedger(db, true); }
@@ -1269,7 +1285,8 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
                            const std::string& lastMonth) {
     // The box and lot days and the purchases are marked by triggers of
     // their own, not by the rebuild of the months above.
-    if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases && !RefreshLedger(db, false))
+    if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases &&
+        !RefreshLedgerFor(db, firstMonth, lastMonth))
         return false;
     // The months rebuilt whole first (which takes their cost marks too),
     // then the months where only some products' unit costs changed.
@@ -1325,7 +1342,10 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db) {
 }
 
 bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth) {
-    if (!RefreshAnalysisTotals(db, AnalysisTotals::Profit, firstMonth, lastMonth)) return false;
+    // The rate keys are read for every month up to the last.
+    if (!RefreshLedgerFor(db, "", lastMonth) ||
+        !RefreshAnalysisTotals(db, AnalysisTotals::Profit, firstMonth, lastMonth))
+        return false;
     // The months rebuilt whole took their rate keys' marks; the months
     // before the period have their rate keys rebuilt alone.
     for (;;) {

@@ -43,7 +43,9 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 // The same for a reader of the family's whole months [firstMonth,
 // lastMonth] ('yyyy-mm') only: the marked months outside them wait for a
 // reader of theirs (the days of a period's odd months are read from the
-// documents). An empty range (first after last) rebuilds no month.
+// documents), and so does the ledger's refresh while none of its marks
+// falls in those months. An empty range (first after last) rebuilds no
+// month.
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
                            const std::string& lastMonth);
 

@@ -290,6 +290,34 @@ TEST_F(MonthTotals, CostMovesOfMonthsMarkedForNothingElseAreRebuiltApart) {
     EXPECT_EQ(differences(), "");
 }
 
+// A family's reader of some months runs the ledger's refresh only when a
+// mark of it falls in those months: a sale today costs a report over the
+// months before it nothing. The profit analyses read the rate keys of every
+// month up to their last.
+TEST_F(MonthTotals, AFamilysReaderLeavesTheLedgersMarksOfOtherMonths) {
+    sheet("2024-12-31");
+    for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
+                                  AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
+                                  AnalysisTotals::BoxLots, AnalysisTotals::Purchases})
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    ASSERT_EQ(count("analysis_totals_stale"), 0);
+    ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-L', '201', '2024-03-10', 'K1')"));
+    ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-L', 'XS-L-1', 'SP-1', 2, 9)"));
+    auto marks = [&] {
+        return value("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT months AS m FROM month_totals_stale "
+                     "UNION ALL SELECT family || ':' || months FROM analysis_totals_stale "
+                     "WHERE family IN ('sales', 'profit', 'profitrates') ORDER BY 1)");
+    };
+    ASSERT_EQ(marks(), "2024-03-10");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-01", "2024-02"));
+    EXPECT_EQ(marks(), "2024-03-10");
+    ASSERT_TRUE(RefreshProfitTotals(*ORVO_BaseDB, "2024-04", "2024-04"));
+    EXPECT_EQ(marks(), "profit:2024-03 sales:2024-03");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-02", "2024-03"));
+    EXPECT_EQ(marks(), "profit:2024-03");
+    EXPECT_EQ(differences(), "");
+}
+
 // A document marks the days its rows fall on, and the refresh rebuilds
 // those days and sums their month again; the rows of a commission fall on
 // its month's last day.
