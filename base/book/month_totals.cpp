@@ -480,39 +480,21 @@ const char* FamilyName(AnalysisTotals family) {
 
 // The sales lines of the month [?2, ?3) and the pure-sales rows, as (src,
 // t, kh, sp, zy, sl, je, cm), cm the month 'yyyyMM' whose unit cost applies
-// (?4 the month's own); `productRows` the same rows of the products whose
-// unit costs changed (cost_stale_products of the family ?6 and the month
-// ?1) alone, read along the products' lines: a few products' lines of a
-// month, where the month's lines are thousands.
+// (?4 the month's own).
 struct SalesTotals {
     const char* table;
     const char* kind;  // its name in uncosted_month_totals
     const char* rows;
-    const char* productRows;
 };
-#define ORVO_CHANGED_PRODUCTS "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)"
 const SalesTotals kSalesTotals[] = {
     {"sales_month_totals", "sales",
      "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
      "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
      "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
-     "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3",
-     "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
-     "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
-     "FROM t03a02 b CROSS JOIN t03a01 a ON a.djbh = b.djbh WHERE b.spdm " ORVO_CHANGED_PRODUCTS
-     " AND a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3"},
-    // The product-led rows are the two arms of pure_sales_rows.
+     "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3"},
     {"pure_month_totals", "pure",
      "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
-     "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3",
-     "SELECT 'xs' AS src, h.djtypebh AS t, h.khdm AS kh, l.spdm AS sp, l.zydm AS zy, ifnull(l.a1, 0) AS sl, "
-     "ifnull(l.a1, 0) * ifnull(l.a2, 0) AS je, strftime('%Y%m', h.djdate) AS cm "
-     "FROM t03a02 l CROSS JOIN t03a01 h ON h.djbh = l.djbh WHERE l.spdm " ORVO_CHANGED_PRODUCTS
-     " AND h.djtypebh IN ('201', '203') AND h.djdate >= ?2 AND h.djdate < ?3 "
-     "UNION ALL SELECT 'lx', h.djtypebh, l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0), "
-     "ifnull(l.a1, 0) * ifnull(l.a2, 0), strftime('%Y%m', h.djdate) "
-     "FROM t03a08 h CROSS JOIN t03a09 l ON l.djbh = h.djbh WHERE h.spdm " ORVO_CHANGED_PRODUCTS
-     " AND l.lx = '0' AND l.psdate >= ?2 AND l.psdate < ?3"},
+     "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3"},
 };
 
 // The rows of each entity ('khdm' the customer, 'spdm' the product, 'zydm'
@@ -720,13 +702,13 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     SqlParams params = SalesMonth(month);
     params.emplace_back(std::string());
     params.emplace_back(FamilyName(AnalysisTotals::Sales));
-    const std::string products = ORVO_CHANGED_PRODUCTS;
+    const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)";
     for (const SalesTotals& totals : kSalesTotals) {
         const bool pure = std::string(totals.kind) == "pure";
         // The rows of the changed products, read once for both writes.
         if (!EmptyScratchTable(db, "cost_moved_rows", "src, t, kh, sp, zy, sl, je, cm") ||
-            !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) " +
-                           std::string(totals.productRows),
+            !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) SELECT * FROM (" +
+                           std::string(totals.rows) + ") r WHERE r.sp " + products,
                        params) ||
             !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products))
             return false;
