@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -1289,7 +1290,7 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     }
 }
 
-bool RefreshCostMoves(TORVO_BaseDataModule& db) {
+bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goOn) {
     // A month with a day or document of the ledger still marked is left to
     // the readers: the ledger's rebuild of those days comes first, and it
     // marks the month whole for the families.
@@ -1303,6 +1304,7 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db) {
                                                " ORDER BY months LIMIT 1");
         if (found < 0) return false;
         if (found == 0) break;
+        if (!goOn()) return true;
         if (!RefreshStep(db, stale.field("months").asString(), true, false)) return false;
     }
     // The families' months whose products' unit costs changed, but those
@@ -1317,6 +1319,7 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db) {
                                         SqlParams{std::string(FamilyName(family))});
             if (found < 0) return false;
             if (found == 0) break;
+            if (!goOn()) return true;
             if (!RebuildFamilyMonth(db, family, stale.field("months").asString(), true)) return false;
         }
     }

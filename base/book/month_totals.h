@@ -7,6 +7,7 @@
 // RefreshMonthTotals rebuilds what is stale before a report reads it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,11 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
 // Brings up to date what changed unit costs alone moved: the ledger's cost
 // legs and the sales and profit totals' costs of the months marked for
 // nothing else (a month with other marks is left to its readers, whose
-// rebuild takes its cost marks too). The cost thread runs it after each
-// run, so that no report waits on what a cost run changed. False when a
-// statement fails; what was rebuilt stays, the rest stays marked.
-bool RefreshCostMoves(TORVO_BaseDataModule& db);
+// rebuild takes its cost marks too), a month at a time while `goOn` says
+// so. The cost thread runs it after each run, so that no report waits on
+// what a cost run changed. False when a statement fails; what was rebuilt
+// stays, the rest stays marked for the readers.
+bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goOn = [] { return true; });
 
 // The profit analyses' refresh for a period whose whole months are
 // [firstMonth, lastMonth]: their totals, and the rate keys of every month

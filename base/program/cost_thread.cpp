@@ -134,8 +134,17 @@ bool CostThread::runPending() {
     loaded_ = false;
     loadPublished();
     // What the new unit costs move in the stored totals is rebuilt here,
-    // not by the next report; what fails stays marked for the reports.
-    if (!RefreshCostMoves(connection())) TLog::Error("成本已重算，但按成本的汇总未能更新，报表读取时重建");
+    // not by the next report, a month at a time: a stop or a new request
+    // comes first (after a run that changed every cost this is long work),
+    // and what is left or fails stays marked for the reports.
+    const auto goOn = [this] {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+        }
+        return !DjChangeRequest.peek();
+    };
+    if (!RefreshCostMoves(connection(), goOn)) TLog::Error("成本已重算，但按成本的汇总未能更新，报表读取时重建");
     {
         std::lock_guard lock(mutex_);
         ++completed_;

@@ -273,6 +273,11 @@ TEST_F(MonthTotals, CostMovesOfMonthsMarkedForNothingElseAreRebuiltApart) {
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-C', '201', '2024-02-10', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-C', 'XS-C-1', 'SP-1', 2, 9)"));
     ASSERT_GT(count("cost_stale_products", "months = '2024-01'"), 0);
+    // Asked to stop before it starts (the thread's stop, or a new request
+    // that comes first), it leaves every mark.
+    const auto marks = count("month_costs_stale") + count("cost_stale_products");
+    ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB, [] { return false; }));
+    EXPECT_EQ(count("month_costs_stale") + count("cost_stale_products"), marks);
     ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB));
     EXPECT_EQ(value("SELECT group_concat(months) FROM month_costs_stale"), "2024-02");
     EXPECT_EQ(count("cost_stale_products", "months = '2024-01'"), 0);
