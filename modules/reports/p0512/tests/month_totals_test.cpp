@@ -18,6 +18,17 @@ class MonthTotals : public testkit::ReportBook {
 protected:
     MonthTotals() : ReportBook("Tp0512", {"Plug_p0512", "Plug_p0513"}) {}
 
+    // The ledger and every family's totals built, so that a mark left is
+    // a later write's.
+    void buildEveryFamily() {
+        sheet("2024-12-31");
+        for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
+                                      AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
+                                      AnalysisTotals::BoxLots, AnalysisTotals::Purchases})
+            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+        ASSERT_EQ(count("analysis_totals_stale"), 0);
+    }
+
     Json sheet(const std::string& edate) {
         const Json reply = call("GetList", R"({"edate":")" + edate + R"("})");
         EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
@@ -229,12 +240,7 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
     ASSERT_TRUE(exec("INSERT INTO t05a09 (djbh, mxguid, kmdm, a1, a2) VALUES "
                      "('PZ-9', 'PZ-9-1', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 30.0, 0.0), "
                      "('PZ-9', 'PZ-9-2', (SELECT kmdm FROM t01a08 WHERE bh = '1006'), 0.0, 30.0)"));
-    sheet("2024-12-31");
-    for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
-                                  AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
-                                  AnalysisTotals::BoxLots, AnalysisTotals::Purchases})
-        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
-    ASSERT_EQ(count("analysis_totals_stale"), 0);
+    buildEveryFamily();
     // A full cost run writes the openings' month too.
     ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-1', '190001', 6)"));
     ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months IN ('202401', '202402')"));
@@ -262,12 +268,7 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
 // marked for their unit costs and nothing else. A month with a document
 // marked too is left to its readers, which rebuild it whole.
 TEST_F(MonthTotals, CostMovesOfMonthsMarkedForNothingElseAreRebuiltApart) {
-    sheet("2024-12-31");
-    for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
-                                  AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
-                                  AnalysisTotals::BoxLots, AnalysisTotals::Purchases})
-        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
-    ASSERT_EQ(count("analysis_totals_stale"), 0);
+    buildEveryFamily();
     ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months IN ('202401', '202402')"));
     // A sale in February, not yet read by any report.
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-C', '201', '2024-02-10', 'K1')"));
@@ -300,12 +301,7 @@ TEST_F(MonthTotals, CostMovesOfMonthsMarkedForNothingElseAreRebuiltApart) {
 // months before it nothing. The profit analyses read the rate keys of every
 // month up to their last.
 TEST_F(MonthTotals, AFamilysReaderLeavesTheLedgersMarksOfOtherMonths) {
-    sheet("2024-12-31");
-    for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
-                                  AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
-                                  AnalysisTotals::BoxLots, AnalysisTotals::Purchases})
-        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
-    ASSERT_EQ(count("analysis_totals_stale"), 0);
+    buildEveryFamily();
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-L', '201', '2024-03-10', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-L', 'XS-L-1', 'SP-1', 2, 9)"));
     auto marks = [&] {
@@ -408,16 +404,7 @@ TEST_F(MonthTotals, GeneratedLinesMarkTheirDayForThoseLinesAlone) {
 // sales and receivables totals, which read no purchase, unmarked; a day
 // other documents changed too marks every family.
 TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
-    // Every family built, so that a mark left is the write's.
-    auto buildEvery = [&] {
-        sheet("2024-12-31");
-        for (const auto family :
-             {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
-              AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases})
-            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
-        ASSERT_EQ(count("analysis_totals_stale"), 0);
-    };
-    buildEvery();
+    buildEveryFamily();
     auto families = [&] {
         return value("SELECT group_concat(family, ' ') FROM (SELECT DISTINCT family FROM analysis_totals_stale "
                      "WHERE substr(months, 1, 7) = '2023-02' ORDER BY 1)");
@@ -440,7 +427,7 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     EXPECT_EQ(differences(), "");
 
     // A sale on the purchase's day: the day is every family's again.
-    buildEvery();
+    buildEveryFamily();
     ASSERT_TRUE(exec("UPDATE t02a01 SET a11 = a11 + 1 WHERE djbh = 'CG-1'"));
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-P', '201', '2023-02-01', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-P', 'XS-P-1', 'SP-1', 1, 9)"));
