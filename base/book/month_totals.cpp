@@ -1002,6 +1002,16 @@ bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
     return DeleteLedgerDays(db, days, true) && InsertCostLegs(db, days) && SumMonth(db, month, true);
 }
 
+// Ends a transaction of the caller's: commits it when `ok`, else rolls it
+// back. True when it committed.
+bool EndTransaction(TORVO_BaseDataModule& db, bool ok) {
+    if (!ok) {
+        db.RollbackTrans();
+        return false;
+    }
+    return db.CommitTrans();
+}
+
 // One month of one family's totals rebuilt and its mark removed (a mark of
 // its costs alone with it), in a transaction of its own; with `costsOnly`
 // only what the unit costs move is rebuilt, and only that mark removed.
@@ -1045,11 +1055,7 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
          (family != AnalysisTotals::Profit || costsOnly ||
           db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
                     SqlParams{std::string(kProfitRates), mark}));
-    if (!ok) {
-        db.RollbackTrans();
-        return false;
-    }
-    return db.CommitTrans();
+    return EndTransaction(db, ok);
 }
 
 // Deletes the profit analyses' totals of the months without a mark.
@@ -1161,11 +1167,7 @@ bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOn
              db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{month});
     } else
         ok = clearDay(mark);
-    if (!ok) {
-        db.RollbackTrans();
-        return false;
-    }
-    return db.CommitTrans();
+    return EndTransaction(db, ok);
 }
 
 }  // namespace
@@ -1210,6 +1212,31 @@ bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const 
 
 namespace {
 
+// Runs `rebuild` on each mark `query` finds (its first row, with `params`:
+// the query gives one mark, LIMIT 1) until it finds none or `goOn` says
+// stop; the marks are read again after each, as another connection may
+// have taken or set some meanwhile. False when a statement fails.
+bool RebuildEachMark(TORVO_BaseDataModule& db, const std::string& query, const SqlParams& params,
+                     const std::function<bool(DataSet& mark)>& rebuild,
+                     const std::function<bool()>& goOn = [] { return true; }) {
+    for (;;) {
+        DataSet mark;
+        const int found = db.ExeSQL(mark, query, params);
+        if (found < 0) return false;
+        if (found == 0 || !goOn()) return true;
+        if (!rebuild(mark)) return false;
+    }
+}
+
+// Whether the ledger has a mark in the months [first, last] (SQL
+// expressions giving 'yyyy-mm'), or the mark of every month: a condition
+// read along the marks' keys.
+std::string LedgerMarkedIn(const std::string& first, const std::string& last) {
+    return "(EXISTS (SELECT 1 FROM month_totals_stale WHERE months = '" + std::string(kEveryMonth) +
+           "' OR (months >= " + first + " AND months < " + last + " || '~')) OR EXISTS (SELECT 1 FROM "
+           "purchase_days_stale WHERE months >= " + first + " AND months < " + last + " || '~'))";
+}
+
 // The refresh of the ledger's totals; without `costLegs` the months marked
 // only for their unit costs stay marked: their rebuild writes no row an
 // analysis family reads and marks no family, so a family's reader leaves
@@ -1222,22 +1249,19 @@ bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
     // before every month and is spread out first; a month sorts before its
     // days, which its rebuild takes; the months marked only for their costs
     // come after every month and day rebuilt.
-    for (;;) {
-        DataSet stale;
-        // A day marked both by purchases and by other documents is taken
-        // as the latter's (purchases 0 sorts first).
-        const int found = db.ExeSQL(stale, "SELECT months, costs, purchases FROM ("
-                                           "SELECT months, 0 AS costs, 0 AS purchases FROM month_totals_stale "
-                                           "UNION ALL SELECT months, 0, 1 FROM purchase_days_stale "
-                                           "UNION ALL SELECT months, 1, 0 FROM month_costs_stale WHERE ?1) "
-                                           "ORDER BY costs, months, purchases LIMIT 1",
-                                    SqlParams{std::int64_t{costLegs ? 1 : 0}});
-        if (found < 0) return false;
-        if (found == 0) return true;
-        if (!RefreshStep(db, stale.field("months").asString(), stale.field("costs").asInteger() != 0,
-                         stale.field("purchases").asInteger() != 0))
-            return false;
-    }
+    // A day marked both by purchases and by other documents is taken as
+    // the latter's (purchases 0 sorts first).
+    return RebuildEachMark(db,
+                           "SELECT months, costs, purchases FROM ("
+                           "SELECT months, 0 AS costs, 0 AS purchases FROM month_totals_stale "
+                           "UNION ALL SELECT months, 0, 1 FROM purchase_days_stale "
+                           "UNION ALL SELECT months, 1, 0 FROM month_costs_stale WHERE ?1) "
+                           "ORDER BY costs, months, purchases LIMIT 1",
+                           SqlParams{std::int64_t{costLegs ? 1 : 0}}, [&](DataSet& stale) {
+                               return RefreshStep(db, stale.field("months").asString(),
+                                                  stale.field("costs").asInteger() != 0,
+                                                  stale.field("purchases").asInteger() != 0);
+                           });
 }
 
 // The ledger's refresh for a reader of a family's months [firstMonth,
@@ -1247,14 +1271,11 @@ bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
 // costs a report over the months before it nothing.
 bool RefreshLedgerFor(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth) {
     DataSet marked;
-    const int found = db.ExeSQL(marked,
-                                "SELECT 1 WHERE EXISTS (SELECT 1 FROM month_totals_stale WHERE months = ?3 "
-                                "OR (months >= ?1 AND months < ?2 || '~')) OR EXISTS (SELECT 1 FROM "
-                                "purchase_days_stale WHERE months >= ?1 AND months < ?2 || '~')",
-                                SqlParams{firstMonth, lastMonth, std::string(kEveryMonth)});
+    const int found = db.ExeSQL(marked, "SELECT 1 WHERE " + LedgerMarkedIn("?1", "?2"), SqlParams{firstMonth, lastMonth});
     if (found < 0) return false;
     return found == 0 || RefreshLedger(db, false);
 }
+
 
 }  // namespace
 
@@ -1276,53 +1297,39 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     const std::string costMarks = CarriesCosts(family)
                                       ? " UNION ALL SELECT months, 1 FROM cost_stale_products WHERE family = ?1"
                                       : "";
-    for (;;) {
-        DataSet stale;
-        const int found = db.ExeSQL(stale, "SELECT months, costs FROM (SELECT months, 0 AS costs FROM "
-                                           "analysis_totals_stale WHERE family = ?1" + costMarks +
-                                           ") WHERE substr(months, 1, 7) >= ?2 AND substr(months, 1, 7) <= ?3 "
-                                           "ORDER BY costs, months LIMIT 1",
-                                    SqlParams{std::string(FamilyName(family)), firstMonth, lastMonth});
-        if (found < 0) return false;
-        if (found == 0) return true;
-        if (!RebuildFamilyMonth(db, family, stale.field("months").asString(), stale.field("costs").asInteger() != 0))
-            return false;
-    }
+    return RebuildEachMark(db,
+                           "SELECT months, costs FROM (SELECT months, 0 AS costs FROM analysis_totals_stale "
+                           "WHERE family = ?1" + costMarks +
+                           ") WHERE substr(months, 1, 7) >= ?2 AND substr(months, 1, 7) <= ?3 "
+                           "ORDER BY costs, months LIMIT 1",
+                           SqlParams{std::string(FamilyName(family)), firstMonth, lastMonth}, [&](DataSet& stale) {
+                               return RebuildFamilyMonth(db, family, stale.field("months").asString(),
+                                                         stale.field("costs").asInteger() != 0);
+                           });
 }
 
 bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goOn) {
     // A month with a day or document of the ledger still marked is left to
     // the readers: the ledger's rebuild of those days comes first, and it
     // marks the month whole for the families.
-    const std::string noLedgerMark =
-        " AND NOT EXISTS (SELECT 1 FROM month_totals_stale s WHERE s.months = '*' OR substr(s.months, 1, 7) = "
-        "c.months) AND NOT EXISTS (SELECT 1 FROM purchase_days_stale p WHERE substr(p.months, 1, 7) = c.months)";
+    const std::string noLedgerMark = " AND NOT " + LedgerMarkedIn("c.months", "c.months");
     // The ledger's months marked for their unit costs and nothing else.
-    for (;;) {
-        DataSet stale;
-        const int found = db.ExeSQL(stale, "SELECT months FROM month_costs_stale c WHERE 1" + noLedgerMark +
-                                               " ORDER BY months LIMIT 1");
-        if (found < 0) return false;
-        if (found == 0) break;
-        if (!goOn()) return true;
-        if (!RefreshStep(db, stale.field("months").asString(), true, false)) return false;
-    }
+    if (!RebuildEachMark(
+            db, "SELECT months FROM month_costs_stale c WHERE 1" + noLedgerMark + " ORDER BY months LIMIT 1", {},
+            [&](DataSet& stale) { return RefreshStep(db, stale.field("months").asString(), true, false); }, goOn))
+        return false;
     // The families' months whose products' unit costs changed, but those
     // marked to be rebuilt whole, which takes their cost marks with it.
-    for (const AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit}) {
-        for (;;) {
-            DataSet stale;
-            const int found = db.ExeSQL(stale, "SELECT months FROM cost_stale_products c WHERE family = ?1 "
-                                               "AND NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
-                                               "WHERE s.family = ?1 AND s.months = c.months)" + noLedgerMark +
-                                               " ORDER BY months LIMIT 1",
-                                        SqlParams{std::string(FamilyName(family))});
-            if (found < 0) return false;
-            if (found == 0) break;
-            if (!goOn()) return true;
-            if (!RebuildFamilyMonth(db, family, stale.field("months").asString(), true)) return false;
-        }
-    }
+    for (const AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit})
+        if (!RebuildEachMark(
+                db,
+                "SELECT months FROM cost_stale_products c WHERE family = ?1 AND NOT EXISTS (SELECT 1 FROM "
+                "analysis_totals_stale s WHERE s.family = ?1 AND s.months = c.months)" + noLedgerMark +
+                    " ORDER BY months LIMIT 1",
+                SqlParams{std::string(FamilyName(family))},
+                [&](DataSet& stale) { return RebuildFamilyMonth(db, family, stale.field("months").asString(), true); },
+                goOn))
+            return false;
     return true;
 }
 
@@ -1333,23 +1340,18 @@ bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth
         return false;
     // The months rebuilt whole took their rate keys' marks; the months
     // before the period have their rate keys rebuilt alone.
-    for (;;) {
-        DataSet stale;
-        const int found = db.ExeSQL(stale, "SELECT months FROM analysis_totals_stale WHERE family = ? AND months <= ? "
-                                           "ORDER BY months LIMIT 1",
-                                    SqlParams{std::string(kProfitRates), lastMonth});
-        if (found < 0) return false;
-        if (found == 0) return true;
-        const std::string month = stale.field("months").asString();
-        db.BeginTrans();
-        if (!(!IsMonth(month) || profit::RebuildMonthRates(db, month, month + "-01", NextMonth(month) + "-01")) ||
-            !db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
-                       SqlParams{std::string(kProfitRates), month})) {
-            db.RollbackTrans();
-            return false;
-        }
-        if (!db.CommitTrans()) return false;
-    }
+    return RebuildEachMark(db,
+                           "SELECT months FROM analysis_totals_stale WHERE family = ? AND months <= ? "
+                           "ORDER BY months LIMIT 1",
+                           SqlParams{std::string(kProfitRates), lastMonth}, [&](DataSet& stale) {
+                               const std::string month = stale.field("months").asString();
+                               db.BeginTrans();
+                               return EndTransaction(
+                                   db, (!IsMonth(month) || profit::RebuildMonthRates(db, month, month + "-01",
+                                                                                     NextMonth(month) + "-01")) &&
+                                           db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
+                                                     SqlParams{std::string(kProfitRates), month}));
+                           });
 }
 
 // An empty range of days. The bounds are dates, not "9" and "0": the date

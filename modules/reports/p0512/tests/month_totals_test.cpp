@@ -200,13 +200,8 @@ TEST_F(MonthTotals, FollowEveryWrite) {
 // sub-account of an accrual account: then that account's accrual legs move
 // to it, in their months. Nothing else is marked, for no family.
 TEST_F(MonthTotals, ANewAccountMarksOnlyWhatItMoves) {
-    sheet("2024-12-31");
-    for (auto family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
-                        AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::BoxLots,
-                        AnalysisTotals::Expenses, AnalysisTotals::Purchases})
-        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    buildEveryFamily();
     ASSERT_EQ(count("month_totals_stale"), 0);
-    ASSERT_EQ(count("analysis_totals_stale"), 0);
 
     ASSERT_TRUE(exec("INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3, a16) "
                      "VALUES ('KM-NEW', '1002009', '1002', 2, 0, '新开户行', 25)"));
