@@ -332,6 +332,70 @@ TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     EXPECT_GT(count("pl_day_totals", "djdate = '2024-03-05' AND bh = '4001'"), 0);
 }
 
+// A new document's lines are written before its head and leave the marks
+// to it; a line added to a document already saved marks what its head's
+// date calls for, whichever kind of document it is.
+TEST_F(MonthTotals, ALineAddedToASavedDocumentMarksItsDay) {
+    struct Added {
+        const char* what;
+        std::string sql;
+        std::vector<std::string> marks;  // each counts one row or more
+    };
+    const std::string day = "SELECT count(*) FROM month_totals_stale WHERE months = ";
+    const std::string family = "SELECT count(*) FROM analysis_totals_stale WHERE family || ' ' || months = ";
+    const std::string lines = "SELECT count(*) FROM expense_lines_stale WHERE djdate || ' ' || djbh || ' ' || mxguid = ";
+    const std::vector<Added> added = {
+        {"a purchase line", "INSERT INTO t02a02 (mxguid, djbh, spdm, a1, a2) VALUES ('CG-1-2', 'CG-1', 'SP-1', 1, 6)",
+         {"SELECT count(*) FROM purchase_days_stale WHERE months = '2023-02-01'", family + "'purchases 2023-02'",
+          family + "'boxlots 2023-02'"}},
+        {"a sale line", "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2) VALUES ('XS-1-2', 'XS-1', 'SP-1', 1, 12)",
+         {day + "'2023-03-10'", family + "'boxlots 2023-03'"}},
+        {"a receipt line", "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, djtypebh, xsmxguid, a3) "
+                           "VALUES ('SK-1-2', 'SK-1', 'XS-1', '201', 'XS-1-1', 4)",
+         {day + "'2023-04-01'", "SELECT count(*) FROM t03a04 WHERE djbh = 'SK-1' AND je = 104"}},
+        {"a loss line", "INSERT INTO t03a13 (mxguid, djbh, spdm, a1, a2) VALUES ('SY-1-2', 'SY-1', 'SP-1', 1, 8)",
+         {day + "'2023-08-01'", family + "'boxlots 2023-08'"}},
+        {"an invoice line", "INSERT INTO t04a02 (mxguid, djbh, spdm, a1, a2) VALUES ('FP-1-2', 'FP-1', 'SP-1', 1, 10)",
+         {day + "'2024-03-10'"}},
+        {"an expense voucher line", "INSERT INTO t05a02 (mxguid, djbh, kmdm, a1) VALUES ('FYM-9', 'FY-1', '" + kmdm("3005001") + "', 7)",
+         {day + "'2023-09-01'", "SELECT count(*) FROM t05a01 WHERE djbh = 'FY-1' AND je = 82"}},
+        {"an expense allocation", "INSERT INTO t05a03 (mxguid, djbh, zbmxguid, khdm, a1) "
+                                  "VALUES ('FYA-2', 'FY-1', 'FYM-1', 'K2', 10)",
+         {day + "'2023-09-01'"}},
+        {"an other income line", "INSERT INTO t05a07 (mxguid, djbh, kmdm, a1) VALUES ('QT-1-3', 'QT-1', 'KM-LX', 1)",
+         {day + "'2024-07-01'"}},
+        {"a voucher line", "INSERT INTO t05a09 (mxguid, djbh, kmdm, a1, a2) VALUES ('PZ-1-3', 'PZ-1', 'KM-LX', 0, 1)",
+         {day + "'2024-09-01'"}},
+        {"an accrual line", "INSERT INTO t05a13 (djbh, mxguid, khdm, a4) VALUES ('YT-1', 'YT-1-3', 'K1', 1)",
+         {lines + "'2024-01-31 YT-1 YT-1-3'", day + "'2024-01-31+'"}},
+        {"an accrual payment line", "INSERT INTO t05a15 (mxguid, djbh, gzguid, a1) VALUES ('YZ-1-2', 'YZ-1', 'GZ-1', 1)",
+         {day + "'2024-02-10'"}},
+        {"a commission line", "INSERT INTO t05a22 (djbh, mxguid, khdm, a4) VALUES ('YJ-1', 'YJ-1-3', 'K1', 1)",
+         {lines + "'2024-03-31 YJ-1 YJ-1-3'", day + "'2024-03-31+'"}},
+        {"a salary line", "INSERT INTO t05a25 (mxguid, djbh, zydm, lmguid, a1) "
+                          "VALUES ('GZ-T1-4', 'GZ-T1', 'Z2', 'GZX-PAY', 100)",
+         {day + "'2024-03'"}},
+        {"a salary payment line", "INSERT INTO t05a27 (djbh, mxguid, zydm, a1) VALUES ('FF-1', 'FF-1-2', 'Z2', 1)",
+         {day + "'2024-04-05'"}},
+    };
+    for (const Added& a : added) {
+        buildEveryFamily();
+        ASSERT_EQ(count("month_totals_stale") + count("purchase_days_stale") + count("expense_lines_stale"), 0);
+        ASSERT_TRUE(exec(a.sql)) << a.what;
+        for (const std::string& mark : a.marks) EXPECT_NE(value(mark), "0") << a.what << ": " << mark;
+    }
+    // A sale line written again under the key a receipt settles, as an edit
+    // of the sale writes it, marks the receipt's day too.
+    buildEveryFamily();
+    ASSERT_TRUE(exec("DELETE FROM t03a02 WHERE mxguid = 'XS-1-1'"));
+    buildEveryFamily();
+    ASSERT_TRUE(exec("INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2) VALUES ('XS-1-1', 'XS-1', 'SP-1', 9, 12)"));
+    EXPECT_EQ(count("month_totals_stale", "months = '2023-04-01'"), 1) << "the receipt that settles the line";
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "");
+}
+
 // A change to lines of generated documents alone marks their day for those
 // lines: the ledger rebuilds the day, the expense rows only the lines' rows
 // (the other rows of the day keep their places). A change to anything else
