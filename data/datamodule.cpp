@@ -219,7 +219,11 @@ bool TORVO_BaseDataModule::Open() {
         return false;
     }
     sqlite3* db = nullptr;
-    int rc = OpenShimDatabase(file_, SQLITE_OPEN_READWRITE, &db);
+    // A connection belongs to one thread at a time (the window's, or the
+    // cost thread's own), so it is opened without a mutex of its own: in the
+    // serialized mode every column read of every row took and released it,
+    // some 15 % of a report that reads a few hundred thousand stored rows.
+    int rc = OpenShimDatabase(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &db);
     auto fail = [&](const std::string& what) {
         TLog::Error("数据库连接失败：" + file_.string() + " " + what);
         if (db) sqlite3_close_v2(db);
