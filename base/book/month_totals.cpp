@@ -1276,7 +1276,6 @@ bool RefreshLedgerFor(TORVO_BaseDataModule& db, const std::string& firstMonth, c
     return found == 0 || RefreshLedger(db, false);
 }
 
-
 }  // namespace
 
 bool RefreshMonthTotals(TORVO_BaseDataModule& db) { return RefreshLedger(db, true); }

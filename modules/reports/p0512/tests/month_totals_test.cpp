@@ -357,7 +357,8 @@ TEST_F(MonthTotals, ALineAddedToASavedDocumentMarksItsDay) {
          {day + "'2023-08-01'", family + "'boxlots 2023-08'"}},
         {"an invoice line", "INSERT INTO t04a02 (mxguid, djbh, spdm, a1, a2) VALUES ('FP-1-2', 'FP-1', 'SP-1', 1, 10)",
          {day + "'2024-03-10'"}},
-        {"an expense voucher line", "INSERT INTO t05a02 (mxguid, djbh, kmdm, a1) VALUES ('FYM-9', 'FY-1', '" + kmdm("3005001") + "', 7)",
+        {"an expense voucher line",
+         "INSERT INTO t05a02 (mxguid, djbh, kmdm, a1) VALUES ('FYM-9', 'FY-1', '" + kmdm("3005001") + "', 7)",
          {day + "'2023-09-01'", "SELECT count(*) FROM t05a01 WHERE djbh = 'FY-1' AND je = 82"}},
         {"an expense allocation", "INSERT INTO t05a03 (mxguid, djbh, zbmxguid, khdm, a1) "
                                   "VALUES ('FYA-2', 'FY-1', 'FYM-1', 'K2', 10)",
