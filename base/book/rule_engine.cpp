@@ -801,13 +801,15 @@ struct Run {
     }
 };
 
-int MoneyPrecision() {
-    const std::string text = SysConfig ? SysConfig->MoneyFormatStr() : "2";
+// The places of a money setting's text: 2 when it is not a number, at most 10.
+int PrecisionOf(const std::string& text) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (end == text.c_str() || value < 0) return 2;
     return static_cast<int>(std::min(value, 10L));
 }
+
+int MoneyPrecision() { return PrecisionOf(SysConfig ? SysConfig->MoneyFormatStr() : "2"); }
 
 // The engine's own transaction level: rolled back unless committed.
 class EngineTransaction {
@@ -927,26 +929,41 @@ std::vector<RuleWindow> GetYTTimeZone(const std::string& gzguid, const std::stri
 
 // ============================================================ entry points
 
-bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
-    auto& db = UseDataModule(dbp);
+namespace {
+
+using DueRules = std::vector<std::pair<Rule, std::vector<RuleWindow>>>;
+
+// The enabled periodic rules of `set` with a period due, each with its
+// windows; a rule the engine cannot apply is left out (logged when asked).
+DueRules ReadDueRules(TORVO_BaseDataModule& db, const RuleSet& set, bool logSkipped) {
+    DueRules due;
+    for (Rule& rule : ReadRules(db, set, "a.zt <> 0 AND ifnull(a.ytsj, '') <> '0'", {})) {
+        if (!rule.problem.empty()) {
+            if (logSkipped) LogSkipped(rule, set);
+            continue;
+        }
+        auto windows = GetYTTimeZone(rule.gzguid, rule.ytsj, rule.sdate, rule.edate, &db);
+        if (!windows.empty()) due.emplace_back(std::move(rule), std::move(windows));
+    }
+    return due;
+}
+
+// ExeAllYTGZ's run on `db`, its amounts rounded to `precision` places.
+bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precision) {
     const RuleSet* set = RuleSetOf(type);
     if (!set) return Failed(db, "执行所有规则时失败：规则类型无效(" + type + ")");
     TLog::Debug("执行所有规则。类型：" + type + " 【1:预提，2:工作提成】");
     try {
-        std::vector<std::pair<Rule, std::vector<RuleWindow>>> due;
-        for (Rule& rule : ReadRules(db, *set, "a.zt <> 0 AND ifnull(a.ytsj, '') <> '0'", {})) {
-            if (!rule.problem.empty()) {
-                LogSkipped(rule, *set);
-                continue;
-            }
-            auto windows = GetYTTimeZone(rule.gzguid, rule.ytsj, rule.sdate, rule.edate, &db);
-            if (!windows.empty()) due.emplace_back(std::move(rule), std::move(windows));
-        }
-        if (due.empty()) return true;
+        if (ReadDueRules(db, *set, true).empty()) return true;
 
         EngineTransaction tx(db);
+        // Another connection (the cost thread's catch-up, or a report of
+        // this one's) may have run them while this one waited for the
+        // book: what is due is read again under the write lock, so that a
+        // period is not generated twice over.
+        const DueRules due = ReadDueRules(db, *set, false);
         SourceMemo sources;
-        Run run{db, *set, MoneyPrecision(), &sources};
+        Run run{db, *set, precision, &sources};
         for (const auto& [rule, windows] : due) {
             // Each rule in a level of its own: one whose figures run out of
             // range leaves no trace of this run, and the others go on.
@@ -969,6 +986,25 @@ bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
     } catch (const std::exception& e) {
         return Failed(db, std::string("执行所有规则时失败：") + e.what());
     }
+}
+
+}  // namespace
+
+bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
+    return RunDueRules(UseDataModule(dbp), type, MoneyPrecision());
+}
+
+bool CatchUpPeriodicRules(TORVO_BaseDataModule& db) {
+    // The precision as the settings load it (the first row of the key),
+    // read from the book: the window thread's settings are not this
+    // thread's to read.
+    DataSet setting;
+    std::string text = "2";
+    if (db.ExeSQL(setting, "SELECT a3 FROM t01a11 WHERE a1 = '0' AND a2 = 'money' ORDER BY id LIMIT 1") > 0)
+        text = setting.field("a3").asString();
+    const int precision = PrecisionOf(text);
+    const bool accruals = RunDueRules(db, "1", precision);
+    return RunDueRules(db, "2", precision) && accruals;
 }
 
 bool ExeYTByGZ(const std::string& gzguid, const std::string& type, TORVO_BaseDataModule* dbp) {

@@ -48,6 +48,12 @@ namespace orvo {
 // and commission figures call it first. Nothing due: no transaction at all.
 bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* db = nullptr);
 
+// ExeAllYTGZ of both kinds on `db`, the money precision read from the book
+// rather than from the window thread's settings: for the cost thread, which
+// catches the rules up after a save so that the next report finds them run.
+// False when either kind failed (logged).
+bool CatchUpPeriodicRules(TORVO_BaseDataModule& db);
+
 // Generates one rule again from its start (after the rule was saved or
 // enabled): every document of the rule is deleted with its lines and its
 // period marks, the documents are generated up to the end of the last

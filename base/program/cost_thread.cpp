@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/book/month_totals.h"
+#include "base/book/rule_engine.h"
 #include "base/module/orvo_global.h"
 #include "common/log.h"
 #include "data/datamodule.h"
@@ -145,6 +146,11 @@ bool CostThread::runPending() {
         return !DjChangeRequest.peek();
     };
     if (!RefreshCostMoves(connection(), goOn)) TLog::Error("成本已重算，但按成本的汇总未能更新，报表读取时重建");
+    // The saves that asked for the run marked the periods of the periodic
+    // accrual and commission rules they fall in: those are generated again
+    // here rather than by the next report, which would wait on them. What
+    // fails is logged and stays due for the reports.
+    if (goOn()) CatchUpPeriodicRules(connection());
     {
         std::lock_guard lock(mutex_);
         ++completed_;

@@ -15,7 +15,9 @@
 // completes the request, clears the book's copy unless a request was stored
 // since the run began, publishes the rebuilt dictionary whole and the
 // system period, and rebuilds what the changed unit costs move in the
-// stored totals (RefreshCostMoves), so that no report waits on it.
+// stored totals (RefreshCostMoves) and generates the periodic accrual and
+// commission rules' periods that are due (CatchUpPeriodicRules), so that no
+// report waits on them.
 //
 // A run that fails (a read or a write of the book, or anything thrown while
 // computing) leaves the stored costs and the request as they were and is

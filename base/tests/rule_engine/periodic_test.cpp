@@ -1,6 +1,10 @@
 // Periodic rules run by ExeAllYTGZ: which periods are due, what each
 // generated document holds, and how a run leaves the run records.
+#include <chrono>
+#include <thread>
 #include <tuple>
+
+#include "base/program/cost_thread.h"
 
 #include "base/tests/rule_engine/rule_book.h"
 
@@ -317,6 +321,38 @@ TEST_F(PeriodicRules, AccrualsKeepOnePayableSubAccountPerAccount) {
     ASSERT_EQ(count("t01a08", "glkm = 'KM-YT'"), 1);
     EXPECT_EQ(value("SELECT a3 FROM t01a08 WHERE glkm = 'KM-YT'"), "应付销售提成");
     EXPECT_EQ(value("SELECT parent FROM t01a08 WHERE glkm = 'KM-YT'"), "2003");
+}
+
+// A save asks the cost thread for a run; after it the thread generates the
+// periods the save made due, so that the next report finds nothing to run.
+// Its amounts are rounded to the precision stored in the book.
+TEST_F(PeriodicRules, TheCostThreadGeneratesThePeriodsASaveMadeDue) {
+    const std::string accrual = addRule({});
+    const std::string commission = addRule({.kind = "2"});
+    sale("XSD-1", "2024-05-10", "KH-A", {{"SP-1", 1, 12.34, "ZY-1"}});
+    ASSERT_TRUE(exec("UPDATE t01a11 SET a3 = '0' WHERE a1 = '0' AND a2 = 'money'"));
+    DjChangeRequest.clear();
+    SetDjChange("2024-05-10");
+
+    using namespace std::chrono_literals;
+    CostThread::Options options;
+    options.poll = 5ms;
+    CostThread thread(options);
+    thread.start();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (thread.completedRuns() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    thread.stop();
+    DjChangeRequest.clear();
+    SwapSpCbDic(nullptr);
+    SetSystemPeriod({});
+    ASSERT_EQ(thread.completedRuns(), 1u);
+
+    for (const auto& [rule, kind] : {std::pair{accrual, "1"}, std::pair{commission, "2"}}) {
+        EXPECT_EQ(docDates(rule, kind), (std::vector<std::string>{"2024-05-31"})) << kind;
+        EXPECT_EQ(lastRun(rule), "2024-05-31") << kind;
+        ASSERT_EQ(amounts(docs(rule, kind).at(0).djbh, kind), (std::vector<double>{1})) << "1.234 to no places";
+    }
 }
 
 }  // namespace
