@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -309,20 +310,30 @@ void EachRow(TORVO_BaseDataModule& db, const std::string& sql, const SqlParams& 
 // sums; a NULL rate taxes nothing but still places its rows' codes.
 std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule& db, const Statement& s) {
     const bool byDistributor = s.rate == &kDistributionRate;
-    // A rate's key: its distributor (empty for a product's rate), a zero
-    // byte and its product; NULL codes match no row.
-    auto keyOf = [byDistributor](sqlite3_stmt* st, int distributor, int product, std::string& key) {
-        if (sqlite3_column_type(st, product) == SQLITE_NULL ||
-            (byDistributor && sqlite3_column_type(st, distributor) == SQLITE_NULL))
-            return false;
-        key.assign(byDistributor ? ColumnText(st, distributor) : std::string_view());
-        key += '\0';
-        key += ColumnText(st, product);
-        return true;
+    // The texts the rows hold (codes, distributors, products) get ids as
+    // they come, looked up without copying the text: a call reads some
+    // 250,000 rows.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    using TextIds = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+    TextIds codeIds, distributorIds, productIds;
+    auto idOf = [](TextIds& ids, std::string_view text) {
+        auto it = ids.find(text);
+        if (it == ids.end()) it = ids.emplace(std::string(text), static_cast<std::uint32_t>(ids.size())).first;
+        return it->second;
+    };
+    // A pair: its distributor (none for a product's rate) and product. Its
+    // key, for the ranking: the distributor, a zero byte and the product.
+    std::vector<std::string> pairs;
+    std::unordered_map<std::uint64_t, std::uint32_t> pairOfIds;
+    auto pairIdsOf = [](std::uint32_t distributor, std::uint32_t product) {
+        return (static_cast<std::uint64_t>(distributor) << 32) | product;
     };
     // A pair's latest key and what it taxes at.
     struct Rate {
-        std::string key;
+        std::uint32_t pair;
         std::optional<std::string> k;
         bool taxed = false;
         std::optional<double> sl;
@@ -335,29 +346,29 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         double je, low;
     };
     std::vector<Taxed> rows;
-    std::vector<std::string> codes, pairs;
-    std::unordered_map<std::string, std::uint32_t> codeIds, pairIds;
-    std::string key;
+    std::vector<std::string> codes;
     // The stored months come by month, then code: most rows have the code
-    // of the row before, whose id is kept at hand.
+    // of the row before, whose id is kept at hand. NULL codes match no row.
     std::string lastCode;
     std::uint32_t lastCodeId = UINT32_MAX;
     EachRow(db, s.sql, s.params, [&](sqlite3_stmt* st) {
-        if (!keyOf(st, 1, 2, key)) return;
-        auto pair = pairIds.find(key);
-        if (pair == pairIds.end()) {
-            pair = pairIds.emplace(key, static_cast<std::uint32_t>(pairs.size())).first;
-            pairs.push_back(key);
+        if (sqlite3_column_type(st, 2) == SQLITE_NULL || (byDistributor && sqlite3_column_type(st, 1) == SQLITE_NULL))
+            return;
+        const std::uint32_t distributor = byDistributor ? idOf(distributorIds, ColumnText(st, 1)) : 0;
+        const std::uint32_t product = idOf(productIds, ColumnText(st, 2));
+        auto pair = pairOfIds.find(pairIdsOf(distributor, product));
+        if (pair == pairOfIds.end()) {
+            pair = pairOfIds.emplace(pairIdsOf(distributor, product), static_cast<std::uint32_t>(pairs.size())).first;
+            std::string key(byDistributor ? ColumnText(st, 1) : std::string_view());
+            key += '\0';
+            key += ColumnText(st, 2);
+            pairs.push_back(std::move(key));
         }
         const std::string_view codeText = ColumnText(st, 0);
         if (lastCodeId == UINT32_MAX || codeText != lastCode) {
             lastCode.assign(codeText);
-            auto code = codeIds.find(lastCode);
-            if (code == codeIds.end()) {
-                code = codeIds.emplace(lastCode, static_cast<std::uint32_t>(codes.size())).first;
-                codes.push_back(lastCode);
-            }
-            lastCodeId = code->second;
+            lastCodeId = idOf(codeIds, codeText);
+            if (lastCodeId == codes.size()) codes.push_back(lastCode);
         }
         rows.push_back({lastCodeId, pair->second, sqlite3_column_type(st, 3) == SQLITE_NULL,
                         sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
@@ -368,14 +379,24 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     std::vector<std::optional<Rate>> latest(pairs.size());
     auto readKeys = [&](const std::string& sql, const SqlParams& params) {
         EachRow(db, sql, params, [&](sqlite3_stmt* st) {
-            if (!keyOf(st, 0, 1, key)) return;
-            const auto pair = pairIds.find(key);
-            if (pair == pairIds.end()) return;
+            if (sqlite3_column_type(st, 1) == SQLITE_NULL ||
+                (byDistributor && sqlite3_column_type(st, 0) == SQLITE_NULL))
+                return;
+            std::uint32_t distributor = 0;
+            if (byDistributor) {
+                const auto it = distributorIds.find(ColumnText(st, 0));
+                if (it == distributorIds.end()) return;
+                distributor = it->second;
+            }
+            const auto product = productIds.find(ColumnText(st, 1));
+            if (product == productIds.end()) return;
+            const auto pair = pairOfIds.find(pairIdsOf(distributor, product->second));
+            if (pair == pairOfIds.end()) return;
             std::optional<std::string> k;
             if (sqlite3_column_type(st, 2) != SQLITE_NULL) k = std::string(ColumnText(st, 2));
             std::optional<Rate>& slot = latest[pair->second];
             if (slot && (!k || (slot->k && *k <= *slot->k))) return;
-            slot = Rate{key, std::move(k),
+            slot = Rate{pair->second, std::move(k),
                         sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int(st, 3) != 0,
                         sqlite3_column_type(st, 4) == SQLITE_NULL ? std::nullopt
                                                                    : std::optional<double>(sqlite3_column_double(st, 4))};
@@ -407,11 +428,11 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         if (r && (byDistributor || r->taxed)) ranked.push_back(&*r);
     // Ranked by key: the zero byte sorts a distributor before its longer
     // codes, so the rank orders by distributor, then product.
-    std::sort(ranked.begin(), ranked.end(), [](const Rate* a, const Rate* b) { return a->key < b->key; });
+    std::sort(ranked.begin(), ranked.end(),
+              [&](const Rate* a, const Rate* b) { return pairs[a->pair] < pairs[b->pair]; });
     constexpr std::uint32_t kNoRate = UINT32_MAX;
     std::vector<std::uint32_t> rankOfPair(pairs.size(), kNoRate);
-    for (std::size_t i = 0; i < ranked.size(); ++i)
-        rankOfPair[pairIds.at(ranked[i]->key)] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < ranked.size(); ++i) rankOfPair[ranked[i]->pair] = static_cast<std::uint32_t>(i);
     std::erase_if(rows, [&](const Taxed& t) { return rankOfPair[t.pair] == kNoRate; });
     for (Taxed& t : rows) t.pair = rankOfPair[t.pair];
     std::stable_sort(rows.begin(), rows.end(), [&s](const Taxed& a, const Taxed& b) {
