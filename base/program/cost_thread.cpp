@@ -151,6 +151,13 @@ bool CostThread::runPending() {
     // here rather than by the next report, which would wait on them. What
     // fails is logged and stays due for the reports.
     if (goOn()) CatchUpPeriodicRules(connection());
+    // Then what the saves and the rules marked in the stored totals: the
+    // ledger's days and the analyses' months, so that the next report reads
+    // them as they stand. The profit analyses' sources are left to their
+    // readers: a period that reaches the month still running reads its days
+    // from the documents, and a month rebuilt after every save would cost
+    // more than any read of it.
+    if (goOn() && !refreshStoredTotals(goOn)) TLog::Error("单据已保存，但汇总未能更新，报表读取时重建");
     {
         std::lock_guard lock(mutex_);
         ++completed_;
@@ -160,6 +167,18 @@ bool CostThread::runPending() {
     if (!cleared) {
         failed("成本已重算，但账套中的重算请求未能清除");
         return false;
+    }
+    return true;
+}
+
+bool CostThread::refreshStoredTotals(const std::function<bool()>& goOn) {
+    TORVO_BaseDataModule& db = connection();
+    if (!RefreshMonthTotals(db)) return false;
+    for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Tax,
+                                  AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses,
+                                  AnalysisTotals::Purchases}) {
+        if (!goOn()) return true;
+        if (!RefreshAnalysisTotals(db, family)) return false;
     }
     return true;
 }

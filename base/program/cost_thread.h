@@ -15,9 +15,10 @@
 // completes the request, clears the book's copy unless a request was stored
 // since the run began, publishes the rebuilt dictionary whole and the
 // system period, and rebuilds what the changed unit costs move in the
-// stored totals (RefreshCostMoves) and generates the periodic accrual and
-// commission rules' periods that are due (CatchUpPeriodicRules), so that no
-// report waits on them.
+// stored totals (RefreshCostMoves), generates the periodic accrual and
+// commission rules' periods that are due (CatchUpPeriodicRules) and
+// rebuilds the stored totals the saves marked (but the profit analyses'
+// sources), so that no report waits on them.
 //
 // A run that fails (a read or a write of the book, or anything thrown while
 // computing) leaves the stored costs and the request as they were and is
@@ -86,6 +87,10 @@ private:
     bool loadPublished();
     // One run over the pending request; true when it committed.
     bool runPending();
+    // The ledger's days and the analyses' months marked stale, but the
+    // profit analyses' sources, while `goOn` says so; false when a rebuild
+    // failed.
+    bool refreshStoredTotals(const std::function<bool()>& goOn);
     void failed(const std::string& what);
     void succeeded();
     std::chrono::milliseconds pause() const;
