@@ -175,10 +175,13 @@ void freshBook() {
     openBook();
 }
 
-// Waits until the cost thread has run every request raised so far.
+// Waits until the cost thread has run every request raised so far, and
+// what follows its runs. A request raised during a run is run after it:
+// nothing pending is read before whether a run is under way, which a run
+// marks before it takes the request.
 void awaitCostRun(std::uint64_t runsBefore) {
     const auto start = Clock::now();
-    while (costThread->completedRuns() == runsBefore || DjChangeRequest.peek()) {
+    while (costThread->completedRuns() == runsBefore || DjChangeRequest.peek() || costThread->busy()) {
         if (since(start) > 1800) throw std::runtime_error("the cost thread did not finish its run");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -108,7 +108,23 @@ bool CostThread::loadPublished() {
     return true;
 }
 
+bool CostThread::busy() const {
+    std::lock_guard lock(mutex_);
+    return busy_;
+}
+
 bool CostThread::runPending() {
+    {
+        std::lock_guard lock(mutex_);
+        busy_ = true;
+    }
+    struct Done {
+        CostThread& thread;
+        ~Done() {
+            std::lock_guard lock(thread.mutex_);
+            thread.busy_ = false;
+        }
+    } done{*this};
     const auto pending = DjChangeRequest.begin();
     if (!pending) return false;
     // Read before the documents are: a request stored after this is kept.

@@ -78,6 +78,10 @@ public:
     // dictionary that follows the run is published and the stored totals
     // are brought up to date.
     std::uint64_t completedRuns() const;
+    // Whether a run, or what follows it, is under way: set before the run
+    // takes the request and cleared once it is counted. For timings that
+    // wait for the thread to be done with what was asked.
+    bool busy() const;
 
 private:
     void loop();
@@ -101,6 +105,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::uint64_t completed_ = 0;
+    bool busy_ = false;
     // Owned by the thread: whether the dictionary reflects the stored costs.
     bool loaded_ = false;
     // Failures in a row and the last reason logged.

@@ -173,11 +173,16 @@ TEST_F(CostThreadTest, ADocumentSavedDuringARunIsCostedByTheNextRun) {
     };
     startThread(options);
     runStarted.get_future().wait();
+    // The run has taken the request: nothing is pending, and the thread
+    // says it is busy, so that a caller waiting for it does not stop here.
+    EXPECT_FALSE(DjChangeRequest.peek());
+    EXPECT_TRUE(thread_->busy());
     // While the thread runs from March: a purchase dated in February.
     savePurchase("2024-02-10", R"({"spdm":"SP-1","a1":"10","a2":"1"})");
     documentSaved.set_value();
     ASSERT_TRUE(settled(2));
     EXPECT_EQ(runs.load(), 2);
+    EXPECT_FALSE(thread_->busy());
 
     EXPECT_EQ(stored("SP-1", "202402"), (Stored{1, 10}));
     EXPECT_EQ(GetMonthCBJJ("SP-1", "202403"), "2.33333333333333") << "the February stock averages into March: 70 / 30";
