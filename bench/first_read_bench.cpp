@@ -176,9 +176,9 @@ void freshBook() {
 }
 
 // Waits until the cost thread has run every request raised so far, and
-// what follows its runs. A request raised during a run is run after it:
-// nothing pending is read before whether a run is under way, which a run
-// marks before it takes the request.
+// what follows its runs: a run completes its request before it catches up
+// the rules and the stored totals, and is counted after them, so the
+// request alone would end the wait during a second run's catching up.
 void awaitCostRun(std::uint64_t runsBefore) {
     const auto start = Clock::now();
     while (costThread->completedRuns() == runsBefore || DjChangeRequest.peek() || costThread->busy()) {

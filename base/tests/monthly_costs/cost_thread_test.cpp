@@ -173,9 +173,8 @@ TEST_F(CostThreadTest, ADocumentSavedDuringARunIsCostedByTheNextRun) {
     };
     startThread(options);
     runStarted.get_future().wait();
-    // The run has taken the request: nothing is pending, and the thread
-    // says it is busy, so that a caller waiting for it does not stop here.
-    EXPECT_FALSE(DjChangeRequest.peek());
+    // A caller waiting for the thread sees it busy until the run and what
+    // follows it are done.
     EXPECT_TRUE(thread_->busy());
     // While the thread runs from March: a purchase dated in February.
     savePurchase("2024-02-10", R"({"spdm":"SP-1","a1":"10","a2":"1"})");
