@@ -162,6 +162,10 @@ bool CostThread::runPending() {
         return !DjChangeRequest.peek();
     };
     if (!RefreshCostMoves(connection(), goOn)) TLog::Error("成本已重算，但按成本的汇总未能更新，报表读取时重建");
+    {
+        std::lock_guard lock(mutex_);
+        ++completed_;
+    }
     // The saves that asked for the run marked the periods of the periodic
     // accrual and commission rules they fall in: those are generated again
     // here rather than by the next report, which would wait on them. What
@@ -174,10 +178,6 @@ bool CostThread::runPending() {
     // from the documents, and a month rebuilt after every save would cost
     // more than any read of it.
     if (goOn() && !refreshStoredTotals(goOn)) TLog::Error("单据已保存，但汇总未能更新，报表读取时重建");
-    {
-        std::lock_guard lock(mutex_);
-        ++completed_;
-    }
     // A stored request that could not be cleared is run again, after a
     // pause that grows while the clearing keeps failing.
     if (!cleared) {

@@ -75,12 +75,14 @@ public:
     bool running() const;
 
     // Runs that committed, since the thread was made; counted once the
-    // dictionary that follows the run is published and the stored totals
-    // are brought up to date.
+    // dictionary that follows the run is published and what the new costs
+    // move in the stored totals is rebuilt. The rules and the totals the
+    // saves marked are caught up after that.
     std::uint64_t completedRuns() const;
-    // Whether a run, or what follows it, is under way: set before the run
-    // takes the request and cleared once it is counted. For timings that
-    // wait for the thread to be done with what was asked.
+    // Whether a run, or the catching up that follows it, is under way: set
+    // before the run takes the request, cleared once the catching up is
+    // done. For tests and timings that wait for the thread to be done with
+    // what was asked.
     bool busy() const;
 
 private:

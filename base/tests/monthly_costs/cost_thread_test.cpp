@@ -46,12 +46,12 @@ protected:
         thread_->start();
     }
 
-    // Waits until the thread has committed `runs` runs and nothing is
-    // pending any more.
+    // Waits until the thread has committed `runs` runs, nothing is pending
+    // any more and it is done catching up.
     ::testing::AssertionResult settled(std::uint64_t runs) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (thread_->completedRuns() >= runs && !DjChangeRequest.peek()) {
+            if (thread_->completedRuns() >= runs && !DjChangeRequest.peek() && !thread_->busy()) {
                 // The dictionary is published right after the completion.
                 std::this_thread::sleep_for(20ms);
                 return ::testing::AssertionSuccess();

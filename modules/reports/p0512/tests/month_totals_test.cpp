@@ -311,7 +311,7 @@ TEST_F(MonthTotals, TheCostThreadRebuildsWhatASaveMarked) {
     CostThread thread(options);
     thread.start();
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (thread.completedRuns() == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((thread.completedRuns() == 0 || thread.busy()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(2ms);
     thread.stop();
     DjChangeRequest.clear();
