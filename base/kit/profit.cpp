@@ -64,9 +64,9 @@ struct Statement {
     std::vector<std::string> keys;
     // Set: sql gives untaxed rows (code, pskhdm, spdm, je, je_low), taxed
     // by TaxedSums at the latest of the keys (khdm, spdm, k, taxed, sl) of
-    // the stored months (rates, or pairsRates for the rows' own pairs
-    // only, bound as a JSON array after rateParams) and of dayRates (the
-    // days of the last month). With days beside the months each code's rows
+    // the stored months (pairsRates for the rows' own pairs, bound as a
+    // JSON array after rateParams; rates for every pair) and of dayRates
+    // (the days of the last month). With days beside the months each code's rows
     // are added in key order (see TaxedSums), otherwise in the order the
     // stored rows are read.
     std::string rates, pairsRates, dayRates;
@@ -209,18 +209,27 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
             const std::string rateOf = rate == &kDistributionRate
                                            ? "1 AS taxed, CAST(substr(k, 12) AS REAL) AS sl"
                                            : "substr(k, 12, 1) = '1' AS taxed, CAST(substr(k, 13) AS REAL) AS sl";
+            // Every pair's latest key among the months (the bare work the
+            // timings set beside the report's).
             s.rates = "SELECT khdm, spdm, k, " + rateOf +
                       " FROM (SELECT khdm, spdm, max(k) AS k FROM profit_rate_months WHERE kind = ?1 AND months < ?2 "
                       "GROUP BY khdm, spdm)";
-            // A distributor's pairs are sought one by one along the keys'
-            // index: a period's rows reach a few thousand of the book's
-            // hundred thousand. A product's rate is read for every product,
-            // which the rows reach nearly all of.
+            // The pairs the rows hold are sought one by one along the keys'
+            // index: a distributor's pairs (a period's rows reach a few
+            // thousand of the book's hundred thousand) with their latest
+            // key among the months, a product by the last month it has a
+            // key in (one row a month, whose date leads the key).
             if (rate == &kDistributionRate)
                 s.pairsRates = "SELECT khdm, spdm, k, " + rateOf +
-                           " FROM (SELECT r.khdm, r.spdm, max(r.k) AS k FROM json_each(?3) j CROSS JOIN "
-                           "profit_rate_months r ON r.kind = ?1 AND r.khdm = json_extract(j.value, '$[0]') AND "
-                           "r.spdm = json_extract(j.value, '$[1]') AND r.months < ?2 GROUP BY r.khdm, r.spdm)";
+                               " FROM (SELECT r.khdm, r.spdm, max(r.k) AS k FROM json_each(?3) j CROSS JOIN "
+                               "profit_rate_months r ON r.kind = ?1 AND r.khdm = json_extract(j.value, '$[0]') AND "
+                               "r.spdm = json_extract(j.value, '$[1]') AND r.months < ?2 GROUP BY r.khdm, r.spdm)";
+            else
+                s.pairsRates = "SELECT khdm, spdm, k, " + rateOf +
+                               " FROM (SELECT '' AS khdm, json_extract(j.value, '$[1]') AS spdm, (SELECT r.k FROM "
+                               "profit_rate_months r WHERE r.kind = ?1 AND r.khdm = '' AND "
+                               "r.spdm = json_extract(j.value, '$[1]') AND r.months < ?2 AND r.k IS NOT NULL "
+                               "ORDER BY r.months DESC LIMIT 1) AS k FROM json_each(?3) j) WHERE k IS NOT NULL";
             s.rateParams = {std::string(rate->kind), last};
             s.dayRates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" +
                          rate->keys(DateRange::Between(last + "-01", rates.last), s.dayRateParams) + ")";
@@ -403,21 +412,17 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         });
     };
     if (!pairs.empty()) {
-        if (s.pairsRates.empty()) {
-            readKeys(s.rates, s.rateParams);
-        } else {
-            Json list = Json::array();
-            for (const std::string& pair : pairs) {
-                const std::size_t zero = pair.find('\0');
-                Json item = Json::array();
-                item.push_back(Json(pair.substr(0, zero)));
-                item.push_back(Json(pair.substr(zero + 1)));
-                list.push_back(std::move(item));
-            }
-            SqlParams params = s.rateParams;
-            params.push_back(list.dump());
-            readKeys(s.pairsRates, params);
+        Json list = Json::array();
+        for (const std::string& pair : pairs) {
+            const std::size_t zero = pair.find('\0');
+            Json item = Json::array();
+            item.push_back(Json(pair.substr(0, zero)));
+            item.push_back(Json(pair.substr(zero + 1)));
+            list.push_back(std::move(item));
         }
+        SqlParams params = s.rateParams;
+        params.push_back(list.dump());
+        readKeys(s.pairsRates, params);
         readKeys(s.dayRates, s.dayRateParams);
     }
     // A purchase key taxes only with its flag; a distributor's key always
