@@ -1,12 +1,10 @@
 // Periodic rules run by ExeAllYTGZ: which periods are due, what each
 // generated document holds, and how a run leaves the run records.
-#include <chrono>
-#include <thread>
 #include <tuple>
 
-#include "base/program/cost_thread.h"
 
 #include "base/tests/rule_engine/rule_book.h"
+#include "testkit/cost_thread_run.h"
 
 using namespace orvo;
 using namespace orvo::ruletest;
@@ -331,22 +329,7 @@ TEST_F(PeriodicRules, TheCostThreadGeneratesThePeriodsASaveMadeDue) {
     const std::string commission = addRule({.kind = "2"});
     sale("XSD-1", "2024-05-10", "KH-A", {{"SP-1", 1, 12.34, "ZY-1"}});
     ASSERT_TRUE(exec("UPDATE t01a11 SET a3 = '0' WHERE a1 = '0' AND a2 = 'money'"));
-    DjChangeRequest.clear();
-    SetDjChange("2024-05-10");
-
-    using namespace std::chrono_literals;
-    CostThread::Options options;
-    options.poll = 5ms;
-    CostThread thread(options);
-    thread.start();
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while ((thread.completedRuns() == 0 || thread.busy()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    thread.stop();
-    DjChangeRequest.clear();
-    SwapSpCbDic(nullptr);
-    SetSystemPeriod({});
-    ASSERT_EQ(thread.completedRuns(), 1u);
+    ASSERT_EQ(testkit::RunCostThreadOnce("2024-05-10"), 1u);
 
     for (const auto& [rule, kind] : {std::pair{accrual, "1"}, std::pair{commission, "2"}}) {
         EXPECT_EQ(docDates(rule, kind), (std::vector<std::string>{"2024-05-31"})) << kind;

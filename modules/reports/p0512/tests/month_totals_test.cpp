@@ -1,16 +1,14 @@
 // The stored monthly totals the balance sheet, the statement and the chart
 // series read: they follow every kind of write to the rows they sum, and
 // periods cut at any day give what the row views give.
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
-#include "base/program/cost_thread.h"
+#include "testkit/cost_thread_run.h"
 #include "testkit/report_book.h"
 
 using namespace orvo;
@@ -302,21 +300,7 @@ TEST_F(MonthTotals, TheCostThreadRebuildsWhatASaveMarked) {
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-T', '201', '2024-03-10', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-T', 'XS-T-1', 'SP-1', 2, 9)"));
     ASSERT_EQ(count("month_totals_stale"), 1);
-    DjChangeRequest.clear();
-    SetDjChange("2024-03-10");
-
-    using namespace std::chrono_literals;
-    CostThread::Options options;
-    options.poll = 5ms;
-    CostThread thread(options);
-    thread.start();
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while ((thread.completedRuns() == 0 || thread.busy()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    thread.stop();
-    DjChangeRequest.clear();
-    SwapSpCbDic(nullptr);
-    ASSERT_EQ(thread.completedRuns(), 1u);
+    ASSERT_EQ(testkit::RunCostThreadOnce("2024-03-10"), 1u);
 
     EXPECT_EQ(count("month_totals_stale"), 0);
     EXPECT_EQ(value("SELECT ifnull(group_concat(DISTINCT family), '') FROM (SELECT family FROM analysis_totals_stale "
