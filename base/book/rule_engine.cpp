@@ -995,14 +995,9 @@ bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
 }
 
 bool CatchUpPeriodicRules(TORVO_BaseDataModule& db) {
-    // The precision as the settings load it (the first row of the key),
-    // read from the book: the window thread's settings are not this
-    // thread's to read.
-    DataSet setting;
-    std::string text = "2";
-    if (db.ExeSQL(setting, "SELECT a3 FROM t01a11 WHERE a1 = '0' AND a2 = 'money' ORDER BY id LIMIT 1") > 0)
-        text = setting.field("a3").asString();
-    const int precision = PrecisionOf(text);
+    // The settings loaded from this connection: the window thread's copy
+    // is not this thread's to read.
+    const int precision = PrecisionOf(TSysConfig(db).MoneyFormatStr());
     const bool accruals = RunDueRules(db, "1", precision);
     return RunDueRules(db, "2", precision) && accruals;
 }

@@ -9,10 +9,15 @@ namespace orvo {
 
 TSysConfig::TSysConfig() { RefreshSysConfig(); }
 
+TSysConfig::TSysConfig(TORVO_BaseDataModule& db) { load(db); }
+
 void TSysConfig::RefreshSysConfig() {
-    if (!ORVO_BaseDB) return;
+    if (ORVO_BaseDB) load(*ORVO_BaseDB);
+}
+
+void TSysConfig::load(TORVO_BaseDataModule& db) {
     DataSet rows;
-    if (ORVO_BaseDB->ExeSQL(rows, "select a2,a3 from t01a11 WHERE a1='0' order by id") <= 0) return;
+    if (db.ExeSQL(rows, "select a2,a3 from t01a11 WHERE a1='0' order by id") <= 0) return;
     sysConfigDiction.clear();
     for (rows.first(); !rows.eof(); rows.next()) {
         auto key = rows.field("a2").asString();

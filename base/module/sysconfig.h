@@ -6,9 +6,14 @@
 
 namespace orvo {
 
+class TORVO_BaseDataModule;
+
 class TSysConfig {
 public:
+    // Loaded from the window's connection (ORVO_BaseDB).
     TSysConfig();
+    // Loaded from `db`: for a thread that must not read the window's copy.
+    explicit TSysConfig(TORVO_BaseDataModule& db);
     void RefreshSysConfig();
 
     std::string IsShowTip() const { return get("isshowtip", "false"); }
@@ -18,6 +23,7 @@ public:
     std::string PercentFormatStr() const { return get("percent", "2"); }
 
 private:
+    void load(TORVO_BaseDataModule& db);
     std::string get(const std::string& key, const char* fallback) const;
     std::map<std::string, std::string> sysConfigDiction;
 };
