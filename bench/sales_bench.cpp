@@ -11,7 +11,8 @@
 //     totals, then the accrual and commission rules the sale sets off (the
 //     documents of the per-document rules, the marks of the periodic ones)
 //     and the cost request, written in one transaction with prepared
-//     statements.
+//     statements, a document's lines in one statement as the save writes
+//     them.
 // A summary of both times and their ratio follows the benchmarks' output.
 //
 //   build/bench/sales_bench [<book file>] [--benchmark_filter=...]
@@ -34,6 +35,8 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/book/numbering.h"
 #include "base/book/rule_engine.h"
@@ -310,6 +313,31 @@ std::string groupedSourceSql(bool bySalesman) {
            ") GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
 }
 
+// A multi-row insert of a number of rows, prepared once per number: the
+// inserts of many lines as one statement each, as the program writes them.
+class RowsInsert {
+public:
+    RowsInsert(sqlite3* db, std::string head, int columns) : db_(db), head_(std::move(head)), columns_(columns) {}
+    Statement& forRows(std::size_t rows) {
+        std::unique_ptr<Statement>& st = prepared_[rows];
+        if (!st) {
+            std::string row = "(?";
+            for (int i = 1; i < columns_; ++i) row += ", ?";
+            row += ")";
+            std::string sql = head_ + " VALUES " + row;
+            for (std::size_t i = 1; i < rows; ++i) sql += ", " + row;
+            st = std::make_unique<Statement>(db_, sql);
+        }
+        return *st;
+    }
+
+private:
+    sqlite3* db_;
+    std::string head_;
+    int columns_;
+    std::map<std::size_t, std::unique_ptr<Statement>> prepared_;
+};
+
 void BM_AddSale_Bare(benchmark::State& state, std::size_t lineCount) {
     const std::vector<Line> saleLines(fx.lines.begin(), fx.lines.begin() + static_cast<std::ptrdiff_t>(lineCount));
     sqlite3* db = ORVO_BaseDB->Connection();
@@ -317,9 +345,8 @@ void BM_AddSale_Bare(benchmark::State& state, std::size_t lineCount) {
     Statement counter(db, "SELECT id, bhindex FROM t01a23 WHERE djtypebh = ? AND bhdate = ?");
     Statement counterUp(db, "UPDATE t01a23 SET bhindex = ? WHERE id = ?");
     Statement counterNew(db, "INSERT INTO t01a23 (djtypebh, bhdate, bhindex) VALUES (?, ?, '001')");
-    Statement line(db,
-                   "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2, a3, kpdwdm, a4, a5, a6, zydm) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // The sale's lines in one statement, as the save writes them.
+    RowsInsert lineRows(db, "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2, a3, kpdwdm, a4, a5, a6, zydm)", 11);
     benchkit::LastPrices prices(db);
     benchkit::CostRequest costRequest(db);
     Statement carrier(db,
@@ -370,7 +397,9 @@ void BM_AddSale_Bare(benchmark::State& state, std::size_t lineCount) {
     struct SetStatements {
         const RuleTables& tables;
         std::vector<BareRule> met;
-        Statement generated, rules, line, head, link;
+        Statement generated, rules;
+        RowsInsert lines;
+        Statement head, link;
     };
     std::vector<std::unique_ptr<SetStatements>> sets;
     for (const RuleTables& t : kRuleTables) {
@@ -384,8 +413,7 @@ void BM_AddSale_Bare(benchmark::State& state, std::size_t lineCount) {
                           " a ON a.djbh = g.gendjbh JOIN " + rules +
                           " b ON b.gzguid = a.gzguid WHERE g.srcdjbh = ? AND a.ywdjbh IS NULL"),
             Statement(db, rulesSql(t)),
-            Statement(db, "INSERT INTO " + lines + " (djbh, mxguid, khdm, spdm, zydm, a2, a3, a4) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            RowsInsert(db, "INSERT INTO " + lines + " (djbh, mxguid, khdm, spdm, zydm, a2, a3, a4)", 8),
             Statement(db, "INSERT INTO " + heads + " (djbh, djtypebh, djdate, ywlx, jsrdm, kmdm, ytdx, ywdjbh, gzguid, "
                           "ytsj, a1, gldjbh) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?3, (SELECT total(a4) FROM " +
                           lines + " WHERE djbh = ?1), ?8)"),
@@ -410,19 +438,23 @@ void BM_AddSale_Bare(benchmark::State& state, std::size_t lineCount) {
         exec(db, "BEGIN IMMEDIATE");
         const std::string djbh = nextNumber("201");
 
+        Statement& line = lineRows.forRows(saleLines.size());
+        int at = 0;
         for (const Line& l : saleLines) {
             const double unit = double(l.priceCents) / 100;
-            line.text(1, MakeGuid()).text(2, djbh).text(3, l.spdm).real(4, double(l.quantity)).real(5, unit);
-            line.integer(6, l.invoiced);
+            line.text(at + 1, MakeGuid()).text(at + 2, djbh).text(at + 3, l.spdm).real(at + 4, double(l.quantity));
+            line.real(at + 5, unit).integer(at + 6, l.invoiced);
             if (l.invoiced) {
-                line.text(7, fx.kpdwdm).real(8, double(l.quantity)).real(9, unit).real(10, 0.13);
+                line.text(at + 7, fx.kpdwdm).real(at + 8, double(l.quantity)).real(at + 9, unit).real(at + 10, 0.13);
                 prices.record("201", l.spdm, fx.khdm, unit, fx.kpdwdm, unit);
             } else {
-                line.text(7, "").null(8).null(9).null(10);
+                line.text(at + 7, "").null(at + 8).null(at + 9).null(at + 10);
                 prices.record("201", l.spdm, fx.khdm, unit);
             }
-            line.text(11, fx.zydm).run();
+            line.text(at + 11, fx.zydm);
+            at += 11;
         }
+        line.run();
         carrier.text(1, fx.khdm).text(2, "顺丰速运").run();
         head.text(1, djbh).text(2, fx.today).text(3, fx.khdm).text(4, fx.zydm).text(5, USERINFO.Code);
         head.text(6, fx.ckdm).text(7, remark).text(8, "顺丰速运").text(9, "YD123456789").run();
@@ -452,14 +484,24 @@ void BM_AddSale_Bare(benchmark::State& state, std::size_t lineCount) {
                 if (!(accrued > 0)) continue;
                 const std::string number = nextNumber(set->tables.docType);
                 double shared = 0;
+                std::vector<std::pair<const Group*, double>> written;  // the lines with an amount
                 for (std::size_t i = 0; i < groups.size(); ++i) {
                     const Group& g = groups[i];
                     const double amount = i + 1 == groups.size() ? inMoney(accrued - shared)
                                                                  : inMoney(g.base / total * accrued);
                     shared += i + 1 == groups.size() ? 0 : amount;
-                    if (!(amount > 0)) continue;
-                    set->line.text(1, number).text(2, MakeGuid()).text(3, g.khdm).text(4, g.spdm).text(5, g.zydm);
-                    set->line.real(6, g.base).real(7, g.base == 0 ? 0.0 : amount / g.base).real(8, amount).run();
+                    if (amount > 0) written.emplace_back(&g, amount);
+                }
+                if (!written.empty()) {
+                    Statement& line = set->lines.forRows(written.size());
+                    int at = 0;
+                    for (const auto& [g, amount] : written) {
+                        line.text(at + 1, number).text(at + 2, MakeGuid()).text(at + 3, g->khdm).text(at + 4, g->spdm);
+                        line.text(at + 5, g->zydm).real(at + 6, g->base);
+                        line.real(at + 7, g->base == 0 ? 0.0 : amount / g->base).real(at + 8, amount);
+                        at += 8;
+                    }
+                    line.run();
                 }
                 set->head.text(1, number).text(2, set->tables.docType).text(3, fx.today).text(4, rule.yttype);
                 set->head.text(5, rule.jsrdm).text(6, rule.kmdm).text(7, rule.ytdx).text(8, djbh);
