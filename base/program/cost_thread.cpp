@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/book/clock.h"
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
 #include "base/module/orvo_global.h"
@@ -173,10 +174,10 @@ bool CostThread::runPending() {
     if (goOn()) CatchUpPeriodicRules(connection());
     // Then what the saves and the rules marked in the stored totals: the
     // ledger's days and the analyses' months, so that the next report reads
-    // them as they stand. The profit analyses' sources are left to their
-    // readers: a period that reaches the month still running reads its days
-    // from the documents, and a month rebuilt after every save would cost
-    // more than any read of it.
+    // them as they stand. The profit analyses' month still running is left
+    // to its readers: a period that reaches it reads its days from the
+    // documents, and that month rebuilt after every save would cost more
+    // than any read of it.
     if (goOn() && !refreshStoredTotals(goOn)) TLog::Error("单据已保存，但汇总未能更新，报表读取时重建");
     // A stored request that could not be cleared is run again, after a
     // pause that grows while the clearing keeps failing.
@@ -196,7 +197,10 @@ bool CostThread::refreshStoredTotals(const std::function<bool()>& goOn) {
         if (!goOn()) return true;
         if (!RefreshAnalysisTotals(db, family)) return false;
     }
-    return true;
+    if (!goOn()) return true;
+    // The profit analyses' months and rate keys before this month: what a
+    // back-dated document or a cost run marked there.
+    return RefreshProfitTotals(db, "", PreviousMonth(Today().substr(0, 7)));
 }
 
 void CostThread::loop() {

@@ -18,7 +18,7 @@
 // stored totals (RefreshCostMoves), generates the periodic accrual and
 // commission rules' periods that are due (CatchUpPeriodicRules) and
 // rebuilds the stored totals the saves marked (but the profit analyses'
-// sources), so that no report waits on them.
+// month still running), so that no report waits on them.
 //
 // A run that fails (a read or a write of the book, or anything thrown while
 // computing) leaves the stored costs and the request as they were and is

@@ -139,8 +139,10 @@ TEST_F(CostThreadTest, SavedDocumentsAreCostedAndTheLookUpsAnswerTheirCosts) {
 }
 
 // What the new costs move in the stored totals of the months no document
-// marked (May to July, which hold stock) is rebuilt by the run; the
-// documents' months wait for their readers, which rebuild them whole.
+// marked (May to July, which hold stock) is rebuilt by the run, and the
+// documents' months by the catching up after it; the profit analyses' month
+// still running (April, the book's day) waits for its readers, which
+// rebuild it whole.
 TEST_F(CostThreadTest, WhatTheNewCostsMoveInTheTotalsIsRebuiltByTheRun) {
     ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
     for (AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit})
@@ -152,7 +154,8 @@ TEST_F(CostThreadTest, WhatTheNewCostsMoveInTheTotalsIsRebuiltByTheRun) {
         return value("SELECT ifnull(group_concat(months), '') FROM (SELECT months FROM month_costs_stale "
                      "UNION SELECT months FROM cost_stale_products ORDER BY 1)");
     };
-    EXPECT_EQ(costMarks(), "2024-03,2024-04");
+    EXPECT_EQ(costMarks(), "2024-04");
+    EXPECT_EQ(value("SELECT group_concat(DISTINCT family) FROM cost_stale_products"), "profit");
     ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
     for (AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit})
         ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));

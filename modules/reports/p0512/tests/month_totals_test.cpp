@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/book/clock.h"
 #include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
 #include "testkit/cost_thread_run.h"
@@ -293,19 +294,34 @@ TEST_F(MonthTotals, CostMovesOfMonthsMarkedForNothingElseAreRebuiltApart) {
 }
 
 // After a save the cost thread rebuilds what it marked, as the readers
-// would have: the ledger's days and every family's months but the profit
-// analyses' sources, which stay marked for their readers.
+// would have: the ledger's days and every family's months, the profit
+// analyses' too but in the month still running, which stays marked for its
+// readers.
 TEST_F(MonthTotals, TheCostThreadRebuildsWhatASaveMarked) {
     buildEveryFamily();
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-T', '201', '2024-03-10', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-T', 'XS-T-1', 'SP-1', 2, 9)"));
+    const auto marks = [&] {
+        return value("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT months AS m FROM month_totals_stale "
+                     "UNION SELECT family || ':' || months FROM analysis_totals_stale "
+                     "UNION SELECT family || ':' || months FROM cost_stale_products ORDER BY 1)");
+    };
     ASSERT_EQ(count("month_totals_stale"), 1);
-    ASSERT_EQ(testkit::RunCostThreadOnce("2024-03-10"), 1u);
 
-    EXPECT_EQ(count("month_totals_stale"), 0);
-    EXPECT_EQ(value("SELECT ifnull(group_concat(DISTINCT family), '') FROM (SELECT family FROM analysis_totals_stale "
-                    "UNION ALL SELECT family FROM cost_stale_products ORDER BY 1)"),
-              "profit,profitrates");
+    // March 2024 running: its profit months stay for their readers.
+    struct BookDayAfter {
+        std::string day = Today();
+        ~BookDayAfter() { SetToday(day); }
+    } bookDayAfter;
+    SetToday("2024-03-20");
+    ASSERT_EQ(testkit::RunCostThreadOnce("2024-03-10"), 1u);
+    EXPECT_EQ(marks(), "profit:2024-03 profitrates:2024-03");
+    EXPECT_EQ(differences(), "");
+
+    // A month later the thread's next run rebuilds them too.
+    SetToday("2024-04-02");
+    ASSERT_EQ(testkit::RunCostThreadOnce("2024-03-10"), 1u);
+    EXPECT_EQ(marks(), "");
     EXPECT_EQ(differences(), "");
 }
 
