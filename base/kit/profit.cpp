@@ -562,8 +562,8 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
     });
 }
 
-// The taxes' stored keys are read for every pair here: the report seeks a
-// distributor's pairs from the rows it has read.
+// The taxes' stored keys are read for every pair here: the report seeks
+// only the pairs of the rows it has read.
 std::vector<SourceStatement> SourceStatements(Entity entity, const std::string& first, const std::string& last) {
     std::vector<SourceStatement> out;
     for (auto& s : PeriodStatements(FormOf(entity), first, last, Filters{}, false)) {

@@ -2,7 +2,6 @@
 // generated document holds, and how a run leaves the run records.
 #include <tuple>
 
-
 #include "base/tests/rule_engine/rule_book.h"
 #include "testkit/cost_thread_run.h"
 
