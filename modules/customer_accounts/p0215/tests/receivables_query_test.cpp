@@ -98,6 +98,12 @@ TEST_F(ReceivablesQueryTest, TheMovementsViewHoldsOneSignedRowPerMovement) {
                        "002|1899-12-30|KH-D|QC-QC-D|SP-1|ZY-2|100|0|0|0|0|0",
                        // a receipt takes product and salesman from the item it settles
                        "501|2024-04-25|KH-D|K-D|SP-1|ZY-2|0|0|10|60|0|0"}));
+    // An adjustment's product and salesman too; an item that is not there
+    // leaves both empty.
+    receipt("K-B", "2024-04-26", "KH-B", {{"J-B1-1", "J-B1", "301", 0, 15}, {"GONE-1", "GONE", "201", 0, 1}});
+    EXPECT_EQ(movements("djbh = 'K-B' ORDER BY hkje"),
+              (std::vector<std::string>{"501|2024-04-26|KH-B|K-B|||0|0|0|1|0|0",
+                                        "501|2024-04-26|KH-B|K-B|SP-2|ZY-1|0|0|0|15|0|0"}));
     EXPECT_EQ(count("ShouldCollection", "qcys IS NULL OR xsje IS NULL OR hkyh IS NULL OR hkje IS NULL OR "
                                         "yszj IS NULL OR ysjs IS NULL"),
               0);
