@@ -389,6 +389,34 @@ bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
                days);
 }
 
+// One month of the customer statement's rows per customer and date: how
+// many rows the statement shows for them (their movements grouped by
+// document, kind, product and salesman, compared as the statement compares
+// them: as texts, sales of both types as one kind) and their change to the
+// balance, with what its sum leaves out (low). The openings are no
+// statement row; the openings' month takes every earlier day.
+bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month) {
+    const SqlParams days{month == kFirstMonth ? std::string("0000-01-01") : month + "-01", NextMonth(month) + "-01"};
+    return db.ExeSQL("DELETE FROM receivable_statement_days WHERE djdate >= ?1 AND djdate < ?2", days) &&
+           db.ExeSQL(
+               "WITH rows AS MATERIALIZED (SELECT khdm, djdate, ifnull(CAST(djbh AS TEXT), '') AS djbh, "
+               "CASE WHEN djtypebh IN ('203', '501', '301', '302') THEN CAST(djtypebh AS TEXT) ELSE '201' END AS kind, "
+               "ifnull(CAST(spdm AS TEXT), '') AS spdm, ifnull(CAST(zydm AS TEXT), '') AS zydm, "
+               + std::string(kReceivableBalanceChange) + " AS chg FROM ShouldCollection "
+               "WHERE djtypebh IN ('201', '202', '203', '501', '301', '302') AND djdate >= ?1 AND djdate < ?2), "
+               "sums AS MATERIALIZED (SELECT khdm, djdate, total(chg) AS chg FROM rows GROUP BY khdm, djdate), "
+               "lows AS (SELECT khdm, djdate, total(chg) AS chg FROM ("
+               " SELECT khdm, djdate, chg FROM rows UNION ALL SELECT khdm, djdate, -chg FROM sums)"
+               " GROUP BY khdm, djdate), "
+               "counts AS (SELECT khdm, djdate, count(*) AS n FROM "
+               "(SELECT DISTINCT khdm, djdate, djbh, kind, spdm, zydm FROM rows) GROUP BY khdm, djdate) "
+               "INSERT INTO receivable_statement_days (khdm, djdate, n, chg, chg_low) "
+               "SELECT s.khdm, s.djdate, c.n, s.chg, l.chg FROM sums s "
+               "JOIN lows l ON l.khdm = s.khdm AND l.djdate = s.djdate "
+               "JOIN counts c ON c.khdm = s.khdm AND c.djdate = s.djdate",
+               days);
+}
+
 // One month's totals of a ledger's movements per key (the tax movements per
 // invoicing unit, the salary ledger's per employee): `table` (months, key,
 // qc, qc_low, n) rebuilt from the column `amount` of the view `rows`, with
@@ -475,6 +503,7 @@ const char* FamilyName(AnalysisTotals family) {
         case AnalysisTotals::BoxLots: return "boxlots";
         case AnalysisTotals::Expenses: return "expenses";
         case AnalysisTotals::Purchases: return "purchases";
+        case AnalysisTotals::StatementDays: return "statementdays";
     }
     return "";
 }
@@ -944,6 +973,7 @@ bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSid
         days.oneDay() ? (days.linesOnly ? days.first + kLinesMark : days.first) : days.month;
     return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, f.mark FROM "
                      "(SELECT 'receivables' AS family, 1 AS sales_side, ?1 AS mark UNION ALL SELECT 'sales', 1, ?1 "
+                     "UNION ALL SELECT 'statementdays', 1, ?1 "
                      "UNION ALL SELECT 'profit', 0, ?1 UNION ALL SELECT ?4, 0, ?1 "
                      "UNION ALL SELECT 'tax', 0, ?1 UNION ALL SELECT 'payroll', 0, ?1 "
                      "UNION ALL SELECT 'expenses', 0, ?3) f "
@@ -1042,6 +1072,7 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
             case AnalysisTotals::BoxLots: ok = RebuildBoxLots(db, month); break;
             case AnalysisTotals::Expenses: ok = RebuildExpenseMark(db, mark); break;
             case AnalysisTotals::Purchases: ok = RebuildPurchases(db, month); break;
+            case AnalysisTotals::StatementDays: ok = RebuildStatementDays(db, month); break;
         }
     }
     // A month's rebuild takes the marks of its days with it.
@@ -1125,6 +1156,8 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
            db.ExeSQL("DELETE FROM expense_lines_stale "
                      "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM receivable_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
+           db.ExeSQL("DELETE FROM receivable_statement_days "
+                     "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM tax_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM payroll_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteProfitMonthsOutside(db) &&

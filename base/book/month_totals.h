@@ -26,7 +26,8 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 // movements, the sales lines by customer, product and salesman, the profit
 // analyses' sources, the tax movements by invoicing unit, the salary
 // ledger's movements by employee, the expense rows, the box and lot list's
-// lines per day, and the purchase receipts' lines by supplier and product.
+// lines per day, the purchase receipts' lines by supplier and product, and
+// the customer statement's rows per customer and date.
 // Each month the refresh above rebuilds is left marked for every family but
 // the box and lot days and the purchases (marked by their own triggers);
 // RefreshAnalysisTotals runs that refresh (but for the ledger's cost legs
@@ -39,7 +40,7 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 inline constexpr char kReceivableBalanceChange[] =
     "(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs)";
 
-enum class AnalysisTotals { Receivables, Sales, Profit, Tax, Payroll, BoxLots, Expenses, Purchases };
+enum class AnalysisTotals { Receivables, Sales, Profit, Tax, Payroll, BoxLots, Expenses, Purchases, StatementDays };
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 // The same for a reader of the family's whole months [firstMonth,
 // lastMonth] ('yyyy-mm') only: the marked months outside them wait for a

@@ -193,7 +193,7 @@ bool CostThread::refreshStoredTotals(const std::function<bool()>& goOn) {
     if (!RefreshMonthTotals(db)) return false;
     for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Tax,
                                   AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses,
-                                  AnalysisTotals::Purchases}) {
+                                  AnalysisTotals::Purchases, AnalysisTotals::StatementDays}) {
         if (!goOn()) return true;
         if (!RefreshAnalysisTotals(db, family)) return false;
     }

@@ -212,7 +212,8 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
         if (!RefreshMonthTotals(db)) throw std::runtime_error("the monthly totals could not be built");
         for (const auto family :
              {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
-              AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases})
+              AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases,
+              AnalysisTotals::StatementDays})
             if (!RefreshAnalysisTotals(db, family)) throw std::runtime_error("the monthly totals could not be built");
         return std::int64_t{0};
     });

@@ -110,52 +110,153 @@ Movements ReadMovements(TORVO_BaseDataModule& db, const std::string& filter, con
     return read;
 }
 
-// The opening row with the balance before the range, then one row per group
-// of the range's movements (one date, document, kind, customer, product and
-// salesman), their amounts added. The groups are put in order in memory, so
-// that the page's place costs no sort of the wide rows in SQL.
+// Writes the statement's rows in order into the page: each row's change
+// goes into the running balance, and the rows at places first..first +
+// size - 1 are kept. A writer may start at a later place with the balance
+// before it, when the rows before are known only by their count and sum.
+class PageWriter {
+public:
+    PageWriter(DataSet& rows, std::int64_t first, std::int64_t size) : rows_(rows), first_(first), size_(size) {
+        for (const char* name : kTextColumns) rows.addField(name, FieldType::String);
+        rows.addField("qcys", FieldType::Float);
+        for (const char* name : {"ywlx", "djbh", "spdm", "spmc", "zydm", "zymc"})
+            rows.addField(name, FieldType::String);
+        for (const char* name : kAmountColumns) rows.addField(name, FieldType::Float);
+        rows.addField("ysye", FieldType::Float);
+    }
+
+    // The rows before `position` are taken as written, their changes as
+    // `balance`.
+    void startAt(std::int64_t position, const ExactSum& balance) {
+        position_ = position;
+        balance_ = balance;
+    }
+
+    void add(const Movement& shown, double qcys, const double (&amounts)[std::size(kAmountColumns)]) {
+        const auto& [xsje, thje, hkyh, hkje, yszj, ysjs] = amounts;
+        balance_.add(qcys + xsje + yszj - thje - hkyh - hkje - ysjs);
+        const std::int64_t at = position_++;
+        if (at < first_ || at - first_ >= size_) return;
+        rows_.appendRow({Cell{std::to_string(at - first_ + 1)}, Cell{shown.djdate}, Cell{shown.khdm},
+                         Cell{std::string()}, Cell{qcys}, Cell{shown.ywlx}, Cell{shown.djbh}, Cell{shown.spdm},
+                         Cell{std::string()}, Cell{shown.zydm}, Cell{std::string()}, Cell{xsje}, Cell{thje},
+                         Cell{hkyh}, Cell{hkje}, Cell{yszj}, Cell{ysjs}, Cell{balance_.value()}});
+    }
+
+    // The opening row: its date and customer shown empty, salesman "0".
+    void addOpening(double opening) { add(Movement{"", "", "期初", "", "", "0", {}}, opening, {}); }
+
+    // One row per group of the movements (one date, document, kind,
+    // customer, product and salesman), their amounts added; `onRow` sees
+    // each row's amounts before it is written.
+    template <class OnRow>
+    void addGroups(const Movements& movements, OnRow&& onRow) {
+        const auto& order = movements.order;
+        for (std::size_t group = 0; group < order.size();) {
+            const Movement& shown = movements.rows[order[group]];
+            ExactSum amounts[std::size(kAmountColumns)];
+            std::size_t next = group;
+            for (; next < order.size() && movements.rows[order[next]].key() == shown.key(); ++next)
+                for (std::size_t i = 0; i < std::size(kAmountColumns); ++i)
+                    amounts[i].add(movements.rows[order[next]].amounts[i]);
+            double added[std::size(kAmountColumns)];
+            for (std::size_t i = 0; i < std::size(kAmountColumns); ++i) added[i] = amounts[i].value();
+            onRow(added);
+            add(shown, 0.0, added);
+            group = next;
+        }
+    }
+
+    std::int64_t position() const { return position_; }
+
+private:
+    DataSet& rows_;
+    const std::int64_t first_, size_;
+    std::int64_t position_ = 0;
+    ExactSum balance_;
+};
+
+// The opening row with the balance before the range, then every group of
+// the range's movements, all read and put in order in memory, so that the
+// page's place costs no sort of the wide rows in SQL.
 StatementPage ReadStatement(TORVO_BaseDataModule& db, const std::string& filter, const SqlParams& params,
                             double opening, std::int64_t first, std::int64_t size) {
     StatementPage page;
-    DataSet& rows = page.rows;
-    for (const char* name : kTextColumns) rows.addField(name, FieldType::String);
-    rows.addField("qcys", FieldType::Float);
-    for (const char* name : {"ywlx", "djbh", "spdm", "spmc", "zydm", "zymc"}) rows.addField(name, FieldType::String);
-    for (const char* name : kAmountColumns) rows.addField(name, FieldType::Float);
-    rows.addField("ysye", FieldType::Float);
-
-    ExactSum balance, sums[std::size(kAmountColumns)];
-    std::int64_t position = 0;
-    auto addRow = [&](const Movement& shown, double qcys, const double (&amounts)[std::size(kAmountColumns)]) {
+    PageWriter writer(page.rows, first, size);
+    writer.addOpening(opening);
+    ExactSum sums[std::size(kAmountColumns)];
+    writer.addGroups(ReadMovements(db, filter, params), [&](const double (&amounts)[std::size(kAmountColumns)]) {
         for (std::size_t i = 0; i < std::size(kAmountColumns); ++i) sums[i].add(amounts[i]);
-        const auto& [xsje, thje, hkyh, hkje, yszj, ysjs] = amounts;
-        balance.add(qcys + xsje + yszj - thje - hkyh - hkje - ysjs);
-        const std::int64_t at = position++;
-        if (at < first || at - first >= size) return;
-        rows.appendRow({Cell{std::to_string(at - first + 1)}, Cell{shown.djdate}, Cell{shown.khdm},
-                        Cell{std::string()}, Cell{qcys}, Cell{shown.ywlx}, Cell{shown.djbh}, Cell{shown.spdm},
-                        Cell{std::string()}, Cell{shown.zydm}, Cell{std::string()}, Cell{xsje}, Cell{thje},
-                        Cell{hkyh}, Cell{hkje}, Cell{yszj}, Cell{ysjs}, Cell{balance.value()}});
-    };
-    // The opening row: its date and customer shown empty, salesman "0".
-    addRow(Movement{"", "", "期初", "", "", "0", {}}, opening, {});
+    });
+    page.count = writer.position();
+    for (std::size_t i = 0; i < std::size(kAmountColumns); ++i) page.sums[i] = sums[i].value();
+    return page;
+}
 
-    const Movements movements = ReadMovements(db, filter, params);
-    const auto& order = movements.order;
-    for (std::size_t group = 0; group < order.size();) {
-        const Movement& shown = movements.rows[order[group]];
-        ExactSum amounts[std::size(kAmountColumns)];
-        std::size_t next = group;
-        for (; next < order.size() && movements.rows[order[next]].key() == shown.key(); ++next)
-            for (std::size_t i = 0; i < std::size(kAmountColumns); ++i)
-                amounts[i].add(movements.rows[order[next]].amounts[i]);
-        double added[std::size(kAmountColumns)];
-        for (std::size_t i = 0; i < std::size(kAmountColumns); ++i) added[i] = amounts[i].value();
-        addRow(shown, 0.0, added);
-        group = next;
+// The statement from the stored totals, for a range they serve: the
+// opening balance and the range's sums from the monthly totals, the count
+// of rows and each date's change to the balance from the rows per customer
+// and date, and only the movements of the dates the page reaches read and
+// grouped.
+StatementPage PlaceStatement(TORVO_BaseDataModule& db, const accounts::DateRange& range, const Filters& filters,
+                             std::int64_t first, std::int64_t size) {
+    if (!RefreshAnalysisTotals(db, AnalysisTotals::Receivables) ||
+        !RefreshAnalysisTotals(db, AnalysisTotals::StatementDays, range.sdate.substr(0, 7),
+                               range.edate.substr(0, 7)))
+        throw std::runtime_error("cannot bring the monthly totals up to date");
+    const std::string filter = filters.andClause();
+    StatementPage page;
+
+    SqlParams sumParams;
+    DataSet totals;
+    if (db.ExeSQL(totals,
+                  "SELECT total(q), total(xs), total(th), total(yh), total(hk), total(zj), total(js) FROM " +
+                      accounts::MovementSums(range, true, filter, filters.params(), sumParams),
+                  sumParams) != 1)
+        throw std::runtime_error("cannot read the statement's totals");
+    const double opening = totals.field(0).asFloat();
+    for (std::size_t i = 0; i < std::size(kAmountColumns); ++i) page.sums[i] = totals.field(int(i) + 1).asFloat();
+
+    // Each date's rows and change, in the statement's order.
+    struct Day {
+        std::string djdate;
+        std::int64_t rows;
+        double change, changeLow;
+    };
+    std::vector<Day> days;
+    SqlParams dayParams{range.sdate, range.edate};
+    dayParams.insert(dayParams.end(), filters.params().begin(), filters.params().end());
+    if (!db.ExeSQLRows("SELECT djdate, sum(n), total(chg), total(chg_low) FROM receivable_statement_days "
+                       "WHERE djdate >= ?1 AND djdate <= ?2" + filter + " GROUP BY djdate ORDER BY djdate",
+                       dayParams, [&](sqlite3_stmt* st) {
+                           days.push_back({std::string(ColumnText(st, 0)), sqlite3_column_int64(st, 1),
+                                           sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
+                       }))
+        throw std::runtime_error("cannot read the statement's days");
+
+    PageWriter writer(page.rows, first, size);
+    writer.addOpening(opening);
+    ExactSum balance;
+    balance.add(opening);
+    std::int64_t position = 1;
+    std::size_t day = 0;
+    // The dates wholly before the page count and add up without reading.
+    for (; day < days.size() && position + days[day].rows <= first; ++day) {
+        position += days[day].rows;
+        balance.add(days[day].change);
+        balance.add(days[day].changeLow);
     }
     page.count = position;
-    for (std::size_t i = 0; i < std::size(kAmountColumns); ++i) page.sums[i] = sums[i].value();
+    for (std::size_t d = day; d < days.size(); ++d) page.count += days[d].rows;
+    if (day == days.size() || position >= first + size) return page;
+    // The dates from there to the one that holds the page's last row.
+    std::size_t last = day;
+    for (std::int64_t end = position + days[day].rows; last + 1 < days.size() && end < first + size;)
+        end += days[++last].rows;
+    SqlParams params{days[day].djdate, days[last].djdate};
+    params.insert(params.end(), filters.params().begin(), filters.params().end());
+    writer.startAt(position, balance);
+    writer.addGroups(ReadMovements(db, filter, params), [](const double (&)[std::size(kAmountColumns)]) {});
     return page;
 }
 
@@ -182,14 +283,17 @@ public:
             std::int64_t page = 1, size = 20;
             ReadPage(request, page, size);
             const Filters filters = accounts::MovementFilters(request);
-            const double opening = Opening(request, *range, filters);
-            SqlParams params{range->sdate, range->edate};
-            params.insert(params.end(), filters.params().begin(), filters.params().end());
-            const std::string filter = filters.andClause();
-
             // A page past any row the statement could hold reads none.
             const std::int64_t first = page - 1 > INT64_MAX / size ? INT64_MAX : (page - 1) * size;
-            StatementPage read = ReadStatement(db(), filter, params, opening, first, size);
+            StatementPage read;
+            if (accounts::TotalsServe(request, *range)) {
+                read = PlaceStatement(db(), *range, filters, first, size);
+            } else {
+                const double opening = Opening(*range, filters);
+                SqlParams params{range->sdate, range->edate};
+                params.insert(params.end(), filters.params().begin(), filters.params().end());
+                read = ReadStatement(db(), filters.andClause(), params, opening, first, size);
+            }
             DataSet& rows = read.rows;
             NameFiller().fill(rows);
             for (rows.first(); !rows.eof(); rows.next()) {
@@ -211,24 +315,17 @@ public:
     }
 
 private:
-    // The receivable before the range under the filters: from the stored
-    // monthly totals where they serve, else from every earlier movement.
-    double Opening(const Json& request, const accounts::DateRange& range, const Filters& filters) {
-        SqlParams params;
-        std::string sql;
-        if (accounts::TotalsServe(request, range)) {
-            if (!RefreshAnalysisTotals(db(), AnalysisTotals::Receivables))
-                throw std::runtime_error("cannot bring the monthly totals up to date");
-            sql = "SELECT total(q) FROM " +
-                  accounts::MovementSums(range, false, filters.andClause(), filters.params(), params);
-        } else {
-            params = {range.sdate};
-            params.insert(params.end(), filters.params().begin(), filters.params().end());
-            sql = std::string("SELECT total(") + accounts::kBalanceChange +
-                  ") FROM ShouldCollection WHERE djdate < ?" + filters.andClause();
-        }
+    // The receivable before the range under the filters, from every
+    // earlier movement (the stored totals do not serve the range).
+    double Opening(const accounts::DateRange& range, const Filters& filters) {
+        SqlParams params{range.sdate};
+        params.insert(params.end(), filters.params().begin(), filters.params().end());
         DataSet found;
-        if (db().ExeSQL(found, sql, params) != 1) throw std::runtime_error("cannot read the opening balance");
+        if (db().ExeSQL(found,
+                        std::string("SELECT total(") + accounts::kBalanceChange +
+                            ") FROM ShouldCollection WHERE djdate < ?" + filters.andClause(),
+                        params) != 1)
+            throw std::runtime_error("cannot read the opening balance");
         return found.field(0).asFloat();
     }
 };

@@ -117,6 +117,74 @@ TEST_F(CustomerStatementTest, ACategoryAndFiltersOnProductAndSalesman) {
     EXPECT_EQ(lines(statement("", R"(,"zydm":"-1")")), (std::vector<std::string>{"期初  0", "销售 S-A 20"}));
 }
 
+// A range from February 1900 on is placed from the rows stored per customer
+// and date, reading only the dates the page reaches; one from January 1900
+// reads every movement of the range. With nothing dated between, both give
+// the same statement: every page of each is compared, before and after
+// writes that change a later receipt's rows without touching its amounts.
+TEST_F(CustomerStatementTest, PagesPlacedFromStoredDatesMatchEveryMovementRead) {
+    opening("QC-1", "KH-A", 100, "2023-12-31");
+    opening("QC-2", "KH-B", 70, "2023-12-31", "ZY-2");
+    sale("S-1", "201", "2024-04-02", "KH-A", {{"SP-1", 2, 10}, {"SP-2", 1, 5}, {"SP-1", 1, 7, "ZY-2"}});
+    sale("S-2", "202", "2024-04-02", "KH-A", {{"SP-2", 3, 4}});
+    sale("S-3", "201", "2024-04-02", "KH-B", {{"SP-1", 1, 30}});
+    sale("S-4", "201", "2024-04-20", "KH-C", {{"SP-2", 2, 8}, {"SP-1", 1, 1}});
+    sale("R-1", "203", "2024-04-21", "KH-A", {{"SP-1", 1, 10}});
+    adjustment("J-1", "301", "2024-04-21", "KH-B", 12);
+    // May: one receipt settles lines of two products and salesmen of two
+    // sales, another an adjustment and an opening.
+    receipt("K-1", "2024-05-03", "KH-A",
+            {{"S-1-1", "S-1", "201", 1, 10}, {"S-1-2", "S-1", "201", 0, 5}, {"S-1-3", "S-1", "201", 0, 7},
+             {"S-2-1", "S-2", "202", 0, 12}});
+    receipt("K-2", "2024-05-03", "KH-B", {{"J-1-1", "J-1", "301", 0, 12}, {"QC-2", "QC-QC-2", "002", 2, 30}});
+    sale("S-5", "201", "2024-05-17", "KH-A", {{"SP-2", 1, 3}});
+    adjustment("J-2", "302", "2024-06-01", "KH-C", 4);
+    receipt("K-3", "2024-06-30", "KH-C", {{"S-4-1", "S-4", "201", 0, 16}, {"S-4-2", "S-4", "201", 0, 1}});
+
+    // Every page of the statement of `who` by both ways, at page sizes
+    // that cut dates in every place.
+    auto compareEveryPage = [&](const std::string& what) {
+        for (const std::string who : {"KH-A", "KH-C", "_KH-G", ""}) {
+            for (int size : {1, 2, 3, 5, 40}) {
+                const std::string tail = R"(","khdm":")" + who + R"(","Rows":")" + std::to_string(size) + R"(","page":")";
+                for (int page = 1;; ++page) {
+                    const Json placed = list(R"({"sdate":"1900-02-01","edate":"2024-06-30)" + tail +
+                                             std::to_string(page) + R"("})");
+                    const Json whole = list(R"({"sdate":"1900-01-01","edate":"2024-06-30)" + tail +
+                                            std::to_string(page) + R"("})");
+                    const std::string where = what + ": " + who + " page " + std::to_string(page) + " of " +
+                                              std::to_string(size);
+                    ASSERT_EQ(placed.I("ReturnCode"), 0) << where << " " << placed.S("MSG");
+                    EXPECT_EQ(lines(placed), lines(whole)) << where;
+                    EXPECT_EQ(column(placed, "xh"), column(whole, "xh")) << where;
+                    EXPECT_EQ(column(placed, "spdm"), column(whole, "spdm")) << where;
+                    EXPECT_EQ(column(placed, "zydm"), column(whole, "zydm")) << where;
+                    for (const char* key : {"total", "xshj", "thhj", "hkhj", "yhhj", "zjhj", "jshj"})
+                        EXPECT_EQ(placed.S(key), whole.S(key)) << where << " " << key;
+                    if (records(whole).empty()) break;
+                }
+            }
+        }
+    };
+    compareEveryPage("as written");
+    // The opening, S-1's three products and salesmen, S-2, R-1, K-1's
+    // three, S-5.
+    const std::string ofA = R"({"sdate":"1900-02-01","edate":"2024-06-30","khdm":"KH-A"})";
+    EXPECT_EQ(list(ofA).I("total"), 10);
+
+    // Two settled lines change product and a third goes: S-1 is one row
+    // now, the May receipt K-1 two (SP-2 of ZY-1 three times, the gone
+    // line) and the June receipt K-3 one; the receipts' amounts do not
+    // change. A new receipt in April and a sale in June add rows.
+    ASSERT_TRUE(exec("UPDATE t03a02 SET spdm = 'SP-2' WHERE mxguid = 'S-1-1'"));
+    ASSERT_TRUE(exec("UPDATE t03a02 SET spdm = 'SP-2' WHERE mxguid = 'S-4-2'"));
+    ASSERT_TRUE(exec("DELETE FROM t03a02 WHERE mxguid = 'S-1-3'"));
+    receipt("K-4", "2024-04-20", "KH-C", {{"S-4-1", "S-4", "201", 0, 1}});
+    sale("S-6", "201", "2024-06-30", "KH-C", {{"SP-1", 1, 2}});
+    compareEveryPage("after the changes");
+    EXPECT_EQ(list(ofA).I("total"), 7);
+}
+
 TEST_F(CustomerStatementTest, UnusableRequests) {
     EXPECT_EQ(expectAnswer({"not JSON", "GetList", "sdate", 2, "传入数据格式错误"}).S("Records"), "{}");
     EXPECT_EQ(expectAnswer({"no date", "GetList", R"({"sdate":"x","edate":"2024-04-30"})", 2, "传入数据格式错误"})

@@ -26,7 +26,8 @@ protected:
         sheet("2024-12-31");
         for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
                                       AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
-                                      AnalysisTotals::BoxLots, AnalysisTotals::Purchases})
+                                      AnalysisTotals::BoxLots, AnalysisTotals::Purchases,
+                                      AnalysisTotals::StatementDays})
             ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
         ASSERT_EQ(count("analysis_totals_stale"), 0);
     }
@@ -527,7 +528,7 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-P', 'XS-P-1', 'SP-1', 1, 9)"));
     sheet("2024-12-31");
     EXPECT_EQ(count("purchase_days_stale") + count("month_totals_stale"), 0);
-    EXPECT_EQ(families(), "boxlots expenses payroll profit profitrates receivables sales tax");
+    EXPECT_EQ(families(), "boxlots expenses payroll profit profitrates receivables sales statementdays tax");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
 }
