@@ -181,9 +181,11 @@ int main(int argc, char** argv) {
         options.spec.flowLines = 20000;
     };
     bench.prepare = [] {
-        // The bare statements read the stored monthly totals: bring them up
-        // to date as the pages do before they read them.
-        if (!RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Receivables))
+        // The bare statements read the stored monthly totals, the pages
+        // those and the statement's rows per date: bring them up to date as
+        // the pages do before they read them.
+        if (!RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Receivables) ||
+            !RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::StatementDays))
             throw std::runtime_error("the monthly totals could not be rebuilt");
         readFixture();
         benchmark::RegisterBenchmark("Receivables/year/dispatch",

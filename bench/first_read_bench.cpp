@@ -4,8 +4,10 @@
 //     statement (Tp0513), the sales statistics by customer (Tp0211), the
 //     monthly sales trend by customer (Tp0216), the profit analyses by
 //     customer, drug and salesman (Tp051402, Tp051404, Tp051406), the
-//     expense detail by customer name, first page (Tp051504), and the
-//     receivables query (Tp0215), each over the twelve months up to today;
+//     expense detail by customer name, first page (Tp051504), the
+//     receivables query (Tp0215) and the statement of the customer with the
+//     most sales, first page (Tp021503), each over the twelve months up to
+//     today;
 //   - the changes: (a) three sales of eight lines saved today, (b) a
 //     purchase receipt of ten lines dated a year back, (c) a full cost
 //     recomputation asked for (as the recost pages ask), each followed by
@@ -34,7 +36,7 @@
 // without one, a book of the generator's default size with sales, flows,
 // receipts, finance documents and accrual rules is made first. The run is
 // skipped when a package is not built. It copies the book once for every
-// report and change (36 times) into a folder under TMPDIR, besides the
+// report and change (40 times) into a folder under TMPDIR, besides the
 // harness's first copy: give TMPDIR room for a copy.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -308,6 +310,7 @@ std::vector<Report> Reports() {
         {"ProfitBySalesman", "Tp051406", "{" + period + "}"},
         {"ExpenseDetail", "Tp051504", "{" + period + R"(,"sortfield":"khmc","page":"1","Rows":"20"})"},
         {"Receivables", "Tp0215", "{" + period + "}"},
+        {"Statement", "Tp021503", "{" + period + R"(,"khdm":")" + fx.khdm + R"(","page":"1","Rows":"20"})"},
     };
 }
 
@@ -393,8 +396,8 @@ int main(int argc, char** argv) {
     benchkit::Bench bench;
     bench.name = "first_read_bench";
     bench.packages = {"Plug_p0512",   "Plug_p0513",   "Plug_p0211",   "Plug_p0216", "Plug_p051402",
-                      "Plug_p051404", "Plug_p051406", "Plug_p051504", "Plug_p0215", "Plug_p020101",
-                      "Plug_p010101", "Plug_Kjkm"};
+                      "Plug_p051404", "Plug_p051406", "Plug_p051504", "Plug_p0215", "Plug_p021503",
+                      "Plug_p020101", "Plug_p010101", "Plug_Kjkm"};
     bench.generating = "one of the default size with sales, flows, receipts, finance documents and accrual rules";
     bench.sizeBook = [](bookgen::GenerateOptions& options) {
         options.spec.openingMonths = 2;
