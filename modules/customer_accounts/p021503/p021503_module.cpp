@@ -2,9 +2,11 @@
 // receivable before the range, then every movement of the range in date
 // order (the lines of one document for one product and salesman on one
 // date as one row), each with the balance after it; paged, with the totals
-// of the whole range. It reads the receivable movements (ShouldCollection),
-// the opening balance from their stored monthly totals where they serve,
-// and writes nothing but those totals.
+// of the whole range. It reads the receivable movements (ShouldCollection);
+// where the stored totals serve, the opening balance and the sums from their
+// monthly totals and the page's place from the statement's rows stored per
+// customer and date, so that only the dates the page shows are read. It
+// writes nothing but those totals.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -200,9 +202,11 @@ StatementPage ReadStatement(TORVO_BaseDataModule& db, const std::string& filter,
 // grouped.
 StatementPage PlaceStatement(TORVO_BaseDataModule& db, const accounts::DateRange& range, const Filters& filters,
                              std::int64_t first, std::int64_t size) {
-    if (!RefreshAnalysisTotals(db, AnalysisTotals::Receivables) ||
-        !RefreshAnalysisTotals(db, AnalysisTotals::StatementDays, range.sdate.substr(0, 7),
-                               range.edate.substr(0, 7)))
+    // The monthly totals are read up to the range's end, the rows per date
+    // within the range.
+    const std::string firstMonth = range.sdate.substr(0, 7), lastMonth = range.edate.substr(0, 7);
+    if (!RefreshAnalysisTotals(db, AnalysisTotals::Receivables, "", lastMonth) ||
+        !RefreshAnalysisTotals(db, AnalysisTotals::StatementDays, firstMonth, lastMonth))
         throw std::runtime_error("cannot bring the monthly totals up to date");
     const std::string filter = filters.andClause();
     StatementPage page;
