@@ -402,8 +402,8 @@ bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month) {
                "WITH rows AS MATERIALIZED (SELECT khdm, djdate, ifnull(CAST(djbh AS TEXT), '') AS djbh, "
                "CASE WHEN djtypebh IN ('203', '501', '301', '302') THEN CAST(djtypebh AS TEXT) ELSE '201' END AS kind, "
                "ifnull(CAST(spdm AS TEXT), '') AS spdm, ifnull(CAST(zydm AS TEXT), '') AS zydm, "
-               + std::string(kReceivableBalanceChange) + " AS chg FROM ShouldCollection "
-               "WHERE djtypebh IN ('201', '202', '203', '501', '301', '302') AND djdate >= ?1 AND djdate < ?2), "
+               + std::string(kReceivableBalanceChange) + " AS chg FROM ShouldCollection WHERE djtypebh IN " +
+               kStatementMovementTypes + " AND djdate >= ?1 AND djdate < ?2), "
                "sums AS MATERIALIZED (SELECT khdm, djdate, total(chg) AS chg FROM rows GROUP BY khdm, djdate), "
                "lows AS (SELECT khdm, djdate, total(chg) AS chg FROM ("
                " SELECT khdm, djdate, chg FROM rows UNION ALL SELECT khdm, djdate, -chg FROM sums)"

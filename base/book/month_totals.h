@@ -40,6 +40,11 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 inline constexpr char kReceivableBalanceChange[] =
     "(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs)";
 
+// The movements the customer statement shows (every kind but the openings,
+// '002'), as an SQL list: its stored rows per date (the family
+// StatementDays) count the same ones.
+inline constexpr char kStatementMovementTypes[] = "('201', '202', '203', '501', '301', '302')";
+
 enum class AnalysisTotals { Receivables, Sales, Profit, Tax, Payroll, BoxLots, Expenses, Purchases, StatementDays };
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 // The same for a reader of the family's whole months [firstMonth,

@@ -40,9 +40,9 @@ constexpr char kNoSalesman[] = "其他销售员";
 // with its own parameters: one row per movement, in no order. Columns as
 // read by ReadMovements.
 std::string MovementsOfTheRange(const std::string& filter) {
-    return "SELECT djdate, djbh, djtypebh, khdm, spdm, zydm, xsje, hkyh, hkje, yszj, ysjs FROM ShouldCollection "
-           "WHERE djtypebh IN ('201', '202', '203', '501', '301', '302') AND djdate >= ?1 AND djdate <= ?2" +
-           filter;
+    return std::string("SELECT djdate, djbh, djtypebh, khdm, spdm, zydm, xsje, hkyh, hkje, yszj, ysjs "
+                       "FROM ShouldCollection WHERE djtypebh IN ") +
+           kStatementMovementTypes + " AND djdate >= ?1 AND djdate <= ?2" + filter;
 }
 
 // The kind of movement a statement row shows.
