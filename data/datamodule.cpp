@@ -232,7 +232,7 @@ bool TORVO_BaseDataModule::Open() {
     };
     if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    turns::InstallBusyWait(db, this);
     if (RegisterJetFunctions(db) != SQLITE_OK) return fail(sqlite3_errmsg(db));
     // Reading the schema proves the file is one of ours; then the journal
     // and the foreign keys; then a page cache of up to 64 MB (taken as it
@@ -379,6 +379,7 @@ bool TORVO_BaseDataModule::ApplyUpgradeSteps(int fromVersion, std::string& error
 
 void TORVO_BaseDataModule::Close() {
     if (!db_) return;
+    turns::Forget(this);
     if (level_ > 0) TLog::Warn("-------------事务未关闭------------ 关闭连接，未提交的修改已回滚");
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     // Every kept statement finalized first, so the file is really closed.
@@ -400,6 +401,18 @@ bool TORVO_BaseDataModule::RefreshConn() {
 void TORVO_BaseDataModule::ensureOpen() {
     if (db_) return;
     if (!Open()) throw DataModuleError("数据库连接失败：" + file_.string());
+}
+
+bool TORVO_BaseDataModule::TakeGaveWay() { return std::exchange(turns_.gaveWay, false); }
+
+bool TORVO_BaseDataModule::gaveWayJustNow() {
+    if (!turns_.givesWay || !db_) return false;
+    // Interrupted; or, having given way already, the lock not waited for
+    // or the transaction the interruption rolled back.
+    const int code = sqlite3_errcode(db_) & 0xff;
+    if (code != SQLITE_INTERRUPT && !(turns_.gaveWay && (code == SQLITE_BUSY || lost_))) return false;
+    turns_.gaveWay = true;
+    return true;
 }
 
 bool TORVO_BaseDataModule::execPlain(const char* sql, std::string* error) {
@@ -446,7 +459,14 @@ int TORVO_BaseDataModule::BeginTrans() {
     std::string error;
     const std::string sql =
         level_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT orvo_level_" + std::to_string(level_ + 1);
+    // Taking the write lock: work of this process that gives way lets go
+    // of it meanwhile.
+    const turns::Wanting wanting(level_ == 0 && !turns_.givesWay);
     if (!execPlain(sql.c_str(), &error)) {
+        if (gaveWayJustNow()) {
+            TLog::Debug("后台工作让出数据库：" + error);
+            throw DataModuleError("开始事务失败：" + error);
+        }
         TLog::Error("开始事务失败：" + error);
         throw DataModuleError("开始事务失败：" + error);
     }
@@ -549,8 +569,12 @@ bool TORVO_BaseDataModule::execForm(std::string_view sql, const Binder& bind,
         }
     }
     if (!ok) {
-        TLog::Error("SQL语句执行失败：" + std::string(sql));
-        TLog::ErrorEx(DataModuleError(error));
+        if (gaveWayJustNow()) {
+            TLog::Debug("后台工作让出数据库，语句中断：" + std::string(sql));
+        } else {
+            TLog::Error("SQL语句执行失败：" + std::string(sql));
+            TLog::ErrorEx(DataModuleError(error));
+        }
         markFailed();
     }
     return ok;
@@ -631,8 +655,12 @@ int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Bi
             qry.clear();
         }
     }
-    TLog::Error("SQL语句执行失败：" + std::string(sql));
-    TLog::Error("错误信息：" + error);
+    if (gaveWayJustNow()) {
+        TLog::Debug("后台工作让出数据库，语句中断：" + std::string(sql));
+    } else {
+        TLog::Error("SQL语句执行失败：" + std::string(sql));
+        TLog::Error("错误信息：" + error);
+    }
     if (!noRows) markFailed();
     return -1;
 }

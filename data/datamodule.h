@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "common/dataset.h"
+#include "data/book_turns.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -130,6 +131,13 @@ public:
     // with the message naming the step in `error`, at the first step that
     // fails (the book keeps the steps before it).
     bool ApplyUpgradeSteps(int fromVersion, std::string& error);
+
+    // ---- turns at the write lock (data/book_turns.h) ----
+    bool GivesWay() const { return turns_.givesWay; }
+    // Whether the connection gave way since this was last asked (cleared
+    // by asking): what it was doing was rolled back and is still to do.
+    bool TakeGaveWay();
+    ConnectionTurns& Turns() { return turns_; }
 
     // ---- SQL ----
     // Execute form: runs one statement; rows it returns are skipped.
@@ -257,6 +265,7 @@ private:
     std::string refusal_;
     sqlite3* db_ = nullptr;
     int level_ = 0;
+    ConnectionTurns turns_;
     std::vector<bool> failed_;  // per open level: a statement failed in it
     bool lost_ = false;         // the engine rolled the whole transaction back
     std::vector<std::pair<int, std::function<void()>>> onCommit_;  // level given at, action
@@ -269,6 +278,9 @@ private:
     bool bringForward();
     void markFailed();
     bool execPlain(const char* sql, std::string* error = nullptr);
+    // Whether the statement that just failed was interrupted because this
+    // connection gives way (recorded as such): not a fault to log.
+    bool gaveWayJustNow();
     bool execForm(std::string_view sql, const Binder& bind,
                   const std::function<void(sqlite3_stmt*)>* onRow = nullptr);
     int queryForm(DataSet& qry, std::string_view sql, const Binder& bind);

@@ -1256,7 +1256,8 @@ bool RebuildEachMark(TORVO_BaseDataModule& db, const std::string& query, const S
         DataSet mark;
         const int found = db.ExeSQL(mark, query, params);
         if (found < 0) return false;
-        if (found == 0 || !goOn()) return true;
+        // Work that gives way begins no step while the book is wanted.
+        if (found == 0 || !goOn() || (db.GivesWay() && BookWanted())) return true;
         if (!rebuild(mark)) return false;
     }
 }
@@ -1311,7 +1312,10 @@ bool RefreshLedgerFor(TORVO_BaseDataModule& db, const std::string& firstMonth, c
 
 }  // namespace
 
-bool RefreshMonthTotals(TORVO_BaseDataModule& db) { return RefreshLedger(db, true); }
+bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
+    const ReaderTurn turn(db);
+    return RefreshLedger(db, true);
+}
 
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
     return RefreshAnalysisTotals(db, family, "", "9999-12");
@@ -1319,6 +1323,7 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
 
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
                            const std::string& lastMonth) {
+    const ReaderTurn turn(db);
     // The box and lot days and the purchases are marked by triggers of
     // their own, not by the rebuild of the months above.
     if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases &&
@@ -1366,6 +1371,7 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
 }
 
 bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth) {
+    const ReaderTurn turn(db);
     // The rate keys are read for every month up to the last.
     if (!RefreshLedgerFor(db, "", lastMonth) ||
         !RefreshAnalysisTotals(db, AnalysisTotals::Profit, firstMonth, lastMonth))

@@ -20,6 +20,11 @@ namespace orvo {
 // Rebuilds every stale month's totals from the views, each month in a
 // transaction of its own (a level of the caller's when one is open). False
 // when a statement fails: that month's rebuild is undone and it stays stale.
+// This and the refreshes below are a reader's turn (data/book_turns.h) on
+// a connection that does not give way: the cost thread's catching up lets
+// go of the book at once, and another program's write lock is waited out
+// rather than answered with a failure. On the cost thread's connection,
+// which gives way, they stop before any step while the book is wanted.
 bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 
 // The stored totals of the analyses, by family: the customers' receivable

@@ -837,7 +837,12 @@ private:
 // A failed run: the log line, and the caller's transaction (when the run
 // was part of one) marked failed. Answers false.
 bool Failed(TORVO_BaseDataModule& db, const std::string& line) {
-    TLog::Error(line);
+    // Work that gave way to another connection is not at fault: it stays
+    // due for whoever comes next.
+    if (db.GivesWay() && db.Turns().gaveWay)
+        TLog::Debug(line);
+    else
+        TLog::Error(line);
     if (db.InTransaction()) db.FailTransaction();
     return false;
 }
@@ -953,6 +958,9 @@ bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precisio
     const RuleSet* set = RuleSetOf(type);
     if (!set) return Failed(db, "执行所有规则时失败：规则类型无效(" + type + ")");
     TLog::Debug("执行所有规则。类型：" + type + " 【1:预提，2:工作提成】");
+    // A reader generating what is due before it reads: the background's
+    // catching up gives way, another program's write is waited out.
+    const ReaderTurn turn(db);
     try {
         if (ReadDueRules(db, *set, true).empty()) return true;
 

@@ -109,23 +109,23 @@ bool CostThread::loadPublished() {
     return true;
 }
 
+CostThread::BusyWhile::BusyWhile(CostThread& thread) : thread_(thread) {
+    std::lock_guard lock(thread_.mutex_);
+    thread_.busy_ = true;
+}
+
+CostThread::BusyWhile::~BusyWhile() {
+    std::lock_guard lock(thread_.mutex_);
+    thread_.busy_ = false;
+}
+
 bool CostThread::busy() const {
     std::lock_guard lock(mutex_);
     return busy_;
 }
 
 bool CostThread::runPending() {
-    {
-        std::lock_guard lock(mutex_);
-        busy_ = true;
-    }
-    struct Done {
-        CostThread& thread;
-        ~Done() {
-            std::lock_guard lock(thread.mutex_);
-            thread.busy_ = false;
-        }
-    } done{*this};
+    const BusyWhile busy(*this);
     const auto pending = DjChangeRequest.begin();
     if (!pending) return false;
     // Read before the documents are: a request stored after this is kept.
@@ -151,34 +151,8 @@ bool CostThread::runPending() {
     // is tried again by the next pass).
     loaded_ = false;
     loadPublished();
-    // What the new unit costs move in the stored totals is rebuilt here,
-    // not by the next report, a month at a time: a stop or a new request
-    // comes first (after a run that changed every cost this is long work),
-    // and what is left or fails stays marked for the reports.
-    const auto goOn = [this] {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return false;
-        }
-        return !DjChangeRequest.peek();
-    };
-    if (!RefreshCostMoves(connection(), goOn)) TLog::Error("成本已重算，但按成本的汇总未能更新，报表读取时重建");
-    {
-        std::lock_guard lock(mutex_);
-        ++completed_;
-    }
-    // The saves that asked for the run marked the periods of the periodic
-    // accrual and commission rules they fall in: those are generated again
-    // here rather than by the next report, which would wait on them. What
-    // fails is logged and stays due for the reports.
-    if (goOn()) CatchUpPeriodicRules(connection());
-    // Then what the saves and the rules marked in the stored totals: the
-    // ledger's days and the analyses' months, so that the next report reads
-    // them as they stand. The profit analyses' month still running is left
-    // to its readers: a period that reaches it reads its days from the
-    // documents, and that month rebuilt after every save would cost more
-    // than any read of it.
-    if (goOn() && !refreshStoredTotals(goOn)) TLog::Error("单据已保存，但汇总未能更新，报表读取时重建");
+    catchUpLeft_ = true;
+    catchUp(true);
     // A stored request that could not be cleared is run again, after a
     // pause that grows while the clearing keeps failing.
     if (!cleared) {
@@ -186,6 +160,60 @@ bool CostThread::runPending() {
         return false;
     }
     return true;
+}
+
+bool CostThread::goOn() const {
+    std::lock_guard lock(mutex_);
+    return !stopping_ && !DjChangeRequest.peek() && !BookWanted();
+}
+
+bool CostThread::catchUpStage(const char* failure, const std::function<bool()>& stage) {
+    TORVO_BaseDataModule& db = connection();
+    bool ok;
+    try {
+        ok = stage();
+    } catch (const DataModuleError&) {
+        // The write lock not waited for, as the window wanted the book.
+        if (!db.Turns().gaveWay) throw;
+        ok = false;
+    }
+    if (db.TakeGaveWay()) return false;
+    // What failed stays marked for the reports; the next stage goes on.
+    if (!ok) TLog::Error(failure);
+    return goOn();
+}
+
+void CostThread::catchUp(bool afterRun) {
+    TORVO_BaseDataModule& db = connection();
+    // Every other connection of the program comes first: the window's
+    // report or save interrupts this work and does what it needs itself;
+    // the rest is taken up again once the book is no longer wanted.
+    const GivingWay givingWay(db);
+    db.TakeGaveWay();
+    const auto goOnHere = [this] { return goOn(); };
+    // What the new unit costs move in the stored totals is rebuilt here,
+    // not by the next report, a month at a time.
+    const bool costsDone =
+        !afterRun || catchUpStage("成本已重算，但按成本的汇总未能更新，报表读取时重建",
+                                  [&] { return RefreshCostMoves(db, goOnHere); });
+    if (afterRun) {
+        std::lock_guard lock(mutex_);
+        ++completed_;
+    }
+    if (!costsDone) return;
+    // The saves that asked for the run marked the periods of the periodic
+    // accrual and commission rules they fall in: those are generated again
+    // here rather than by the next report, which would wait on them.
+    if (!catchUpStage("预提和提成规则未能执行，报表读取时执行", [&] { return CatchUpPeriodicRules(db); })) return;
+    // Then what the saves and the rules marked in the stored totals: the
+    // ledger's days and the analyses' months, so that the next report reads
+    // them as they stand. The profit analyses' month still running is left
+    // to its readers: a period that reaches it reads its days from the
+    // documents, and that month rebuilt after every save would cost more
+    // than any read of it.
+    if (!catchUpStage("单据已保存，但汇总未能更新，报表读取时重建", [&] { return refreshStoredTotals(goOnHere); }))
+        return;
+    catchUpLeft_ = false;
 }
 
 bool CostThread::refreshStoredTotals(const std::function<bool()>& goOn) {
@@ -217,7 +245,13 @@ void CostThread::loop() {
                 // here as well, so that its save gets costed while this
                 // program runs.
                 if (!DjChangeRequest.peek()) ResumeStoredCostRequest(connection());
-                if (DjChangeRequest.peek() && runPending()) succeeded();
+                if (DjChangeRequest.peek()) {
+                    if (runPending()) succeeded();
+                } else if (catchUpLeft_ && !BookWanted()) {
+                    // The catching up the window cut short, taken up again.
+                    const BusyWhile busy(*this);
+                    catchUp(false);
+                }
             }
         } catch (const std::exception& e) {
             failed(e.what());

@@ -18,7 +18,11 @@
 // stored totals (RefreshCostMoves), generates the periodic accrual and
 // commission rules' periods that are due (CatchUpPeriodicRules) and
 // rebuilds the stored totals the saves marked (but the profit analyses'
-// month still running), so that no report waits on them.
+// month still running), so that no report finds them to do. That catching
+// up gives way to every other connection of the program
+// (data/book_turns.h): a report or a save of the window interrupts it and
+// never waits on it, and what is left is taken up again once the book is
+// no longer wanted.
 //
 // A run that fails (a read or a write of the book, or anything thrown while
 // computing) leaves the stored costs and the request as they were and is
@@ -93,6 +97,17 @@ private:
     bool loadPublished();
     // One run over the pending request; true when it committed.
     bool runPending();
+    // The catching up that follows a run (`afterRun`: with what the run's
+    // unit costs move, counting the run once that is done), or the rest of
+    // one the window cut short.
+    void catchUp(bool afterRun);
+    // One stage of it; whether to go on to the next: false when the stage
+    // gave way or the thread is to stop or run again. A failure is logged
+    // with `failure`, its marks left to the reports.
+    bool catchUpStage(const char* failure, const std::function<bool()>& stage);
+    // Whether the catching up goes on: not stopping, no request pending,
+    // the book not wanted by another connection of the program.
+    bool goOn() const;
     // The ledger's days and the analyses' months marked stale, but the
     // profit analyses' sources, while `goOn` says so; false when a rebuild
     // failed.
@@ -108,6 +123,14 @@ private:
     bool stopping_ = false;
     std::uint64_t completed_ = 0;
     bool busy_ = false;
+    // Sets busy_ for its life.
+    struct BusyWhile {
+        explicit BusyWhile(CostThread& thread);
+        ~BusyWhile();
+        CostThread& thread_;
+    };
+    // Owned by the thread: catching up is left to do (cut short).
+    bool catchUpLeft_ = false;
     // Owned by the thread: whether the dictionary reflects the stored costs.
     bool loaded_ = false;
     // Failures in a row and the last reason logged.

@@ -1,14 +1,18 @@
 // The stored monthly totals the balance sheet, the statement and the chart
 // series read: they follow every kind of write to the rows they sum, and
 // periods cut at any day give what the row views give.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "base/book/clock.h"
 #include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
+#include "data/book_turns.h"
 #include "testkit/cost_thread_run.h"
 #include "testkit/report_book.h"
 
@@ -649,3 +653,113 @@ TEST_F(MonthTotals, StatementEqualsTheRowsOverAnyPeriod) {
 }
 
 }  // namespace
+
+// The figures of the sheet as one text, to compare two replies.
+static std::string SheetFigures(const Json& reply) {
+    std::string out;
+    for (const char* section : {"RecordsZC", "RecordsFZ", "RecordsJZC"}) {
+        const Json* rowsOf = reply.find(section);
+        if (!rowsOf || !rowsOf->isArray()) continue;
+        for (std::size_t i = 0; i < rowsOf->size(); ++i)
+            out += rowsOf->at(i).S("id") + "=" + rowsOf->at(i).S("money") + " ";
+    }
+    return out;
+}
+
+// A report whose month is marked while another program holds the book's
+// write lock past the busy timeout waits it out and answers its figures,
+// never a failure.
+TEST_F(MonthTotals, AReportWaitsOutAnotherWritersLongLock) {
+    using namespace std::chrono;
+    buildEveryFamily();
+    ASSERT_TRUE(exec("UPDATE t03a02 SET a1 = a1 + 3 WHERE djbh = 'XS-1'"));
+    ASSERT_GT(count("month_totals_stale"), 0);
+
+    const auto hold = milliseconds(5600);
+    std::atomic<bool> locked{false};
+    std::thread other([&] {
+        TORVO_BaseDataModule writer(ORVO_BaseDB->DatabaseFile());
+        writer.BeginTrans();
+        locked = true;
+        std::this_thread::sleep_for(hold);
+        writer.RollbackTrans();
+    });
+    while (!locked) std::this_thread::sleep_for(milliseconds(1));
+    const auto start = steady_clock::now();
+    const Json during = sheet("2024-12-31");
+    const auto waited = steady_clock::now() - start;
+    other.join();
+    EXPECT_EQ(during.I("ReturnCode"), 0) << during.S("MSG");
+    EXPECT_GE(waited, hold - milliseconds(200)) << "the lock was not held as long as meant";
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    EXPECT_EQ(differences(), "");
+    EXPECT_EQ(SheetFigures(during), SheetFigures(sheet("2024-12-31")));
+}
+
+// Background work that gives way (the cost thread's catching up) lets go of
+// the write lock the moment a report of the program asks for it: its
+// statement is interrupted and its transaction rolled back, the report
+// rebuilds what it reads itself, and the background logs no failure.
+TEST_F(MonthTotals, BackgroundWorkGivesWayToAReportAtOnce) {
+    using namespace std::chrono;
+    buildEveryFamily();
+    ASSERT_TRUE(exec("UPDATE t03a02 SET a1 = a1 + 3 WHERE djbh = 'XS-1'"));
+    const Json expectedAfter = [&] {
+        // The figures the rebuild gives, on a copy of the marks' outcome:
+        // read here, then marked again.
+        const Json reply = sheet("2024-12-31");
+        EXPECT_TRUE(exec("UPDATE t03a02 SET a1 = a1 - 3 WHERE djbh = 'XS-1'"));
+        EXPECT_TRUE(exec("UPDATE t03a02 SET a1 = a1 + 3 WHERE djbh = 'XS-1'"));
+        return reply;
+    }();
+    ASSERT_GT(count("month_totals_stale"), 0);
+
+    std::atomic<bool> holding{false};
+    bool statementOk = true, gaveWay = false;
+    auto background = std::thread([&] {
+        TORVO_BaseDataModule worker(ORVO_BaseDB->DatabaseFile());
+        const GivingWay givingWay(worker);
+        worker.BeginTrans();
+        holding = true;
+        // A statement of a minute, holding the lock as a long rebuild does.
+        DataSet long_;
+        statementOk = worker.ExeSQL(long_,
+                                    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                    "WHERE x < 4000000000) SELECT count(*) FROM c") >= 0;
+        worker.RollbackTrans();
+        gaveWay = worker.TakeGaveWay();
+    });
+    while (!holding) std::this_thread::sleep_for(milliseconds(1));
+    std::this_thread::sleep_for(milliseconds(50));
+    const auto start = steady_clock::now();
+    const Json reply = sheet("2024-12-31");
+    const auto took = steady_clock::now() - start;
+    background.join();
+    EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+    EXPECT_LT(took, seconds(3)) << "the report waited on the background";
+    EXPECT_FALSE(statementOk);
+    EXPECT_TRUE(gaveWay);
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    EXPECT_EQ(SheetFigures(reply), SheetFigures(expectedAfter));
+}
+
+// While the book is wanted, work that gives way begins no step of a refresh
+// and does not wait for the lock; once it is no longer wanted it does.
+TEST_F(MonthTotals, WorkThatGivesWayBeginsNothingWhileTheBookIsWanted) {
+    buildEveryFamily();
+    ASSERT_TRUE(exec("UPDATE t03a02 SET a1 = a1 + 3 WHERE djbh = 'XS-1'"));
+    const int marked = count("month_totals_stale");
+    ASSERT_GT(marked, 0);
+    TORVO_BaseDataModule worker(ORVO_BaseDB->DatabaseFile());
+    const GivingWay givingWay(worker);
+    {
+        const ReaderTurn turn(*ORVO_BaseDB);
+        EXPECT_TRUE(BookWanted());
+        EXPECT_TRUE(RefreshMonthTotals(worker));
+        EXPECT_EQ(count("month_totals_stale"), marked);
+    }
+    EXPECT_FALSE(BookWanted());
+    EXPECT_TRUE(RefreshMonthTotals(worker));
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    EXPECT_EQ(differences(), "");
+}

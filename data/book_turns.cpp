@@ -1,0 +1,116 @@
+#include "data/book_turns.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "data/datamodule.h"
+
+namespace orvo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
+// A connection that waited for the lock outside a transaction's begin (an
+// autocommit write) keeps the book wanted this long after its last round.
+constexpr std::chrono::milliseconds kWantedAfterWait{100};
+
+std::mutex registryMutex;
+std::vector<TORVO_BaseDataModule*> givingWay;  // guarded by registryMutex
+std::atomic<int> wanting{0};
+std::atomic<Clock::rep> lastWait{0};
+
+void InterruptGivingWay(const TORVO_BaseDataModule* except) {
+    std::lock_guard lock(registryMutex);
+    for (TORVO_BaseDataModule* module : givingWay)
+        if (module != except && module->Connection()) sqlite3_interrupt(module->Connection());
+}
+
+void Register(TORVO_BaseDataModule* module, bool on) {
+    std::lock_guard lock(registryMutex);
+    std::erase(givingWay, module);
+    if (on) givingWay.push_back(module);
+}
+
+// SQLite's own busy timeout waits in these steps (milliseconds).
+constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+
+int BusyWait(void* arg, int count) {
+    auto* module = static_cast<TORVO_BaseDataModule*>(arg);
+    ConnectionTurns& turns = module->Turns();
+    const Clock::time_point now = Clock::now();
+    if (count == 0) turns.busySince = now;
+    if (turns.givesWay) {
+        if (BookWanted()) {
+            turns.gaveWay = true;
+            return 0;
+        }
+    } else {
+        lastWait.store(now.time_since_epoch().count());
+        InterruptGivingWay(module);
+    }
+    const Clock::duration limit = turns.patient > 0 ? Clock::duration(kReaderPatience) : Clock::duration(kBusyTimeout);
+    const Clock::duration waited = now - turns.busySince;
+    if (waited >= limit) return 0;
+    const int step = count < static_cast<int>(std::size(kDelays)) ? kDelays[count] : kDelays[std::size(kDelays) - 1];
+    std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(step), limit - waited));
+    return 1;
+}
+
+}  // namespace
+
+bool BookWanted() {
+    if (wanting.load() > 0) return true;
+    const Clock::rep last = lastWait.load();
+    return last != 0 && Clock::now().time_since_epoch() - Clock::duration(last) < kWantedAfterWait;
+}
+
+GivingWay::GivingWay(TORVO_BaseDataModule& db) : db_(db), was_(db.Turns().givesWay) {
+    db_.Turns().givesWay = true;
+    Register(&db_, true);
+}
+
+GivingWay::~GivingWay() {
+    db_.Turns().givesWay = was_;
+    Register(&db_, was_);
+}
+
+ReaderTurn::ReaderTurn(TORVO_BaseDataModule& db) : db_(db.Turns().givesWay ? nullptr : &db) {
+    if (!db_) return;
+    ++db_->Turns().patient;
+    ++wanting;
+}
+
+ReaderTurn::~ReaderTurn() {
+    if (!db_) return;
+    --db_->Turns().patient;
+    --wanting;
+}
+
+namespace turns {
+
+void InstallBusyWait(sqlite3* db, TORVO_BaseDataModule* module) {
+    sqlite3_busy_handler(db, BusyWait, module);
+    // A connection opened again while it gives way is interruptible again.
+    if (module->Turns().givesWay) Register(module, true);
+}
+
+void Forget(TORVO_BaseDataModule* module) { Register(module, false); }
+
+Wanting::Wanting(bool active) : active_(active) {
+    if (active_) ++wanting;
+}
+
+Wanting::~Wanting() {
+    if (active_) --wanting;
+}
+
+}  // namespace turns
+
+}  // namespace orvo

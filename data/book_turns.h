@@ -1,0 +1,105 @@
+// Turns at the book's write lock among the connections of one process.
+//
+// The cost thread's catching up (stored totals rebuilt, periodic rules
+// generated) is work a reader of the window would otherwise wait behind,
+// and work that reader can do itself for what it reads. So the connection
+// doing it gives way (GivingWay): when another connection of the process
+// waits for the write lock, the busy wait interrupts the giving-way
+// connection's statement (its transaction is rolled back, what it rebuilt
+// stays marked) and the lock comes free at once; and while the book is
+// wanted (BookWanted) the giving-way work starts no new step and does not
+// wait for the lock itself.
+//
+// A reader bringing stored figures up to date (ReaderTurn) also waits out
+// a write lock held by another process, up to kReaderPatience, instead of
+// failing after the busy timeout: another program's save or upgrade keeps
+// the book for as long as it takes, and a report answers after it rather
+// than with a failure.
+#pragma once
+
+#include <chrono>
+
+struct sqlite3;
+
+namespace orvo {
+
+class TORVO_BaseDataModule;
+
+// How long a reader bringing stored figures up to date waits for the write
+// lock another process holds.
+inline constexpr std::chrono::minutes kReaderPatience{10};
+
+// Whether a connection of this process that does not give way is waiting for
+// the write lock, or a reader of this process is bringing stored figures up
+// to date: work that gives way begins nothing new meanwhile.
+bool BookWanted();
+
+// While alive, the connection gives way (see above). For one thread's
+// connection at a time; the connection must outlive it.
+class GivingWay {
+public:
+    explicit GivingWay(TORVO_BaseDataModule& db);
+    ~GivingWay();
+    GivingWay(const GivingWay&) = delete;
+    GivingWay& operator=(const GivingWay&) = delete;
+
+private:
+    TORVO_BaseDataModule& db_;
+    bool was_;
+};
+
+// While alive, on a connection that does not give way: the book is wanted
+// (BookWanted), and the connection waits for the write lock up to
+// kReaderPatience. Turns nest. On a connection that gives way (the cost
+// thread's own catching up calls the same refreshes) it does nothing.
+class ReaderTurn {
+public:
+    explicit ReaderTurn(TORVO_BaseDataModule& db);
+    ~ReaderTurn();
+    ReaderTurn(const ReaderTurn&) = delete;
+    ReaderTurn& operator=(const ReaderTurn&) = delete;
+
+private:
+    TORVO_BaseDataModule* db_;
+};
+
+// A connection's own part of the turns, kept by the data module.
+struct ConnectionTurns {
+    bool givesWay = false;
+    // Set when the connection gave way: a statement interrupted, or the
+    // write lock not waited for. Cleared by TakeGaveWay.
+    bool gaveWay = false;
+    // Open reader turns on this connection.
+    int patient = 0;
+    std::chrono::steady_clock::time_point busySince{};
+};
+
+namespace turns {
+
+// The data module's hooks. The busy wait of every connection (installed on
+// open): SQLite's busy timeout, but for a reader's patience, and a
+// giving-way connection does not wait while the book is wanted; a
+// connection that does not give way interrupts those that do while it
+// waits.
+void InstallBusyWait(sqlite3* db, TORVO_BaseDataModule* module);
+// A connection about to close stops giving way (nothing may interrupt it
+// any more).
+void Forget(TORVO_BaseDataModule* module);
+
+// While alive: a connection that does not give way is about to take the
+// write lock (the data module's outermost BeginTrans), so the book is
+// wanted.
+class Wanting {
+public:
+    explicit Wanting(bool active);
+    ~Wanting();
+    Wanting(const Wanting&) = delete;
+    Wanting& operator=(const Wanting&) = delete;
+
+private:
+    bool active_;
+};
+
+}  // namespace turns
+
+}  // namespace orvo
