@@ -190,7 +190,7 @@ TEST_F(OrvoCallTest, ABookThatCannotBeReadIsNamedAndNothingRuns) {
         EXPECT_EQ(run.err.find("*密码错误请重新输入"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("账簿设置失败"), std::string::npos) << run.err;
     }
-    EXPECT_EQ(slurp(book), bytes);
+    EXPECT_TRUE(slurp(book) == bytes) << "the book changed";
     EXPECT_FALSE(fs::exists(dir / "initinfo.lock"));
 }
 

@@ -98,7 +98,7 @@ TEST_F(BookOpening, ABookThatCannotBeReadIsNamedWithItsReasonAndTheNewestBackup)
         EXPECT_NE(said.find("系统设置"), std::string::npos) << "how to restore it: " << said;
         EXPECT_FALSE(db.Open());
         EXPECT_EQ(db.BookRefusal(), said);
-        EXPECT_EQ(ReadFile(book()), c.bytes) << "the file keeps every byte";
+        EXPECT_TRUE(ReadFile(book()) == c.bytes) << "the file changed";
         EXPECT_FALSE(fs::exists(book().string() + "-wal"));
         EXPECT_NE(LogText().find(c.says), std::string::npos) << "and the log says why";
     }
@@ -130,7 +130,7 @@ TEST_F(BookOpening, WhatAKilledBackupBeforeAnUpgradeLeftIsRemovedAtTheNextStart)
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    EXPECT_EQ(ReadFile(book()), before);
+    EXPECT_TRUE(ReadFile(book()) == before) << "the book changed";
 
     const std::string child = std::to_string(pid);
     const std::regex copy(R"(\.ORVODB_[0-9]+\.bak\.)" + child + R"(\.[0-9]+\.db)");

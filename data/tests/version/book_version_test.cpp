@@ -160,7 +160,7 @@ TEST_F(BookVersions, ABookOfALaterProgramOrOfNoKnownVersionIsRefusedAndLeftUntou
         EXPECT_FALSE(db.Connected());
         EXPECT_NE(db.BookRefusal().find(c.says), std::string::npos) << db.BookRefusal();
         EXPECT_FALSE(db.Open()) << "refused again";
-        EXPECT_EQ(ReadFile(book()), bytes);
+        EXPECT_TRUE(ReadFile(book()) == bytes) << "the file changed";
         EXPECT_FALSE(fs::exists(book().string() + "-wal")) << "no log left beside it";
         EXPECT_TRUE(Backups(dir()).empty());
         SetTestUpgradeSteps({});

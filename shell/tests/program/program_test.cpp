@@ -361,7 +361,7 @@ TEST(VolaProgram, ABookThatCannotBeReadEndsTheProgramWithoutTheWizardOrTheLogin)
         EXPECT_NE(errors.find("账簿无法读取：" + book.string()), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
         std::ifstream in(book, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes) << "left byte for byte";
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == c.bytes) << "the book changed";
     }
 }
 
