@@ -257,7 +257,7 @@ std::uint64_t RoomOnDisk(const fs::path& folder) {
 
 bool CompressFile(const fs::path& source, const fs::path& target) { return CompressFile(source, target, 0); }
 
-bool CompressFile(const fs::path& source, const fs::path& target, unsigned threads) {
+bool CompressFile(const fs::path& source, const fs::path& target, unsigned threads, const CompressProgress& progress) {
     Source in(source);
     const std::uint64_t size = in.size();
     if (size > kMaxUncompressed) Fail("the file is too large to compress (2 GB or more)", source);
@@ -270,7 +270,7 @@ bool CompressFile(const fs::path& source, const fs::path& target, unsigned threa
     threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, blocks));
 
     uLong adler = 1;
-    std::uint64_t read = 0;
+    std::uint64_t read = 0, written = 0;
     std::string dictionary;
     // Reads the next block, primed with the end of the one before.
     auto nextBlock = [&](std::uint64_t index) {
@@ -290,6 +290,8 @@ bool CompressFile(const fs::path& source, const fs::path& target, unsigned threa
         if (!b.error.empty()) Fail(b.error, source);
         out.write(b.out);
         adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.length));
+        written += b.length;
+        if (progress) progress(written, size);
     };
     if (threads <= 1) {
         for (std::uint64_t i = 0; i < blocks; ++i) {

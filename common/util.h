@@ -116,8 +116,14 @@ inline constexpr std::uint64_t kLargestCompressedFile = 0x7fffffff;
 // one per core), each block primed with the end of the one before, and joins
 // them into the one stream; a file of one block gives the same bytes as a
 // single zlib compression.
+//
+// `progress`, when given, is called on the calling thread as the compressed
+// blocks are written, with the bytes of the file compressed so far and the
+// file's size.
+using CompressProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 bool CompressFile(const std::filesystem::path& source, const std::filesystem::path& target);
-bool CompressFile(const std::filesystem::path& source, const std::filesystem::path& target, unsigned threads);
+bool CompressFile(const std::filesystem::path& source, const std::filesystem::path& target, unsigned threads,
+                  const CompressProgress& progress = {});
 
 // What a decompression checks before it writes anything: the first
 // `headBytes` bytes of the output (fewer when the output is shorter) and the

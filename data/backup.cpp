@@ -1,5 +1,6 @@
 // Backup, restore and initialisation of the database.
 
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <regex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,8 +31,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a backup copies at each step: reports of its progress come this
+// often, and the copy's cost per step stays the same.
+constexpr std::int64_t kCopyStepBytes = std::int64_t{8} << 20;
+
 // A name beside `target` that nothing else uses: hidden, with the process id
-// and a counter.
+// and a counter. RemoveUnfinishedWork knows these names: a change here
+// changes the patterns there.
 fs::path scratchPath(const fs::path& target, const char* tag) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
@@ -342,6 +350,70 @@ bool TORVO_BaseDataModule::MakeBookIfMissing(const fs::path& programDir, std::st
     return true;
 }
 
+namespace {
+
+// The work files of the routines above, by folder of the program folder. A
+// backup copies the book to a hidden name beside the backup it makes
+// (scratchPath of ORVODB_<time>.bak or .mdb: ".db" the copy, with SQLite's
+// side files, ".z" its compressed form, which CompressFile writes through a
+// "<16 hex digits>.tmp" file of its own); a restore decompresses into
+// data/tmp.db (again through a ".tmp" file) and opens it there; a new book
+// is copied to a hidden ".new" name first. The first group of a pattern,
+// when it has one, is the id of the process that made the file.
+struct WorkFiles {
+    const char* folder;
+    std::regex name;
+};
+const std::vector<WorkFiles>& workFiles() {
+    static const std::vector<WorkFiles> patterns = {
+        {"BackUP", std::regex(R"(\.ORVODB_[0-9]+\.(?:bak|mdb)\.([0-9]+)\.[0-9]+\.(?:db(?:-wal|-shm|-journal)?|z(?:\.[0-9a-f]{16}\.tmp)?))")},
+        {"data", std::regex(R"(tmp\.db(?:-wal|-shm|-journal|\.lock|\.[0-9a-f]{16}\.tmp)?)")},
+        {"data", std::regex(R"(\.tmp\.db\.([0-9]+)\.[0-9]+\.db(?:-wal|-shm|-journal|\.lock|\.[0-9a-f]{16}\.tmp)?)")},
+        {"data", std::regex(R"(\.erpdb\.mdb\.([0-9]+)\.[0-9]+\.new)")},
+    };
+    return patterns;
+}
+
+// Whether a process of this id runs (as far as this process can see); an
+// id too long for one is not taken for a finished process.
+bool processRuns(const std::string& id) {
+    if (id.size() > 9) return true;
+    const long pid = std::stol(id);
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+}  // namespace
+
+int TORVO_BaseDataModule::RemoveUnfinishedWork(const fs::path& programDir) {
+    // A process that has the book open may be making a backup or restoring
+    // one right now: its files are not unfinished.
+    ExclusiveBook alone(programDir / "data" / "erpdb.mdb");
+    if (!alone.ok()) return 0;
+    int removed = 0;
+    std::set<std::string> folders;
+    for (const WorkFiles& pattern : workFiles()) folders.insert(pattern.folder);
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(programDir / folder, ec)) {
+            std::error_code entryError;
+            if (!entry.is_regular_file(entryError) || entry.is_symlink(entryError)) continue;
+            const std::string name = entry.path().filename().string();
+            std::smatch match;
+            const auto matches = [&](const WorkFiles& pattern) {
+                return folder == pattern.folder && std::regex_match(name, match, pattern.name);
+            };
+            if (std::none_of(workFiles().begin(), workFiles().end(), matches)) continue;
+            if (match.size() > 1 && processRuns(match[1].str())) continue;
+            const auto size = entry.file_size(entryError);
+            if (!fs::remove(entry.path(), entryError)) continue;
+            ++removed;
+            TLog::Warn("已删除未完成的备份、升级或恢复留下的临时文件 " + entry.path().string() + "（" +
+                       std::to_string(size) + " 字节）");
+        }
+    }
+    return removed;
+}
+
 std::string TORVO_BaseDataModule::BackupFileName(std::int64_t unixMillis) {
     std::time_t secs = static_cast<std::time_t>(unixMillis / 1000);
     int millis = static_cast<int>(unixMillis % 1000);
@@ -356,7 +428,8 @@ std::string TORVO_BaseDataModule::BackupFileName(std::int64_t unixMillis) {
 // A consistent copy of the database through the online backup API. The copy
 // is written through the header-block VFS, so it carries our block as the
 // stored file does.
-bool TORVO_BaseDataModule::copyDatabaseTo(const fs::path& target, std::string& error) {
+bool TORVO_BaseDataModule::copyDatabaseTo(const fs::path& target, std::string& error,
+                                          const BookProgressReport& progress) {
     if (!db_ && !Open()) {
         error = "数据库未连接";
         return false;
@@ -378,14 +451,40 @@ bool TORVO_BaseDataModule::copyDatabaseTo(const fs::path& target, std::string& e
         sqlite3_close_v2(out);
         return false;
     }
+    // Copied some megabytes a step, so that the bytes done can be reported;
+    // a step the book's writers keep waiting gives up after 30 s. The steps
+    // read one snapshot of the book, held by a read transaction on this
+    // connection: a write of another connection between two steps would
+    // otherwise start the copy over.
+    if (execPlain("BEGIN")) execPlain("SELECT count(*) FROM sqlite_master");
+    std::int64_t pageSize = 4096;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            pageSize = std::max<std::int64_t>(512, sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+    }
+    const int pagesPerStep = static_cast<int>(std::max<std::int64_t>(1, kCopyStepBytes / pageSize));
+    auto report = [&] {
+        if (!progress) return;
+        const auto pages = static_cast<std::uint64_t>(sqlite3_backup_pagecount(b));
+        const auto left = static_cast<std::uint64_t>(sqlite3_backup_remaining(b));
+        const auto bytes = static_cast<std::uint64_t>(pageSize);
+        progress(BookProgress{BookProgress::Stage::Copy, (pages - std::min(pages, left)) * bytes, pages * bytes, {}});
+    };
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
-        rc = sqlite3_backup_step(b, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        rc = sqlite3_backup_step(b, pagesPerStep);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } else if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            report();
+        }
     } while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
              std::chrono::steady_clock::now() < deadline);
     sqlite3_backup_finish(b);
+    if (!sqlite3_get_autocommit(db_)) execPlain("COMMIT");
     if (rc != SQLITE_DONE) {
         error = std::string("备份失败：") + sqlite3_errstr(rc);
         sqlite3_close_v2(out);
@@ -408,7 +507,8 @@ bool TORVO_BaseDataModule::copyDatabaseTo(const fs::path& target, std::string& e
 
 // A compressed copy of the book into `folder` under the first free backup
 // name of this moment; its path, or "" with the reason in `error`.
-fs::path TORVO_BaseDataModule::backupInto(const fs::path& folder, std::string& error, bool compressed) {
+fs::path TORVO_BaseDataModule::backupInto(const fs::path& folder, std::string& error, bool compressed,
+                                          const BookProgressReport& progress) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
@@ -424,9 +524,11 @@ fs::path TORVO_BaseDataModule::backupInto(const fs::path& folder, std::string& e
     const fs::path packed = scratchPath(folder / name, ".z");
     fs::path result;
     try {
-        if (copyDatabaseTo(copy, error)) {
+        if (copyDatabaseTo(copy, error, progress)) {
             if (compressed)
-                CompressFile(copy, packed);
+                CompressFile(copy, packed, 0, [&](std::uint64_t done, std::uint64_t total) {
+                    if (progress) progress(BookProgress{BookProgress::Stage::Compress, done, total, {}});
+                });
             else
                 fs::rename(copy, packed);
             // Never replace an existing backup: the first free name wins.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "common/encoder.h"
 #include "common/log.h"
 #include "common/util.h"
+#include "data/bookfile.h"
 #include "data/booklock.h"
 #include "data/bookversion.h"
 #include "data/headershim.h"
@@ -194,8 +196,12 @@ void KeepFreedHeap() {
 
 TORVO_BaseDataModule::TORVO_BaseDataModule() : TORVO_BaseDataModule(DefaultDatabaseFile()) {}
 
-TORVO_BaseDataModule::TORVO_BaseDataModule(std::filesystem::path databaseFile, BookCheck check)
-    : file_(std::move(databaseFile)), check_(check), statements_(std::make_unique<StatementCache>(kCachedStatements)) {
+TORVO_BaseDataModule::TORVO_BaseDataModule(std::filesystem::path databaseFile, BookCheck check,
+                                           BookProgressReport progress)
+    : file_(std::move(databaseFile)),
+      check_(check),
+      progress_(std::move(progress)),
+      statements_(std::make_unique<StatementCache>(kCachedStatements)) {
     KeepFreedHeap();
     Open();
 }
@@ -208,6 +214,7 @@ std::filesystem::path TORVO_BaseDataModule::DefaultDatabaseFile() {
 
 bool TORVO_BaseDataModule::Open() {
     if (db_) return true;
+    refusal_.clear();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_, ec)) {
         TLog::Error("数据库连接失败：找不到数据库文件 " + file_.string());
@@ -219,31 +226,63 @@ bool TORVO_BaseDataModule::Open() {
         return false;
     }
     sqlite3* db = nullptr;
+    auto fail = [&](const std::string& what) {
+        TLog::Error("数据库连接失败：" + file_.string() + " " + what);
+        if (db) {
+            // Nothing is written to a book that was not opened, not even the
+            // pages of a write-ahead log it came with (an empty log goes as
+            // the close removes it).
+            std::error_code walError;
+            const auto walBytes = std::filesystem::file_size(file_.string() + "-wal", walError);
+            if (!walError && walBytes > 0) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close_v2(db);
+        }
+        ReleaseBookShared(file_);
+        return false;
+    };
+    auto refuse = [&](const std::string& why) {
+        refusal_ = why;
+        return fail(why);
+    };
+    auto unreadable = [&](const std::string& reason) {
+        return refuse(UnreadableBookMessage(file_, reason, ProgramDir()));
+    };
+    if (check_ == BookCheck::Version) {
+        const std::string reason = UnreadableBookReason(file_);
+        if (!reason.empty()) return unreadable(reason);
+    }
     // A connection belongs to one thread at a time (the window's, or the
     // cost thread's own), so it is opened without a mutex of its own: in the
     // serialized mode every column read of every row took and released it,
     // some 15 % of a report that reads a few hundred thousand stored rows.
     int rc = OpenShimDatabase(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &db);
-    auto fail = [&](const std::string& what) {
-        TLog::Error("数据库连接失败：" + file_.string() + " " + what);
-        if (db) sqlite3_close_v2(db);
-        ReleaseBookShared(file_);
-        return false;
-    };
     if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
     turns::InstallBusyWait(db, this);
     if (RegisterJetFunctions(db) != SQLITE_OK) return fail(sqlite3_errmsg(db));
-    // Reading the schema proves the file is one of ours; then the journal
-    // and the foreign keys; then a page cache of up to 64 MB (taken as it
-    // fills), so that the lists and analyses of a book of some years find
-    // the indexes they walk in memory rather than reading them again from
-    // the file at every call; and as much for the scratch tables a statement
-    // builds (its materialized parts, groupings and sorts), which past the
-    // default 2 MB were written out to a temporary file and read back: a
-    // month's rebuild of the sales totals groups some 100,000 rows.
-    const char* setup[] = {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=WAL",
-                           "PRAGMA foreign_keys=ON", "PRAGMA cache_size=-65536", "PRAGMA temp.cache_size=-65536"};
+    // Reading the schema proves the file is a database whose first page and
+    // schema SQLite can read; then its version, before anything is written.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db);
+        const std::string reason = UnreadableBookReason(sqlite3_extended_errcode(db), message);
+        if (check_ == BookCheck::Version && !reason.empty()) return unreadable(reason);
+        return fail(message);
+    }
+    BookVersion found;
+    if (check_ == BookCheck::Version) {
+        found = ReadBookVersion(db);
+        if (!found.refusal.empty()) return refuse(found.refusal);
+    }
+    // Then the journal and the foreign keys; then a page cache of up to
+    // 64 MB (taken as it fills), so that the lists and analyses of a book of
+    // some years find the indexes they walk in memory rather than reading
+    // them again from the file at every call; and as much for the scratch
+    // tables a statement builds (its materialized parts, groupings and
+    // sorts), which past the default 2 MB were written out to a temporary
+    // file and read back: a month's rebuild of the sales totals groups some
+    // 100,000 rows.
+    const char* setup[] = {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA cache_size=-65536",
+                           "PRAGMA temp.cache_size=-65536"};
     for (const char* sql : setup) {
         char* msg = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
@@ -256,8 +295,7 @@ bool TORVO_BaseDataModule::Open() {
     level_ = 0;
     failed_.clear();
     lost_ = false;
-    refusal_.clear();
-    if (check_ == BookCheck::Version && !bringForward()) {
+    if (check_ == BookCheck::Version && !bringForward(found)) {
         const std::string refusal = refusal_;
         Close();
         refusal_ = refusal;
@@ -268,13 +306,9 @@ bool TORVO_BaseDataModule::Open() {
 }
 
 // The book at this program's version: an older one is brought forward
-// here, held alone, after a dated backup of it.
-bool TORVO_BaseDataModule::bringForward() {
-    BookVersion found = ReadBookVersion(db_);
-    if (!found.refusal.empty()) {
-        refusal_ = found.refusal;
-        return false;
-    }
+// here, held alone, after a dated backup of it. `found` is what its
+// recorded version said when it was opened.
+bool TORVO_BaseDataModule::bringForward(BookVersion found) {
     const int current = CurrentBookVersion();
     if (found.version == current) {
         if (RecordedBookVersion(db_) == current) return true;
@@ -302,10 +336,18 @@ bool TORVO_BaseDataModule::bringForward() {
         return false;
     }
     if (found.version == current) return true;
+    // Whoever shows the progress hears when it is over, however it ends.
+    struct FinishedReport {
+        const BookProgressReport& progress;
+        ~FinishedReport() {
+            if (progress) progress(BookProgress{BookProgress::Stage::Finished, 0, 0, {}});
+        }
+    } finished{progress_};
     std::string error;
     // A book too large for the backup file's format is kept as a copy of
     // its own file, which replaces data/erpdb.mdb as it is.
-    const std::filesystem::path kept = backupInto(ProgramDir() / "BackUP", error, !tooLargeToCompress());
+    const std::filesystem::path kept =
+        backupInto(ProgramDir() / "BackUP", error, !tooLargeToCompress(), progress_);
     if (kept.empty()) {
         refusal_ = need + "，但升级前无法备份账簿：" + error;
         return false;
@@ -316,6 +358,31 @@ bool TORVO_BaseDataModule::bringForward() {
         return false;
     }
     return true;
+}
+
+namespace {
+
+std::string megabytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+}  // namespace
+
+std::string BookProgressText(const BookProgress& progress) {
+    switch (progress.stage) {
+        case BookProgress::Stage::Copy:
+            return "升级前备份账簿：已复制 " + megabytes(progress.done) + " / " + megabytes(progress.total);
+        case BookProgress::Stage::Compress:
+            return "升级前备份账簿：已压缩 " + megabytes(progress.done) + " / " + megabytes(progress.total);
+        case BookProgress::Stage::Step:
+            return "升级账簿：第 " + std::to_string(progress.done) + "/" + std::to_string(progress.total) + " 步 " +
+                   progress.step;
+        case BookProgress::Stage::Finished:
+            return "账簿升级结束";
+    }
+    return {};
 }
 
 bool TORVO_BaseDataModule::tooLargeToCompress() {
@@ -334,8 +401,13 @@ bool TORVO_BaseDataModule::ApplyUpgradeSteps(int fromVersion, std::string& error
         error = "数据库未连接";
         return false;
     }
-    for (const UpgradeStep& step : UpgradeSteps()) {
+    const std::vector<UpgradeStep> steps = UpgradeSteps();
+    const auto toApply = static_cast<std::uint64_t>(
+        std::count_if(steps.begin(), steps.end(), [&](const UpgradeStep& step) { return step.version > fromVersion; }));
+    std::uint64_t begun = 0;
+    for (const UpgradeStep& step : steps) {
         if (step.version <= fromVersion) continue;
+        if (progress_) progress_(BookProgress{BookProgress::Stage::Step, ++begun, toApply, step.name});
         try {
             BeginTrans();
         } catch (const DataModuleError& e) {

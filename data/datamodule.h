@@ -53,6 +53,7 @@
 
 #include "common/dataset.h"
 #include "data/book_turns.h"
+#include "data/bookversion.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -93,7 +94,30 @@ public:
 // missing step is applied in a transaction of its own, each logged), and a
 // book of a later program or of no known version is not opened. None: the
 // file is opened as it is (for bringing a restored file forward).
+//
+// Before the version is read, a book opened with Version must be readable:
+// its length and first bytes must be those of a book (data/bookfile.h),
+// and SQLite must read its first page and its whole schema. A book that is
+// not, and a book refused for its version, is left as it was: nothing is
+// written to it (not even the journal mode) before it passes.
 enum class BookCheck { Version, None };
+
+// What bringing an older book forward reports while it works, so that a
+// window or a terminal can show it: the backup's copy of the book and its
+// compression, each in bytes of the book's size, then each upgrade step as
+// it begins, and Finished once it is over, brought forward or not.
+struct BookProgress {
+    enum class Stage { Copy, Compress, Step, Finished };
+    Stage stage = Stage::Copy;
+    // Copy, Compress: bytes done and the book's size. Step: the step's
+    // number among those applied (from 1) and how many are applied.
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    std::string step;  // Step: the step's file name
+};
+using BookProgressReport = std::function<void(const BookProgress&)>;
+// One line saying what a report shows, as the window and orvo-call show it.
+std::string BookProgressText(const BookProgress& progress);
 
 // Groups of tables an initialisation empties.
 enum class TInitMode { imBasic, imProf, imFactory };
@@ -105,7 +129,9 @@ public:
     TORVO_BaseDataModule();
     // Another database file. Either constructor connects at once; a failure
     // is logged and leaves the module unconnected (later calls retry).
-    explicit TORVO_BaseDataModule(std::filesystem::path databaseFile, BookCheck check = BookCheck::Version);
+    // `progress`, when given, hears how an older book is brought forward.
+    explicit TORVO_BaseDataModule(std::filesystem::path databaseFile, BookCheck check = BookCheck::Version,
+                                  BookProgressReport progress = {});
     ~TORVO_BaseDataModule();
     TORVO_BaseDataModule(const TORVO_BaseDataModule&) = delete;
     TORVO_BaseDataModule& operator=(const TORVO_BaseDataModule&) = delete;
@@ -115,6 +141,14 @@ public:
     // empty book (DeliveredBookFile) when there is none; an existing book is
     // never touched. False, with the reason in `error`, when it cannot.
     static bool MakeBookIfMissing(const std::filesystem::path& programDir, std::string& error);
+    // Removes what a backup, an upgrade or a restore that did not finish
+    // left in the program folder: the work files of those routines, by
+    // their own names only (the hidden copies in BackUP/ and their partial
+    // compressed files, data/tmp.db and its side files, a half-made book),
+    // each with a log line. Nothing is removed while another process has
+    // the book open, nor a file named after a process that still runs.
+    // Answers how many files were removed.
+    static int RemoveUnfinishedWork(const std::filesystem::path& programDir);
     const std::filesystem::path& DatabaseFile() const { return file_; }
 
     // ---- connection ----
@@ -123,11 +157,13 @@ public:
     bool Connected() const { return db_ != nullptr; }
     bool RefreshConn();  // closes and reopens
     sqlite3* Connection() const { return db_; }  // null while closed
-    // Why the last Open() did not connect because of the book's version or
-    // its upgrade, for the user to read ("" otherwise).
+    // Why the last Open() did not connect because the file cannot be read
+    // as a book (data/bookfile.h), or because of the book's version or its
+    // upgrade, for the user to read ("" otherwise).
     const std::string& BookRefusal() const { return refusal_; }
     // Applies the upgrade steps after `fromVersion` on this connection, each
-    // in a transaction of its own, and records the current version. False,
+    // in a transaction of its own (reported to the module's progress as it
+    // begins), and records the current version. False,
     // with the message naming the step in `error`, at the first step that
     // fails (the book keeps the steps before it).
     bool ApplyUpgradeSteps(int fromVersion, std::string& error);
@@ -263,6 +299,7 @@ private:
     std::filesystem::path file_;
     BookCheck check_ = BookCheck::Version;
     std::string refusal_;
+    BookProgressReport progress_;
     sqlite3* db_ = nullptr;
     int level_ = 0;
     ConnectionTurns turns_;
@@ -275,7 +312,7 @@ private:
     std::unique_ptr<StatementCache> statements_;
 
     void ensureOpen();
-    bool bringForward();
+    bool bringForward(BookVersion found);
     void markFailed();
     bool execPlain(const char* sql, std::string* error = nullptr);
     // Whether the statement that just failed was interrupted because this
@@ -284,11 +321,14 @@ private:
     bool execForm(std::string_view sql, const Binder& bind,
                   const std::function<void(sqlite3_stmt*)>* onRow = nullptr);
     int queryForm(DataSet& qry, std::string_view sql, const Binder& bind);
-    bool copyDatabaseTo(const std::filesystem::path& target, std::string& error);
+    // `progress`, when given, hears the bytes copied (and compressed).
+    bool copyDatabaseTo(const std::filesystem::path& target, std::string& error,
+                        const BookProgressReport& progress = {});
     // A copy of the book into `folder` under the first free backup name of
     // this moment: compressed as a backup file, or, not compressed, the
     // book's own file named ORVODB_<time>.mdb.
-    std::filesystem::path backupInto(const std::filesystem::path& folder, std::string& error, bool compressed = true);
+    std::filesystem::path backupInto(const std::filesystem::path& folder, std::string& error, bool compressed = true,
+                                     const BookProgressReport& progress = {});
     // Whether the book is too large for the backup file's format.
     bool tooLargeToCompress();
 };

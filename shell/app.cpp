@@ -282,13 +282,15 @@ int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks
 
     // A new program folder gets its book from the delivered empty one.
     if (!TORVO_BaseDataModule::MakeBookIfMissing(programDir, error)) TLog::Error(error);
+    TORVO_BaseDataModule::RemoveUnfinishedWork(programDir);
 
     int exitCode = 0;
     {
         TORVOApp orvoApp(programDir);
-        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
-        // A book this program cannot open, or could not bring forward, is
-        // left as it is; the user is told why.
+        ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>(TORVO_BaseDataModule::DefaultDatabaseFile(),
+                                                             BookCheck::Version, forms.bookProgress);
+        // A book that cannot be read, that this program cannot open, or
+        // could not bring forward, is left as it is; the user is told why.
         if (!ORVO_BaseDB->Connected() && !ORVO_BaseDB->BookRefusal().empty()) {
             ShowStartMessage(QString::fromStdString(ORVO_BaseDB->BookRefusal()));
             ORVO_BaseDB.reset();

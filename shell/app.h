@@ -5,8 +5,12 @@
 // folder (an exclusive lock on <program folder>/vola.lock, held for the life
 // of the process; a second start says "程序已经执行过了！" and ends); the
 // browser engine's version checked; the program folder made the current
-// directory; `update <file>` applies a data upgrade and ends; the shared data
-// module ORVO_BaseDB; the set-up wizard when the book is not set up
+// directory; `update <file>` applies a data upgrade and ends; the book made
+// from the delivered one when there is none, and what an unfinished backup,
+// upgrade or restore left removed; the shared data module ORVO_BaseDB (an
+// older book brought forward, its progress shown; a book that cannot be
+// read, or is refused, named and the program ended); the set-up wizard when
+// the book is not set up
 // (initinfo.lock missing or the setting SoftID empty); the login; the main
 // window; every registered module package loaded and initialised; the
 // message loop.
@@ -23,6 +27,8 @@
 #include <memory>
 #include <string>
 
+#include "data/datamodule.h"
+
 class QApplication;
 
 namespace orvo {
@@ -37,11 +43,13 @@ namespace orvo::shell {
 class MainWindow;
 
 // The forms the start-up shows before the main window; each answers whether
-// it completed.
+// it completed. bookProgress, when given, shows how an older book is
+// brought forward while the shared data module opens it.
 struct StartForms {
     std::function<bool()> setupWizard;
     std::function<bool()> login;
     std::function<bool(const std::string& file)> dataUpgrade;
+    BookProgressReport bookProgress;
 };
 
 // Called with the main window once it exists, before the message loop.

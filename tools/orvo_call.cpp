@@ -11,7 +11,11 @@
 // logged in through the login check the login form uses; --login alone only
 // logs in. --setup sets a new account book up as the set-up wizard does (a
 // book already set up needs the current administrator password). Failures
-// print their message on standard error and exit non-zero.
+// print their message on standard error and exit non-zero: a book that
+// cannot be read, or that this program does not open, is named with its
+// reason. An older book is brought forward first, as the program does,
+// its progress on standard error; what an unfinished backup, upgrade or
+// restore left is removed before.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -56,6 +60,20 @@ std::optional<std::string> readParam(const std::string& file) {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return std::nullopt;
     return text;
+}
+
+// How an older book is brought forward, on standard error: the backup's
+// bytes at every tenth of the book and at its end, each step as it begins.
+void reportProgress(const orvo::BookProgress& progress) {
+    static orvo::BookProgress::Stage lastStage = orvo::BookProgress::Stage::Finished;
+    static std::uint64_t lastTenth = 0;
+    const bool bytes = progress.stage == orvo::BookProgress::Stage::Copy ||
+                       progress.stage == orvo::BookProgress::Stage::Compress;
+    const std::uint64_t tenth = bytes && progress.total > 0 ? progress.done * 10 / progress.total : 0;
+    const bool shown = !bytes || progress.stage != lastStage || tenth != lastTenth;
+    lastStage = progress.stage;
+    lastTenth = tenth;
+    if (shown) std::cerr << orvo::BookProgressText(progress) << std::endl;
 }
 
 int setUp(const std::vector<std::string>& values, const std::vector<std::string>& rest) {
@@ -118,7 +136,9 @@ int main(int argc, char** argv) {
     }
 
     orvo::SetProgramDir(root);
-    orvo::ORVO_BaseDB = std::make_unique<orvo::TORVO_BaseDataModule>();
+    orvo::TORVO_BaseDataModule::RemoveUnfinishedWork(orvo::ProgramDir());
+    orvo::ORVO_BaseDB = std::make_unique<orvo::TORVO_BaseDataModule>(
+        orvo::TORVO_BaseDataModule::DefaultDatabaseFile(), orvo::BookCheck::Version, reportProgress);
     if (!orvo::ORVO_BaseDB->Connected() && !orvo::ORVO_BaseDB->BookRefusal().empty()) {
         std::cerr << orvo::ORVO_BaseDB->BookRefusal() << std::endl;
         orvo::FreeGlobals();

@@ -5,11 +5,30 @@
 
 #include "base/program/dataupgrade.h"
 #include "common/ui_services.h"
+#include "shell/forms/bookprogressform.h"
 #include "shell/forms/dataupdateform.h"
 #include "shell/forms/loginform.h"
 #include "shell/forms/wizardform.h"
 
 namespace orvo::forms {
+
+void ShowBookProgress(const BookProgress& progress) {
+    // Not a static object: one left open must not outlive the application
+    // object at exit.
+    static BookProgressForm* window = nullptr;
+    if (progress.stage == BookProgress::Stage::Finished) {
+        delete window;
+        window = nullptr;
+        return;
+    }
+    if (!window) {
+        window = new BookProgressForm();
+        window->show();
+    }
+    window->showProgress(progress);
+    // The work runs on this thread: the window is drawn between its reports.
+    QCoreApplication::processEvents();
+}
 
 bool RunSetupWizard() {
     WizardForm wizard;

@@ -1,9 +1,12 @@
 // The native forms the start-up sequence shows before the main window:
-// the first-run set-up wizard, the login form and the data upgrade. Each
-// runs modally and answers whether it completed.
+// the progress of bringing an older book forward, the first-run set-up
+// wizard, the login form and the data upgrade. The last three run modally
+// and answer whether they completed.
 #pragma once
 
 #include <string>
+
+#include "data/datamodule.h"
 
 namespace orvo::forms {
 
@@ -14,6 +17,11 @@ bool RunSetupWizard();
 // Shows the login form; true when an operator logged in (the globals of the
 // logged-in operator are then filled).
 bool RunLoginForm();
+
+// Shows how an older book is brought forward (the start-up's
+// bookProgress): the progress window opens at the first report and closes
+// at Finished.
+void ShowBookProgress(const BookProgress& progress);
 
 // Applies the data-upgrade file of the command line `update <file>`, shows
 // its progress and the closing message; true when everything applied.

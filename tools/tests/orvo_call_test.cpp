@@ -17,6 +17,8 @@
 #include "common/json.h"
 #include "core/installer.h"
 #include "core/registry.h"
+#include "common/util.h"
+#include "data/bookversion.h"
 #include "data/datamodule.h"
 
 extern char** environ;
@@ -169,6 +171,50 @@ TEST_F(OrvoCallTest, ABookOfALaterProgramIsRefused) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("更新版本的程序"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir / "initinfo.lock"));
+}
+
+// A book that cannot be read: orvo-call names it with its reason, runs
+// neither the login nor the set-up, fails, and leaves the file as it was.
+TEST_F(OrvoCallTest, ABookThatCannotBeReadIsNamedAndNothingRuns) {
+    const fs::path book = dir / "data" / "erpdb.mdb";
+    std::string bytes(32 * 1024, '\0');
+    std::mt19937 random(75);
+    for (char& c : bytes) c = static_cast<char>(random());
+    std::ofstream(book, std::ios::binary | std::ios::trunc) << bytes;
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--login", "admin", "Secret#1"},
+                                                                  {"--setup", "a", "admin", "Secret#1", "2024-01-01"}}) {
+        const auto run = call(args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_NE(run.err.find("账簿无法读取：" + book.string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("不是数据库文件"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("*密码错误请重新输入"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("账簿设置失败"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(slurp(book) == bytes) << "the book changed";
+    EXPECT_FALSE(fs::exists(dir / "initinfo.lock"));
+}
+
+// A book of the first layout version is brought forward as the program
+// does, each stage on standard error: the backup's bytes, then every step
+// by name in order.
+TEST_F(OrvoCallTest, AnOlderBookIsBroughtForwardWithEachStepOnStandardError) {
+    ASSERT_TRUE(orvo::DecompressFile(fs::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak",
+                                     dir / "data" / "erpdb.mdb"));
+    const auto run = call({"--login", "admin", "admin"});
+    std::vector<std::string> lines, steps, expected;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("升级前备份账簿：已复制", 0), 0u) << run.err;
+    for (const std::string& line : lines)
+        if (line.rfind("升级账簿：", 0) == 0) steps.push_back(line.substr(line.rfind(' ') + 1));
+    for (const orvo::UpgradeStep& step : orvo::UpgradeSteps())
+        if (step.version > 1) expected.push_back(step.name);
+    EXPECT_EQ(steps, expected) << run.err;
+    EXPECT_NE(run.err.find("账簿升级结束"), std::string::npos) << run.err;
+    orvo::TORVO_BaseDataModule book(dir / "data" / "erpdb.mdb");
+    ASSERT_TRUE(book.Connected()) << book.BookRefusal();
+    EXPECT_EQ(orvo::RecordedBookVersion(book.Connection()), orvo::CurrentBookVersion());
 }
 
 TEST_F(OrvoCallTest, MalformedCommandLines) {

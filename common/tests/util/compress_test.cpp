@@ -56,7 +56,14 @@ TEST(CompressFileThreads, OneZlibStreamWhateverTheThreadCountAndRoundTripsByteFo
     const std::string one = ReadFile(dir / "one");
     for (unsigned threads : {2u, 3u, 8u, 0u}) {
         SCOPED_TRACE(threads);
-        ASSERT_TRUE(CompressFile(dir / "src", dir / "many", threads));
+        // The progress hears each block as it is written, in file order.
+        std::vector<std::uint64_t> done;
+        ASSERT_TRUE(CompressFile(dir / "src", dir / "many", threads, [&](std::uint64_t bytes, std::uint64_t total) {
+            EXPECT_EQ(total, data.size());
+            done.push_back(bytes);
+        }));
+        const std::vector<std::uint64_t> blocks = {1u << 20, 2u << 20, 3u << 20, 4u << 20, 5u << 20, data.size()};
+        EXPECT_EQ(done, blocks);
         const std::string many = ReadFile(dir / "many");
         EXPECT_TRUE(many == one) << "the thread count changed the file";
 

@@ -4,6 +4,8 @@
 // directly, the wizard and the upgrade by forms that report what they were
 // asked. What happens is printed on standard output, one line per event:
 //   FORM wizard | FORM login | FORM upgrade <file>
+//   PROGRESS <text of a report>   while an older book is brought forward,
+//            which the program's progress window shows as well
 //   LANGUAGE <the OK button of a message box>|<the month shown by the
 //            wizard's date picker in January>   with the wizard's form
 //   WINDOW <text of the operator label>
@@ -36,6 +38,7 @@
 #include "data/datamodule.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/forms/forms.h"
 #include "shell/mainwindow.h"
 
 namespace {
@@ -114,6 +117,10 @@ int main(int argc, char** argv) {
     forms.dataUpgrade = [](const std::string& file) {
         Say("FORM upgrade " + file);
         return !file.empty();
+    };
+    forms.bookProgress = [](const BookProgress& progress) {
+        Say("PROGRESS " + BookProgressText(progress));
+        forms::ShowBookProgress(progress);
     };
     StartHooks hooks;
     hooks.mainWindowCreated = WatchWindow;

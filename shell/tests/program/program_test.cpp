@@ -17,12 +17,15 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/module/orvo_global.h"
 #include "base/program/setup.h"
 #include "common/json.h"
+#include "common/util.h"
+#include "data/bookversion.h"
 #include "data/datamodule.h"
 #include "testkit/fresh_book.h"
 
@@ -325,6 +328,79 @@ TEST(VolaProgram, AMissingStartPageIsNamedInTheWindow) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
         return l.find("找不到首页：" + page.string()) != std::string::npos;
     }));
+}
+
+// A book that cannot be read is named, with its reason, and the program
+// ends: no set-up wizard, no login, and the file keeps every byte.
+TEST(VolaProgram, ABookThatCannotBeReadEndsTheProgramWithoutTheWizardOrTheLogin) {
+    ProgramFolder folder(true);
+    const fs::path book = folder.dir() / "data" / "erpdb.mdb";
+    std::string whole;
+    {
+        std::ifstream in(book, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", whole.substr(0, whole.size() / 2 + 100), "已被截断"},
+        {"empty", "", "文件是空的"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(book, std::ios::binary | std::ios::trunc) << c.bytes;
+        Program program(folder.dir() / "vola_testhost", {});
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.finish(std::chrono::seconds(30)), 1) << program.output();
+        EXPECT_FALSE(program.printed("FORM wizard")) << program.output();
+        EXPECT_FALSE(program.printed("FORM login")) << program.output();
+        const std::string errors = program.errors();
+        EXPECT_NE(errors.find("账簿无法读取：" + book.string()), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        std::ifstream in(book, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == c.bytes) << "the book changed";
+    }
+}
+
+// A book of the first layout version is brought forward before any other
+// window, each stage shown: the backup's bytes, every step by name in
+// order, the end. What a killed backup left before is gone.
+TEST(VolaProgram, AnOlderBookIsBroughtForwardShowingItsProgress) {
+    ProgramFolder folder(true);
+    ASSERT_TRUE(DecompressFile(fs::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak",
+                               folder.dir() / "data" / "erpdb.mdb"));
+    fs::create_directories(folder.dir() / "BackUP");
+    const fs::path leftOver = folder.dir() / "BackUP" / ".ORVODB_2025010193000.bak.999999999.0.db";
+    std::ofstream(leftOver) << "a copy a killed backup left";
+    Program program(folder.dir() / "vola_testhost", {});
+    ASSERT_TRUE(program.started());
+    const auto form = program.waitFor("FORM ", std::chrono::seconds(120));
+    ASSERT_TRUE(form) << program.output() << program.errors();
+    if (*form == "login") {
+        EXPECT_TRUE(program.waitFor("WINDOW ")) << program.output();
+        program.send("quit\n");
+    }
+    EXPECT_EQ(program.finish(std::chrono::seconds(30)), 0) << program.output();
+    EXPECT_FALSE(fs::exists(leftOver));
+
+    std::vector<std::string> shown;
+    std::istringstream lines(program.output());
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("PROGRESS ", 0) == 0) shown.push_back(line.substr(9));
+    ASSERT_FALSE(shown.empty()) << program.output();
+    EXPECT_EQ(shown.front().rfind("升级前备份账簿：已复制", 0), 0u) << shown.front();
+    EXPECT_EQ(shown.back(), "账簿升级结束");
+    std::vector<std::string> steps, expected;
+    for (const std::string& line : shown)
+        if (line.rfind("升级账簿：", 0) == 0) steps.push_back(line.substr(line.rfind(' ') + 1));
+    for (const UpgradeStep& step : UpgradeSteps())
+        if (step.version > 1) expected.push_back(step.name);
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const std::string& l) { return l.rfind("升级前备份账簿：已压缩", 0) == 0; }));
 }
 
 TEST(VolaProgram, UpdateRunsTheDataUpgradeAndEnds) {

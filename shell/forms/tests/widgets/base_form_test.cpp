@@ -1,6 +1,7 @@
 // The borderless base form: title strip buttons, maximise and restore within
-// the available screen, dragging, pictures and the captcha drawing; and the
-// data-upgrade run with its progress window and closing messages.
+// the available screen, dragging, pictures and the captcha drawing; the
+// data-upgrade run with its progress window and closing messages; and the
+// window of a book brought forward.
 #include "form_support.h"
 
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include "base/program/dataupgrade.h"
 #include "common/appdir.h"
 #include "shell/forms/baseform.h"
+#include "shell/forms/bookprogressform.h"
 #include "shell/forms/dataupdateform.h"
 #include "shell/forms/forms.h"
 #include "std/titlepanel.h"
@@ -167,6 +169,43 @@ TEST_F(BaseFormTest, ProgressWindow) {
     EXPECT_EQ(bar->maximum(), 5);
     EXPECT_EQ(bar->value(), 1);
     EXPECT_FALSE(form.closeButton()->isVisibleTo(&form));
+}
+
+// The window of a book brought forward at start-up: open from the first
+// report to Finished, the stage's text over a bar at the stage's share.
+TEST_F(BaseFormTest, BookProgressWindowShowsTheBackupsBytesThenEachStep) {
+    const auto window = [] {
+        BookProgressForm* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<BookProgressForm*>(w); form && form->isVisible()) found = form;
+        return found;
+    };
+    ASSERT_EQ(window(), nullptr);
+    using Stage = BookProgress::Stage;
+    const std::uint64_t size = 300ull << 20;
+    struct Case {
+        BookProgress report;
+        const char* text;
+        int bar;  // of 1000
+    };
+    const std::vector<Case> cases = {
+        {{Stage::Copy, 75ull << 20, size, {}}, "升级前备份账簿：已复制 75.0 MB / 300.0 MB", 250},
+        {{Stage::Copy, size, size, {}}, "升级前备份账簿：已复制 300.0 MB / 300.0 MB", 1000},
+        {{Stage::Compress, 30ull << 20, size, {}}, "升级前备份账簿：已压缩 30.0 MB / 300.0 MB", 100},
+        {{Stage::Step, 1, 4, "0021-first.sql"}, "升级账簿：第 1/4 步 0021-first.sql", 0},
+        {{Stage::Step, 3, 4, "0023-third.sql"}, "升级账簿：第 3/4 步 0023-third.sql", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ShowBookProgress(c.report);
+        BookProgressForm* form = window();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(child<QLabel>(form, "lbl_stage")->text().toStdString(), c.text);
+        EXPECT_EQ(child<QProgressBar>(form, "pb_progress")->value(), c.bar);
+        EXPECT_FALSE(form->closeButton()->isVisibleTo(form)) << "the work cannot be stopped halfway";
+    }
+    ShowBookProgress({Stage::Finished, 0, 0, {}});
+    EXPECT_EQ(window(), nullptr);
 }
 
 TEST_F(BaseFormTest, DataUpgradeRunShowsItsMessages) {
