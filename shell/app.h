@@ -6,8 +6,10 @@
 // of the process; a second start says "程序已经执行过了！" and ends); the
 // browser engine's version checked; the program folder made the current
 // directory; `update <file>` applies a data upgrade and ends; the shared data
-// module ORVO_BaseDB; the set-up wizard when the book is not set up
-// (initinfo.lock missing or the setting SoftID empty); the login; the main
+// module ORVO_BaseDB; the set-up wizard when the book is not set up, or,
+// for a book set up elsewhere (initinfo.lock missing or the setting SoftID
+// empty, see base/program/setup.h), the confirmation with the
+// administrator's password instead; the login; the main
 // window; every registered module package loaded and initialised; the
 // message loop.
 //
@@ -42,6 +44,7 @@ struct StartForms {
     std::function<bool()> setupWizard;
     std::function<bool()> login;
     std::function<bool(const std::string& file)> dataUpgrade;
+    std::function<bool()> keepSetUp;  // a book set up elsewhere
 };
 
 // Called with the main window once it exists, before the message loop.
@@ -69,10 +72,6 @@ std::filesystem::path InstanceLockFile(const std::filesystem::path& programDir);
 
 // True when the first argument, in any letter case, is "update".
 bool IsUpgradeCommand(int argc, char** argv);
-
-// True when the book is not set up: no initinfo.lock in the program folder,
-// or the setting SoftID empty or unreadable.
-
 
 // False when there is no screen a user could see (the offscreen and minimal
 // platforms): messages then go to standard error and the log only.

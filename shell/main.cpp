@@ -9,5 +9,5 @@ ORVO_DEFINE_FILE_VERSION("1.0.0.0");
 int main(int argc, char** argv) {
     return orvo::shell::RunProgram(argc, argv,
                                    {&orvo::forms::RunSetupWizard, &orvo::forms::RunLoginForm,
-                                    &orvo::forms::RunDataUpgrade});
+                                    &orvo::forms::RunDataUpgrade, &orvo::forms::RunKeepSetUpForm});
 }

@@ -4,6 +4,10 @@
 // directly, the wizard and the upgrade by forms that report what they were
 // asked. What happens is printed on standard output, one line per event:
 //   FORM wizard | FORM login | FORM upgrade <file>
+//   FORM keep <message of the confirmation, "" when it was accepted>
+//            (a book set up elsewhere: the confirmation is given the
+//            password in ORVO_TESTHOST_ADMIN_PASSWORD, and is cancelled
+//            without one)
 //   LANGUAGE <the OK button of a message box>|<the month shown by the
 //            wizard's date picker in January>   with the wizard's form
 //   WINDOW <text of the operator label>
@@ -32,6 +36,7 @@
 #include <string>
 
 #include "base/module/orvo_global.h"
+#include "base/program/setup.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "shell/app.h"
@@ -110,6 +115,16 @@ int main(int argc, char** argv) {
         USERINFO.LogInName = "e2e";
         SetMasterKey("e2e-master-key");
         return true;
+    };
+    forms.keepSetUp = [] {
+        const char* password = std::getenv("ORVO_TESTHOST_ADMIN_PASSWORD");
+        if (!password) {
+            Say("FORM keep cancelled");
+            return false;
+        }
+        const SetupResult result = KeepBookSetUp(password);
+        Say("FORM keep " + result.message);
+        return result.ok();
     };
     forms.dataUpgrade = [](const std::string& file) {
         Say("FORM upgrade " + file);
