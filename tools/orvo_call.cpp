@@ -10,8 +10,10 @@
 // than a command line takes. With --login the call runs as the operator
 // logged in through the login check the login form uses; --login alone only
 // logs in. --setup sets a new account book up as the set-up wizard does (a
-// book already set up needs the current administrator password). Failures
-// print their message on standard error and exit non-zero.
+// book already set up needs the current administrator password). A program
+// folder without a book gets one from the delivered empty book first, as the
+// program's start does. Failures print their message on standard error and
+// exit non-zero.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,6 +26,7 @@
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "base/program/login.h"
+#include "base/program/maintenance_hooks.h"
 #include "base/program/setup.h"
 #include "common/appdir.h"
 #include "common/log.h"
@@ -118,6 +121,12 @@ int main(int argc, char** argv) {
     }
 
     orvo::SetProgramDir(root);
+    // A new program folder gets its book from the delivered empty one, as
+    // the program's start does.
+    if (std::string error; !orvo::TORVO_BaseDataModule::MakeBookIfMissing(orvo::ProgramDir(), error)) {
+        std::cerr << error << std::endl;
+        return 1;
+    }
     orvo::ORVO_BaseDB = std::make_unique<orvo::TORVO_BaseDataModule>();
     if (!orvo::ORVO_BaseDB->Connected() && !orvo::ORVO_BaseDB->BookRefusal().empty()) {
         std::cerr << orvo::ORVO_BaseDB->BookRefusal() << std::endl;
@@ -148,6 +157,11 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+
+    // A restore or an initialisation asks the program to start again; this
+    // process ends after its one call, and the next call opens the book as
+    // it was left.
+    orvo::SetRestartHandler([] {});
 
     int status = 0;
     {
