@@ -113,7 +113,8 @@ if [ -f "$old_book" ]; then
     # Lock files belong to the folder they are in.
     rm -f "$stage/data/"*.lock
     cmp -s "$old_book" "$stage/data/erpdb.mdb" || die "The copy of $old_book differs from it; nothing was moved."
-    sync
+    # On disk before anything is removed from the old place.
+    find "$stage" -exec sync -- {} +
 
     left=()
     # place <path>: renames the staged <path> into the program folder where
@@ -143,6 +144,7 @@ if [ -f "$old_book" ]; then
     done
     place data/erpdb.mdb
     [ -e "$stage/initinfo.lock" ] && place initinfo.lock
+    sync -- "$home" "$home/data" "$old" "$old/data"
     exec 8>&-
 
     say "Moved the book $old_book to $home/data/erpdb.mdb, with its set-up marker, backups (BackUP/) and logs (Logs/)."

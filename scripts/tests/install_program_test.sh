@@ -128,14 +128,16 @@ echo "== the old program running, or the book open: nothing moves"
   grep -q "is running" "$work/said" || fail "the running program was not said: $(cat "$work/said")"
   exec 7>&-
   # A page call's share of the book: an open-file-description lock.
-  python3 - "$work/b3/bin/data/erpdb.mdb.lock" <<'PY' &
+  python3 - "$work/b3/bin/data/erpdb.mdb.lock" "$work/held" <<'PY' &
 import fcntl, os, struct, sys, time
 fd = os.open(sys.argv[1], os.O_RDWR)
 fcntl.fcntl(fd, 37, struct.pack("hhqqii", fcntl.F_RDLCK, 0, 0, 0, 0, 0))  # F_OFD_SETLK
-time.sleep(30)
+open(sys.argv[2], "w").close()
+time.sleep(60)
 PY
   holder=$!
-  for _ in $(seq 50); do grep -q OFDLCK /proc/locks && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+  [ -e "$work/held" ] || fail "the stand-in page call did not take its share of the book"
   if run_install "$work/b3/bin" >/dev/null; then fail "moved while the book is open"; fi
   grep -q "is open in another process" "$work/said" || fail "the open book was not said: $(cat "$work/said")"
   kill "$holder"
