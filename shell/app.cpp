@@ -298,7 +298,17 @@ int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks
             SetUiServices(nullptr);
             return 1;
         }
-        const bool ready = IsBookSetUp() || forms.setupWizard();
+        bool ready = true;
+        switch (ReadBookSetupStatus().state) {
+        case BookSetupState::SetUp:
+            break;
+        case BookSetupState::SetUpElsewhere:
+            ready = forms.keepSetUp();
+            break;
+        case BookSetupState::NotSetUp:
+            ready = forms.setupWizard();
+            break;
+        }
         if (ready && forms.login()) {
             auto window = std::make_unique<MainWindow>(programDir);
             if (hooks.mainWindowCreated) hooks.mainWindowCreated(*window);

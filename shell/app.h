@@ -10,8 +10,9 @@
 // upgrade or restore left removed; the shared data module ORVO_BaseDB (an
 // older book brought forward, its progress shown; a book that cannot be
 // read, or is refused, named and the program ended); the set-up wizard when
-// the book is not set up
-// (initinfo.lock missing or the setting SoftID empty); the login; the main
+// the book is not set up, or, for a book set up elsewhere (initinfo.lock
+// missing or the setting SoftID empty, see base/program/setup.h), the
+// confirmation with the administrator's password instead; the login; the main
 // window; every registered module package loaded and initialised; the
 // message loop.
 //
@@ -50,6 +51,7 @@ struct StartForms {
     std::function<bool()> login;
     std::function<bool(const std::string& file)> dataUpgrade;
     BookProgressReport bookProgress;
+    std::function<bool()> keepSetUp;  // a book set up elsewhere
 };
 
 // Called with the main window once it exists, before the message loop.
@@ -77,10 +79,6 @@ std::filesystem::path InstanceLockFile(const std::filesystem::path& programDir);
 
 // True when the first argument, in any letter case, is "update".
 bool IsUpgradeCommand(int argc, char** argv);
-
-// True when the book is not set up: no initinfo.lock in the program folder,
-// or the setting SoftID empty or unreadable.
-
 
 // False when there is no screen a user could see (the offscreen and minimal
 // platforms): messages then go to standard error and the log only.

@@ -9,5 +9,6 @@ ORVO_DEFINE_FILE_VERSION("1.0.0.0");
 int main(int argc, char** argv) {
     return orvo::shell::RunProgram(argc, argv,
                                    {&orvo::forms::RunSetupWizard, &orvo::forms::RunLoginForm,
-                                    &orvo::forms::RunDataUpgrade, &orvo::forms::ShowBookProgress});
+                                    &orvo::forms::RunDataUpgrade, &orvo::forms::ShowBookProgress,
+                                    &orvo::forms::RunKeepSetUpForm});
 }

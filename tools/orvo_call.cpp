@@ -10,12 +10,13 @@
 // than a command line takes. With --login the call runs as the operator
 // logged in through the login check the login form uses; --login alone only
 // logs in. --setup sets a new account book up as the set-up wizard does (a
-// book already set up needs the current administrator password). Failures
-// print their message on standard error and exit non-zero: a book that
-// cannot be read, or that this program does not open, is named with its
-// reason. An older book is brought forward first, as the program does,
-// its progress on standard error; what an unfinished backup, upgrade or
-// restore left is removed before.
+// book already set up needs the current administrator password). A program
+// folder without a book gets one from the delivered empty book first, as the
+// program's start does. Failures print their message on standard error and
+// exit non-zero: a book that cannot be read, or that this program does not
+// open, is named with its reason. An older book is brought forward first, as
+// the program does, its progress on standard error; what an unfinished
+// backup, upgrade or restore left is removed before.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "base/program/login.h"
+#include "base/program/maintenance_hooks.h"
 #include "base/program/setup.h"
 #include "common/appdir.h"
 #include "common/log.h"
@@ -137,6 +139,12 @@ int main(int argc, char** argv) {
 
     orvo::SetProgramDir(root);
     orvo::TORVO_BaseDataModule::RemoveUnfinishedWork(orvo::ProgramDir());
+    // A new program folder gets its book from the delivered empty one, as
+    // the program's start does.
+    if (std::string error; !orvo::TORVO_BaseDataModule::MakeBookIfMissing(orvo::ProgramDir(), error)) {
+        std::cerr << error << std::endl;
+        return 1;
+    }
     orvo::ORVO_BaseDB = std::make_unique<orvo::TORVO_BaseDataModule>(
         orvo::TORVO_BaseDataModule::DefaultDatabaseFile(), orvo::BookCheck::Version, reportProgress);
     if (!orvo::ORVO_BaseDB->Connected() && !orvo::ORVO_BaseDB->BookRefusal().empty()) {
@@ -168,6 +176,11 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+
+    // A restore or an initialisation asks the program to start again; this
+    // process ends after its one call, and the next call opens the book as
+    // it was left.
+    orvo::SetRestartHandler([] {});
 
     int status = 0;
     {

@@ -56,6 +56,7 @@ std::string yearFromNowText() {
 
 struct AdminRow {
     std::int64_t id = 0;
+    std::string login;
     std::string passwordHash;
     std::string wrappedKey;
 };
@@ -64,11 +65,29 @@ struct AdminRow {
 // unreadable.
 std::optional<AdminRow> readAdmin(TORVO_BaseDataModule& db) {
     DataSet q;
-    if (db.ExeSQL(q, "SELECT id, a4, a11 FROM t01a12 WHERE a6 = 0 ORDER BY id LIMIT 1") <= 0) return std::nullopt;
-    return AdminRow{q.field("id").asInteger(), q.field("a4").asString(), q.field("a11").asString()};
+    if (db.ExeSQL(q, "SELECT id, a3, a4, a11 FROM t01a12 WHERE a6 = 0 ORDER BY id LIMIT 1") <= 0)
+        return std::nullopt;
+    return AdminRow{q.field("id").asInteger(), q.field("a3").asString(), q.field("a4").asString(),
+                    q.field("a11").asString()};
 }
 
 bool adminHoldsKey(const AdminRow& admin) { return !trimmed(admin.wrappedKey).empty(); }
+
+// The start of the book's system period, 'yyyy-mm-dd'; "" when it has none
+// (a new book, or one whose period an initialisation removed).
+std::string periodStart(TORVO_BaseDataModule& db) {
+    DataSet q;
+    if (db.ExeSQL(q, "SELECT a1 FROM t01a30 ORDER BY id LIMIT 1") <= 0) return {};
+    return std::string(trimmed(q.field("a1").asString()).substr(0, 10));
+}
+
+fs::path markerFile() { return ProgramDir() / "initinfo.lock"; }
+
+bool writeMarker() {
+    std::ofstream marker(markerFile(), std::ios::binary | std::ios::trunc);
+    if (!marker) TLog::Error("无法创建 initinfo.lock");
+    return static_cast<bool>(marker);
+}
 
 SetupResult fail(SetupOutcome outcome, const char* message) { return SetupResult{outcome, message}; }
 
@@ -101,18 +120,51 @@ bool AdministratorIsSetUp() {
     }
 }
 
-bool IsBookSetUp() {
+BookSetupStatus ReadBookSetupStatus() {
+    BookSetupStatus status;
     try {
         auto& db = UseDataModule(nullptr);
         auto admin = readAdmin(db);
-        if (!admin || !adminHoldsKey(*admin) || trimmed(admin->passwordHash).empty()) return false;
-        if (trimmed(db.GetConfigValue("SoftID")).empty()) return false;
+        if (!admin || !adminHoldsKey(*admin) || trimmed(admin->passwordHash).empty()) return status;
+        status.adminLogin = admin->login;
+        status.startDate = periodStart(db);
         std::error_code ec;
-        return fs::exists(ProgramDir() / "initinfo.lock", ec);
+        if (!trimmed(db.GetConfigValue("SoftID")).empty() && fs::exists(markerFile(), ec))
+            status.state = BookSetupState::SetUp;
+        else if (!status.startDate.empty())
+            status.state = BookSetupState::SetUpElsewhere;
     } catch (const std::exception& e) {
         TLog::Error(e.what());
-        return false;
+        status = {};
     }
+    return status;
+}
+
+bool IsBookSetUp() { return ReadBookSetupStatus().state == BookSetupState::SetUp; }
+
+SetupResult KeepBookSetUp(std::string_view adminPassword) {
+    if (adminPassword.empty()) return fail(SetupOutcome::InvalidInput, kSetupNoPassword);
+    try {
+        if (ReadBookSetupStatus().state != BookSetupState::SetUpElsewhere)
+            return fail(SetupOutcome::Failed, kSetupFailed);
+        auto& db = UseDataModule(nullptr);
+        const auto admin = readAdmin(db);
+        if (!admin || !PasswordMatches(adminPassword, admin->passwordHash))
+            return fail(SetupOutcome::WrongAdminPassword, kSetupWrongPassword);
+        if (trimmed(TORVO_Encoder::AesDecryptEX(adminPassword, admin->wrappedKey)).empty()) {
+            TLog::Error("账簿设置：管理员的账簿密钥无法解开");
+            return fail(SetupOutcome::Failed, kSetupFailed);
+        }
+        if (trimmed(db.GetConfigValue("SoftID")).empty() && !db.SetConfigValue("SoftID", MakeGuid()))
+            return fail(SetupOutcome::Failed, kSetupFailed);
+    } catch (const std::exception& e) {
+        TLog::Error(std::string("账簿设置失败：") + e.what());
+        return fail(SetupOutcome::Failed, kSetupFailed);
+    }
+    if (!writeMarker()) return fail(SetupOutcome::Failed, kSetupMarkerFailed);
+    TLog::Warn("账簿已经设置过：管理员确认后在程序文件夹 " + ProgramDir().string() +
+               " 写入 initinfo.lock，账簿的期间、启用日期、密钥和管理员不变");
+    return SetupResult{SetupOutcome::Done, {}};
 }
 
 std::string CheckSetupPasswords(std::string_view userName, std::string_view password, std::string_view retyped) {
@@ -218,11 +270,7 @@ SetupResult SetUpBook(const BookSetup& setup) {
         return fail(SetupOutcome::Failed, kSetupFailed);
     }
 
-    std::ofstream marker(ProgramDir() / "initinfo.lock", std::ios::binary | std::ios::trunc);
-    if (!marker) {
-        TLog::Error("无法创建 initinfo.lock");
-        return fail(SetupOutcome::Failed, kSetupMarkerFailed);
-    }
+    if (!writeMarker()) return fail(SetupOutcome::Failed, kSetupMarkerFailed);
     return SetupResult{SetupOutcome::Done, {}};
 }
 

@@ -4,7 +4,13 @@
 // A book is set up when the administrator row (t01a12 with a6 false) holds a
 // login name, a password hash and the wrapped book key, the setting SoftID
 // is not empty and the marker file initinfo.lock exists in the program's
-// folder. The start-up runs the set-up wizard otherwise.
+// folder. A book whose administrator holds a login, a password hash and the
+// wrapped key and which has a system period is set up elsewhere when this
+// folder has no marker (or the book no SoftID), as after the book was copied
+// into a new program folder: the start-up asks for the administrator's
+// password and then only writes the marker (and a SoftID when it has none),
+// keeping the period, the start date, the key and the administrator. The
+// start-up runs the set-up wizard for any other book.
 //
 // A new book gets a fresh random key, wrapped with the administrator's
 // password. On a book whose administrator already holds a wrapped key (the
@@ -31,6 +37,7 @@ inline constexpr const char* kSetupNeedAdminPassword = "账簿已经设置过，
 inline constexpr const char* kSetupWrongAdminPassword = "当前管理员密码错误，请重试！";
 inline constexpr const char* kSetupFailed = "账簿设置失败，请重试！";
 inline constexpr const char* kSetupMarkerFailed = "无法创建账簿标记文件 initinfo.lock，请检查程序目录的写入权限！";
+inline constexpr const char* kSetupWrongPassword = "管理员密码错误，请重试！";
 
 // Whether the book is set up (see above). False when the database cannot be
 // read.
@@ -66,6 +73,25 @@ struct SetupResult {
 // from today), SoftID when empty, from_date (today) and initinfo.lock.
 // Neither MasterKey nor the logged-in operator changes; the login follows.
 SetupResult SetUpBook(const BookSetup& setup);
+
+enum class BookSetupState { SetUp, SetUpElsewhere, NotSetUp };
+struct BookSetupStatus {
+    BookSetupState state = BookSetupState::NotSetUp;
+    // Of a book set up (here or elsewhere): the administrator's login name
+    // and the start of its system period ('yyyy-mm-dd').
+    std::string adminLogin;
+    std::string startDate;
+};
+// What the start-up finds (see above). NotSetUp when the database cannot be
+// read.
+BookSetupStatus ReadBookSetupStatus();
+
+// Takes a book set up elsewhere into this program folder once the
+// administrator's password unlocks the book's key: writes SoftID when the
+// book has none and the marker initinfo.lock, nothing else. InvalidInput for
+// an empty password, WrongAdminPassword for a wrong one, Failed when the
+// book is not set up elsewhere or nothing could be written.
+SetupResult KeepBookSetUp(std::string_view adminPassword);
 
 // The wizard's check of its three fields; "" when they are acceptable.
 std::string CheckSetupPasswords(std::string_view userName, std::string_view password,

@@ -36,6 +36,12 @@ bool RunSetupWizard() {
     return wizard.wizardComplete();
 }
 
+bool RunKeepSetUpForm() {
+    KeepSetUpForm form;
+    form.exec();
+    return form.confirmed();
+}
+
 bool RunLoginForm() {
     LoginForm form;
     form.exec();

@@ -1,7 +1,8 @@
 // The native forms the start-up sequence shows before the main window:
 // the progress of bringing an older book forward, the first-run set-up
-// wizard, the login form and the data upgrade. The last three run modally
-// and answer whether they completed.
+// wizard or the confirmation of a book set up elsewhere, the login form and
+// the data upgrade. The last three run modally and answer whether they
+// completed.
 #pragma once
 
 #include <string>
@@ -13,6 +14,10 @@ namespace orvo::forms {
 // Shows the set-up wizard for a new account book; true when it completed
 // (the book is then set up and initinfo.lock exists).
 bool RunSetupWizard();
+
+// Shows the confirmation of a book set up elsewhere; true when the
+// administrator's password was accepted (initinfo.lock then exists).
+bool RunKeepSetUpForm();
 
 // Shows the login form; true when an operator logged in (the globals of the
 // logged-in operator are then filled).

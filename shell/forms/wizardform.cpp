@@ -54,27 +54,34 @@ QLineEdit* edit(QWidget* parent, const char* name, int x, int y, bool secret) {
     return e;
 }
 
-}  // namespace
+// The frame the wizard and the confirmation share: caption "账簿导航", the
+// background, a close picture only; answers the title label of the strip.
+QLabel* frameSetupForm(BaseForm& form) {
+    form.setWindowTitle(QStringLiteral("账簿导航"));
+    form.setFixedSize(566, 321);
+    form.setTitleHeight(42);
+    form.setTitleDoubleClickEnabled(false);
+    form.setFormBackground(BaseForm::LoadPicture("bj.png"));
+    form.minButton()->hide();
+    form.maxButton()->hide();
+    const QPixmap x = BaseForm::LoadPicture("x.png");
+    form.closeButton()->setFixedSize(44, 42);
+    form.closeButton()->setPictures(x, x, x);
 
-WizardForm::WizardForm(QWidget* parent) : BaseForm(parent) {
-    setWindowTitle(QStringLiteral("账簿导航"));
-    setFixedSize(566, 321);
-    setTitleHeight(42);
-    setTitleDoubleClickEnabled(false);
-    setFormBackground(LoadPicture("bj.png"));
-    minButton()->hide();
-    maxButton()->hide();
-    const QPixmap x = LoadPicture("x.png");
-    closeButton()->setFixedSize(44, 42);
-    closeButton()->setPictures(x, x, x);
-
-    lblTitle_ = new QLabel(titlePanel());
-    lblTitle_->setObjectName("lbl_Title");
+    auto* title = new QLabel(form.titlePanel());
+    title->setObjectName("lbl_Title");
     QFont titleFont(QStringLiteral("宋体"));
     titleFont.setPixelSize(24);
     titleFont.setBold(true);
-    lblTitle_->setFont(titleFont);
-    lblTitle_->move(16, 10);
+    title->setFont(titleFont);
+    title->move(16, 10);
+    return title;
+}
+
+}  // namespace
+
+WizardForm::WizardForm(QWidget* parent) : BaseForm(parent) {
+    lblTitle_ = frameSetupForm(*this);
 
     barLit_ = LoadPicture("mima_01.png");
     barUnlit_ = LoadPicture("mima_02.png");
@@ -248,6 +255,41 @@ void WizardForm::complete() {
         return;
     }
     complete_ = true;
+    accept();
+}
+
+KeepSetUpForm::KeepSetUpForm(QWidget* parent) : BaseForm(parent) {
+    QLabel* title = frameSetupForm(*this);
+    title->setText(QStringLiteral("确认账簿"));
+    title->adjustSize();
+
+    const BookSetupStatus book = ReadBookSetupStatus();
+    auto* note = new QLabel(QStringLiteral("本程序文件夹中的账簿已经设置过，它的启用日期、账簿密钥和管理员保持不变。"
+                                           "请输入管理员密码，确认在这里继续使用它。"),
+                            this);
+    note->setObjectName("lbl_Note");
+    note->setWordWrap(true);
+    note->setGeometry(45, 62, 476, 44);
+    label(this, QStringLiteral("管理员："), 120, 124);
+    label(this, QString::fromStdString(book.adminLogin), 220, 124)->setObjectName("lbl_Admin");
+    label(this, QStringLiteral("启用日期："), 120, 156);
+    label(this, QString::fromStdString(book.startDate), 220, 156)->setObjectName("lbl_StartDate");
+    label(this, QStringLiteral("管理员密码："), 120, 188);
+    password_ = edit(this, "edt_password", 220, 182, true);
+    auto* done = pictureButton(this, "img_Confirm", "btn_w", QStringLiteral("确定"), 241, 262, 84, 32);
+    connect(done, &ui::ImageButton::clicked, this, &KeepSetUpForm::confirm);
+    connect(password_, &QLineEdit::returnPressed, this, &KeepSetUpForm::confirm);
+}
+
+void KeepSetUpForm::confirm() {
+    const SetupResult result = KeepBookSetUp(password_->text().toStdString());
+    if (!result.ok()) {
+        Ui().ShowMessage(result.message, "错误", UiServices::Icon::Error);
+        password_->setFocus();
+        password_->selectAll();
+        return;
+    }
+    confirmed_ = true;
     accept();
 }
 

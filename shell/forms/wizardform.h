@@ -3,6 +3,11 @@
 // orvo::SetUpBook (base/program/setup.h); on a book whose administrator already
 // holds the book's key the administrator page also asks for the current
 // administrator password.
+//
+// In its place, for a book set up elsewhere (copied into this program
+// folder), the confirmation form: it names the book's administrator and
+// start date and asks for the administrator's password; confirming keeps the
+// book's set-up (orvo::KeepBookSetUp) and the login follows.
 #pragma once
 
 #include "shell/forms/baseform.h"
@@ -52,6 +57,23 @@ private:
     QLabel* strength_ = nullptr;
     QPixmap barLit_, barUnlit_;
     bool complete_ = false;
+};
+
+class KeepSetUpForm : public BaseForm {
+    Q_OBJECT
+public:
+    explicit KeepSetUpForm(QWidget* parent = nullptr);
+
+    // True once the password was accepted and the marker written (the form
+    // then closes).
+    bool confirmed() const { return confirmed_; }
+
+public slots:
+    void confirm();
+
+private:
+    QLineEdit* password_ = nullptr;
+    bool confirmed_ = false;
 };
 
 }  // namespace orvo::forms

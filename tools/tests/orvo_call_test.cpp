@@ -15,6 +15,7 @@
 
 #include "common/appdir.h"
 #include "common/json.h"
+#include "common/log.h"
 #include "core/installer.h"
 #include "core/registry.h"
 #include "common/util.h"
@@ -100,6 +101,58 @@ TEST_F(OrvoCallTest, SetupThenLogin) {
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_NE(run.err.find("*密码错误请重新输入"), std::string::npos) << run.err;
     }
+}
+
+// A program folder as installed: the delivered empty book, no book yet.
+TEST_F(OrvoCallTest, ANewProgramFolderGetsItsBookFromTheDeliveredOne) {
+    fs::remove_all(dir / "data");
+    auto run = call({"--setup", "张管理", "admin", "Secret#1", "2024-01-01"});
+    EXPECT_EQ(run.status, 1) << "nothing to make the book from";
+    EXPECT_NE(run.err.find("找不到交付的空账簿 " + orvo::DeliveredBookFile(dir).string()), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(dir / "data" / "erpdb.mdb"));
+
+    fs::create_directories(orvo::DeliveredBookFile(dir).parent_path());
+    fs::copy_file(orvo::DeliveredBookFile(ORVO_PROGRAM_DIR), orvo::DeliveredBookFile(dir));
+    const std::string delivered = slurp(orvo::DeliveredBookFile(dir));
+    run = call({"--setup", "张管理", "admin", "Secret#1", "2024-01-01"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "data" / "erpdb.mdb"));
+    EXPECT_TRUE(fs::exists(dir / "initinfo.lock"));
+    EXPECT_EQ(slurp(orvo::DeliveredBookFile(dir)), delivered) << "the delivered book is a template only";
+    run = call({"--login", "admin", "Secret#1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A restore asks the program to start again; orvo-call ends after its call,
+// and the day's log shows no error for it.
+TEST_F(OrvoCallTest, ARestoreThroughTheSettingsPageLogsNoError) {
+    std::string error;
+    ASSERT_TRUE(orvo::core::InstallPackage(*orvo::core::OpenProgramRegistry(dir), SETTINGS_PACKAGE, &error)) << error;
+    ASSERT_EQ(call({"--setup", "a", "admin", "Secret#1", "2024-01-01"}).status, 0);
+    orvo::SetProgramDir(dir);
+    std::string backup;
+    {
+        orvo::TORVO_BaseDataModule book(dir / "data" / "erpdb.mdb");
+        backup = book.BackUPDB();
+        ASSERT_FALSE(backup.empty());
+        ASSERT_TRUE(book.SetConfigValue("WrittenAfterTheBackup", "1"));
+    }
+    orvo::Json request = orvo::Json::object();
+    request["option"] = "4";
+    request["filename"] = backup;
+    const auto run = call({"--login", "admin", "Secret#1", "TXtsz", "DoOthers", request.dump()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto reply = orvo::Json::parse(run.out);
+    ASSERT_TRUE(reply) << run.out;
+    EXPECT_EQ(reply->I("ReturnCode"), 0) << run.out;
+    {
+        orvo::TORVO_BaseDataModule book(dir / "data" / "erpdb.mdb");
+        EXPECT_EQ(book.GetConfigValue("WrittenAfterTheBackup"), "") << "the book is the backup's";
+    }
+    std::ifstream log(orvo::logfile::GetLogFileName());
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("日志级别：Error"), std::string::npos) << line;
 }
 
 TEST_F(OrvoCallTest, SetUpBookNeedsTheAdministratorPassword) {

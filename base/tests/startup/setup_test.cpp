@@ -25,6 +25,17 @@ protected:
     std::string bookKey(const std::string& password) {
         return TORVO_Encoder::AesDecryptEX(password, adminColumn("a11"));
     }
+    // Every value of every row, for comparing a table before and after.
+    std::string rows(const std::string& sql) {
+        DataSet q;
+        std::string text;
+        if (db().ExeSQL(q, sql) <= 0) return text;
+        for (q.first(); !q.eof(); q.next()) {
+            for (int i = 0; i < q.fieldCount(); ++i) text += q.field(i).asString() + "|";
+            text += "\n";
+        }
+        return text;
+    }
 };
 
 TEST_F(SetupTest, NewBookGetsAdministratorKeyPeriodAndMarker) {
@@ -99,6 +110,78 @@ TEST_F(SetupTest, SetUpBookIsNotRewrittenWithoutTheAdministratorPassword) {
     EXPECT_EQ(db().GetConfigValue("SoftID"), softId);
     EXPECT_EQ(count("t01a30"), 1);
     EXPECT_TRUE(IsBookSetUp());
+}
+
+// A book copied into a new program folder leaves its marker behind: the
+// administrator's password takes it in, and only the marker is written.
+TEST_F(SetupTest, ABookSetUpElsewhereKeepsItsSetUpOnceTheAdministratorConfirms) {
+    setUpBook("2025-01-01");
+    ASSERT_TRUE(db().SetConfigValue("from_date", "2025-01-01"));
+    ASSERT_TRUE(db().ExeSQL("UPDATE t01a30 SET a2 = '2026-12-31 00:00:00'"));
+    const std::string before = rows("SELECT * FROM t01a12") + rows("SELECT * FROM t01a30") +
+                               rows("SELECT * FROM t01a11 ORDER BY id");
+    fs::remove(marker());
+    const BookSetupStatus status = ReadBookSetupStatus();
+    EXPECT_EQ(status.state, BookSetupState::SetUpElsewhere);
+    EXPECT_EQ(status.adminLogin, kAdminLogin);
+    EXPECT_EQ(status.startDate, "2025-01-01");
+    EXPECT_FALSE(IsBookSetUp());
+
+    struct Case {
+        std::string password;
+        SetupOutcome outcome;
+        const char* message;
+    };
+    for (const auto& c : std::vector<Case>{{"", SetupOutcome::InvalidInput, kSetupNoPassword},
+                                           {"guess", SetupOutcome::WrongAdminPassword, kSetupWrongPassword},
+                                           {"secret#1", SetupOutcome::WrongAdminPassword, kSetupWrongPassword}}) {
+        const SetupResult result = KeepBookSetUp(c.password);
+        EXPECT_EQ(result.outcome, c.outcome) << c.password;
+        EXPECT_EQ(result.message, c.message) << c.password;
+        EXPECT_FALSE(fs::exists(marker())) << c.password;
+    }
+
+    const SetupResult kept = KeepBookSetUp(kAdminPassword);
+    ASSERT_TRUE(kept.ok()) << kept.message;
+    EXPECT_TRUE(fs::exists(marker()));
+    EXPECT_TRUE(IsBookSetUp());
+    EXPECT_EQ(rows("SELECT * FROM t01a12") + rows("SELECT * FROM t01a30") + rows("SELECT * FROM t01a11 ORDER BY id"),
+              before)
+        << "the administrator, the period, the start date and the settings stay as they were";
+    EXPECT_EQ(KeepBookSetUp(kAdminPassword).outcome, SetupOutcome::Failed) << "a book set up here";
+    const auto login = Login({kAdminLogin, kAdminPassword, "", ""});
+    ASSERT_TRUE(login.ok()) << login.message;
+    EXPECT_EQ(MasterKey.get(), bookKey(kAdminPassword));
+}
+
+TEST_F(SetupTest, WhatCountsAsABookSetUpElsewhere) {
+    EXPECT_EQ(ReadBookSetupStatus().state, BookSetupState::NotSetUp) << "the delivered book";
+    setUpBook();
+    EXPECT_EQ(ReadBookSetupStatus().state, BookSetupState::SetUp);
+
+    {
+        SCOPED_TRACE("no SoftID: confirming gives the book one");
+        ASSERT_TRUE(db().ExeSQL("DELETE FROM t01a11 WHERE a2 = 'SoftID'"));
+        EXPECT_EQ(ReadBookSetupStatus().state, BookSetupState::SetUpElsewhere);
+        ASSERT_TRUE(KeepBookSetUp(kAdminPassword).ok());
+        EXPECT_TRUE(std::regex_match(db().GetConfigValue("SoftID"), std::regex("[0-9A-F-]{36}")));
+        EXPECT_EQ(ReadBookSetupStatus().state, BookSetupState::SetUp);
+    }
+    {
+        SCOPED_TRACE("a factory initialisation removed the period with the marker: the wizard runs");
+        ASSERT_TRUE(db().InitDB({TInitMode::imFactory}));
+        EXPECT_FALSE(fs::exists(marker()));
+        EXPECT_EQ(ReadBookSetupStatus().state, BookSetupState::NotSetUp);
+        EXPECT_EQ(KeepBookSetUp(kAdminPassword).outcome, SetupOutcome::Failed);
+        EXPECT_FALSE(fs::exists(marker()));
+    }
+    {
+        SCOPED_TRACE("an administrator without the book's key");
+        ASSERT_TRUE(db().ExeSQL("INSERT INTO t01a30 (a1, a2) VALUES ('2024-01-01', '2025-01-01')"));
+        EXPECT_EQ(ReadBookSetupStatus().state, BookSetupState::SetUpElsewhere);
+        ASSERT_TRUE(db().ExeSQL("UPDATE t01a12 SET a11 = '' WHERE a6 = 0"));
+        EXPECT_EQ(ReadBookSetupStatus().state, BookSetupState::NotSetUp);
+    }
 }
 
 TEST_F(SetupTest, InvalidInputWritesNothing) {

@@ -6,6 +6,10 @@
 //   FORM wizard | FORM login | FORM upgrade <file>
 //   PROGRESS <text of a report>   while an older book is brought forward,
 //            which the program's progress window shows as well
+//   FORM keep <message of the confirmation, "" when it was accepted>
+//            (a book set up elsewhere: the confirmation is given the
+//            password in ORVO_TESTHOST_ADMIN_PASSWORD, and is cancelled
+//            without one)
 //   LANGUAGE <the OK button of a message box>|<the month shown by the
 //            wizard's date picker in January>   with the wizard's form
 //   WINDOW <text of the operator label>
@@ -34,6 +38,7 @@
 #include <string>
 
 #include "base/module/orvo_global.h"
+#include "base/program/setup.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
 #include "shell/app.h"
@@ -113,6 +118,16 @@ int main(int argc, char** argv) {
         USERINFO.LogInName = "e2e";
         SetMasterKey("e2e-master-key");
         return true;
+    };
+    forms.keepSetUp = [] {
+        const char* password = std::getenv("ORVO_TESTHOST_ADMIN_PASSWORD");
+        if (!password) {
+            Say("FORM keep cancelled");
+            return false;
+        }
+        const SetupResult result = KeepBookSetUp(password);
+        Say("FORM keep " + result.message);
+        return result.ok();
     };
     forms.dataUpgrade = [](const std::string& file) {
         Say("FORM upgrade " + file);

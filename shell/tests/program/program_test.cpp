@@ -137,8 +137,12 @@ private:
 // One started program and what it printed.
 class Program {
 public:
-    Program(const fs::path& file, const QStringList& arguments) {
+    // `extraEnv`: variables added to the test's environment.
+    Program(const fs::path& file, const QStringList& arguments,
+            const std::vector<std::pair<QString, QString>>& extraEnv = {}) {
         auto env = QProcessEnvironment::systemEnvironment();
+        env.remove("ORVO_TESTHOST_ADMIN_PASSWORD");
+        for (const auto& [name, value] : extraEnv) env.insert(name, value);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         if (!env.contains("QTWEBENGINE_CHROMIUM_FLAGS")) env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
         env.insert("ORVO_TESTHOST_SECONDS", "55");
@@ -303,13 +307,93 @@ TEST(VolaProgram, TheWizardRunsWhenTheBookIsNotSetUp) {
         EXPECT_TRUE(program.printed("EXIT rc=0 db=0 user= key=0")) << program.output();
     }
     {
-        SCOPED_TRACE("SoftID set, initinfo.lock deleted");
+        SCOPED_TRACE("a factory initialisation removed the period and initinfo.lock");
         ProgramFolder folder(true);
-        fs::remove(folder.dir() / "initinfo.lock");
+        {
+            TORVO_BaseDataModule db(folder.dir() / "data" / "erpdb.mdb");
+            ASSERT_TRUE(db.InitDB({TInitMode::imFactory}));
+        }
+        ASSERT_FALSE(fs::exists(folder.dir() / "initinfo.lock"));
         Program program(folder.dir() / "vola_testhost", {});
         EXPECT_TRUE(program.waitFor("FORM wizard", std::chrono::seconds(30))) << program.output() << program.errors();
         EXPECT_EQ(program.finish(std::chrono::seconds(20)), 0);
+        EXPECT_FALSE(program.printed("FORM keep cancelled"));
     }
+}
+
+// What the set-up left in a book, and its records: the period rows, the
+// start date, the installation identifier, the administrator and the rows a
+// test saved.
+std::string SetUpAndRecords(const fs::path& programDir) {
+    TORVO_BaseDataModule db(programDir / "data" / "erpdb.mdb");
+    std::string text;
+    for (const char* sql : {"SELECT a1, a2 FROM t01a30 ORDER BY id",
+                            "SELECT a2, a3 FROM t01a11 WHERE a2 IN ('from_date', 'SoftID') OR a1 = '9' ORDER BY id",
+                            "SELECT a2, a3, a4, a11 FROM t01a12 ORDER BY id"}) {
+        DataSet rows;
+        EXPECT_GT(db.ExeSQL(rows, sql), 0) << sql;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            for (int i = 0; i < rows.fieldCount(); ++i) text += rows.field(i).asString() + "|";
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// A book set up in one program folder and copied with its backups into a
+// new one, as a user moves to a new program folder: the administrator's
+// password takes it in and the login follows; nothing of its set-up or its
+// records changes.
+TEST(VolaProgram, ABookCopiedIntoANewProgramFolderKeepsItsSetUp) {
+    ProgramFolder old(true);
+    {
+        TORVO_BaseDataModule db(old.dir() / "data" / "erpdb.mdb");
+        ASSERT_TRUE(db.SetConfigValue("from_date", "2026-01-01"));
+        for (const char* key : {"record-1", "record-2", "record-3"})
+            ASSERT_TRUE(
+                db.ExeSQL("INSERT INTO t01a11 (a1, a2, a3) VALUES ('9', ?, 'kept')", SqlParams{std::string(key)}));
+        ASSERT_FALSE(db.BackUPDB().empty());
+    }
+    ProgramFolder moved(false);
+    for (const char* folder : {"data", "BackUP"})
+        fs::copy(old.dir() / folder, moved.dir() / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string before = SetUpAndRecords(moved.dir());
+    ASSERT_NE(before.find("2026-01-01|"), std::string::npos) << before;
+
+    for (const auto& [password, shown] : std::vector<std::pair<QString, std::string>>{
+             {QString(), "cancelled"}, {QStringLiteral("wrong"), kSetupWrongPassword}}) {
+        SCOPED_TRACE("password: " + password.toStdString());
+        std::vector<std::pair<QString, QString>> env;
+        if (!password.isNull()) env.emplace_back("ORVO_TESTHOST_ADMIN_PASSWORD", password);
+        Program program(moved.dir() / "vola_testhost", {}, env);
+        EXPECT_EQ(program.waitFor("FORM keep ", std::chrono::seconds(30)), std::optional<std::string>(shown))
+            << program.output() << program.errors();
+        EXPECT_EQ(program.finish(std::chrono::seconds(20)), 0);
+        EXPECT_FALSE(program.printed("FORM login")) << "no login without the confirmation";
+        EXPECT_FALSE(program.printed("FORM wizard"));
+        EXPECT_FALSE(fs::exists(moved.dir() / "initinfo.lock"));
+    }
+
+    Program program(moved.dir() / "vola_testhost", {}, {{"ORVO_TESTHOST_ADMIN_PASSWORD", "e2e-password"}});
+    EXPECT_EQ(program.waitFor("FORM keep ", std::chrono::seconds(30)), std::optional<std::string>(""))
+        << program.output() << program.errors();
+    ASSERT_TRUE(program.waitFor("FORM login")) << program.output() << program.errors();
+    EXPECT_FALSE(program.printed("FORM wizard"));
+    EXPECT_TRUE(program.waitFor("WINDOW "));
+    program.send("quit\n");
+    EXPECT_EQ(program.finish(std::chrono::seconds(20)), 0) << program.output();
+    EXPECT_TRUE(fs::exists(moved.dir() / "initinfo.lock"));
+    EXPECT_EQ(SetUpAndRecords(moved.dir()), before);
+    EXPECT_EQ(moved.savedRows(), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(moved.dir() / "BackUP"), fs::directory_iterator()), 1)
+        << "the backup came along";
+
+    Program again(moved.dir() / "vola_testhost", {});
+    EXPECT_TRUE(again.waitFor("FORM login", std::chrono::seconds(30))) << again.output() << again.errors();
+    EXPECT_FALSE(again.printed("FORM keep cancelled")) << "asked once";
+    again.send("quit\n");
+    EXPECT_EQ(again.finish(std::chrono::seconds(20)), 0);
 }
 
 TEST(VolaProgram, AMissingStartPageIsNamedInTheWindow) {

@@ -1,10 +1,14 @@
-// The set-up wizard driven page by page, and the login it leads to.
+// The set-up wizard driven page by page, the confirmation of a book set up
+// elsewhere, and the login they lead to.
 #include "form_support.h"
 
 #include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 
+#include <filesystem>
+
+#include "common/appdir.h"
 #include "common/encoder.h"
 #include "shell/forms/loginform.h"
 #include "shell/forms/wizardform.h"
@@ -27,6 +31,15 @@ protected:
         type(child<QLineEdit>(&form, "edt_username"), user);
         type(child<QLineEdit>(&form, "edt_password"), password);
         type(child<QLineEdit>(&form, "edt_retypepassword"), retyped);
+    }
+    // Logs in through the login form; "" when logged in, else its message.
+    std::string logIn(const QString& user, const QString& password) {
+        LoginForm login;
+        open(login);
+        type(child<QLineEdit>(&login, "edtUser"), user);
+        type(child<QLineEdit>(&login, "edtPwd"), password);
+        click(child<QWidget>(&login, "img_LoginBtn"));
+        return login.loggedIn() ? std::string() : child<QLabel>(&login, "lblinfo")->text().toStdString();
     }
 };
 
@@ -105,12 +118,7 @@ TEST_F(WizardFormTest, WizardMakesANewBookThatTheLoginOpens) {
     EXPECT_TRUE(IsBookSetUp());
     EXPECT_EQ(value("SELECT a1 FROM t01a30"), "2024-03-01");
 
-    LoginForm login;
-    open(login);
-    type(child<QLineEdit>(&login, "edtUser"), "boss");
-    type(child<QLineEdit>(&login, "edtPwd"), "Abc123!x");
-    click(child<QWidget>(&login, "img_LoginBtn"));
-    ASSERT_TRUE(login.loggedIn()) << child<QLabel>(&login, "lblinfo")->text().toStdString();
+    ASSERT_EQ(logIn("boss", "Abc123!x"), "");
     EXPECT_EQ(USERINFO.Name, "boss");
     EXPECT_EQ(USERINFO.LogInName, "boss");
 }
@@ -143,6 +151,50 @@ TEST_F(WizardFormTest, SetUpBookNeedsTheCurrentAdministratorPassword) {
     EXPECT_EQ(value("SELECT a3 FROM t01a12 WHERE a6 = 0"), "thief");
     EXPECT_EQ(TORVO_Encoder::AesDecryptEX("new pw", value("SELECT a11 FROM t01a12 WHERE a6 = 0")), key)
         << "the book keeps its key";
+}
+
+// A book copied in from another program folder: its administrator's
+// password takes it in, and the login follows on the book as it was.
+TEST_F(WizardFormTest, ABookSetUpElsewhereIsConfirmedWithTheAdministratorPassword) {
+    ASSERT_TRUE(SetUpBook({"boss", "boss", "first pw", "2025-01-01", ""}).ok());
+    std::filesystem::remove(ProgramDir() / "initinfo.lock");
+    const std::string admin = value("SELECT a3 || a4 || a11 FROM t01a12 WHERE a6 = 0");
+
+    KeepSetUpForm form;
+    open(form);
+    EXPECT_EQ(form.windowTitle(), "账簿导航");
+    EXPECT_EQ(child<QLabel>(&form, "lbl_Admin")->text(), "boss");
+    EXPECT_EQ(child<QLabel>(&form, "lbl_StartDate")->text(), "2025-01-01");
+    auto* password = child<QLineEdit>(&form, "edt_password");
+    type(password, "guess");
+    click(child<QWidget>(&form, "img_Confirm"));
+    EXPECT_FALSE(form.confirmed());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, kSetupWrongPassword);
+    EXPECT_EQ(ui->messages[0].caption, "错误");
+    EXPECT_FALSE(std::filesystem::exists(ProgramDir() / "initinfo.lock"));
+
+    type(password, "first pw");
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_TRUE(form.confirmed());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(IsBookSetUp());
+    EXPECT_EQ(value("SELECT a3 || a4 || a11 FROM t01a12 WHERE a6 = 0"), admin);
+    EXPECT_EQ(value("SELECT a1 FROM t01a30"), "2025-01-01");
+
+    EXPECT_EQ(logIn("boss", "first pw"), "");
+}
+
+TEST_F(WizardFormTest, ClosingTheConfirmationLeavesTheBookAsItWas) {
+    ASSERT_TRUE(SetUpBook({"boss", "boss", "first pw", "2025-01-01", ""}).ok());
+    std::filesystem::remove(ProgramDir() / "initinfo.lock");
+    KeepSetUpForm form;
+    open(form);
+    click(form.closeButton());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.confirmed());
+    EXPECT_FALSE(std::filesystem::exists(ProgramDir() / "initinfo.lock"));
 }
 
 }  // namespace
