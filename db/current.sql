@@ -1,4 +1,4 @@
--- The book's layout at version 20, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 21, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -2946,8 +2946,39 @@ FROM gl_bs_legs g WHERE g.bh LIKE '1005%';
 CREATE VIEW Zyjk_Zcfz AS
 SELECT djdate, kmdm, qc AS qcje, dr AS zjje, cr AS jsje, djbh, djtypebh, mxguid FROM gl_bs WHERE bh LIKE '1005%';
 
+CREATE TRIGGER analysis_totals_stale_no_month BEFORE INSERT ON analysis_totals_stale
+WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
+    SELECT RAISE(IGNORE);
+END;
+
+CREATE TRIGGER cost_stale_products_no_month BEFORE INSERT ON cost_stale_products
+WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
+    SELECT RAISE(IGNORE);
+END;
+
 CREATE TRIGGER expense_lines_stale_insert AFTER INSERT ON expense_lines_stale BEGIN
     INSERT INTO month_totals_stale (months) VALUES (NEW.djdate || '+') ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER expense_lines_stale_no_month BEFORE INSERT ON expense_lines_stale
+WHEN NOT (NEW.djdate GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.djdate, 6, 2) BETWEEN '01' AND '12') BEGIN
+    SELECT RAISE(IGNORE);
+END;
+
+CREATE TRIGGER month_costs_stale_no_month BEFORE INSERT ON month_costs_stale
+WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
+    SELECT RAISE(IGNORE);
+END;
+
+CREATE TRIGGER month_totals_stale_no_month BEFORE INSERT ON month_totals_stale
+WHEN NOT (NEW.months = '*' OR (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12')) BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE NEW.months < m ON CONFLICT DO NOTHING;
+    SELECT RAISE(IGNORE);
+END;
+
+CREATE TRIGGER purchase_days_stale_no_month BEFORE INSERT ON purchase_days_stale
+WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
+    SELECT RAISE(IGNORE);
 END;
 
 CREATE TRIGGER t01a07_totals_delete AFTER DELETE ON t01a07 BEGIN
@@ -3670,7 +3701,7 @@ CREATE TRIGGER t04a15_totals_insert AFTER INSERT ON t04a15 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER t04a15_totals_update AFTER UPDATE OF djdate, a1, kmdm ON t04a15 BEGIN
+CREATE TRIGGER t04a15_totals_update AFTER UPDATE OF djdate, djtypebh, a1, kmdm ON t04a15 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
@@ -3750,7 +3781,7 @@ CREATE TRIGGER t05a05_totals_insert AFTER INSERT ON t05a05 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER t05a05_totals_update AFTER UPDATE OF djdate, a1, inkmdm, outkmdm ON t05a05 BEGIN
+CREATE TRIGGER t05a05_totals_update AFTER UPDATE OF djdate, djtypebh, a1, inkmdm, outkmdm ON t05a05 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
@@ -3763,7 +3794,7 @@ CREATE TRIGGER t05a06_totals_insert AFTER INSERT ON t05a06 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER t05a06_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a06 BEGIN
+CREATE TRIGGER t05a06_totals_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a06 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
@@ -3798,7 +3829,7 @@ CREATE TRIGGER t05a08_totals_insert AFTER INSERT ON t05a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER t05a08_totals_update AFTER UPDATE OF djdate, djbh ON t05a08 BEGIN
+CREATE TRIGGER t05a08_totals_update AFTER UPDATE OF djdate, djtypebh, djbh ON t05a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
@@ -4041,7 +4072,7 @@ CREATE TRIGGER t05a26_totals_insert AFTER INSERT ON t05a26 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER t05a26_totals_update AFTER UPDATE OF djdate, djbh, kmdm ON t05a26 BEGIN
+CREATE TRIGGER t05a26_totals_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a26 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
