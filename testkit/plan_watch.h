@@ -105,7 +105,7 @@ private:
     ReadPlan planOf(const std::string& sql) { return PlanOf(db_, sql); }
 
     // The statements between a trigger's BEGIN and END, NEW.x and OLD.x
-    // made parameters.
+    // made parameters and RAISE(...), which only a trigger may run, NULL.
     std::vector<std::string> triggerStatements(const std::string& name) {
         std::string sql;
         sqlite3_stmt* read = nullptr;
@@ -131,6 +131,12 @@ private:
                 while (i < body.size() && (std::isalnum(static_cast<unsigned char>(body[i])) || body[i] == '_')) ++i;
                 --i;
                 current += "?";
+            } else if (!quoted && body.compare(i, 6, "RAISE(") == 0 &&
+                       (i == 0 || !(std::isalnum(static_cast<unsigned char>(body[i - 1])) || body[i - 1] == '_'))) {
+                bool inText = false;
+                for (i += 6; i < body.size() && (inText || body[i] != ')'); ++i)
+                    if (body[i] == '\'') inText = !inText;
+                current += "NULL";
             } else if (!quoted && c == ';') {
                 if (current.find_first_not_of(" \n\t") != std::string::npos) statements.push_back(current);
                 current.clear();

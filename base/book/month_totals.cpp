@@ -1075,12 +1075,11 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
             case AnalysisTotals::StatementDays: ok = RebuildStatementDays(db, month); break;
         }
     }
-    // A month's rebuild takes the marks of its days with it.
+    // A month's rebuild takes the marks of its days with it; a mark that
+    // names no month (an empty date an older book kept) takes only itself.
     const SqlParams marked{std::string(FamilyName(family)), mark};
-    ok = ok &&
-         (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ?1 AND (months = ?2 OR "
-                                 "(months > ?2 AND months < ?2 || '~'))",
-                                 marked)) &&
+    const std::string taken = IsMonth(month) ? "(months = ?2 OR (months > ?2 AND months < ?2 || '~'))" : "months = ?2";
+    ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ?1 AND " + taken, marked)) &&
          (!CarriesCosts(family) ||
           db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked)) &&
          (family != AnalysisTotals::Profit || costsOnly ||

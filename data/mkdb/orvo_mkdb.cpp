@@ -1,4 +1,5 @@
 // orvo-mkdb [--version <n>] <output file> <sql file>...
+// orvo-mkdb --print-layout <book file> [<output file>]
 //
 // Builds a fresh database file from the repository's SQL files: removes any
 // existing output, creates the file through the header-block VFS, applies
@@ -7,6 +8,15 @@
 // keys and leaves the file in WAL mode. The build uses it for the delivered
 // book only, never for a program folder's data/erpdb.mdb. Any failure removes the output and ends with a
 // non-zero exit status and a message naming the file and the error.
+//
+// With --print-layout it writes the layout of an existing book (its
+// tables, indexes, views and triggers as its schema table holds them) to
+// the output file, or to standard output: each definition with its line
+// ends and trailing blanks trimmed and its empty lines left out, ordered by
+// kind and then by name, after a line giving the book's layout version.
+// The build prints the delivered book's this way, and db/current.sql keeps
+// it in the repository, so that every step's change to the layout shows
+// in review.
 
 #include <sqlite3.h>
 
@@ -18,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "data/headershim.h"
 #include "data/jet_functions.h"
@@ -47,9 +58,95 @@ int fail(sqlite3* db, const fs::path& out, const std::string& message) {
     return 1;
 }
 
+// A definition as the layout prints it: tabs as four blanks, no blank at
+// a line's end, no empty line.
+std::string TrimmedDefinition(const std::string& sql) {
+    std::string out, line;
+    std::istringstream lines(sql);
+    while (std::getline(lines, line)) {
+        std::string expanded;
+        for (const char c : line) {
+            if (c == '\t') expanded += "    ";
+            else if (c != '\r') expanded += c;
+        }
+        const std::size_t end = expanded.find_last_not_of(' ');
+        if (end == std::string::npos) continue;
+        out += (out.empty() ? "" : "\n") + expanded.substr(0, end + 1);
+    }
+    return out;
+}
+
+// The layout of the book open on `db`, as described at the top.
+bool LayoutText(sqlite3* db, std::string& text, std::string& error) {
+    sqlite3_stmt* st = nullptr;
+    const char* query =
+        "SELECT sql FROM main.sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 WHEN 'view' THEN 2 ELSE 3 END, "
+        "lower(name), name";
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
+        error = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return false;
+    }
+    text = "-- The book's layout at version " + std::to_string(sqlite3_column_int(st, 0)) +
+           ", as its schema table holds it (orvo-mkdb --print-layout).\n";
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        text += "\n" + TrimmedDefinition(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + ";\n";
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+// orvo-mkdb --print-layout <book file> [<output file>]; the output file is
+// written aside and renamed into place.
+int PrintLayout(const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2) {
+        std::cerr << "usage: orvo-mkdb --print-layout <book file> [<output file>]\n";
+        return 2;
+    }
+    sqlite3* db = nullptr;
+    std::string text, error;
+    if (!fs::exists(args[0]) ||
+        orvo::OpenShimDatabase(args[0], SQLITE_OPEN_READONLY, &db) != SQLITE_OK || !LayoutText(db, text, error)) {
+        std::cerr << "orvo-mkdb: cannot read the layout of " << args[0] << ": "
+                  << (db ? sqlite3_errmsg(db) : "no such file") << " " << error << "\n";
+        sqlite3_close_v2(db);
+        return 1;
+    }
+    sqlite3_close_v2(db);
+    if (args.size() == 1) {
+        std::cout << text;
+        return std::cout ? 0 : 1;
+    }
+    const fs::path out = args[1], aside = args[1] + ".new";
+    {
+        std::ofstream file(aside, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file) {
+            std::cerr << "orvo-mkdb: cannot write " << aside.string() << "\n";
+            return 1;
+        }
+    }
+    std::error_code ec;
+    fs::rename(aside, out, ec);
+    if (ec) {
+        std::cerr << "orvo-mkdb: cannot write " << out.string() << ": " << ec.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--print-layout")
+        return PrintLayout(std::vector<std::string>(argv + 2, argv + argc));
     int first = 1;
     long version = 0;
     if (argc > 2 && std::string(argv[1]) == "--version") {
@@ -62,7 +159,8 @@ int main(int argc, char** argv) {
         first = 3;
     }
     if (argc < first + 1) {
-        std::cerr << "usage: orvo-mkdb [--version <n>] <output file> <sql file>...\n";
+        std::cerr << "usage: orvo-mkdb [--version <n>] <output file> <sql file>...\n"
+                     "       orvo-mkdb --print-layout <book file> [<output file>]\n";
         return 2;
     }
     const fs::path out = argv[first];

@@ -1,3 +1,8 @@
+-- Version 1 of the layout, frozen (db/schema/README.md). Later steps
+-- replaced the marks and triggers described below: marks now name days as
+-- well as months and are written with ON CONFLICT DO NOTHING. The layout as
+-- it stands is db/current.sql.
+--
 -- Stored monthly totals of the ledger rows, so that balances and statements
 -- over years read a few rows per account and month instead of every
 -- document line since the book began.
@@ -13,6 +18,7 @@
 -- A mark is written only when it is not there yet, never through a
 -- conflict clause: the clause of the statement that fires a trigger (an
 -- upsert of the cost run, say) would override the trigger's own.
+-- (Version 1's way: the marks as written now are in db/current.sql.)
 CREATE TABLE pl_month_totals (
     months  TEXT NOT NULL,
     bh      TEXT,

@@ -1,3 +1,8 @@
+-- Version 1 of the layout, frozen (db/schema/README.md). Later steps
+-- replaced the marks and triggers described below: marks now name days as
+-- well as months and are written with ON CONFLICT DO NOTHING. The layout as
+-- it stands is db/current.sql.
+--
 -- Stored monthly totals of the customers' receivable movements, so that the
 -- receivables query and the statement's opening balance over years read a
 -- few rows per customer and month instead of every sales line, receipt and
@@ -40,6 +45,7 @@ CREATE INDEX receivable_month_totals_khdm ON receivable_month_totals (khdm, mont
 -- marks its head's month, and a head its own, whichever is written first.
 -- An update marks the months before and after it. Marks are written as in
 -- totals.sql: only when not there yet.
+-- (Version 1's way: the marks as written now are in db/current.sql.)
 
 -- Receivable openings belong to the openings' month.
 CREATE TRIGGER t01a18_receivables_insert AFTER INSERT ON t01a18 BEGIN

@@ -1,0 +1,236 @@
+// The stored totals follow every column their rebuild reads. The rebuild of
+// every month of every family is run once under SQLite's authorizer, which
+// reports each table and column its statements read, through the views.
+// Each such column is then changed in every row of a small book that has
+// rows in each of those tables, the totals are brought up to date by the
+// refresh calls their readers make, and what that leaves must be what a
+// rebuild of every month of every family gives: a column no trigger
+// watches leaves a month unmarked, and the comparison shows the rows it
+// left behind. Keys, remarks and the like need no exception: a change of
+// them moves no total (the test records them as "unmoved").
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/module/orvo_global.h"
+#include "testkit/report_book.h"
+#include "testkit/stored_totals.h"
+
+using namespace orvo;
+
+namespace {
+
+class StoredTotalsBook : public testkit::ReportBook {
+protected:
+    StoredTotalsBook() : ReportBook("Tp0512", {}) {}
+
+    void SetUp() override {
+        ReportBook::SetUp();
+        if (HasFatalFailure()) return;
+        moreRows();
+        if (HasFatalFailure()) return;
+        TORVO_BaseDataModule& db = *ORVO_BaseDB;
+        std::set<std::string> writes;
+        {
+            testkit::BookAccess access(db.Connection());
+            ASSERT_TRUE(testkit::MarkEveryMonthOfEveryFamily(db));
+            ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+            reads_ = access.reads();
+            writes = access.writes();
+        }
+        ASSERT_EQ(testkit::MarksLeft(db), "");
+        // The tables the rebuild writes are the stored totals, but the
+        // marks and SQLite's own (its scratch tables are made in the
+        // temporary database). The sources are the other tables it reads;
+        // the authorizer names the views on the way as well.
+        for (const std::string& table : writes)
+            if (!table.ends_with("_stale") && !table.starts_with("sqlite_")) stored_.push_back(table);
+        std::set<std::string> tables;
+        DataSet named = rows("SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
+        for (named.first(); !named.eof(); named.next()) tables.insert(named.field(0).asString());
+        std::erase_if(reads_, [&](const auto& read) { return writes.count(read.first) || !tables.count(read.first); });
+        baseline_ = testkit::ReadStoredRows(db, stored_);
+    }
+
+    // Rows in the tables the totals read that the report book leaves
+    // empty, and a warehouse on its stock documents (the box and lot days
+    // count only the lines that name one).
+    void moreRows() {
+        ASSERT_TRUE(exec("UPDATE t02a01 SET ckdm = 'CK-1'"));
+        ASSERT_TRUE(exec("UPDATE t03a01 SET ckkhdm = 'CK-1'"));
+        ASSERT_TRUE(exec("UPDATE t03a12 SET ckdm = 'CK-1'"));
+        ASSERT_TRUE(insert("t01a06", {{"zydm", "Z1"}, {"bmdm", "BM-1"}}));
+        ASSERT_TRUE(insert("t01a18", {{"jldm", "QC-1"}, {"djbh", "QC"}, {"djtypebh", "002"}, {"khdm", "K1"},
+                                      {"spdm", "SP-1"}, {"zydm", "Z1"}, {"a4", 5.0}, {"a5", 3.0}}));
+        ASSERT_TRUE(insert("t01a25", {{"djbh", "XS-1"}, {"mxguid", "CG-1-1"}, {"a1", 2.0}}));
+        ASSERT_TRUE(insert("t01a34", {{"jldm", "QCGZ-1"}, {"zydm", "Z1"}, {"a1", 40.0}}));
+        // A distributor's report of its sales to a terminal.
+        ASSERT_TRUE(insert("t03a08", {{"djbh", "LX-1"}, {"djtypebh", "401"}, {"djdate", "2024-05-10"},
+                                      {"khdm", "K1"}, {"spdm", "SP-1"}}));
+        ASSERT_TRUE(insert("t03a09", {{"mxguid", "LX-1-1"}, {"djbh", "LX-1"}, {"psdate", "2024-05-12"},
+                                      {"khdm", "K1"}, {"lx", "0"}, {"a1", 4.0}, {"a2", 11.0}, {"zydm", "Z1"}}));
+        // A transfer between warehouses.
+        ASSERT_TRUE(insert("t03a10", {{"djbh", "DB-1"}, {"djtypebh", "601"}, {"djdate", "2024-06-10"},
+                                      {"outckdm", "CK-1"}, {"inckkhdm", "CK-2"}, {"zydm", "Z1"}}));
+        ASSERT_TRUE(insert("t03a11", {{"mxguid", "DB-1-1"}, {"djbh", "DB-1"}, {"spdm", "SP-1"}, {"a1", 2.0}}));
+        // The input invoice's deduction, dated, and an output invoice.
+        ASSERT_TRUE(insert("t04a03", {{"djbh", "FP-1"}, {"dkdate", "2024-04-15"}, {"a1", 0.03}, {"a2", 3.0}}));
+        ASSERT_TRUE(insert("t04a11", {{"djbh", "KP-1"}, {"djtypebh", "802"}, {"djdate", "2024-05-20"},
+                                      {"fpbh", "0001"}, {"kpdwdm", "KP-1"}, {"kpsl", 0.03}, {"a1", 100.0}}));
+        // What the accrual rule and a commission rule owed at the start.
+        ASSERT_TRUE(insert("t05a16", {{"gzguid", "GZ-1"}, {"a1", 6.0}}));
+        ASSERT_TRUE(insert("t05a19", {{"gzguid", "TC-GZ"}, {"gzname", "TC-GZ"}, {"jsrdm", "Z1"}, {"zt", 0}}));
+        ASSERT_TRUE(insert("t05a29", {{"gzguid", "TC-GZ"}, {"a1", 8.0}}));
+        // A type-904 voucher that moves money, and codes on the lines the
+        // report book leaves without them.
+        ASSERT_TRUE(
+            insert("t05a08", {{"djbh", "PZ-2"}, {"djtypebh", "904"}, {"djdate", "2024-09-05"}, {"a1", 30.0}}));
+        ASSERT_TRUE(insert("t05a09", {{"djbh", "PZ-2"}, {"mxguid", "PZ-2-1"}, {"kmdm", "KM-BANKA"}, {"a1", 30.0}, {"a2", 0.0}}));
+        ASSERT_TRUE(insert("t05a09", {{"djbh", "PZ-2"}, {"mxguid", "PZ-2-2"}, {"kmdm", kmdm("5001")}, {"a1", 0.0}, {"a2", 30.0}}));
+        ASSERT_TRUE(exec("UPDATE t05a07 SET dwdm = 'K1', spdm = 'SP-1', zydm = 'Z1' WHERE mxguid = 'QT-1-1'"));
+        ASSERT_TRUE(exec("UPDATE t05a22 SET spdm = 'SP-1'"));
+        ASSERT_TRUE(exec("UPDATE t04a01 SET fpbh = '0100', zydm = 'Z1'"));
+    }
+
+    // The stored rows after the statements and the readers' refresh,
+    // against those a rebuild from nothing gives then, in a transaction
+    // rolled back after: "" when they agree. `moved`: whether the rebuild
+    // differs from the book's before the statements; `marked`: the marks
+    // the statements left (testkit::MarksLeft).
+    std::string refreshedAgainstRebuilt(const std::vector<std::string>& statements, bool* moved = nullptr,
+                                        std::string* marked = nullptr) {
+        TORVO_BaseDataModule& db = *ORVO_BaseDB;
+        db.BeginTrans();
+        std::string failed;
+        for (const std::string& sql : statements)
+            if (failed.empty() && !db.ExeSQL(sql)) failed = "failed: " + sql + "\n";
+        if (marked) *marked = testkit::MarksLeft(db);
+        if (failed.empty() && !testkit::RefreshEveryTotal(db)) failed = "the refresh failed\n";
+        if (const std::string left = testkit::MarksLeft(db); failed.empty() && !left.empty())
+            failed = "marks left after the refresh:\n" + left;
+        const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored_);
+        if (failed.empty() && !testkit::RebuildFromNothing(db, stored_)) failed = "the rebuild failed\n";
+        const testkit::StoredRows rebuilt = testkit::ReadStoredRows(db, stored_);
+        db.RollbackTrans();
+        if (moved) *moved = rebuilt != baseline_;
+        return failed + testkit::StoredRowsDiffer(refreshed, rebuilt);
+    }
+
+    // New values for every row of a column, each changing what it says: a
+    // date 40 days on (into another month), and emptied as a tool may empty
+    // it; a month one on; any other text (a code, a type, a key) with a
+    // letter added; a 0/1 flag flipped; another number 7 up; a column the
+    // book leaves empty in every row, '1'.
+    std::vector<std::string> changes(const std::string& table, const std::string& c) {
+        const std::string day = c + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'";
+        const std::string month = c + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]'";
+        DataSet kinds = rows("SELECT total(typeof(" + c + ") = 'text' AND " + day + "), total(typeof(" + c +
+                             ") = 'text' AND " + month + "), total(typeof(" + c + ") = 'text' AND " + c +
+                             " <> ''), total(typeof(" + c + ") IN ('integer', 'real')), total(typeof(" + c +
+                             ") IN ('integer', 'real') AND " + c + " NOT IN (0, 1)) FROM " + table);
+        const auto has = [&](int i) { return kinds.field(i).asFloat() > 0; };
+        if (has(0))
+            return {"CASE WHEN " + day + " THEN date(substr(" + c + ", 1, 10), '+40 days') || substr(" + c +
+                        ", 11) ELSE " + c + " END",
+                    "''"};
+        if (has(1)) return {"CASE WHEN " + month + " THEN strftime('%Y-%m', " + c + " || '-01', '+1 month') ELSE " + c + " END"};
+        if (has(2)) return {"CASE WHEN " + c + " <> '' THEN " + c + " || 'x' ELSE " + c + " END"};
+        if (has(3)) return {has(4) ? c + " + 7" : "1 - " + c};
+        return {"'1'"};
+    }
+
+    std::set<std::pair<std::string, std::string>> reads_;  // (table, column) the rebuild reads of the sources
+    std::vector<std::string> stored_;                      // the tables it writes, but the marks
+    testkit::StoredRows baseline_;                         // their rows, built from the book as written
+};
+
+// The cases run in shards, each a test of its own, so that ctest runs them
+// side by side.
+constexpr int kShards = 4;
+
+class WatchedColumns : public StoredTotalsBook, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WatchedColumns, EveryColumnTheRebuildReadsMarksWhatItMoves) {
+    const std::vector<std::pair<std::string, std::string>> columns(reads_.begin(), reads_.end());
+    ASSERT_GT(columns.size(), 100u) << "the authorizer saw too few reads";
+    // A table without rows would prove nothing of its columns.
+    std::set<std::string> empty;
+    for (const auto& [table, column] : columns)
+        if (count(table) == 0) empty.insert(table);
+    EXPECT_TRUE(empty.empty()) << "the book has no rows in " << ::testing::PrintToString(empty);
+    std::vector<std::string> unmoved;
+    for (std::size_t i = GetParam(); i < columns.size(); i += kShards) {
+        const auto& [table, column] = columns[i];
+        SCOPED_TRACE(table + "." + column);
+        bool moved = false;
+        for (const std::string& value : changes(table, column)) {
+            bool movedNow = false;
+            EXPECT_EQ(refreshedAgainstRebuilt({"UPDATE " + table + " SET " + column + " = " + value}, &movedNow), "")
+                << "changed to " << value;
+            moved = moved || movedNow;
+        }
+        if (!moved) unmoved.push_back(table + "." + column);
+    }
+    std::string list;
+    for (const std::string& name : unmoved) list += " " + name;
+    RecordProperty("unmoved", list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, WatchedColumns, ::testing::Range(0, kShards));
+
+// The comparison shows a column no trigger watches: with a document head's
+// update trigger made again without its paying account (as a step that
+// dropped it would leave it), a payment moved to another account by a
+// write of the head alone leaves the totals behind, on every such head.
+TEST_F(StoredTotalsBook, APayingAccountNoTriggerWatchesShowsInTheComparison) {
+    for (const char* head : {"t03a04", "t04a15", "t05a01", "t05a06", "t05a14", "t05a26"}) {
+        SCOPED_TRACE(head);
+        const std::string trigger = std::string(head) + "_totals_update";
+        const std::string watching = value("SELECT sql FROM sqlite_master WHERE name = ?", {trigger});
+        const std::string unwatching = std::regex_replace(watching, std::regex(",\\s*kmdm\\b"), "");
+        ASSERT_NE(unwatching, watching) << "the trigger watches no paying account";
+        bool moved = false;
+        EXPECT_NE(refreshedAgainstRebuilt({"DROP TRIGGER " + trigger, unwatching,
+                                           "UPDATE " + std::string(head) + " SET kmdm = " + changes(head, "kmdm").front()},
+                                          &moved),
+                  "");
+        EXPECT_TRUE(moved);
+    }
+}
+
+// A date a tool empties names no month: the document's old day is marked
+// and rebuilt, the empty date writes no mark of its own (the ledger's is
+// the openings' month's, which takes every earlier date), and another
+// document's change waiting to be rebuilt is rebuilt as well.
+TEST_F(StoredTotalsBook, AnEmptiedDateMarksItsOldDayAndNoOther) {
+    std::string marked;
+    bool moved = false;
+    EXPECT_EQ(refreshedAgainstRebuilt({"UPDATE t03a02 SET a1 = a1 + 5 WHERE djbh = 'XS-2'",
+                                       "UPDATE t03a12 SET djdate = '' WHERE djbh = 'SY-1'"},
+                                      &moved, &marked),
+              "");
+    EXPECT_TRUE(moved);
+    EXPECT_NE(marked.find("'2023-08-01'"), std::string::npos) << marked;
+    EXPECT_NE(marked.find("month_totals_stale: '1900-01'"), std::string::npos) << marked;
+    EXPECT_EQ(marked.find("''"), std::string::npos) << marked;
+}
+
+// A mark of no month an older book kept (written before the marks refused
+// them) is taken away alone: the marks beside it are still rebuilt.
+TEST_F(StoredTotalsBook, AMarkOfNoMonthTakesNoOtherMark) {
+    std::vector<std::string> statements = {"UPDATE t03a02 SET a1 = a1 + 5 WHERE djbh = 'XS-2'"};
+    for (const char* table : {"month_totals_stale", "analysis_totals_stale"})
+        statements.push_back(std::string("DROP TRIGGER ") + table + "_no_month");
+    statements.push_back("INSERT INTO month_totals_stale (months) VALUES ('')");
+    statements.push_back("INSERT INTO analysis_totals_stale (family, months) "
+                         "VALUES ('boxlots', ''), ('sales', ''), ('receivables', ''), ('profit', '')");
+    bool moved = false;
+    EXPECT_EQ(refreshedAgainstRebuilt(statements, &moved), "");
+    EXPECT_TRUE(moved);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+# cmake -DSOURCE_DIR=<repository> -P landed_steps.cmake
+#
+# A step that has landed is what books received: it never changes again, and
+# a fault in it is mended by a new step. db/landed_steps.sha256 records each
+# step's SHA-256 as it landed; this fails when a recorded step's text
+# differs from it or the step is gone, and when a step in db/upgrade is not
+# recorded (how to record one is said at the top of that file).
+cmake_minimum_required(VERSION 3.20)
+set(list_file "${SOURCE_DIR}/db/landed_steps.sha256")
+file(STRINGS "${list_file}" lines)
+set(recorded "")
+set(faults "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#" OR line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([0-9a-f]+)  ([0-9][0-9][0-9][0-9]-[a-z0-9-]+\\.sql)$")
+    string(APPEND faults "db/landed_steps.sha256: a line is \"<sha256>  <step file name>\": ${line}\n")
+    continue()
+  endif()
+  set(hash "${CMAKE_MATCH_1}")
+  set(name "${CMAKE_MATCH_2}")
+  list(APPEND recorded "${name}")
+  set(step "${SOURCE_DIR}/db/upgrade/${name}")
+  if(NOT EXISTS "${step}")
+    string(APPEND faults "the landed step db/upgrade/${name} is missing\n")
+    continue()
+  endif()
+  file(SHA256 "${step}" now)
+  if(NOT now STREQUAL hash)
+    string(APPEND faults "the landed step db/upgrade/${name} has changed: a landed step never changes; "
+                         "mend a fault in it with a new step\n")
+  endif()
+endforeach()
+file(GLOB steps RELATIVE "${SOURCE_DIR}/db/upgrade" "${SOURCE_DIR}/db/upgrade/*.sql")
+list(SORT steps)
+foreach(name IN LISTS steps)
+  if(NOT name IN_LIST recorded)
+    string(APPEND faults "db/upgrade/${name} is not recorded in db/landed_steps.sha256 (see the top of that file)\n")
+  endif()
+endforeach()
+if(NOT faults AND NOT recorded STREQUAL steps)
+  string(APPEND faults "db/landed_steps.sha256 lists the steps in another order than their numbers\n")
+endif()
+if(faults)
+  message(FATAL_ERROR "${faults}")
+endif()

@@ -1,0 +1,174 @@
+// Every stored total of a book brought up to date as its readers do, and
+// rebuilt from nothing, with their rows read for comparison: what a write
+// left marked and the readers rebuilt must be what a rebuild of every month
+// of every family gives. Also what the rebuild reads and writes of the
+// book, as SQLite's authorizer sees the statements it prepares.
+//
+// Works on a data module's connection (ORVO_BaseDB in a module's tests).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/book/month_totals.h"
+#include "common/ascii_case.h"
+#include "data/datamodule.h"
+
+namespace orvo::testkit {
+
+// The analysis families of stored totals.
+inline constexpr AnalysisTotals kEveryFamily[] = {
+    AnalysisTotals::Receivables, AnalysisTotals::Sales,    AnalysisTotals::Profit,
+    AnalysisTotals::Tax,         AnalysisTotals::Payroll,  AnalysisTotals::BoxLots,
+    AnalysisTotals::Expenses,    AnalysisTotals::Purchases, AnalysisTotals::StatementDays};
+
+// The ledger's totals and every family's brought up to date by the refresh
+// calls their readers make, the profit analyses' rate keys of every month
+// with them.
+inline bool RefreshEveryTotal(TORVO_BaseDataModule& db) {
+    if (!RefreshMonthTotals(db)) return false;
+    for (const AnalysisTotals family : kEveryFamily)
+        if (!RefreshAnalysisTotals(db, family)) return false;
+    return RefreshProfitTotals(db, "", "9999-12");
+}
+
+// The tables of marks: what waits for a rebuild.
+inline std::vector<std::string> MarkTables(TORVO_BaseDataModule& db) {
+    std::vector<std::string> tables;
+    db.ExeSQLRows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_stale' ESCAPE '\\' "
+                  "ORDER BY name",
+                  {}, [&](sqlite3_stmt* row) { tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(row, 0))); });
+    return tables;
+}
+
+// The marks left, as "table: row" lines ("" for none).
+inline std::string MarksLeft(TORVO_BaseDataModule& db) {
+    std::string out;
+    for (const std::string& table : MarkTables(db))
+        db.ExeSQLRows("SELECT * FROM " + table, {}, [&](sqlite3_stmt* row) {
+            out += table + ":";
+            for (int i = 0; i < sqlite3_column_count(row); ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
+                out += std::string(" '") + (text ? text : "NULL") + "'";
+            }
+            out += "\n";
+        });
+    return out;
+}
+
+// Every month marked for a rebuild: the ledger's (whose rebuild marks each
+// month for the families built from its rows) and, for the families marked
+// by triggers of their own, the months the ledger marks.
+inline bool MarkEveryMonthOfEveryFamily(TORVO_BaseDataModule& db) {
+    return db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*')") && RefreshMonthTotals(db) &&
+           db.ExeSQL("INSERT OR IGNORE INTO analysis_totals_stale (family, months) SELECT f.family, s.months "
+                     "FROM analysis_totals_stale s, (SELECT 'boxlots' AS family UNION ALL SELECT 'purchases') f "
+                     "WHERE s.family = 'receivables'");
+}
+
+// Every stored total rebuilt from nothing: the rows of the stored tables
+// deleted, every month marked and the refresh run.
+inline bool RebuildFromNothing(TORVO_BaseDataModule& db, const std::vector<std::string>& stored) {
+    for (const std::string& table : stored)
+        if (!db.ExeSQL("DELETE FROM " + table)) return false;
+    return MarkEveryMonthOfEveryFamily(db) && RefreshEveryTotal(db);
+}
+
+// What statements prepared on a connection read and write of the book (its
+// main database): SQLite's authorizer sees every table and column a
+// statement reaches, through the views it reads and the triggers it fires.
+// Setting the authorizer expires the statements prepared before, so each is
+// prepared again, and seen, when it next runs.
+class BookAccess {
+public:
+    explicit BookAccess(sqlite3* db) : db_(db) { sqlite3_set_authorizer(db_, &record, this); }
+    ~BookAccess() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+    BookAccess(const BookAccess&) = delete;
+    BookAccess& operator=(const BookAccess&) = delete;
+
+    // (table, column), in lower case.
+    const std::set<std::pair<std::string, std::string>>& reads() const { return reads_; }
+    // Tables inserted into, updated or deleted from, in lower case.
+    const std::set<std::string>& writes() const { return writes_; }
+
+private:
+    static int record(void* self, int action, const char* table, const char* column, const char* database,
+                      const char*) {
+        auto& access = *static_cast<BookAccess*>(self);
+        if (!database || std::string_view(database) != "main" || !table) return SQLITE_OK;
+        if (action == SQLITE_READ && column && *column) access.reads_.emplace(LowerAscii(table), LowerAscii(column));
+        if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE)
+            access.writes_.insert(LowerAscii(table));
+        return SQLITE_OK;
+    }
+
+    sqlite3* db_;
+    std::set<std::pair<std::string, std::string>> reads_;
+    std::set<std::string> writes_;
+};
+
+// The rows of stored tables, by table, each row as text, sorted. A real is
+// written to six decimals: the remainders the sums keep (the *_low
+// columns) depend on the order the rows were added in, not on which rows.
+using StoredRows = std::map<std::string, std::vector<std::string>>;
+
+inline StoredRows ReadStoredRows(TORVO_BaseDataModule& db, const std::vector<std::string>& tables) {
+    StoredRows out;
+    for (const std::string& table : tables) {
+        std::vector<std::string>& rows = out[table];
+        db.ExeSQLRows("SELECT * FROM " + table, {}, [&](sqlite3_stmt* row) {
+            std::string text;
+            for (int i = 0; i < sqlite3_column_count(row); ++i) {
+                text += i ? " " : "";
+                text += sqlite3_column_name(row, i);
+                text += "=";
+                switch (sqlite3_column_type(row, i)) {
+                    case SQLITE_NULL: text += "NULL"; break;
+                    case SQLITE_INTEGER:
+                    case SQLITE_FLOAT: {
+                        char number[64];
+                        std::snprintf(number, sizeof number, "%.6f", sqlite3_column_double(row, i) + 0.0);
+                        text += std::string_view(number) == "-0.000000" ? "0.000000" : number;
+                        break;
+                    }
+                    default: text += std::string("'") + reinterpret_cast<const char*>(sqlite3_column_text(row, i)) + "'";
+                }
+            }
+            rows.push_back(std::move(text));
+        });
+        std::sort(rows.begin(), rows.end());
+    }
+    return out;
+}
+
+// The rows one side has and the other has not, as lines naming the side
+// ("" when the two agree); at most `shown` lines.
+inline std::string StoredRowsDiffer(const StoredRows& refreshed, const StoredRows& fromNothing,
+                                    std::size_t shown = 30) {
+    std::vector<std::string> lines;
+    for (const auto& [table, rows] : fromNothing) {
+        static const std::vector<std::string> none;
+        const auto found = refreshed.find(table);
+        const std::vector<std::string>& kept = found == refreshed.end() ? none : found->second;
+        std::vector<std::string> onlyKept, onlyRebuilt;
+        std::set_difference(kept.begin(), kept.end(), rows.begin(), rows.end(), std::back_inserter(onlyKept));
+        std::set_difference(rows.begin(), rows.end(), kept.begin(), kept.end(), std::back_inserter(onlyRebuilt));
+        for (const std::string& row : onlyKept) lines.push_back(table + " refreshed, not rebuilt: " + row);
+        for (const std::string& row : onlyRebuilt) lines.push_back(table + " rebuilt, not refreshed: " + row);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) out += lines[i] + "\n";
+    if (lines.size() > shown) out += "... " + std::to_string(lines.size() - shown) + " more\n";
+    return out;
+}
+
+}  // namespace orvo::testkit
