@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/module/orvo_global.h"
 #include "modules/payroll/common/payroll_testing.h"
+#include "testkit/plan_watch.h"
 
 using namespace orvo;
 using namespace orvo::payroll::testing;
@@ -165,6 +167,33 @@ TEST_F(SalaryLedgerTest, PeriodAndFiltersApplyToOpeningMovementsAndTotals) {
         EXPECT_EQ(reply.D("yfje"), c.yfje);
         EXPECT_EQ(reply.D("sfje"), c.sfje);
     }
+}
+
+// Every read of the view over a period, the rebuild of a month's stored
+// totals among them, finds each commission document's lines through their
+// index: left to itself, SQLite builds an index of its own over every
+// commission line of the book for each read.
+TEST_F(SalaryLedgerTest, AMonthsReadsFindTheCommissionLinesThroughTheirIndex) {
+    storeTable("GZB-1", "2024-03-31", "2024-03", {{"ZY-1", kBase, 3000}});
+    storeCommission("TCD-1", "2024-03-10", "ZY-1", 100);
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection(), testkit::PlanWatch::Record::Everything);
+    const Json reply = ledger(R"({"page":1,"Rows":10,"sdate":"2024-04-15","edate":"2024-04-30","zydm":"ZY-1"})");
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    ASSERT_FALSE(records(reply).empty()) << reply.dump();
+    EXPECT_EQ(records(reply)[0].S("yuje"), "3100") << "the opening holds March's table and commission";
+
+    bool rebuilt = false;
+    for (const auto& plan : watch.plansReading({"WageSearch0518"})) {
+        rebuilt = rebuilt || plan.sql.find("INSERT INTO payroll_month_totals") != std::string::npos;
+        // The commission lines (cl) are searched through an index of
+        // theirs, and never through an automatic one.
+        std::vector<std::string> lines;
+        for (const std::string& step : plan.steps)
+            if (step.rfind("SEARCH cl ", 0) == 0 || step.rfind("SCAN cl", 0) == 0) lines.push_back(step);
+        ASSERT_EQ(lines.size(), 1u) << plan.text();
+        EXPECT_EQ(lines[0].rfind("SEARCH cl USING INDEX t05a22_", 0), 0u) << plan.text();
+    }
+    EXPECT_TRUE(rebuilt) << "a month's rebuild is among the reads";
 }
 
 // The whole road through the pages: a table entered, the payment proposed
