@@ -333,9 +333,13 @@ RunMonths MonthsOf(const RunReads& r) {
 
 // ---------------------------------------------------------------- the run's writes
 
-std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const RunMonths& span, bool fullRun) {
+// Writes the run's costs; a run from a changed month keeps the rows it
+// inserted or changed in `changed`, as the upsert stored them.
+std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const RunMonths& span, bool fullRun,
+                     std::vector<StoredUnitCost>& changed) {
     sqlite3* conn = db.Connection();
     std::size_t written = 0;
+    changed.clear();
     db.BeginTrans();
     try {
         if (fullRun) {
@@ -348,13 +352,18 @@ std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const 
         Query upsert(conn,
                      "INSERT INTO t01a29 (spdm, months, cb, jysl) VALUES (?1, ?2, ?3, ?4)"
                      " ON CONFLICT (spdm, months) DO UPDATE SET cb = excluded.cb, jysl = excluded.jysl"
-                     " WHERE t01a29.cb IS NOT excluded.cb OR t01a29.jysl IS NOT excluded.jysl");
+                     " WHERE t01a29.cb IS NOT excluded.cb OR t01a29.jysl IS NOT excluded.jysl"
+                     " RETURNING spdm, months, cb");
         for (std::size_t p = 0; p < costs.products.size(); ++p) {
             for (std::size_t m = 0; m < costs.months.size(); ++m) {
                 const CostClosing& c = costs.at(p, m);
                 upsert.bind(1, costs.products[p]).bind(2, costs.months[m]).bind(3, c.cost).bind(4, c.quantity);
-                upsert.run();
-                written += static_cast<std::size_t>(upsert.changes());
+                while (upsert.step()) {
+                    ++written;
+                    if (!fullRun)
+                        changed.push_back({upsert.text(0), upsert.text(1),
+                                           upsert.isNull(2) ? std::nullopt : std::optional<double>(upsert.real(2))});
+                }
                 upsert.reset();
             }
         }
@@ -423,7 +432,7 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
 
         result.stage = CostRunResult::Stage::Write;
         started = Clock::now();
-        result.rowsWritten = WriteRun(db, costs, span, result.fullRun);
+        result.rowsWritten = WriteRun(db, costs, span, result.fullRun, result.changedCosts);
         result.writeSeconds = SecondsSince(started);
         result.stage = CostRunResult::Stage::Done;
     } catch (const std::exception& e) {
@@ -449,6 +458,13 @@ bool LoadSystemPeriod(TORVO_BaseDataModule& db) {
     }
 }
 
+namespace {
+
+// A stored unit cost as the dictionary holds it: NULL as "0".
+std::string CostText(const std::optional<double>& cost) { return cost ? formatNumber15(*cost) : std::string("0"); }
+
+}  // namespace
+
 bool LoadCostDictionary(TORVO_BaseDataModule& db) {
     try {
         if (!db.Open() || !db.Connection()) return false;
@@ -460,13 +476,21 @@ bool LoadCostDictionary(TORVO_BaseDataModule& db) {
             std::string code = q.text(0);
             if (product == costs->end() || code != product->first)
                 product = costs->try_emplace(std::move(code)).first;
-            product->second[q.text(1)] = q.isNull(2) ? std::string("0") : formatNumber15(q.real(2));
+            product->second[q.text(1)] = CostText(q.isNull(2) ? std::nullopt : std::optional<double>(q.real(2)));
         }
         SwapSpCbDic(std::move(costs));
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+void PublishChangedCosts(const std::vector<StoredUnitCost>& changed) {
+    if (changed.empty()) return;
+    auto costs = std::make_shared<CostDictionary>(*GetSpCbDic());
+    for (const StoredUnitCost& row : changed)
+        if (!row.spdm.empty()) (*costs)[row.spdm][row.months] = CostText(row.cost);
+    SwapSpCbDic(std::move(costs));
 }
 
 }  // namespace orvo

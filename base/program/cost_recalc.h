@@ -39,11 +39,20 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace orvo {
 
 class TORVO_BaseDataModule;
+
+// One row of t01a29 as stored: its product and month as written there, and
+// its unit cost (nothing for NULL).
+struct StoredUnitCost {
+    std::string spdm, months;
+    std::optional<double> cost;
+};
 
 struct CostRunResult {
     enum class Stage { Read, Compute, Write, Done };
@@ -57,6 +66,10 @@ struct CostRunResult {
     std::size_t movementLines = 0;  // movement lines read
     std::size_t movementRows = 0;   // their sums per product and month
     std::size_t rowsWritten = 0;   // rows inserted or changed
+    // A run from a changed month: the rows it inserted or changed, as
+    // stored, which the published dictionary takes in place of a reload.
+    // A full run, which also removes rows, keeps none.
+    std::vector<StoredUnitCost> changedCosts;
     double readSeconds = 0, computeSeconds = 0, writeSeconds = 0;
 };
 
@@ -73,5 +86,11 @@ bool LoadSystemPeriod(TORVO_BaseDataModule& db);
 // (SwapSpCbDic). False, leaving the published dictionary as it was, when
 // the table cannot be read.
 bool LoadCostDictionary(TORVO_BaseDataModule& db);
+
+// Brings the published cost dictionary up to the rows a run from a changed
+// month inserted or changed (CostRunResult::changedCosts): a copy takes
+// them and is swapped in, so that a reader keeps the snapshot it holds. The
+// dictionary then holds what LoadCostDictionary would read.
+void PublishChangedCosts(const std::vector<StoredUnitCost>& changed);
 
 }  // namespace orvo

@@ -147,10 +147,18 @@ bool CostThread::runPending() {
     // start).
     bool cleared = true;
     if (!DjChangeRequest.peek()) cleared = ClearStoredCostRequest(connection(), mark);
-    // The costs are committed; the dictionary follows them (a failed load
-    // is tried again by the next pass).
-    loaded_ = false;
-    loadPublished();
+    // The costs are committed; the dictionary follows them: after a full
+    // run, which may also have removed rows, reloaded whole (a failed load
+    // is tried again by the next pass); after a run from a changed month,
+    // the rows it changed taken into a copy, as reloading every product's
+    // every month would cost more than the run.
+    if (result.fullRun) {
+        loaded_ = false;
+        loadPublished();
+    } else {
+        LoadSystemPeriod(connection());
+        PublishChangedCosts(result.changedCosts);
+    }
     catchUpLeft_ = true;
     catchUp(true);
     // A stored request that could not be cleared is run again, after a

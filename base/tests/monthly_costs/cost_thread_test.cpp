@@ -191,6 +191,44 @@ TEST_F(CostThreadTest, ADocumentSavedDuringARunIsCostedByTheNextRun) {
     EXPECT_EQ(stored("SP-1", "202404").jysl, 20);
 }
 
+// A run from a back-dated document publishes only the rows it changed, and
+// the dictionary then is what a reload of the whole table reads: the
+// changed months of a product, a product costed for the first time, the
+// months a later last movement adds, and the rows left as they were.
+TEST_F(CostThreadTest, ABackDatedRunPublishesWhatAReloadReads) {
+    marchDocuments();
+    std::mutex m;
+    std::vector<bool> fullRuns;
+    CostThread::Options options;
+    options.runEnded = [&](const CostRunResult& r) {
+        std::lock_guard lock(m);
+        fullRuns.push_back(r.fullRun);
+    };
+    startThread(options);
+    ASSERT_TRUE(settled(1));
+    const auto before = GetSpCbDic();
+
+    saveLoss("2024-09-03", R"({"spdm":"SP-2","a1":"1","khdm":"KH-A","zydm":"ZY-1"})");
+    savePurchase("2024-02-10", R"({"spdm":"SP-1","a1":"10","a2":"1"},{"spdm":"SP-3","a1":"4","a2":"2.5"})");
+    ASSERT_TRUE(settled(2));
+    {
+        // The two saves may reach the thread as one run or two.
+        std::lock_guard lock(m);
+        ASSERT_GE(fullRuns.size(), 2u);
+        EXPECT_TRUE(fullRuns.front());
+        EXPECT_EQ(std::count(fullRuns.begin(), fullRuns.end(), true), 1) << "later runs start at a changed month";
+    }
+    const auto published = GetSpCbDic();
+    ASSERT_NE(published, before);
+    EXPECT_EQ(before->at("SP-1").at("202403"), "3") << "the snapshot a reader held stays as it was";
+    EXPECT_EQ(published->at("SP-1").at("202403"), "2.33333333333333");
+    EXPECT_EQ(published->at("SP-3").at("202402"), "2.5");
+    EXPECT_EQ(published->at("SP-2").at("202412"), "10");
+
+    ASSERT_TRUE(LoadCostDictionary(*ORVO_BaseDB));
+    EXPECT_EQ(*published, *GetSpCbDic());
+}
+
 TEST_F(CostThreadTest, AnExceptionWhileComputingIsLoggedAndTheThreadGoesOn) {
     marchDocuments();
     std::atomic<int> runs{0};
