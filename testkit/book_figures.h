@@ -90,9 +90,13 @@ private:
         for (rows.first(); !rows.eof(); rows.next()) out.push_back(rows.field(0).asString());
         return out;
     }
-    // A reply; one that is no JSON reads as an empty object.
-    static Json report(const std::string& model, const std::string& action, const std::string& param) {
+    // A reply; one that is no JSON reads as an empty object. A reply that
+    // is not a success (ReturnCode 0) is a figure that fails, as its empty
+    // rows and zero totals would pass for figures.
+    Json report(const std::string& model, const std::string& action, const std::string& param) {
         auto reply = Json::parse(DoOptions(model, action, param));
+        const int code = reply ? static_cast<int>(reply->I("ReturnCode")) : -1;
+        if (code != 0) add(model + "." + action + " " + param + " answers success", code, 0);
         return reply ? *reply : Json::object();
     }
     static std::vector<Json> rowsOf(const Json& reply, const char* key = "Records") {
@@ -332,7 +336,7 @@ private:
     }
 
     // The closing balance of the subject ledger of one account over [S, E].
-    double ledgerClosing(const std::string& account, const std::string& bh, Json* reply = nullptr) const {
+    double ledgerClosing(const std::string& account, const std::string& bh, Json* reply = nullptr) {
         Json r = report("Tp0517", "GetList",
                         R"({"sdate":")" + s_ + R"(","edate":")" + e_ + R"(","kmdm":")" + account + R"(","bh":")" + bh +
                             R"(","page":1,"Rows":1000000})");
@@ -483,7 +487,7 @@ private:
 
     // The balance after the last row of the customer statement over the
     // period for every customer: the last row of its last page.
-    double statementClosing() const {
+    double statementClosing() {
         const std::string range = R"("sdate":")" + s_ + R"(","edate":")" + e_ + "\"";
         constexpr std::int64_t kRows = 20;
         const Json first = report("Tp021503", "GetList", "{" + range + R"(,"page":"1","Rows":"20"})");

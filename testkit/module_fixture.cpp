@@ -121,9 +121,15 @@ std::vector<std::string> ModuleTest::column(const Json& reply, const std::string
     return ::testing::AssertionFailure() << model << " grid begins with " << names << "instead of " << expected;
 }
 
-Json ModuleTest::list(const std::string& request) {
-    auto reply = call("GetList", request);
-    EXPECT_EQ(reply.I("ReturnCode"), 0) << "GetList " << request << ": " << reply.S("MSG");
+Json ModuleTest::list(const std::string& request) { return succeeded(model_, "GetList", request); }
+
+Json ModuleTest::list(const std::string& model, const std::string& request) {
+    return succeeded(model, "GetList", request);
+}
+
+Json ModuleTest::succeeded(const std::string& model, const std::string& action, const std::string& request) {
+    auto reply = call(model, action, request);
+    EXPECT_EQ(reply.I("ReturnCode"), 0) << model << "." << action << " " << request << ": " << reply.dump();
     return reply;
 }
 

@@ -102,6 +102,12 @@ protected:
     // Calls GetList with the request and checks that it succeeded
     // (ReturnCode 0); answers the reply, for records() and column().
     Json list(const std::string& request);
+    // The same for a list or report of another model, and for any action of
+    // one that answers figures: a failure reply's missing rows and zero
+    // totals would pass for figures, so a test reads them from a reply
+    // checked here.
+    Json list(const std::string& model, const std::string& request);
+    Json succeeded(const std::string& model, const std::string& action, const std::string& request);
 
     // ---- the stored rows; every value reaches SQL bound ----
     // A failing statement fails the test.

@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +26,14 @@ namespace {
 
 constexpr char kEveryMonth[] = "*";
 constexpr char kFirstMonth[] = "1900-01";  // the openings' month
+// A date's year has four digits: the months run from 0000-01 to 9999-12.
+// The month after the last and the one before the first are keys that sort
+// after (before) every month, the first day of the one after every date.
+constexpr int kLastYear = 9999;
+constexpr char kAfterLastMonth[] = "9999-13";
+constexpr char kBeforeFirstMonth[] = "0000-00";
+// A day before every date.
+constexpr char kEarliestDay[] = "0000-01-01";
 
 bool IsMonth(const std::string& m) {
     if (m.size() != 7 || m[4] != '-') return false;
@@ -58,15 +68,19 @@ std::string MonthKey(int year, int month) {
 }  // namespace
 
 std::string NextMonth(const std::string& m) {
-    return MonthOf(m) == 12 ? MonthKey(Year(m) + 1, 1) : MonthKey(Year(m), MonthOf(m) + 1);
+    const int year = Year(m), month = MonthOf(m);
+    if (year > kLastYear || (year == kLastYear && month >= 12)) return kAfterLastMonth;
+    return month >= 12 ? MonthKey(year + 1, 1) : MonthKey(year, std::max(month, 0) + 1);
 }
 std::string PreviousMonth(const std::string& m) {
-    return MonthOf(m) == 1 ? MonthKey(Year(m) - 1, 12) : MonthKey(Year(m), MonthOf(m) - 1);
+    const int year = Year(m), month = MonthOf(m);
+    if (year < 0 || (year == 0 && month <= 1)) return kBeforeFirstMonth;
+    return month <= 1 ? MonthKey(year - 1, 12) : MonthKey(year, std::min(month, 13) - 1);
 }
 
 int DaysIn(const std::string& m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int y = Year(m), mo = MonthOf(m);
+    const int y = Year(m), mo = std::clamp(MonthOf(m), 1, 12);
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return mo == 2 && leap ? 29 : days[mo - 1];
 }
@@ -74,6 +88,13 @@ int DaysIn(const std::string& m) {
 std::string LastDay(const std::string& m) { return m + "-" + std::to_string(DaysIn(m)); }
 
 namespace {
+
+// The first day a month's rebuild reads. The openings' month also takes
+// every earlier day: the openings are dated before it, a kept book may hold
+// documents dated before it, and the marks of their changes fall in it.
+std::string FirstRebuiltDay(const std::string& month) {
+    return month == kFirstMonth ? std::string(kEarliestDay) : month + "-01";
+}
 
 // The money legs of the days [?1, ?2) (legs), their sums per day, document
 // type and account (sums) and what those sums leave out (lows: the legs
@@ -366,7 +387,7 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark) {
 // before it marks it.
 bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
     const bool first = month == kFirstMonth;
-    const SqlParams days{first ? std::string("0000-01-01") : month + "-01", NextMonth(month) + "-01"};
+    const SqlParams days{FirstRebuiltDay(month), NextMonth(month) + "-01"};
     return db.ExeSQL(std::string("DELETE FROM receivable_month_totals WHERE months ") + (first ? "<= ?" : "= ?"),
                      SqlParams{month}) &&
            db.ExeSQL(
@@ -396,7 +417,7 @@ bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
 // balance, with what its sum leaves out (low). The openings are no
 // statement row; the openings' month takes every earlier day.
 bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams days{month == kFirstMonth ? std::string("0000-01-01") : month + "-01", NextMonth(month) + "-01"};
+    const SqlParams days{FirstRebuiltDay(month), NextMonth(month) + "-01"};
     return db.ExeSQL("DELETE FROM receivable_statement_days WHERE djdate >= ?1 AND djdate < ?2", days) &&
            db.ExeSQL(
                "WITH rows AS MATERIALIZED (SELECT khdm, djdate, ifnull(CAST(djbh AS TEXT), '') AS djbh, "
@@ -775,7 +796,7 @@ struct Days {
     SqlParams params() const { return {month, first, next}; }
     bool oneDay() const { return !next.empty() && next.back() == '~'; }
 };
-Days MonthDays(const std::string& month) { return {month, month + "-01", NextMonth(month) + "-01"}; }
+Days MonthDays(const std::string& month) { return {month, FirstRebuiltDay(month), NextMonth(month) + "-01"}; }
 Days OneDay(const std::string& day, bool linesOnly = false) { return {day.substr(0, 7), day, day + "~", linesOnly}; }
 
 // The ledger's day totals of the days [?2, ?3) from the views, per day,
@@ -917,8 +938,10 @@ bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
 // cost of the day's month.
 bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
     // Each day's quantities at their unit costs, valued once for both the
-    // cost of sales and the stock; the days are of one month, whose unit
-    // costs apply.
+    // cost of sales and the stock; the month's unit costs apply to its own
+    // days only (the days before the openings' month that its rebuild takes
+    // have the unit costs of their own months, as the views value them: the
+    // cost run writes none before the openings').
     SqlParams params = days.params();
     params.emplace_back(UnitCostMonth(days.month));
     return EmptyScratchTable(db, "cost_legs_of_days", "djdate, sold, returned, n") &&
@@ -926,7 +949,7 @@ bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
                          " INSERT INTO temp.cost_legs_of_days (djdate, sold, returned, n) "
                          "SELECT q.djdate, total(q.sold * ifnull(c.cb, 0)), total(q.returned * ifnull(c.cb, 0)), "
                          "sum(q.sold_n + q.returned_n) FROM sales_cost_quantities q JOIN month_costs c ON c.spdm = q.spdm "
-                     "WHERE q.djdate >= ?2 AND q.djdate < ?3 GROUP BY q.djdate",
+                     "WHERE q.djdate >= max(?2, ?1 || '-01') AND q.djdate < ?3 GROUP BY q.djdate",
                      params) &&
            db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n, costs) "
                      "SELECT djdate, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), sold - returned, n, 1 "
@@ -946,19 +969,24 @@ bool DeleteLedgerDays(TORVO_BaseDataModule& db, const Days& days, bool costsOnly
 }
 
 // A month's totals summed again from its day totals (only those valued at
-// unit costs with `costsOnly`).
+// unit costs with `costsOnly`). The openings' month sums the earlier days
+// it takes each under its own month, so that a period read from whole
+// months finds them where their dates are.
 bool SumMonth(TORVO_BaseDataModule& db, const std::string& month, bool costsOnly) {
     const Days days = MonthDays(month);
     const std::string only = costsOnly ? " AND costs = 1" : "";
-    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months = ?" + only, SqlParams{month}) &&
-           db.ExeSQL("DELETE FROM bs_month_totals WHERE months = ?" + only, SqlParams{month}) &&
+    const bool first = month == kFirstMonth;
+    const std::string months = first ? "months <= ?" : "months = ?";
+    const std::string key = first ? "substr(djdate, 1, 7)" : "?1", byMonth = first ? "1, " : "";
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE " + months + only, SqlParams{month}) &&
+           db.ExeSQL("DELETE FROM bs_month_totals WHERE " + months + only, SqlParams{month}) &&
            db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n, costs) "
-                     "SELECT ?1, bh, kmdm, total(je), sum(n), costs FROM pl_day_totals "
-                     "WHERE djdate >= ?2 AND djdate < ?3" + only + " GROUP BY bh, kmdm, costs",
+                     "SELECT " + key + ", bh, kmdm, total(je), sum(n), costs FROM pl_day_totals "
+                     "WHERE djdate >= ?2 AND djdate < ?3" + only + " GROUP BY " + byMonth + "bh, kmdm, costs",
                      days.params()) &&
            db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs) "
-                     "SELECT ?1, bh, kmdm, total(qc), total(dr), total(cr), sum(n), costs FROM bs_day_totals "
-                     "WHERE djdate >= ?2 AND djdate < ?3" + only + " GROUP BY bh, kmdm, costs",
+                     "SELECT " + key + ", bh, kmdm, total(qc), total(dr), total(cr), sum(n), costs FROM bs_day_totals "
+                     "WHERE djdate >= ?2 AND djdate < ?3" + only + " GROUP BY " + byMonth + "bh, kmdm, costs",
                      days.params());
 }
 
@@ -982,6 +1010,27 @@ bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSid
                      SqlParams{days.month, std::int64_t{salesSide ? 1 : 0}, expenses, std::string(kProfitRates)});
 }
 
+// Adds to `months` the months before the days' own month whose days the
+// ledger's day totals of `days` hold (the openings' month takes them).
+bool AddEarlierMonths(TORVO_BaseDataModule& db, const Days& days, std::set<std::string>& months) {
+    return db.ExeSQLRows("SELECT DISTINCT substr(djdate, 1, 7) FROM (SELECT djdate FROM pl_day_totals "
+                         "WHERE djdate >= ?1 AND djdate < ?2 UNION ALL SELECT djdate FROM bs_day_totals "
+                         "WHERE djdate >= ?1 AND djdate < ?2)",
+                         SqlParams{days.first, days.month + "-01"}, [&](sqlite3_stmt* row) {
+                             const std::string month(ColumnText(row, 0));
+                             if (IsMonth(month)) months.insert(month);
+                         });
+}
+
+// Each month before the days' own month that `months` held or the day
+// totals now hold, marked for the analyses as a rebuilt month.
+bool MarkEarlierMonths(TORVO_BaseDataModule& db, const Days& days, std::set<std::string>& months, bool salesSide) {
+    if (!AddEarlierMonths(db, days, months)) return false;
+    for (const std::string& month : months)
+        if (!MarkAnalysesStale(db, MonthDays(month), salesSide)) return false;
+    return true;
+}
+
 // The analysis families whose totals carry unit costs: a change of a unit
 // cost marks their month and product in cost_stale_products (the book's
 // triggers), and only their cost columns are rebuilt for it.
@@ -992,12 +1041,18 @@ bool CarriesCosts(AnalysisTotals family) {
 // The ledger totals of the days rebuilt from the views (a day, or a whole
 // month), the month's totals summed again from its days, and the month left
 // marked for the analyses (without `salesSide`, only those purchases feed).
+// The openings' month takes the days before it too: each month of those
+// days, as they were and as they are, is left marked for the analyses as
+// well, which keep them under their own months.
 bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide = true) {
     // Rows are selected by date range so the views' date indexes serve
     // every arm; the upper bound is the next month's first day (the day
     // followed by '~'), so a date carrying a time still counts in its day.
     const SqlParams range = days.params();
     const SqlParams bounds{days.first, days.next};
+    const bool earlierDays = days.first < days.month + "-01";
+    std::set<std::string> earlierMonths;
+    if (earlierDays && !AddEarlierMonths(db, days, earlierMonths)) return false;
     std::string summed;
     if (!DeleteLedgerDays(db, days, false) ||
         !DeleteDays(db, "djdate >= ? AND djdate < ?", bounds, kMonthDayTables) ||
@@ -1021,7 +1076,8 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide = true) 
                      "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
                      "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
                      withSummed) &&
-           SumMonth(db, days.month, false) && MarkAnalysesStale(db, days, salesSide);
+           SumMonth(db, days.month, false) && MarkAnalysesStale(db, days, salesSide) &&
+           (!earlierDays || MarkEarlierMonths(db, days, earlierMonths, salesSide));
 }
 
 // A month whose unit costs changed: only its rows valued at unit costs are
@@ -1060,11 +1116,15 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const s
         switch (family) {
             case AnalysisTotals::Receivables: ok = RebuildReceivables(db, month); break;
             case AnalysisTotals::Sales: ok = RebuildSales(db, month); break;
+            // These keep every day before the openings' month under it: a
+            // month before it is rebuilt as the openings' month.
             case AnalysisTotals::Tax:
-                ok = RebuildLedgerMonth(db, month, "tax_month_totals", "kpdwdm", "qcsj", "ReceiptInvoice0414");
+                ok = RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "tax_month_totals", "kpdwdm",
+                                        "qcsj", "ReceiptInvoice0414");
                 break;
             case AnalysisTotals::Payroll:
-                ok = RebuildLedgerMonth(db, month, "payroll_month_totals", "zydm", "qcje", "WageSearch0518");
+                ok = RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "payroll_month_totals", "zydm",
+                                        "qcje", "WageSearch0518");
                 break;
             case AnalysisTotals::Profit:
                 ok = profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01");
@@ -1097,53 +1157,63 @@ bool DeleteProfitMonthsOutside(TORVO_BaseDataModule& db) {
     return true;
 }
 
-// Replaces the mark of every month by one mark per month that can hold a
-// row: the openings' month and every month from the first to the last that
-// holds a document or a total.
-bool MarkEveryMonth(TORVO_BaseDataModule& db) {
-    DataSet span;
-    const int found = db.ExeSQL(
-        span,
-        "SELECT min(m) AS first, max(m) AS last FROM ("
-        " SELECT min(months) AS m FROM pl_month_totals UNION ALL SELECT max(months) FROM pl_month_totals"
-        " UNION ALL SELECT min(months) FROM bs_month_totals WHERE months > '1900-01'"
-        " UNION ALL SELECT max(months) FROM bs_month_totals"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a01"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t02a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t02a01"
-        " UNION ALL SELECT substr(min(sfkdate), 1, 7) FROM t02a01 UNION ALL SELECT substr(max(sfkdate), 1, 7) FROM t02a01"
-        " UNION ALL SELECT substr(min(sfkdate), 1, 7) FROM t03a01 UNION ALL SELECT substr(max(sfkdate), 1, 7) FROM t03a01"
-        " UNION ALL SELECT substr(min(fkdate), 1, 7) FROM t02a03 UNION ALL SELECT substr(max(fkdate), 1, 7) FROM t02a03"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a04 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a04"
-        " UNION ALL SELECT substr(min(psdate), 1, 7) FROM t03a09 UNION ALL SELECT substr(max(psdate), 1, 7) FROM t03a09"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a07 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a07"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t03a12 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t03a12"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a01"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a15 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a15"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t04a11 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t04a11"
-        " UNION ALL SELECT substr(min(dkdate), 1, 7) FROM t04a03 WHERE dkdate <> ''"
-        " UNION ALL SELECT substr(max(dkdate), 1, 7) FROM t04a03"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a01 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a01"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a05 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a05"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a06 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a06"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a08 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a08"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a12 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a12"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a14 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a14"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a17 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a17"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a21 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a21"
-        " UNION ALL SELECT min(gzmonth) FROM t05a24 UNION ALL SELECT max(gzmonth) FROM t05a24"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a26 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a26"
-        " UNION ALL SELECT substr(min(djdate), 1, 7) FROM t05a28 UNION ALL SELECT substr(max(djdate), 1, 7) FROM t05a28"
-        ") WHERE m IS NOT NULL AND m > '1900-01' AND m <= '9999-12'");
-    if (found < 0) return false;
-    if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES (?)", SqlParams{kFirstMonth}))
-        return false;
-    const std::string first = found > 0 ? span.field("first").asString() : "";
-    const std::string last = found > 0 ? span.field("last").asString() : "";
-    if (IsMonth(first) && IsMonth(last)) {
-        for (std::string m = first; m <= last; m = NextMonth(m))
-            if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES (?)", SqlParams{m})) return false;
+// The dates of the documents the ledger's views read, each an expression
+// its table has an index on, so that the first date on or after a bound is
+// one seek.
+struct DatedColumn {
+    const char* table;
+    const char* date;
+};
+constexpr DatedColumn kDatedColumns[] = {
+    {"t03a01", "djdate"}, {"t02a01", "djdate"}, {"t02a01", "coalesce(nullif(sfkdate, ''), djdate)"},
+    {"t02a03", "fkdate"}, {"t03a04", "djdate"}, {"t03a09", "psdate"},  {"t03a07", "djdate"},
+    {"t03a12", "djdate"}, {"t04a01", "djdate"}, {"t04a15", "djdate"},  {"t04a11", "djdate"},
+    {"t04a03", "dkdate"}, {"t05a01", "djdate"}, {"t05a05", "djdate"},  {"t05a06", "djdate"},
+    {"t05a08", "djdate"}, {"t05a12", "djdate"}, {"t05a14", "djdate"},  {"t05a17", "djdate"},
+    {"t05a21", "djdate"}, {"t05a24", "gzmonth"}, {"t05a26", "djdate"}, {"t05a28", "djdate"}};
+
+// Adds to `months` every month a document's date falls in. The dates are
+// walked from month to month that holds one, a seek per table each, so a
+// book whose dates lie centuries apart costs no more than its months; the
+// refunds' payment dates (a sales return's sfkdate), which no index holds,
+// are read once.
+bool AddMonthsOfDocuments(TORVO_BaseDataModule& db, std::set<std::string>& months) {
+    std::string next = "SELECT min(d) FROM (";
+    for (const DatedColumn& c : kDatedColumns)
+        next += std::string(&c == kDatedColumns ? "" : " UNION ALL ") + "SELECT min(" + c.date + ") AS d FROM " +
+                c.table + " WHERE " + c.date + " >= ?1";
+    next += ")";
+    // A month's key followed by a character above every one a date holds
+    // sorts after the month's dates and before the next month.
+    std::string bound = kEarliestDay;
+    for (;;) {
+        DataSet first;
+        const int found = db.ExeSQL(first, next, SqlParams{bound});
+        if (found < 0) return false;
+        if (found == 0 || first.field(0).isNull()) break;
+        const std::string date = first.field(0).asString();
+        const std::string month = date.substr(0, 7);
+        if (IsMonth(month)) months.insert(month);
+        const std::string after = month + "\x7f";
+        if (after <= bound) break;  // no text sorts on: every date was seen
+        bound = after;
     }
-    // Totals of months outside that span hold no row any more.
+    return db.ExeSQLRows("SELECT DISTINCT substr(sfkdate, 1, 7) FROM t03a01 WHERE djtypebh = '203' "
+                         "AND sfkdate >= ?",
+                         SqlParams{std::string(kEarliestDay)}, [&](sqlite3_stmt* row) {
+                             const std::string month(ColumnText(row, 0));
+                             if (IsMonth(month)) months.insert(month);
+                         });
+}
+
+// Replaces the mark of every month by one mark per month that can hold a
+// row: the openings' month and every month a document's date falls in.
+bool MarkEveryMonth(TORVO_BaseDataModule& db) {
+    std::set<std::string> months{kFirstMonth};
+    if (!AddMonthsOfDocuments(db, months)) return false;
+    for (const std::string& month : months)
+        if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES (?)", SqlParams{month})) return false;
+    // Totals of the other months hold no row any more.
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM pl_day_totals WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
@@ -1270,11 +1340,45 @@ std::string LedgerMarkedIn(const std::string& first, const std::string& last) {
            "purchase_days_stale WHERE months >= " + first + " AND months < " + last + " || '~'))";
 }
 
+// The cost marks of the months where nothing is valued at unit costs: of
+// the ledger (month_costs_stale), the months without a sales line's
+// quantity or a cost leg; of a family carrying costs, the months its totals
+// hold no row of. A cost run writes the unit costs of every month up to
+// three months after the last stock movement, so a kept book with a
+// movement dated far ahead has its run rewrite the costs of every month in
+// between; their marks move nothing and are dropped at once rather than
+// rebuilt a month at a time. A mark whose month holds nothing yet is not
+// lost: the rebuild that brings its first row values it at the costs of
+// then.
+constexpr const char* kIdleCostMarks[] = {
+    "month_costs_stale WHERE NOT EXISTS (SELECT 1 FROM sales_cost_quantities q WHERE q.djdate >= months "
+    "AND q.djdate < months || '~') AND NOT EXISTS (SELECT 1 FROM pl_day_totals d WHERE d.djdate >= months "
+    "AND d.djdate < months || '~' AND d.costs = 1) AND NOT EXISTS (SELECT 1 FROM bs_day_totals d "
+    "WHERE d.djdate >= months AND d.djdate < months || '~' AND d.costs = 1)",
+    "cost_stale_products WHERE family = 'sales' AND NOT EXISTS (SELECT 1 FROM sales_month_totals t "
+    "WHERE t.entity IN ('khdm', 'spdm', 'zydm') AND t.months = cost_stale_products.months) AND NOT EXISTS "
+    "(SELECT 1 FROM pure_month_totals t WHERE t.entity IN ('khdm', 'spdm', 'zydm') "
+    "AND t.months = cost_stale_products.months)",
+    "cost_stale_products WHERE family = 'profit' AND NOT EXISTS (SELECT 1 FROM profit_month_totals t "
+    "WHERE t.entity IN ('khdm', 'spdm', 'zydm') AND t.months = cost_stale_products.months)"};
+enum IdleCostMarksOf { kLedgerCosts, kSalesCosts, kProfitCosts };
+
+// Drops the idle cost marks of `of` (the write lock is taken only when
+// there are some). False when a statement fails.
+bool DropIdleCostMarks(TORVO_BaseDataModule& db, IdleCostMarksOf of) {
+    const std::string marks = kIdleCostMarks[of];
+    DataSet idle;
+    const int found = db.ExeSQL(idle, "SELECT 1 FROM " + marks + " LIMIT 1");
+    if (found < 0) return false;
+    return found == 0 || db.ExeSQL("DELETE FROM " + marks);
+}
+
 // The refresh of the ledger's totals; without `costLegs` the months marked
 // only for their unit costs stay marked: their rebuild writes no row an
 // analysis family reads and marks no family, so a family's reader leaves
 // it to the ledger's readers.
 bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
+    if (costLegs && !DropIdleCostMarks(db, kLedgerCosts)) return false;
     // Month by month, each in a short transaction of its own, so that a
     // refresh after a back-dated change over many months never holds the
     // book's write lock for long; the marks are read again each time, as
@@ -1328,6 +1432,9 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases &&
         !RefreshLedgerFor(db, firstMonth, lastMonth))
         return false;
+    if (CarriesCosts(family) &&
+        !DropIdleCostMarks(db, family == AnalysisTotals::Sales ? kSalesCosts : kProfitCosts))
+        return false;
     // The months rebuilt whole first (which takes their cost marks too),
     // then the months where only some products' unit costs changed.
     const std::string costMarks = CarriesCosts(family)
@@ -1349,6 +1456,8 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
     // the readers: the ledger's rebuild of those days comes first, and it
     // marks the month whole for the families.
     const std::string noLedgerMark = " AND NOT " + LedgerMarkedIn("c.months", "c.months");
+    for (const IdleCostMarksOf of : {kLedgerCosts, kSalesCosts, kProfitCosts})
+        if (!DropIdleCostMarks(db, of)) return false;
     // The ledger's months marked for their unit costs and nothing else.
     if (!RebuildEachMark(
             db, "SELECT months FROM month_costs_stale c WHERE 1" + noLedgerMark + " ORDER BY months LIMIT 1", {},
@@ -1391,10 +1500,11 @@ bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth
                            });
 }
 
-// An empty range of days. The bounds are dates, not "9" and "0": the date
-// columns have numeric affinity, so a bare number would be compared as one.
-constexpr char kNoDayAfter[] = "9999-12-31";
-constexpr char kNoDayBefore[] = "0000-01-01";
+// An empty range of days: bounds that sort after and before every date.
+// They are texts, not "9" and "0": the date columns have numeric affinity,
+// so a bare number would be compared as one.
+constexpr const char* kNoDayAfter = kAfterLastMonth;
+constexpr const char* kNoDayBefore = kBeforeFirstMonth;
 
 std::string ListedExpenseRows(const std::string& alias) {
     return alias + ".je <> 0 AND " + alias + ".djbh <> '' AND ifnull(" + alias + ".djdate, '') <> ''";
@@ -1462,7 +1572,7 @@ std::string PlRowsOver(const std::string& first, const std::string& last, const 
 
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params) {
     if (last.empty()) return GlBsUpTo(last, accounts, {}, params);
-    return Parts(SplitByMonths(std::string(kFirstMonth) + "-01", last), "bs_month_totals",
+    return Parts(SplitByMonths(kEarliestDay, last), "bs_month_totals",
                  "bh, kmdm, qc, dr, cr, n", "bs_day_totals", "bh, kmdm, qc, dr, cr, n", accounts, {}, params, false);
 }
 
@@ -1473,7 +1583,7 @@ std::string GlBsUpTo(const std::string& last, const std::string& accounts, const
         params.insert(params.end(), accountParams.begin(), accountParams.end());
         return "(SELECT bh, kmdm, qc, dr, cr, n FROM bs_month_totals" + cond + ")";
     }
-    return Parts(SplitByMonths(std::string(kFirstMonth) + "-01", last), "bs_month_totals",
+    return Parts(SplitByMonths(kEarliestDay, last), "bs_month_totals",
                  "bh, kmdm, qc, dr, cr, n", "bs_day_totals", "bh, kmdm, qc, dr, cr, n", accounts, accountParams,
                  params, true);
 }

@@ -115,7 +115,11 @@ bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const 
 std::string StoredMonthSums(const std::string& table, const std::string& where, const std::string& leading = "");
 
 // Months 'yyyy-mm': the next, the previous, the number of days and the
-// last day ('yyyy-mm-dd').
+// last day ('yyyy-mm-dd'). A date's year has four digits, so months run
+// from 0000-01 to 9999-12: the month after 9999-12 is "9999-13", which
+// sorts after every month and whose first day sorts after every date, and
+// the month before 0000-01 is "0000-00", so that a loop over months ends
+// and a month's days [its first, the next month's first) are never empty.
 std::string NextMonth(const std::string& month);
 std::string PreviousMonth(const std::string& month);
 int DaysIn(const std::string& month);
@@ -148,8 +152,9 @@ std::string PlRowsOver(const std::string& first, const std::string& last, const 
                        SqlParams& params);
 
 // A derived table (bh, kmdm, qc, dr, cr, n) holding what gl_bs holds for the
-// days up to and including `last` (empty: every row), as PlRowsOver does; n
-// is the count of gl_bs rows a row stands for.
+// days up to and including `last` (empty: every row), as PlRowsOver does,
+// the days before the openings' month among them; n is the count of gl_bs
+// rows a row stands for.
 std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params);
 // The same, `accounts` holding parameters: `accountParams` are bound at each
 // place the condition is written; an end without days is left out of the

@@ -14,7 +14,8 @@ retArray GetMonthList(int startYear, int startMonth, int endYear, int endMonth) 
     int y = startYear, m = startMonth;
     while (months.size() < kLimit) {
         months.push_back(std::to_string(y) + (m < 10 ? "0" : "") + std::to_string(m));
-        if (y >= endYear && m >= endMonth) break;
+        // No date falls after December 9999.
+        if ((y >= endYear && m >= endMonth) || (y >= 9999 && m >= 12)) break;
         if (++m > 12) {
             m = 1;
             ++y;

@@ -650,9 +650,10 @@ struct Run {
 
     // Writes the batch as one document when the rule accrues above zero on
     // its total; the head's total is its stored lines. `kept`, when given,
-    // is the document this rule generated before for the same period: it
-    // keeps its number and is made what the batch generates. Answers
-    // whether a document was written.
+    // is the document this rule generated before for the same period: it is
+    // made what the batch generates. Either way the document takes a new
+    // number of its day, as one generated anew does. Answers whether a
+    // document was written.
     bool write(const Rule& rule, const Batch& batch, const std::string* kept = nullptr) {
         ExactSum sum;
         for (const Group& g : batch.groups) sum.add(g.base);
@@ -670,8 +671,15 @@ struct Run {
             at = comma + 1;
         }
 
+        const std::string number = MakeDJBH(set.docType, batch.date, &db);
+        if (number.empty()) throw EngineError("单据编号生成失败");
         if (kept) {
-            const std::string& number = *kept;
+            // The period's document is generated again under its new
+            // number; the lines that come back the same stay as they are.
+            const SqlParams renamed{*kept, number};
+            exec(std::string("UPDATE ") + set.heads + " SET djbh = ?2 WHERE djbh = ?1", renamed);
+            exec(std::string("UPDATE ") + set.lines + " SET djbh = ?2 WHERE djbh = ?1", renamed);
+            exec("UPDATE generated_document_sources SET gendjbh = ?2 WHERE gendjbh = ?1", renamed);
             reconcileLines(rule, number, lines);
             // The rule's own columns are written only when they changed, so
             // that an unchanged head sets off none of their triggers.
@@ -692,8 +700,6 @@ struct Run {
             return true;
         }
 
-        const std::string number = MakeDJBH(set.docType, batch.date, &db);
-        if (number.empty()) throw EngineError("单据编号生成失败");
         insertLines(rule, number, lines);
 
         SqlParams head{number, std::string(set.docType), batch.date, rule.yttype, rule.jsrdm, rule.kmdm, rule.ytdx};
@@ -767,9 +773,9 @@ struct Run {
     // Generates a periodic rule over a window: the window's periods are
     // generated whole (within the rule's validity) and replace the rule's
     // documents of those periods; their marks are cleared. A period that
-    // had a document keeps it (its number, and the lines that come back the
-    // same); a document of a period that generates nothing, or a second one
-    // of a period, is deleted. A per-document rule generates the documents
+    // had a document keeps it under a new number, with the lines that come
+    // back the same; a document of a period that generates nothing, or a
+    // second one of a period, is deleted. A per-document rule generates the documents
     // of the window's source documents.
     void window(const Rule& rule, const std::string& sdate, const std::string& edate) {
         if (!rule.periodic()) {

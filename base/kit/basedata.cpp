@@ -90,6 +90,9 @@ std::string EncryptColumn(std::string_view text) {
 SqlValue ColumnValue(const FieldDef& column, std::string_view text) {
     Cell cell;
     if (!DataSet::tryFromText(text, column.type, cell)) throw BadRequest("value not taken by column " + column.name);
+    if (const auto* date = std::get_if<std::string>(&cell);
+        date && column.type == FieldType::DateTime && !IsLedgerDate(*date))
+        throw BadRequest("a date beyond what column " + column.name + " keeps");
     // A number column holds an amount, a rate, a quantity or a price.
     if (const auto* number = std::get_if<double>(&cell); number && !IsLedgerNumber(*number))
         throw BadRequest("a number beyond what column " + column.name + " keeps");

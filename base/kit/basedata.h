@@ -64,7 +64,8 @@ private:
 //  - a text the type does not take (a word in a number column) throws
 //    BadRequest, naming the column; so does a number a ledger does not
 //    keep in a number column (IsLedgerNumber: not finite, or 1e13 or more
-//    in magnitude).
+//    in magnitude), and a date a ledger does not hold in a date column
+//    (IsLedgerDate).
 // Save requests, opening entries and document lines all convert here.
 SqlValue ColumnValue(const FieldDef& column, std::string_view text);
 

@@ -63,7 +63,20 @@ bool IsChartAccount(TORVO_BaseDataModule& db, const std::string& kmdm) {
     return found > 0;
 }
 
+std::optional<std::string> LedgerDate(const std::string& text) {
+    auto date = DocumentDate(text);
+    if (date && !IsLedgerDate(*date)) return std::nullopt;
+    return date;
+}
+
 std::string RequiredDate(const Json& request, std::string_view key) {
+    const std::string text = request.S(key);
+    const auto date = LedgerDate(text);
+    if (!date) throw MalformedRequest(std::string(key) + " is no date a ledger holds: " + text);
+    return *date;
+}
+
+std::string RequiredCalendarDate(const Json& request, std::string_view key) {
     const std::string text = request.S(key);
     const auto date = DocumentDate(text);
     if (!date) throw MalformedRequest(std::string(key) + " is no date: " + text);
@@ -105,8 +118,8 @@ DocumentSave::DocumentSave(TORVO_BaseDataModule& db, const DocumentLayout& layou
     : db_(db), layout_(layout), tx_(db) {}
 
 std::string DocumentSave::NewNumber(const std::string& type, const std::string& date) {
-    const auto day = DocumentDate(date);
-    if (!day) throw BadRequest("no document date: " + date);
+    const auto day = LedgerDate(date);
+    if (!day) throw BadRequest("no document date a ledger holds: " + date);
     std::string number = MakeDJBH(type, *day, &db_);
     if (number.empty()) throw std::runtime_error("no document number for type " + type);
     return number;

@@ -165,8 +165,8 @@ class DocumentSave {
 public:
     DocumentSave(TORVO_BaseDataModule& db, const DocumentLayout& layout);
 
-    // A new document number of the type for the date ('yyyy-mm-dd'); throws
-    // when none can be made.
+    // A new document number of the type for the date ('yyyy-mm-dd', one a
+    // ledger holds: LedgerDate); throws when none can be made.
     std::string NewNumber(const std::string& type, const std::string& date);
 
     // The head of a new document: the layout's head columns from the
@@ -257,12 +257,22 @@ StoredHead EditDocument(TORVO_BaseDataModule& db, const DocumentLayout& layout, 
                         const Json& request, const std::vector<Json>& lines, const RowValues& values,
                         const Json& notFound);
 
-// A document date as the tables keep it: 'yyyy-mm-dd' (a time that follows
-// is dropped); nothing when the text is no date.
+// A date as the tables keep it: 'yyyy-mm-dd' (a time that follows is
+// dropped); nothing when the text is no date. The bounds of the periods
+// lists and reports read take any such date, so that a kept book's
+// documents dated where no save puts them still list.
 std::optional<std::string> DocumentDate(const std::string& text);
-// The date a request must carry under `key`, as the tables keep it; a
-// missing value or one that is no date is a malformed request.
+// The same for a date a save stores (a document's, an opening's, a
+// rule's): nothing also for a date a ledger cannot hold (IsLedgerDate).
+// Every save reads its dates here or through the conversion of a column's
+// value (ColumnValue).
+std::optional<std::string> LedgerDate(const std::string& text);
+// The date a save's request must carry under `key`, as LedgerDate reads
+// it; a missing value or one it does not take is a malformed request.
 std::string RequiredDate(const Json& request, std::string_view key);
+// The same for a date a save does not store, as DocumentDate reads it: the
+// bound of a period a list reads, the date a cost run is asked from.
+std::string RequiredCalendarDate(const Json& request, std::string_view key);
 // True when the document has at least one stored line (a head without
 // lines is shown by no list and could not be deleted).
 bool HasLines(TORVO_BaseDataModule& db, const DocumentLayout& layout, const std::string& number);

@@ -66,6 +66,11 @@ double RequiredLedgerNumber(std::string_view text, const std::string& refusal) {
     return *value;
 }
 
+bool IsLedgerDate(std::string_view date) {
+    const std::string_view day = date.substr(0, 10);
+    return day >= kFirstLedgerDate && day <= kLastLedgerDate;
+}
+
 std::string ScalarText(const Json* value, const std::string& refusal) {
     if (!value) return {};
     if (value->isObject() || value->isArray()) throw BadRequest(refusal);

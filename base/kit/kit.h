@@ -102,6 +102,18 @@ std::optional<double> LedgerNumber(std::string_view text);
 // for any other text.
 double RequiredLedgerNumber(std::string_view text, const std::string& refusal);
 
+// The dates a document, an opening or a rule can carry: from the openings'
+// day, before which no balance starts, to the last day of the year before
+// the last a date can write, so that every period a date falls in (its
+// month, quarter and year, and the months a cost run reaches after it) has
+// its days among the dates.
+inline constexpr char kFirstLedgerDate[] = "1900-01-01";
+inline constexpr char kLastLedgerDate[] = "9998-12-31";
+
+// Whether a date 'yyyy-mm-dd' (with a time after it or not) is one of
+// them.
+bool IsLedgerDate(std::string_view date);
+
 // A flag a page sends as set: a JSON true, a number other than 0, any text
 // but the empty one ("false" and "0" included), an object or an array;
 // a missing member or null is not set.

@@ -84,6 +84,8 @@ std::optional<Month> MonthOfDate(std::string_view text) {
 }
 
 const Month kOpening = Month::Of(1900, 1);
+// A date's year has four digits: no month comes after this one.
+const Month kLastMonth = Month::Of(9999, 12);
 
 // ---------------------------------------------------------------- statements
 
@@ -244,8 +246,10 @@ void ReadMovements(sqlite3* db, RunReads& r) {
         const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 0));
         const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 1));
         if (!code || !*code || !date) continue;
-        const auto month = MonthOfDate(date);
+        auto month = MonthOfDate(date);
         if (!month) continue;
+        // A movement dated before the openings' month belongs to it.
+        if (*month < kOpening) month = kOpening;
         spdm.assign(code);
         MonthSums& s = sums[spdm][month->index];
         const auto* flag = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 2));
@@ -328,6 +332,9 @@ RunMonths MonthsOf(const RunReads& r) {
     span.last = base.plus(3);
     if (const auto end = MonthOfDate(r.periodLast); end && span.last < *end) span.last = *end;
     if (span.last < span.first) span.last = span.first;
+    // Three months after a movement dated in the last months a date can
+    // carry are no months at all.
+    if (kLastMonth < span.last) span.last = kLastMonth;
     return span;
 }
 

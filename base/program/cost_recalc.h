@@ -26,8 +26,11 @@
 //   - E: three months after the book's last movement (without one, after
 //     today or, when later, the changed month, the month before S in a full
 //     run), or the system period's end when that is later, in both kinds of
-//     run; never before M. The system period's end is moved to the last day
-//     of E's month when it ends earlier.
+//     run; never before M, never after 9999-12 (no date falls later). The
+//     system period's end is moved to the last day of E's month when it
+//     ends earlier.
+//   - A movement dated before the openings' month (a kept book may hold
+//     one) counts in it, as the openings do.
 //
 // A run from a changed month stores exactly what a full run stores for the
 // same book: both follow one rule per month (ComputeMonthlyCosts) and reach

@@ -22,10 +22,10 @@ struct LineKind {
     bool changedKeepsZeroRate;     // a changed uninvoiced line stores rate 0
 };
 
-// A document date as the tables keep it; a text that is no date is a
-// malformed request.
+// A document date as the tables keep it; a text that is no date, or no
+// date a ledger holds, is a malformed request.
 inline std::string DateOf(const std::string& text) {
-    const auto date = DocumentDate(text);
+    const auto date = LedgerDate(text);
     if (!date) throw MalformedRequest("no document date: " + text);
     return *date;
 }

@@ -487,6 +487,8 @@ const BadValue kBadDates[] = {
     {"a date that is not in the calendar", [](const Json&) { return Json("2025-02-30"); }},
     {"words for a date", [](const Json&) { return Json("next week"); }},
     {"a thirteenth month", [](const Json&) { return Json("2024-13-01"); }},
+    {"a date before the openings' day", [](const Json&) { return Json("1899-12-31"); }},
+    {"a date in the last year a date can carry", [](const Json&) { return Json("9999-12-31"); }},
 };
 const BadValue kBadNumbers[] = {
     {"words for a number", [](const Json&) { return Json("many"); }},

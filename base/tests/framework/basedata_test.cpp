@@ -82,11 +82,18 @@ TEST(ColumnValueTest, RequestTextsTakeTheColumnsType) {
              {FieldType::Boolean, "", std::monostate{}},
              {FieldType::DateTime, "2024/1/5", std::string("2024-01-05")},
              {FieldType::DateTime, "", std::monostate{}},
+             // The first and the last day a ledger holds.
+             {FieldType::DateTime, "1900-01-01", std::string("1900-01-01")},
+             {FieldType::DateTime, "9998-12-31 23:59:59", std::string("9998-12-31 23:59:59")},
          })
         EXPECT_EQ(ColumnValue(FieldDef{"c", c.type}, c.text), c.value) << c.text;
     for (const auto& [type, text] : std::vector<std::pair<FieldType, const char*>>{
              {FieldType::Integer, "ten"}, {FieldType::Float, "17%"}, {FieldType::Boolean, "perhaps"},
              {FieldType::DateTime, "someday"},
+             // Days a ledger cannot hold: before the openings' day, in the
+             // last year a date can carry.
+             {FieldType::DateTime, "1899-12-31"}, {FieldType::DateTime, "1899-12-30"},
+             {FieldType::DateTime, "9999-01-01"}, {FieldType::DateTime, "9999-12-31"},
              // Amounts a ledger cannot keep: sums that overflow, cents a double loses.
              {FieldType::Float, "1e308"}, {FieldType::Float, "1e400"}, {FieldType::Float, "10000000000000"},
              {FieldType::Float, "-1e13"}})

@@ -154,8 +154,10 @@ TEST_F(CostThreadTest, WhatTheNewCostsMoveInTheTotalsIsRebuiltByTheRun) {
         return value("SELECT ifnull(group_concat(months), '') FROM (SELECT months FROM month_costs_stale "
                      "UNION SELECT months FROM cost_stale_products ORDER BY 1)");
     };
-    EXPECT_EQ(costMarks(), "2024-04");
-    EXPECT_EQ(value("SELECT group_concat(DISTINCT family) FROM cost_stale_products"), "profit");
+    EXPECT_EQ(costMarks(), "") << "a month left to be rebuilt whole needs no cost mark";
+    EXPECT_EQ(value("SELECT ifnull(group_concat(family || ':' || months, ' '), '') FROM (SELECT family, months "
+                    "FROM analysis_totals_stale WHERE family IN ('sales', 'profit') ORDER BY 1, 2)"),
+              "profit:2024-04");
     ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
     for (AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit})
         ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));

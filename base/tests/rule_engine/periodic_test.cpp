@@ -175,10 +175,11 @@ TEST_F(PeriodicRules, APeriodOfManyLinesKeepsEveryLine) {
     EXPECT_EQ(value("SELECT round(total(a4), 2) FROM t05a13 WHERE djbh = ?", {generated[0].djbh}), "45");
 }
 
-// A marked period generated again goes into the document it had: the
-// number stays, a line whose figures come back the same is not written
-// again, and the document holds what generating the period from nothing
-// gives.
+// A marked period generated again goes into the document it had, which
+// takes the next number of its day (the day's counter moves, as for a
+// document generated anew); a line whose figures come back the same is not
+// written again, and the document holds what generating the period from
+// nothing gives.
 TEST_F(PeriodicRules, AMarkedPeriodIsGeneratedAgainIntoItsDocument) {
     SetToday("2024-04-01");
     const std::string flat = addRule({});
@@ -213,10 +214,21 @@ TEST_F(PeriodicRules, AMarkedPeriodIsGeneratedAgainIntoItsDocument) {
 
     EXPECT_TRUE(docs(fades).empty());
     ASSERT_EQ(docs(flat).size(), 1u);
-    EXPECT_EQ(docs(flat)[0].djbh, flatNumber);
-    EXPECT_EQ(docs(progressive, "2").at(0).djbh, progressiveNumber);
-    EXPECT_EQ(keyOf(flatNumber, "1", "KH-A"), unchangedLine) << "a line whose figures stay is left alone";
-    EXPECT_EQ(keyOf(progressiveNumber, "2", "KH-A"), rescaledLine) << "a line whose share moved is updated";
+    // The day's last number given, for the document type.
+    auto lastOfDay = [&](const std::string& type, const std::string& prefix) {
+        return prefix + "-20240331-" +
+               value("SELECT bhindex FROM t01a23 WHERE djtypebh = ? AND bhdate = '2024-03-31'", {type});
+    };
+    const std::string flatRenumbered = docs(flat)[0].djbh, progressiveRenumbered = docs(progressive, "2").at(0).djbh;
+    EXPECT_NE(flatRenumbered, flatNumber);
+    EXPECT_NE(progressiveRenumbered, progressiveNumber);
+    EXPECT_EQ(flatRenumbered, lastOfDay("1001", "YTD"));
+    EXPECT_EQ(progressiveRenumbered, lastOfDay("1103", "TCD"));
+    EXPECT_EQ(count("t05a13", "djbh = ?", {flatNumber}) + count("t05a22", "djbh = ?", {progressiveNumber}), 0)
+        << "no line is left under the old numbers";
+    EXPECT_EQ(count("generated_document_sources", "gendjbh IN (?, ?)", {flatNumber, progressiveNumber}), 0);
+    EXPECT_EQ(keyOf(flatRenumbered, "1", "KH-A"), unchangedLine) << "a line whose figures stay is left alone";
+    EXPECT_EQ(keyOf(progressiveRenumbered, "2", "KH-A"), rescaledLine) << "a line whose share moved is updated";
     EXPECT_EQ(count("t05a13", "khdm = 'KH-B'"), 0);
     EXPECT_EQ(count("t05a22", "khdm = 'KH-B'"), 0);
 

@@ -35,8 +35,8 @@ public:
         return RunAction(json, frame, [&](const Json& request) {
             ExeAllYTGZ("1", &db());
             if (request.S("sdate").empty() || request.S("edate").empty()) return EmptySummedList(0, msg::kNoInfo);
-            const std::string sdate = RequiredDate(request, "sdate");
-            const std::string edate = RequiredDate(request, "edate");
+            const std::string sdate = RequiredCalendarDate(request, "sdate");
+            const std::string edate = RequiredCalendarDate(request, "edate");
             const PageRequest page = PageRequest::Read(request, "Rows");
 
             // The lines of a customer, or of any customer of a category.

@@ -72,8 +72,8 @@ public:
         const ActionFrame frame{.badInput = NoRecordsReply(2, msg::kBadInput), .failure = EmptyPage(2, kListFailed)};
         return RunAction(json, frame, [&](const Json& request) {
             if (request.S("sdate").empty() || request.S("edate").empty()) return EmptyPage(0, msg::kNoInfo);
-            const std::string sdate = RequiredDate(request, "sdate");
-            const std::string edate = RequiredDate(request, "edate");
+            const std::string sdate = RequiredCalendarDate(request, "sdate");
+            const std::string edate = RequiredCalendarDate(request, "edate");
             const PageRequest page = PageOf(request);
             const Filters filters = FiltersOf(request, sdate, edate);
             ListQuery query;

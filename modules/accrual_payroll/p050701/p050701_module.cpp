@@ -76,7 +76,7 @@ public:
                                 .badInput = NoRecordsReply(2, msg::kBadInput),
                                 .failure = NoRecordsReply(2, kListFailed)};
         return RunAction(json, frame, [&](const Json& request) {
-            const std::string date = RequiredDate(request, "djdate");
+            const std::string date = RequiredCalendarDate(request, "djdate");
             ExeAllYTGZ("1", &db());
             Filters filters;
             filters.equals("r.jsrdm", request.S("zydm"));

@@ -54,8 +54,8 @@ public:
             const PageRequest page = PageRequest::Read(request, "Rows");
             if (request.S("sdate").empty() || request.S("edate").empty())
                 return accruals::EmptySummedList(0, msg::kNoInfo);
-            const std::string sdate = RequiredDate(request, "sdate");
-            const std::string edate = RequiredDate(request, "edate");
+            const std::string sdate = RequiredCalendarDate(request, "sdate");
+            const std::string edate = RequiredCalendarDate(request, "edate");
             Filters filters;
             filters.dateRange("a.djdate", sdate, edate);
             filters.equals("a.jsrdm", request.S("jsrdm"));

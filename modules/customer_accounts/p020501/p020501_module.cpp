@@ -74,7 +74,7 @@ Json StoredLine(const Json& line, const std::string& flag) {
     stored["flag"] = flag;
     stored["mxguid"] = line.S("mxguid");
     if (flag != "1" && flag != "2") return stored;
-    const auto date = DocumentDate(line.S("psdate"));
+    const auto date = LedgerDate(line.S("psdate"));
     if (!date) throw BadRequest("a flow line without its delivery date");
     const std::string kind = line.S("lxdm");
     if (kind != "0" && kind != "1") throw BadRequest("a flow line's kind is neither terminal nor distributor");

@@ -85,7 +85,7 @@ public:
             if (found > 0) throw Refusal(2, kDuplicateNumber);
             const auto* lines = LinesOf(request);
             if (!lines || lines->empty()) throw std::runtime_error("an invoice without lines");
-            const auto date = DocumentDate(request.S("djdate"));
+            const auto date = LedgerDate(request.S("djdate"));
             if (!date) throw BadRequest("no document date");
 
             DocumentSave save(db(), Layout());

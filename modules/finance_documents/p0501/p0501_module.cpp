@@ -80,7 +80,8 @@ public:
                                 .failure = NothingListed(2, kSqlFailed)};
         return RunAction(json, frame, [&](const Json& request) {
             if (request.S("sdate").empty() || request.S("edate").empty()) return NothingListed(0, msg::kNoInfo);
-            const std::string from = RequiredDate(request, "sdate"), to = RequiredDate(request, "edate");
+            const std::string from = RequiredCalendarDate(request, "sdate");
+            const std::string to = RequiredCalendarDate(request, "edate");
             PageRequest page = PageRequest::Read(request, "Rows");
             page.descending = !SameText(request.S("orderby"), "asc");
 

@@ -64,7 +64,8 @@ public:
                                 .failure = NoRecordsReply(2, "取得失败")};
         return RunAction(json, frame, [&](const Json& request) {
             if (request.S("sdate").empty() || request.S("edate").empty()) return NothingListed(msg::kNoInfo);
-            const std::string from = RequiredDate(request, "sdate"), to = RequiredDate(request, "edate");
+            const std::string from = RequiredCalendarDate(request, "sdate");
+            const std::string to = RequiredCalendarDate(request, "edate");
             const PageRequest page = ReadPage(request);
 
             // Conditions on the lines: one line must meet all of them.

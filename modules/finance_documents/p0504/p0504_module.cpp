@@ -44,7 +44,8 @@ public:
                                 .badInput = NothingListed(1, msg::kBadInput),
                                 .failure = NothingListed(2, "SQL语句执行失败！")};
         return RunAction(json, frame, [&](const Json& request) {
-            const std::string from = RequiredDate(request, "sdate"), to = RequiredDate(request, "edate");
+            const std::string from = RequiredCalendarDate(request, "sdate");
+            const std::string to = RequiredCalendarDate(request, "edate");
             PageRequest page = PageRequest::Read(request, "Rows");
             // Newest first unless the page asks for a direction.
             const std::string direction = request.S("orderby");

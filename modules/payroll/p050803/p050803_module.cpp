@@ -104,7 +104,7 @@ public:
             if (kind != "1" && kind != "2") throw BadRequest("a list kind that is neither 1 nor 2");
             ExeAllYTGZ("2");
             if (request.S("djdate").empty()) return EmptyListReply();
-            const std::string date = RequiredDate(request, "djdate");
+            const std::string date = RequiredCalendarDate(request, "djdate");
             if (kind == "1") return NewPayment(date);
             if (request.S("djbh").empty()) return EmptyListReply();
             return SavedPayment(request.S("djbh"), date);

@@ -36,7 +36,7 @@ constexpr char kOrder[] = " ORDER BY djdate, djbh, zydm";
 std::string Bound(const Json& request, std::string_view key) {
     const std::string text = request.S(key);
     if (text == "0") return text;
-    return RequiredDate(request, key);
+    return RequiredCalendarDate(request, key);
 }
 
 // Reads "page" and "Rows" as whole numbers; a missing one is 0.

@@ -105,7 +105,7 @@ public:
     // the head with the logged-in operator and the lists of its lines.
     std::string Add(const std::string& json) override {
         return RunAction(json, SaveFrame(), [&](const Json& request) {
-            const auto date = DocumentDate(request.S("djdate"));
+            const auto date = LedgerDate(request.S("djdate"));
             if (!date) throw BadRequest("no document date");
             if (const std::string type = request.S("djtypebh"); !type.empty() && type != kind_.type)
                 throw BadRequest("not a document of type " + kind_.type + ": " + type);

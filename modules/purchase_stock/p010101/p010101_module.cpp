@@ -101,7 +101,7 @@ public:
         return RunAction(json, {.failure = Reply(2, kAddFailed), .badValueIsFailure = true}, [&](const Json& request) {
             const auto* lines = LinesOf(request);
             if (!lines || lines->empty()) throw Refusal(2, kAddFailed);
-            const auto date = DocumentDate(request.S("djdate"));
+            const auto date = LedgerDate(request.S("djdate"));
             if (!date) throw BadRequest("no document date");
             RowValues values;
             values.set("djtypebh", request.S("djtypebh").empty() ? kReceipt : request.S("djtypebh"));

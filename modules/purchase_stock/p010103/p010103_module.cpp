@@ -78,7 +78,7 @@ Json StoredPayment(TORVO_BaseDataModule& db, const Json& line) {
     if (paid != 0 && !IsChartAccount(db, account)) throw Refusal(2, kNoPaymentAccount);
     std::string day = TodayText();
     if (const std::string fkdate = line.S("fkdate"); !fkdate.empty()) {
-        const auto date = DocumentDate(fkdate);
+        const auto date = LedgerDate(fkdate);
         if (!date) throw MalformedRequest("a payment date that is no date: " + fkdate);
         day = *date;
     }

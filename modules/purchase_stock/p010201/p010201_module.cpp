@@ -71,7 +71,7 @@ RowValues HeadValues(TORVO_BaseDataModule& db, const Json& request, const Json& 
         paid = RequiredLedgerNumber(text, "the amount paid is no number");
     if (paid != 0 && !IsChartAccount(db, request.S("kmdm"))) throw Refusal(2, kNoPaymentAccount);
     if (const std::string day = request.S("fkdate"); !day.empty()) {
-        const auto paidOn = DocumentDate(day);
+        const auto paidOn = LedgerDate(day);
         if (!paidOn) throw MalformedRequest("a payment date that is no date: " + day);
         values.set("sfkdate", *paidOn);
     } else {

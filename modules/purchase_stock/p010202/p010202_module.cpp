@@ -63,7 +63,7 @@ RowValues HeadValues(TORVO_BaseDataModule& db, const Json& request, const Json& 
         received = RequiredLedgerNumber(text, "the amount received is no number");
     if (received != 0 && !IsChartAccount(db, request.S("kmdm"))) throw Refusal(2, kNoReceivingAccount);
     if (const std::string day = request.S("skdate"); !day.empty()) {
-        const auto receivedOn = DocumentDate(day);
+        const auto receivedOn = LedgerDate(day);
         if (!receivedOn) throw MalformedRequest("a receipt date that is no date: " + day);
         values.set("sfkdate", *receivedOn);
     } else if (received != 0 && storedDay.empty()) {

@@ -48,8 +48,10 @@ ListQuery::StoredCount StoredCount(const ReportPeriod& period, const std::string
     }
     for (const auto& [from, to] : days) {
         if (from > to) continue;
+        // Named as the statement reads them: a day arm may come first.
         rows += std::string(rows.empty() ? "" : " UNION ALL ") + "SELECT tjb." + code +
-                ", 1, tjb.je FROM expense_rows tjb WHERE " + ListedExpenseRows("tjb") + " AND tjb.djdate >= ? AND tjb.djdate <= ?";
+                " AS code, 1 AS n, tjb.je AS je FROM expense_rows tjb WHERE " + ListedExpenseRows("tjb") +
+                " AND tjb.djdate >= ? AND tjb.djdate <= ?";
         out.params.insert(out.params.end(), {from, to});
     }
     if (rows.empty()) rows = "SELECT NULL AS code, 0 AS n, 0.0 AS je";

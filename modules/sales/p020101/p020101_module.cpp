@@ -243,7 +243,7 @@ public:
             const std::string flag = request.S("flag");
             if (flag == "1") {
                 const std::string text = request.S("djdate");
-                SetDjChange(text.empty() ? std::string() : DateOf(text));
+                SetDjChange(text.empty() ? std::string() : RequiredCalendarDate(request, "djdate"));
                 return std::string();
             }
             if (flag == "2") {

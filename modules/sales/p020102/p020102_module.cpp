@@ -183,7 +183,7 @@ public:
         return RunAction(json, {.badInput = NoReply(), .failure = NoReply()}, [&](const Json& request) {
             if (IsFlagSet(request.find("flag"))) {
                 const std::string text = request.S("djdate");
-                SetDjChange(text.empty() ? std::string() : DateOf(text));
+                SetDjChange(text.empty() ? std::string() : RequiredCalendarDate(request, "djdate"));
             }
             return NoReply();
         });

@@ -126,3 +126,57 @@ TEST_F(AccrualDocumentListTest, PickListsOfTheFilters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sales saved through the sales page mark their month for a monthly rule,
+// and the accrual list generates it again before it lists.
+class RegeneratedPeriodTest : public accruals::testing::AccrualTest {
+protected:
+    RegeneratedPeriodTest() : AccrualTest("Tp0505", {"Plug_p0505", "Plug_p020101"}) {}
+
+    void SetUp() override {
+        AccrualTest::SetUp();
+        ASSERT_TRUE(insert("t01a09", {{"ckdm", "CK-1"}, {"a3", enc("总仓")}, {"zt", 1}}));
+        addRule("t05a10", "R1", "KM-A", "JSR-A", "", true);
+    }
+
+    void saleOf(const std::string& date, const std::string& amount, const std::string& khdm = "KH-1") {
+        const Json reply = call("Tp020101", "Add",
+                                R"({"djdate":")" + date + R"(","xslx":"201","khdm":")" + khdm +
+                                    R"(","zydm":"JSR-A","ckdm":"CK-1",)"
+                                R"("Records":[{"flag":"1","spdm":"SP-1","a1":"1","a2":")" + amount +
+                                    R"(","a3":"false","xsydm":"JSR-A"}]})");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    }
+    // The May documents as "number amount".
+    std::vector<std::string> may() {
+        const Json reply = list(R"({"page":1,"Rows":10,"sdate":"2024-05-01","edate":"2024-05-31"})");
+        std::vector<std::string> out;
+        for (const Json& r : records(reply)) out.push_back(r.S("djbh") + " " + r.S("a1"));
+        return out;
+    }
+};
+
+// A period generated again, whether its lines are rewritten in place or
+// anew, takes the next number of its day: the day's counter moves, as for
+// any document numbered on that day.
+TEST_F(RegeneratedPeriodTest, ARegeneratedPeriodTakesTheNextNumberOfItsDay) {
+    saleOf("2024-05-10", "500");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 50"}));
+    // A second sale of the same customer, product and salesman: the line of
+    // the period is rewritten in place.
+    saleOf("2024-05-20", "500");
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-002 100"}));
+    // One of another customer: a line is added.
+    saleOf("2024-05-21", "300", "KH-2");
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-003 130"}));
+    EXPECT_EQ(value("SELECT bhindex FROM t01a23 WHERE djtypebh = '1001' AND bhdate = '2024-05-31'"), "003");
+    EXPECT_EQ(count("t05a13", "djbh <> 'YTD-20240531-003'"), 0) << "every line moved to the new number";
+    EXPECT_EQ(count("generated_document_sources", "gendjbh <> 'YTD-20240531-003'"), 0);
+    // A listing with nothing marked generates nothing again.
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-003 130"}));
+}
+
+}  // namespace

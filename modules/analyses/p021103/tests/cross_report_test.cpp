@@ -42,9 +42,9 @@ TEST_F(CrossReportTest, SalesStatisticsAgreeAcrossEntities) {
             for (const auto& filter : kFilters) {
                 const std::string request = "{" + period + returns + filter + "}";
                 SCOPED_TRACE(request);
-                const auto byDrug = records(report("Tp021101", request));
-                const auto bySalesman = records(report("Tp021102", request));
-                const auto byCustomer = topRows(report("Tp0211", request));
+                const auto byDrug = records(list("Tp021101", request));
+                const auto bySalesman = records(list("Tp021102", request));
+                const auto byCustomer = topRows(list("Tp0211", request));
                 ASSERT_FALSE(byDrug.empty());
                 for (const char* column : {"sl", "je", "cbje"}) {
                     EXPECT_NEAR(sum(bySalesman, column), sum(byDrug, column), 1e-9) << column;
@@ -59,8 +59,8 @@ TEST_F(CrossReportTest, SalesLinesLessReturnLinesAreTheNetSales) {
         for (const std::string filter : {"", R"(,"khdm":"_KH-G")", R"(,"khdm":"KH-C")", R"(,"spdm":"SP-1")"}) {
             const std::string request = "{" + period + filter + "}";
             SCOPED_TRACE(request);
-            const Json sales = report("Tp021103", request), returns = report("Tp021202", request);
-            const auto net = records(report("Tp021101", "{" + period + filter + R"(,"bhth":"true"})"));
+            const Json sales = list("Tp021103", request), returns = list("Tp021202", request);
+            const auto net = records(list("Tp021101", "{" + period + filter + R"(,"bhth":"true"})"));
             for (const char* column : {"sl", "je"})
                 EXPECT_NEAR(sales.D(column) - returns.D(column), sum(net, column), 1e-9) << column;
         }
@@ -73,9 +73,9 @@ TEST_F(CrossReportTest, PureSalesDetailSumsAreThoseOfTheStatistics) {
                 const std::string request = "{" + period + returns + filter + "}";
                 SCOPED_TRACE(request);
                 const Json detail =
-                    report("Tp021403", "{" + period + returns + filter + R"(,"page":1,"Rows":2,"sortfield":"djdate"})");
-                const auto byProduct = records(report("Tp021401", request));
-                const auto bySalesman = records(report("Tp021402", request));
+                    list("Tp021403", "{" + period + returns + filter + R"(,"page":1,"Rows":2,"sortfield":"djdate"})");
+                const auto byProduct = records(list("Tp021401", request));
+                const auto bySalesman = records(list("Tp021402", request));
                 EXPECT_NEAR(detail.D("sl"), sum(byProduct, "sl"), 1e-9);
                 EXPECT_NEAR(detail.D("cxje"), sum(byProduct, "cxje"), 1e-9);
                 EXPECT_NEAR(detail.D("sl"), sum(bySalesman, "sl"), 1e-9);
@@ -87,7 +87,7 @@ TEST_F(CrossReportTest, ReceiptSumsAreThoseOfTheReceiptsOfThePeriod) {
     for (const auto& [first, last] : std::vector<std::pair<std::string, std::string>>{
              {"2024-01-01", "2024-03-31"}, {"2024-03-01", "2024-12-31"}, {"2024-02-01", "2024-02-01"}}) {
         SCOPED_TRACE(first + " " + last);
-        const Json reply = report("Tp021303", R"({"sdate":")" + first + R"(","edate":")" + last + R"("})");
+        const Json reply = list("Tp021303", R"({"sdate":")" + first + R"(","edate":")" + last + R"("})");
         DataSet receipts =
             rows("SELECT total(je) AS je, total(yh) AS yh FROM HKGL WHERE djdate >= ? AND djdate <= ?", {first, last});
         EXPECT_NEAR(reply.D("ssje"), receipts.field("je").asFloat(), 1e-9);

@@ -119,19 +119,20 @@ TEST_F(DetailListsTest, PagesComeInTheirOrderWithTheCountAndSumsOfEveryRow) {
 }
 
 TEST_F(DetailListsTest, PageRowsCarryNamesAndDecryptedRemarks) {
-    const Json sales = call("Tp021103", "GetList", quarter(R"(,"khdm":"KH-C")"));
+    const Json sales = list("Tp021103", quarter(R"(,"khdm":"KH-C")"));
     ASSERT_EQ(records(sales).size(), 1u);
     EXPECT_TRUE(hasMembers(records(sales)[0], {{"khmc", "上海医药"}, {"spmc", "头孢"}, {"xslx", value("SELECT djname FROM t01a24 WHERE djtypebh = '201'")},
                                                {"sl", "2"}, {"dj", "50"}, {"je", "100"}, {"ysykfpje", "110"},
                                                {"djdate", "2024-03-10"}, {"bz", "第一单"}}));
 
-    const Json receipts = call("Tp021303", "GetList", quarter(R"(,"khdm":"KH-B")"));
+    const Json receipts = list("Tp021303", quarter(R"(,"khdm":"KH-B")"));
     ASSERT_EQ(records(receipts).size(), 1u);
     EXPECT_TRUE(hasMembers(records(receipts)[0], {{"khmc", "天津医药"}, {"a1", "三月回款"}, {"a2", "20"}, {"a3", "180"},
                                                   {"kmdm", keys["cash"]}}));
     EXPECT_NE(records(receipts)[0].S("kmmc"), "");
 
-    const Json pure = call("Tp021403", "GetList", quarter(R"(,"sortfield":"djbh","orderby":"desc","page":1,"Rows":20,"khdm":"KH-C")"));
+    const Json pure =
+        list("Tp021403", quarter(R"(,"sortfield":"djbh","orderby":"desc","page":1,"Rows":20,"khdm":"KH-C")"));
     const auto rows = records(pure);
     ASSERT_EQ(rows.size(), 3u);  // S5, R2 and the flow line, by number descending
     EXPECT_EQ(rows[0].S("djbh"), s5);
@@ -186,7 +187,7 @@ TEST_F(DetailListsTest, RequestsTheListsRefuseOrCannotServe) {
         EXPECT_EQ(reply.I("total"), 0);
     }
     // A period without lines still echoes the page it was asked for.
-    EXPECT_EQ(call("Tp021103", "GetList", R"({"sdate":"2023-01-01","edate":"2023-03-31","page":"2"})").I("page"), 2);
+    EXPECT_EQ(list("Tp021103", R"({"sdate":"2023-01-01","edate":"2023-03-31","page":"2"})").I("page"), 2);
 }
 
 TEST_F(DetailListsTest, AFailingStatementAnswersTheFailureReply) {

@@ -296,7 +296,7 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
         }
     }
     // The three small lines of KH-E in June 2023 make 1.
-    const Json june = report("Tp0216", R"({"sjtype":"1","sdate":"2023-06","edate":"2023-06"})");
+    const Json june = list("Tp0216", R"({"sjtype":"1","sdate":"2023-06","edate":"2023-06"})");
     bool seen = false;
     for (const Json& r : records(june))
         if (r.S("khmc") == "北京医药-成都药房") {

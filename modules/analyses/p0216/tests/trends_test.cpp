@@ -67,7 +67,7 @@ TEST_F(TrendTest, ProductPivotsByMonthQuarterAndYear) {
     for (const Case& c : cases) expectRows(c);
 
     // Only the periods asked for are columns.
-    const Json quarters = report("Tp021601", R"({"sjtype":"2","sdate":"2022~4","edate":"2023~x"})");
+    const Json quarters = list("Tp021601", R"({"sjtype":"2","sdate":"2022~4","edate":"2023~x"})");
     const Json first = records(quarters).at(0);
     EXPECT_TRUE(first.has("2023~1"));
     EXPECT_FALSE(first.has("2023~2"));

@@ -189,17 +189,17 @@ protected:
 
         const std::string year = R"({"sdate":"2024-01-01","edate":"2024-12-31"})";
         const std::string inside = R"({"sdate":"2024-03-06","edate":"2024-05-20","page":"1","Rows":"100","khdm":"KH-A"})";
-        const std::string query = callText("Tp0215", "GetList", year);
-        const std::string statement = callText("Tp021503", "GetList", inside);
+        const std::string query = list("Tp0215", year).dump();
+        const std::string statement = list("Tp021503", inside).dump();
         ASSERT_TRUE(exec("DELETE FROM receivable_month_totals"));
         ASSERT_TRUE(exec("INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*')"));
-        EXPECT_EQ(callText("Tp0215", "GetList", year), query);
-        EXPECT_EQ(callText("Tp021503", "GetList", inside), statement);
+        EXPECT_EQ(list("Tp0215", year).dump(), query);
+        EXPECT_EQ(list("Tp021503", inside).dump(), statement);
     }
 
     // The customer's open items: item key -> open amount.
     std::map<std::string, double> openItems(const std::string& khdm) {
-        const Json reply = call("Tp020301", "GetList", R"({"cztype":"1","khdm":")" + khdm + R"("})");
+        const Json reply = list("Tp020301", R"({"cztype":"1","khdm":")" + khdm + R"("})");
         std::map<std::string, double> open;
         for (const Json& row : records(reply)) open[row.S("xsmxguid")] = row.D("wsk");
         return open;
@@ -224,7 +224,7 @@ TEST_F(AcrossModulesTest, SalesListOpenItemsQueryAndStatementAgreeOnEveryBalance
     const std::map<std::string, double> expected{{"KH-A", 30}, {"KH-B", 99.9}, {"KH-D", 20.01}};
     // The sales list: what is open of each customer's documents.
     std::map<std::string, double> salesList;
-    const Json listed = call("Tp0201", "GetList", R"({"page":"1","Rows":"100","sdate":"2024-01-01","edate":"2024-12-31"})");
+    const Json listed = list("Tp0201", R"({"page":"1","Rows":"100","sdate":"2024-01-01","edate":"2024-12-31"})");
     for (const Json& row : records(listed)) salesList[row.S("khdm")] += row.D("wsk");
     // The open items.
     std::map<std::string, double> open;
@@ -237,9 +237,9 @@ TEST_F(AcrossModulesTest, SalesListOpenItemsQueryAndStatementAgreeOnEveryBalance
     // The statement: the balance after its last row.
     std::map<std::string, double> statement;
     for (const auto& [khdm, balance] : expected) {
-        const auto rows = records(call("Tp021503", "GetList",
-                                       R"({"sdate":"2024-01-01","edate":"2024-12-31","page":"1","Rows":"50","khdm":")" +
-                                           khdm + R"("})"));
+        const auto rows = records(
+            list("Tp021503", R"({"sdate":"2024-01-01","edate":"2024-12-31","page":"1","Rows":"50","khdm":")" + khdm +
+                                 "\"}"));
         ASSERT_FALSE(rows.empty()) << khdm;
         statement[khdm] = rows.back().D("ysye");
     }

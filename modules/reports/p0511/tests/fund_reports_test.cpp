@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "modules/reports/reports_testing/funds_book.h"
@@ -65,7 +66,7 @@ TEST_F(FundReports, FundReportRowsPerMoneyAccount) {
     // the bank accounts below it.
     ASSERT_TRUE(insert("t05a05", {{"djbh", "ZJZZ-3"}, {"djtypebh", "902"}, {"djdate", "2024-05-01"},
                                   {"outkmdm", kCash}, {"inkmdm", kBank}, {"a1", 10.0}}));
-    const Json withParent = call("Tp0516", "GetList", R"({"sdate":"0","edate":"0"})");
+    const Json withParent = list("Tp0516", R"({"sdate":"0","edate":"0"})");
     EXPECT_EQ(joined(withParent, "bh"), "1001 1002 1002001 1002002");
     EXPECT_EQ(joined(withParent, "qcye"), "880 5275 5370 -95");
     EXPECT_EQ(joined(withParent, "isLeaf"), "true false true true");
@@ -78,12 +79,14 @@ TEST_F(FundReports, FundReportRowsPerMoneyAccount) {
              {R"({"sdate":"0","edate":"2024-01-01"})", "传入数据格式错误"},
          }) {
         SCOPED_TRACE(request);
-        const Json reply = call("Tp0516", "GetList", request);
         if (message == "取得成功！") {
             // nothing in the period: the balances carried in
+            const Json reply = list("Tp0516", request);
             EXPECT_EQ(joined(reply, "qcye"), joined(reply, "qcs"));
+            EXPECT_EQ(joined(reply, "qcs"), joined(withParent, "qcye"));
             continue;
         }
+        const Json reply = call("Tp0516", "GetList", request);
         EXPECT_EQ(reply.S("MSG"), message);
         EXPECT_EQ(reply.S("Records"), "{}");
     }
@@ -125,7 +128,7 @@ TEST_F(FundReports, FundDetailGroupsPagesAndCarriesItsBalance) {
         EXPECT_EQ(reply.I("total"), c.total);
         EXPECT_EQ(column(reply, "xh").front(), c.total == 1 && c.balances == "0" ? "" : "1");
     }
-    const Json first = call("Tp051601", "GetList", "{" + year + "}");
+    const Json first = list("Tp051601", "{" + year + "}");
     EXPECT_TRUE(hasMembers(records(first)[0], {{"djname", "期初"}, {"qcs", "6000"}, {"strdate", ""}}));
     EXPECT_TRUE(hasMembers(records(first)[3], {{"djname", "资金转账单"}, {"zj", "200"}, {"js", "200"}}));
     EXPECT_EQ(first.D("zjje"), 800);
@@ -176,7 +179,7 @@ TEST_F(FundReports, LedgerOfSpecialAndGenericAccounts) {
             EXPECT_EQ(reply.I("total"), c.total);
         }
     }
-    const Json taxes = call("Tp0517", "GetList", account(kTaxes, "2002", R"("page":1,"Rows":20)"));
+    const Json taxes = list("Tp0517", account(kTaxes, "2002", R"("page":1,"Rows":20)"));
     EXPECT_NEAR(taxes.D("addje"), 26, 1e-9);
     EXPECT_NEAR(taxes.D("jianshaoje"), 30, 1e-9);
     EXPECT_EQ(column(taxes, "lxmc"), (std::vector<std::string>{"期初", "终端销售单", "税金支付单"}));
@@ -298,7 +301,7 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
         EXPECT_EQ(joined(reply, "fyfse"), c.amounts);
         EXPECT_DOUBLE_EQ(reply.D("hjje"), c.hjje);
     }
-    const Json all = call("Tp051504", "GetList", "{" + year + R"(,"sortfield":"fyfse"})");
+    const Json all = list("Tp051504", "{" + year + R"(,"sortfield":"fyfse"})");
     EXPECT_TRUE(hasMembers(records(all)[0], {{"djtypebh", "0"}, {"djname", "付款优惠"}, {"kmmc", "经营费用-优惠金额"},
                                               {"zymc", "李四"}, {"djdate", "2024-04-15"}}));
     EXPECT_TRUE(hasMembers(records(all)[1], {{"djname", "收款单"}, {"khmc", "甲客户"}, {"spmc", "阿莫西林"}}));
@@ -308,8 +311,8 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
     // row: no customer first, then KH-1 (index 5), ties by date.
     std::vector<std::string> paged;
     for (int page = 1; page <= 2; ++page) {
-        const Json reply = call("Tp051504", "GetList",
-                                "{" + year + R"(,"sortfield":"khmc","page":)" + std::to_string(page) + R"(,"Rows":2})");
+        const Json reply =
+            list("Tp051504", "{" + year + R"(,"sortfield":"khmc","page":)" + std::to_string(page) + R"(,"Rows":2})");
         for (const auto& v : column(reply, "djbh")) paged.push_back(v);
         EXPECT_EQ(reply.I("total"), 4);
     }
@@ -322,7 +325,7 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
                                      std::string(R"("sdate":"2024-02-15","edate":"2024-02-15")"),
                                      std::string(R"("sdate":"0","edate":"0")")}) {
         SCOPED_TRACE(period);
-        const Json whole = call("Tp051504", "GetList", "{" + period + R"(,"sortfield":"djbh","Rows":100})");
+        const Json whole = list("Tp051504", "{" + period + R"(,"sortfield":"djbh","Rows":100})");
         const auto numbers = column(whole, "djbh");
         const auto amounts = column(whole, "fyfse");
         double sum = 0;
@@ -332,9 +335,8 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
         for (const char* name : {"khmc", "spmc", "zymc"}) {
             std::multiset<std::string> byName;
             for (int page = 1; page <= int(numbers.size()); ++page) {
-                const Json reply = call("Tp051504", "GetList",
-                                        "{" + period + R"(,"sortfield":")" + name + R"(","page":)" +
-                                            std::to_string(page) + R"(,"Rows":1})");
+                const Json reply = list("Tp051504", "{" + period + R"(,"sortfield":")" + name + R"(","page":)" +
+                                                        std::to_string(page) + R"(,"Rows":1})");
                 EXPECT_EQ(reply.I("total"), std::int64_t(numbers.size())) << name;
                 EXPECT_DOUBLE_EQ(reply.D("hjje"), sum) << name;
                 for (const auto& v : column(reply, "djbh")) byName.insert(v);
@@ -345,7 +347,7 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
 
     // Once the rules ran, R1's accruals are expenses too.
     ASSERT_EQ(call("Tp0511", "GetList", R"({"sdate":"0","edate":"0"})").I("ReturnCode"), 0);
-    EXPECT_DOUBLE_EQ(call("Tp051504", "GetList", "{" + year + "}").D("hjje"), 295);
+    EXPECT_DOUBLE_EQ(list("Tp051504", "{" + year + "}").D("hjje"), 295);
 
     for (const auto& [request, code, message] : std::vector<std::tuple<std::string, int, std::string>>{
              {"{" + year + R"(,"sortfield":"no such column"})", 2, "SQL语句执行失败！"},
@@ -358,6 +360,68 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
         EXPECT_EQ(reply.S("MSG"), message);
         EXPECT_EQ(reply.I("total"), 0);
     }
+}
+
+// The expense detail of any stretch of days, whole months or not (the
+// month so far, two weeks across a month's end, one day), lists the
+// expense rows of those days as read from the rows themselves, each once,
+// with their count and sum, in every order and page size.
+TEST_F(FundReports, ExpenseDetailOfAnyStretchOfDaysIsItsRows) {
+    // Expense vouchers on the days at the edges of March and April.
+    int n = 0;
+    for (const auto& [day, amount, staff] : std::vector<std::tuple<std::string, double, std::string>>{
+             {"2024-02-29", 12.5, "JSR-A"}, {"2024-03-01", 30, "JSR-B"}, {"2024-03-31", 7.25, "JSR-A"},
+             {"2024-04-01", 41, ""}, {"2024-04-01", 3, "JSR-B"}}) {
+        const std::string number = "FYZC-E" + std::to_string(++n);
+        ASSERT_TRUE(insert("t05a01", {{"djbh", number}, {"djtypebh", "901"}, {"djdate", day}, {"kmdm", kCash},
+                                      {"a4", amount}}));
+        ASSERT_TRUE(insert("t05a02", {{"mxguid", number + "-1"}, {"djbh", number}, {"kmdm", "KM-O"}, {"a1", amount},
+                                      {"zydm", staff}}));
+    }
+    struct Period {
+        const char* what;
+        std::string first, last;
+    };
+    int checked = 0;
+    for (const Period& p : std::vector<Period>{
+             {"the month so far", "2024-02-01", "2024-02-15"},
+             {"two weeks across a month's end", "2024-02-20", "2024-03-05"},
+             {"one day", "2024-02-15", "2024-02-15"},
+             {"the last day of a month and the first of the next", "2024-03-31", "2024-04-01"},
+             {"part of a month, a whole month, part of a month", "2024-02-12", "2024-04-20"},
+             {"days without an expense", "2024-05-01", "2024-05-14"},
+         }) {
+        SCOPED_TRACE(p.what);
+        std::multiset<std::pair<std::string, double>> expected;
+        double sum = 0;
+        DataSet direct = rows("SELECT djbh, je FROM GetFytj WHERE je <> 0 AND djbh <> '' AND djdate >= ? "
+                              "AND djdate <= ?",
+                              {p.first, p.last});
+        for (direct.first(); !direct.eof(); direct.next()) {
+            expected.emplace(direct.field("djbh").asString(), direct.field("je").asFloat());
+            sum += direct.field("je").asFloat();
+        }
+        const std::string period = R"({"sdate":")" + p.first + R"(","edate":")" + p.last + "\"";
+        for (const char* order : {"djbh", "fyfse", "khmc", "spmc", "zymc"}) {
+            SCOPED_TRACE(order);
+            const std::string sorted = period + R"(,"sortfield":")" + order + "\"";
+            std::multiset<std::pair<std::string, double>> whole, paged;
+            const Json reply = list("Tp051504", sorted + R"(,"page":1,"Rows":100})");
+            EXPECT_EQ(reply.I("total"), std::int64_t(expected.size()));
+            EXPECT_NEAR(reply.D("hjje"), sum, 1e-9);
+            for (const Json& r : records(reply)) whole.emplace(r.S("djbh"), std::stod(r.S("fyfse")));
+            EXPECT_EQ(whole, expected);
+            for (std::size_t page = 1; page <= expected.size(); ++page) {
+                const Json one = list("Tp051504", sorted + R"(,"page":)" + std::to_string(page) + R"(,"Rows":1})");
+                EXPECT_EQ(one.I("total"), std::int64_t(expected.size())) << "page " << page;
+                EXPECT_NEAR(one.D("hjje"), sum, 1e-9) << "page " << page;
+                for (const Json& r : records(one)) paged.emplace(r.S("djbh"), std::stod(r.S("fyfse")));
+            }
+            EXPECT_EQ(paged, expected);
+        }
+        checked += static_cast<int>(expected.size());
+    }
+    EXPECT_GT(checked, 12) << "the periods hold rows to compare";
 }
 
 TEST_F(FundReports, AccountTreesOfTheSelectors) {
@@ -451,28 +515,28 @@ TEST_F(FundReports, MoneyAndAccrualViewsRowsAndSigns) {
 
 // The figures that must agree, as (report, figure, expected) rows.
 TEST_F(FundReports, FiguresAgreeWithTheBalanceSheetAndTheStatement) {
-    const Json report = call("Tp0516", "GetList", std::string("{") + kMarch + "}");
-    const Json reportAll = call("Tp0516", "GetList", R"({"sdate":"0","edate":"0"})");
+    const Json report = list("Tp0516", std::string("{") + kMarch + "}");
+    const Json reportAll = list("Tp0516", R"({"sdate":"0","edate":"0"})");
     auto sumOf = [](const Json& reply, const std::string& field) {
         double s = 0;
         for (const Json& r : records(reply)) s += std::stod(r.S(field));
         return s;
     };
     // the detail over all its pages ends where the report ends
-    const Json detail = call("Tp051601", "GetList", std::string("{") + kMarch + R"(,"page":2,"Rows":2})");
-    const Json detailLast = call("Tp051601", "GetList", std::string("{") + kMarch + R"(,"page":1,"Rows":100})");
-    const Json ledger = call("Tp0517", "GetList",
-                             std::string("{") + kMarch + R"(,"kmdm":")" + kCapital + R"(","page":1,"Rows":100})");
-    const Json assets = call("Tp0517", "GetList",
-                             std::string("{") + kMarch + R"(,"kmdm":")" + kFixedAssets + R"(","page":1,"Rows":100})");
+    const Json detail = list("Tp051601", std::string("{") + kMarch + R"(,"page":2,"Rows":2})");
+    const Json detailLast = list("Tp051601", std::string("{") + kMarch + R"(,"page":1,"Rows":100})");
+    const Json ledger =
+        list("Tp0517", std::string("{") + kMarch + R"(,"kmdm":")" + kCapital + R"(","page":1,"Rows":100})");
+    const Json assets =
+        list("Tp0517", std::string("{") + kMarch + R"(,"kmdm":")" + kFixedAssets + R"(","page":1,"Rows":100})");
     const Json loans =
-        call("Tp0517", "GetList", std::string("{") + kMarch + R"(,"kmdm":"ZJ-1","bh":"1005001","page":1,"Rows":100})");
-    const Json taxes = call("Tp0517", "GetList",
-                            std::string("{") + kYear + R"(,"kmdm":")" + kTaxes + R"(","page":1,"Rows":100})");
-    const Json accruals = call("Tp0511", "GetList", R"({"sdate":"0","edate":"0"})");
-    const Json accrualsYear = call("Tp0511", "GetList", std::string("{") + kYear + "}");
-    const Json expenses = call("Tp051504", "GetList", std::string("{") + kYear + "}");
-    const Json statement = call("Tp0513", "GetList", std::string("{") + kYear + "}");
+        list("Tp0517", std::string("{") + kMarch + R"(,"kmdm":"ZJ-1","bh":"1005001","page":1,"Rows":100})");
+    const Json taxes = list("Tp0517", std::string("{") + kYear + R"(,"kmdm":")" + kTaxes + R"(","page":1,"Rows":100})");
+    const Json accruals = list("Tp0511", R"({"sdate":"0","edate":"0"})");
+    const Json accrualsYear = list("Tp0511", std::string("{") + kYear + "}");
+    const Json expenses = list("Tp051504", std::string("{") + kYear + "}");
+    const Json statement = list("Tp0513", std::string("{") + kYear + "}");
+    ASSERT_NE(statement.find("Records2"), nullptr) << statement.dump();
     auto last = [](const Json& reply, const std::string& field) { return std::stod(column(reply, field).back()); };
     auto accountRows = [&](const Json& reply, const std::string& field) {
         double s = 0;
@@ -546,11 +610,10 @@ TEST_F(FundReports, RunningBalanceIsTheCompensatedSum) {
                                       {"kmdm", kCash}}));
         ASSERT_TRUE(insert("t03a05", {{"mxguid", n}, {"djbh", n}, {"xsmxguid", "XSD-1-1"}, {"a3", 0.1}}));
     }
-    const Json ledger = call("Tp0517", "GetList",
-                             std::string(R"({"sdate":"2025-01-01","edate":"2025-01-31","kmdm":")") + kCash +
-                                 R"(","bh":"1001","page":6,"Rows":200})");
+    const Json ledger = list("Tp0517", std::string(R"({"sdate":"2025-01-01","edate":"2025-01-31","kmdm":")") +
+                                           kCash + R"(","bh":"1001","page":6,"Rows":200})");
     EXPECT_EQ(column(ledger, "yuje").back(), "990");
-    const Json detail = call("Tp051601", "GetList", std::string(R"({"sdate":"2025-01-01","edate":"2025-01-31"})"));
+    const Json detail = list("Tp051601", std::string(R"({"sdate":"2025-01-01","edate":"2025-01-31"})"));
     EXPECT_EQ(column(detail, "ye").back(), "6265");
 }
 

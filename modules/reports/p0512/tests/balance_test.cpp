@@ -51,15 +51,13 @@ protected:
     }
 
     Json sheet(const std::string& edate) {
-        const Json reply = call("GetList", R"({"edate":")" + edate + R"("})");
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-        return reply;
+        return list(R"({"edate":")" + edate + R"("})");
     }
 
     // Σ money of the top rows of a statement tree.
     double statementTotal(const Json& reply, const char* key) { return topTotal(reply, key); }
     Json statement(const std::string& first, const std::string& last) {
-        return call("Tp0513", "GetList", R"({"sdate":")" + first + R"(","edate":")" + last + R"("})");
+        return list("Tp0513", R"({"sdate":")" + first + R"(","edate":")" + last + R"("})");
     }
     static std::string money(const Json& reply, const char* key, const std::string& id) {
         const Json& rows = *reply.find(key);
@@ -317,9 +315,9 @@ TEST_F(BalanceSheet, Invariants) {
 
     // The chart series sum to the statement; the year series
     // is the month series.
-    const Json monthly = call("Tp0513", "GetSingle", R"({"flag":"1","sdate":"2024-01","edate":"2024-12"})");
+    const Json monthly = succeeded("Tp0513", "GetSingle", R"({"flag":"1","sdate":"2024-01","edate":"2024-12"})");
     const Json yearly =
-        call("Tp0513", "GetSingle", R"({"flag":"2","syear":"2024","eyear":"2024","smonth":"01","emonth":"12"})");
+        succeeded("Tp0513", "GetSingle", R"({"flag":"2","syear":"2024","eyear":"2024","smonth":"01","emonth":"12"})");
     const std::string text = monthly.S("Records");
     auto values = [](const std::string& t, std::size_t from) {
         const std::size_t open = t.find('[', t.find("data:", from)) + 1, close = t.find(']', open);

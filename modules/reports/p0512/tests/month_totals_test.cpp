@@ -1,12 +1,14 @@
 // The stored monthly totals the balance sheet, the statement and the chart
 // series read: they follow every kind of write to the rows they sum, and
 // periods cut at any day give what the row views give.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/book/clock.h"
@@ -22,7 +24,7 @@ namespace {
 
 class MonthTotals : public testkit::ReportBook {
 protected:
-    MonthTotals() : ReportBook("Tp0512", {"Plug_p0512", "Plug_p0513"}) {}
+    MonthTotals() : ReportBook("Tp0512", {"Plug_p0512", "Plug_p0513", "Plug_p0215"}) {}
 
     // The ledger and every family's totals built, so that a mark left is
     // a later write's.
@@ -126,6 +128,73 @@ protected:
     static double money(const Json& row) {
         const std::string text = row.S("money");
         return text.empty() ? 0 : std::stod(text);
+    }
+
+    // The balance sheet at a day against its balance views, each leaf
+    // account's; answers how many were compared.
+    int expectSheetEqualsTheViews(const std::string& day) {
+        SCOPED_TRACE(day);
+        // Each view with the balance of one account (the equity views carry
+        // it as je).
+        static const std::vector<std::pair<const char*, const char*>> views = {
+            {"Cash_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"BankStore_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Depot_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Yszk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Gdzc_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Zyjk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"CustomerZC_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Yfzk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Yfytk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Yjsj_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Yfgz_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"CustomerFZ_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
+            {"Sszb_Zcfz", "total(je)"},
+            {"Wfplr_Zcfz", "total(je)"}};
+        std::map<std::string, double> expected;
+        for (const auto& [view, balance] : views) {
+            DataSet balances = rows(std::string("SELECT k.bh AS bh, ") + balance + " AS je FROM " + view +
+                                        " x JOIN t01a08 k ON k.kmdm = x.kmdm WHERE djdate <= ? GROUP BY k.bh",
+                                    {day});
+            for (balances.first(); !balances.eof(); balances.next())
+                expected[balances.field("bh").asString()] = balances.field("je").asFloat();
+        }
+        const Json reply = sheet(day);
+        int checked = 0;
+        for (const char* section : {"RecordsZC", "RecordsFZ", "RecordsJZC"}) {
+            const Json* rowsOf = reply.find(section);
+            if (!rowsOf || !rowsOf->isArray()) continue;
+            for (std::size_t i = 0; i < rowsOf->size(); ++i) {
+                const Json& row = rowsOf->at(i);
+                if (row.S("isleaf") != "true" || !expected.count(row.S("id"))) continue;
+                EXPECT_NEAR(money(row), expected[row.S("id")], 0.005) << row.S("id");
+                ++checked;
+            }
+        }
+        return checked;
+    }
+
+    // The statement of a period ("0" and "0": every date) against the
+    // income and expense rows, each account's; answers how many were
+    // compared.
+    int expectStatementEqualsTheRows(const std::string& first, const std::string& last) {
+        SCOPED_TRACE(first + " " + last);
+        const Json reply = list("Tp0513", R"({"sdate":")" + first + R"(","edate":")" + last + R"("})");
+        const bool every = first == "0";
+        int checked = 0;
+        for (const char* tree : {"Records1", "Records2"}) {
+            const Json* rowsOf = reply.find(tree);
+            if (!rowsOf || !rowsOf->isArray()) continue;
+            for (std::size_t i = 0; i < rowsOf->size(); ++i) {
+                const Json& row = rowsOf->at(i);
+                const double expected = std::stod(value(
+                    "SELECT total(je) FROM pl_rows WHERE bh LIKE ? || '%' AND (? OR djdate BETWEEN ? AND ?)",
+                    {row.S("id"), std::int64_t{every ? 1 : 0}, first, last}));
+                EXPECT_NEAR(money(row), expected, 0.005) << row.S("id");
+                ++checked;
+            }
+        }
+        return checked;
     }
 };
 
@@ -567,24 +636,74 @@ TEST_F(MonthTotals, AnAnalysisRebuildsOnlyTheMonthsItReads) {
     EXPECT_EQ(count("analysis_totals_stale", "family = 'sales'"), 0);
 }
 
+// A kept book may hold documents dated where no save puts them any more:
+// on the day an empty date reads as (1899-12-30) and on the last day a date
+// can carry (9999-12-31). Its totals read them where their rows are: the
+// balance sheet, the statement and the receivables query agree with the
+// rows, the cost thread's run from a back-dated purchase ends, and the
+// sheet answers after an account is added and deleted, all months rebuilt.
+TEST_F(MonthTotals, DocumentsDatedBeforeTheOpeningsAndOnTheLastDayReadAsTheirRows) {
+    sale("XS-EMPTY", "201", "1899-12-30", {.qty = 3, .price = 11});
+    sale("XS-FAR", "201", "9999-12-31", {.qty = 1, .price = 17, .rate = 0.13});
+    const auto agree = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int checked = 0;
+        for (const char* day : {"1899-12-30", "1899-12-31", "1900-01-31", "2024-12-31", "9999-12-30", "9999-12-31"})
+            checked += expectSheetEqualsTheViews(day);
+        EXPECT_GT(checked, 50);
+        for (const auto& [first, last] : std::vector<std::pair<std::string, std::string>>{
+                 {"0", "0"},
+                 {"1899-12-01", "1899-12-31"},
+                 {"1899-12-30", "2023-06-30"},
+                 {"2023-01-01", "2024-12-31"},
+                 {"2024-06-01", "9999-12-31"},
+                 {"9999-12-01", "9999-12-31"}})
+            EXPECT_GT(expectStatementEqualsTheRows(first, last), 10);
+        // The receivables query: the customer's opening and balance.
+        const std::string change = kReceivableBalanceChange;
+        for (const auto& [first, last] : std::vector<std::pair<std::string, std::string>>{
+                 {"1899-12-01", "1899-12-31"},
+                 {"1899-12-31", "2024-12-31"},
+                 {"1900-02-01", "9999-12-30"},
+                 {"2024-01-01", "9999-12-31"}}) {
+            SCOPED_TRACE(first + " " + last);
+            const Json reply = list("Tp0215", R"({"sdate":")" + first + R"(","edate":")" + last + R"("})");
+            const std::vector<Json> listed = records(reply);
+            const auto k1 =
+                std::find_if(listed.begin(), listed.end(), [](const Json& r) { return r.S("khdm") == "K1"; });
+            ASSERT_NE(k1, listed.end()) << reply.dump();
+            const auto owed = [&](const char* upTo, const std::string& day) {
+                return std::stod(value("SELECT total(" + change +
+                                           ") FROM ShouldCollection WHERE khdm = 'K1' AND djdate " + upTo + " ?",
+                                       {day}));
+            };
+            EXPECT_NEAR(k1->D("qcys"), owed("<", first), 0.005);
+            EXPECT_NEAR(k1->D("ysye"), owed("<=", last), 0.005);
+        }
+    };
+    agree("the book as kept");
+
+    // A purchase back-dated into the first month of the book: the cost
+    // thread's run from it reaches the sale's month and ends.
+    purchase("CG-OLD", "101", "2023-01-15", {}, {.qty = 4, .price = 5});
+    ASSERT_EQ(testkit::RunCostThreadOnce("2023-01-15"), 1u);
+    EXPECT_EQ(value("SELECT max(months) FROM t01a29"), "999912");
+    agree("after the cost run");
+
+    // Every month rebuilt: the months holding a document, the last one
+    // among them.
+    ASSERT_TRUE(exec("INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3) "
+                     "VALUES ('KM-GONE', '1002009', '1002', 2, 0, '旧户')"));
+    ASSERT_TRUE(exec("DELETE FROM t01a08 WHERE kmdm = 'KM-GONE'"));
+    ASSERT_EQ(count("month_totals_stale", "months = '*'"), 1);
+    agree("after an account was added and deleted");
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    // Each sale's month keeps its totals, as the rows keep their dates.
+    EXPECT_GT(count("bs_month_totals", "months = '1899-12'"), 0);
+    EXPECT_GT(count("bs_month_totals", "months = '9999-12'"), 0);
+}
+
 TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
-    // Each view with the balance of one account (the equity views carry it
-    // as je).
-    const std::vector<std::pair<const char*, const char*>> views = {
-        {"Cash_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"BankStore_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Depot_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Yszk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Gdzc_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Zyjk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"CustomerZC_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Yfzk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Yfytk_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Yjsj_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Yfgz_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"CustomerFZ_Zcfz", "total(qcje) + total(zjje) - total(jsje)"},
-        {"Sszb_Zcfz", "total(je)"},
-        {"Wfplr_Zcfz", "total(je)"}};
     // Every date of the book, the day before each, month edges and a leap
     // day.
     DataSet dates = rows(
@@ -592,28 +711,7 @@ TEST_F(MonthTotals, SheetEqualsTheViewsAtAnyDay) {
         "WHERE djdate > '1900-01-01' UNION SELECT '2023-01-31' UNION SELECT '2023-02-01' UNION SELECT '2024-02-29' "
         "UNION SELECT '2024-03-01' UNION SELECT '2030-06-15' ORDER BY 1");
     int checked = 0;
-    for (dates.first(); !dates.eof(); dates.next()) {
-        const std::string e = dates.field(0).asString();
-        std::map<std::string, double> expected;
-        for (const auto& [view, balance] : views) {
-            DataSet balances = rows(std::string("SELECT k.bh AS bh, ") + balance + " AS je FROM " + view +
-                                        " x JOIN t01a08 k ON k.kmdm = x.kmdm WHERE djdate <= ? GROUP BY k.bh",
-                                    {e});
-            for (balances.first(); !balances.eof(); balances.next())
-                expected[balances.field("bh").asString()] = balances.field("je").asFloat();
-        }
-        const Json reply = sheet(e);
-        for (const char* section : {"RecordsZC", "RecordsFZ", "RecordsJZC"}) {
-            const Json* rowsOf = reply.find(section);
-            if (!rowsOf || !rowsOf->isArray()) continue;
-            for (std::size_t i = 0; i < rowsOf->size(); ++i) {
-                const Json& row = rowsOf->at(i);
-                if (row.S("isleaf") != "true" || !expected.count(row.S("id"))) continue;
-                EXPECT_NEAR(money(row), expected[row.S("id")], 0.005) << e << " " << row.S("id");
-                ++checked;
-            }
-        }
-    }
+    for (dates.first(); !dates.eof(); dates.next()) checked += expectSheetEqualsTheViews(dates.field(0).asString());
     EXPECT_GT(checked, 300);
 }
 
@@ -632,24 +730,7 @@ TEST_F(MonthTotals, StatementEqualsTheRowsOverAnyPeriod) {
         {"2024-02-01", "2024-02-29"},  // a leap February
         {"2022-12-31", "2025-01-01"},  // the book and a day either side
     };
-    for (const auto& p : periods) {
-        const Json reply = call("Tp0513", "GetList",
-                                std::string(R"({"sdate":")") + p.first + R"(","edate":")" + p.last + R"("})");
-        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
-        int checked = 0;
-        for (const char* tree : {"Records1", "Records2"}) {
-            const Json& rowsOf = *reply.find(tree);
-            for (std::size_t i = 0; i < rowsOf.size(); ++i) {
-                const Json& row = rowsOf.at(i);
-                const double expected =
-                    std::stod(value("SELECT total(je) FROM pl_rows WHERE bh LIKE ? || '%' AND djdate BETWEEN ? AND ?",
-                                    {row.S("id"), std::string(p.first), std::string(p.last)}));
-                EXPECT_NEAR(money(row), expected, 0.005) << p.first << " " << p.last << " " << row.S("id");
-                ++checked;
-            }
-        }
-        EXPECT_GT(checked, 10) << p.first;
-    }
+    for (const auto& p : periods) EXPECT_GT(expectStatementEqualsTheRows(p.first, p.last), 10) << p.first;
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ protected:
 
     // The rows of both trees by id: field -> value.
     std::map<std::string, std::map<std::string, std::string>> tree(const std::string& request) {
-        const Json reply = call("GetList", request);
-        EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+        const Json reply = list(request);
         std::map<std::string, std::map<std::string, std::string>> out;
         for (const char* key : {"Records1", "Records2"})
             if (const Json* rows = reply.find(key); rows && rows->isArray())
@@ -93,7 +92,7 @@ TEST_F(Statement, PeriodRule) {
 }
 
 TEST_F(Statement, TreeShapeAndOrder) {
-    const Json reply = call("GetList", R"({"sdate":"2023-01-01","edate":"2023-12-31"})");
+    const Json reply = list(R"({"sdate":"2023-01-01","edate":"2023-12-31"})");
     auto ids = [&](const char* key) {
         std::vector<std::string> out;
         const Json& rows = *reply.find(key);

@@ -111,9 +111,9 @@ TEST_F(ProfitGrids, DetailedModesBuildTheirGridFromTheChart) {
     allocation("FY-2", "FYM-9", "KH-F", "SP-1", 8);
     const Json config = call("Tp051406", "GetTableConfig", "");
     EXPECT_EQ(config.find("colModel")->at(config.find("colModel")->size() - 3).S("name"), "ywf");
-    const Json detailed = call("Tp051402", "GetList", std::string("{") + kQuarter + "}");
+    const Json detailed = list("Tp051402", std::string("{") + kQuarter + "}");
     EXPECT_EQ(byCode(detailed, "khdm").at("KH-F").at("ywf"), "8");
-    const Json simple = call("Tp051401", "GetList", std::string("{") + kQuarter + "}");
+    const Json simple = list("Tp051401", std::string("{") + kQuarter + "}");
     EXPECT_EQ(byCode(simple, "khdm").at("KH-F").at("zcje"), "816");
 }
 

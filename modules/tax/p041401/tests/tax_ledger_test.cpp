@@ -70,7 +70,7 @@ protected:
         ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
     }
 
-    Json ledger(const std::string& keysText) { return call("GetList", "{" + keysText + "}"); }
+    Json ledger(const std::string& keysText) { return list("{" + keysText + "}"); }
 
     // "wjsj" of every row, and the rows' positions.
     static std::vector<std::string> balances(const Json& reply) { return column(reply, "wjsj"); }
