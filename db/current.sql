@@ -1,4 +1,4 @@
--- The book's layout at version 21, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 22, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -2871,13 +2871,15 @@ WHERE ifnull(w.lmguid, '') <> 'c2d8aaed-f7bb-4b3e-90ae-1aff05077215'
 GROUP BY date(h.gzmonth || '-01', '+1 month', '-1 day'), h.djbh, ifnull(w.zydm, ''), e.bmdm, h.djtypebh
 UNION ALL
 -- commissions of the months that have a salary table, on the month's last
--- day, under the handler
+-- day, under the handler; the lines found through their document number's
+-- index (INDEXED BY: without it SQLite builds an index over every
+-- commission line for each read, whatever its date bound)
 SELECT c.djbh, date(m.gzmonth || '-01', '+1 month', '-1 day'),
        (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = c.djtypebh), total(ifnull(cl.a4, 0)), NULL,
        total(ifnull(cl.a4, 0)), e.bmdm, ifnull(c.jsrdm, '')
 FROM (SELECT DISTINCT gzmonth FROM t05a24) m
 JOIN t05a21 c ON c.djdate >= m.gzmonth || '-01' AND c.djdate <= date(m.gzmonth || '-01', '+1 month', '-1 day')
-JOIN t05a22 cl ON cl.djbh = c.djbh
+JOIN t05a22 cl INDEXED BY t05a22_djbh ON cl.djbh = c.djbh
 LEFT JOIN t01a06 e ON e.zydm = c.jsrdm
 GROUP BY date(m.gzmonth || '-01', '+1 month', '-1 day'), c.djbh, ifnull(c.jsrdm, ''), e.bmdm, c.djtypebh
 UNION ALL
