@@ -1164,11 +1164,13 @@ struct DatedColumn {
     const char* table;
     const char* date;
 };
+// The stock transfers feed no ledger view but the box and lot days, whose
+// rows of a month without a date here would be deleted.
 constexpr DatedColumn kDatedColumns[] = {
     {"t03a01", "djdate"}, {"t02a01", "djdate"}, {"t02a01", "coalesce(nullif(sfkdate, ''), djdate)"},
     {"t02a03", "fkdate"}, {"t03a04", "djdate"}, {"t03a09", "psdate"},  {"t03a07", "djdate"},
-    {"t03a12", "djdate"}, {"t04a01", "djdate"}, {"t04a15", "djdate"},  {"t04a11", "djdate"},
-    {"t04a03", "dkdate"}, {"t05a01", "djdate"}, {"t05a05", "djdate"},  {"t05a06", "djdate"},
+    {"t03a10", "djdate"}, {"t03a12", "djdate"}, {"t04a01", "djdate"},  {"t04a15", "djdate"},
+    {"t04a11", "djdate"}, {"t04a03", "dkdate"}, {"t05a01", "djdate"},  {"t05a05", "djdate"}, {"t05a06", "djdate"},
     {"t05a08", "djdate"}, {"t05a12", "djdate"}, {"t05a14", "djdate"},  {"t05a17", "djdate"},
     {"t05a21", "djdate"}, {"t05a24", "gzmonth"}, {"t05a26", "djdate"}, {"t05a28", "djdate"}};
 
