@@ -31,12 +31,12 @@ bool inList(const std::vector<std::string>& names, std::string_view name) {
 namespace {
 
 // GetMonthCBJJ over one snapshot of the cost dictionary.
-const std::string& MonthCost(const CostDictionary* costs, const std::string& spdm, const std::string& month) {
+const std::string& MonthCost(const PublishedCosts* costs, const std::string& spdm, const std::string& month) {
     static const std::string kNone = "0";
     if (!costs) return kNone;
     const auto product = costs->find(spdm);
-    if (product == costs->end()) return kNone;
-    const auto& months = product->second;
+    if (product == costs->end() || !product->second) return kNone;
+    const ProductCosts& months = *product->second;
     if (auto own = months.find(month); own != months.end()) return own->second;
     std::int64_t wanted = 0;
     if (parseInt64Text(month, wanted)) {

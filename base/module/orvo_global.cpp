@@ -162,7 +162,7 @@ namespace {
 std::mutex g_periodMutex;
 SystemPeriod g_period;
 std::mutex g_costMutex;
-std::shared_ptr<const CostDictionary> g_costs = std::make_shared<CostDictionary>();
+std::shared_ptr<const PublishedCosts> g_costs = std::make_shared<PublishedCosts>();
 }  // namespace
 
 void SetSystemPeriod(SystemPeriod p) {
@@ -175,15 +175,26 @@ SystemPeriod GetSystemPeriod() {
     return g_period;
 }
 
-std::shared_ptr<const CostDictionary> GetSpCbDic() {
+std::shared_ptr<const PublishedCosts> GetSpCbDic() {
     std::lock_guard lock(g_costMutex);
     return g_costs;
 }
 
+void PublishCosts(std::shared_ptr<const PublishedCosts> rebuilt) {
+    if (!rebuilt) rebuilt = std::make_shared<PublishedCosts>();
+    {
+        std::lock_guard lock(g_costMutex);
+        g_costs.swap(rebuilt);
+    }
+    // The dictionary replaced, when no reader holds it, is freed here:
+    // outside the lock, which readers wait on.
+}
+
 void SwapSpCbDic(std::shared_ptr<const CostDictionary> rebuilt) {
-    if (!rebuilt) rebuilt = std::make_shared<CostDictionary>();
-    std::lock_guard lock(g_costMutex);
-    g_costs = std::move(rebuilt);
+    auto costs = std::make_shared<PublishedCosts>();
+    if (rebuilt)
+        for (const auto& [spdm, months] : *rebuilt) costs->emplace(spdm, std::make_shared<const ProductCosts>(months));
+    PublishCosts(std::move(costs));
 }
 
 void FreeGlobals() {

@@ -115,10 +115,18 @@ struct SystemPeriod {
 void SetSystemPeriod(SystemPeriod p);
 SystemPeriod GetSystemPeriod();
 
-// Product code -> month ('yyyyMM', '190001' for the opening) -> unit cost text.
-using CostDictionary = std::map<std::string, std::map<std::string, std::string>>;
+// Month ('yyyyMM', '190001' for the opening) -> unit cost text, of one product.
+using ProductCosts = std::map<std::string, std::string>;
+// Product code -> its months' unit costs.
+using CostDictionary = std::map<std::string, ProductCosts>;
+// The dictionary as readers see it: each product's months immutable and
+// shared, so that a dictionary rebuilt after a run shares the months of
+// every product the run did not change.
+using PublishedCosts = std::map<std::string, std::shared_ptr<const ProductCosts>>;
 // Readers take a snapshot; the cost thread swaps a rebuilt dictionary in.
-std::shared_ptr<const CostDictionary> GetSpCbDic();
+std::shared_ptr<const PublishedCosts> GetSpCbDic();
+void PublishCosts(std::shared_ptr<const PublishedCosts> rebuilt);
+// Publishes a dictionary built whole (PublishCosts of its products).
 void SwapSpCbDic(std::shared_ptr<const CostDictionary> rebuilt);
 
 // Frees the shared globals in the shut-down order.

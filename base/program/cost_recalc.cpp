@@ -475,17 +475,18 @@ std::string CostText(const std::optional<double>& cost) { return cost ? formatNu
 bool LoadCostDictionary(TORVO_BaseDataModule& db) {
     try {
         if (!db.Open() || !db.Connection()) return false;
-        auto costs = std::make_shared<CostDictionary>();
+        CostDictionary costs;
         Query q(db.Connection(), "SELECT spdm, months, cb FROM t01a29 WHERE ifnull(spdm, '') <> ''");
-        std::string spdm;
-        CostDictionary::iterator product = costs->end();
+        CostDictionary::iterator product = costs.end();
         while (q.step()) {
             std::string code = q.text(0);
-            if (product == costs->end() || code != product->first)
-                product = costs->try_emplace(std::move(code)).first;
+            if (product == costs.end() || code != product->first) product = costs.try_emplace(std::move(code)).first;
             product->second[q.text(1)] = CostText(q.isNull(2) ? std::nullopt : std::optional<double>(q.real(2)));
         }
-        SwapSpCbDic(std::move(costs));
+        auto published = std::make_shared<PublishedCosts>();
+        for (auto& [spdm, months] : costs)
+            published->emplace(spdm, std::make_shared<const ProductCosts>(std::move(months)));
+        PublishCosts(std::move(published));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -494,10 +495,21 @@ bool LoadCostDictionary(TORVO_BaseDataModule& db) {
 
 void PublishChangedCosts(const std::vector<StoredUnitCost>& changed) {
     if (changed.empty()) return;
-    auto costs = std::make_shared<CostDictionary>(*GetSpCbDic());
-    for (const StoredUnitCost& row : changed)
-        if (!row.spdm.empty()) (*costs)[row.spdm][row.months] = CostText(row.cost);
-    SwapSpCbDic(std::move(costs));
+    // The changed products' months, copied from the published ones and
+    // changed; every other product's months are shared with them.
+    std::map<std::string, ProductCosts> products;
+    const auto published = GetSpCbDic();
+    for (const StoredUnitCost& row : changed) {
+        if (row.spdm.empty()) continue;
+        auto [product, added] = products.try_emplace(row.spdm);
+        if (added)
+            if (const auto old = published->find(row.spdm); old != published->end() && old->second)
+                product->second = *old->second;
+        product->second[row.months] = CostText(row.cost);
+    }
+    auto costs = std::make_shared<PublishedCosts>(*published);
+    for (auto& [spdm, months] : products) (*costs)[spdm] = std::make_shared<const ProductCosts>(std::move(months));
+    PublishCosts(std::move(costs));
 }
 
 }  // namespace orvo

@@ -86,14 +86,15 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
 bool LoadSystemPeriod(TORVO_BaseDataModule& db);
 
 // Reads t01a29 whole into a new cost dictionary and swaps it in
-// (SwapSpCbDic). False, leaving the published dictionary as it was, when
+// (PublishCosts). False, leaving the published dictionary as it was, when
 // the table cannot be read.
 bool LoadCostDictionary(TORVO_BaseDataModule& db);
 
 // Brings the published cost dictionary up to the rows a run from a changed
 // month inserted or changed (CostRunResult::changedCosts): a copy takes
-// them and is swapped in, so that a reader keeps the snapshot it holds. The
-// dictionary then holds what LoadCostDictionary would read.
+// them and is swapped in, so that a reader keeps the snapshot it holds; it
+// shares the months of every product without a change. The dictionary then
+// holds what LoadCostDictionary would read.
 void PublishChangedCosts(const std::vector<StoredUnitCost>& changed);
 
 }  // namespace orvo

@@ -220,15 +220,19 @@ TEST_F(CostThreadTest, ABackDatedRunPublishesWhatAReloadReads) {
         EXPECT_TRUE(fullRuns.front());
         EXPECT_EQ(std::count(fullRuns.begin(), fullRuns.end(), true), 1) << "later runs start at a changed month";
     }
-    const auto published = GetSpCbDic();
-    ASSERT_NE(published, before);
-    EXPECT_EQ(before->at("SP-1").at("202403"), "3") << "the snapshot a reader held stays as it was";
-    EXPECT_EQ(published->at("SP-1").at("202403"), "2.33333333333333");
-    EXPECT_EQ(published->at("SP-3").at("202402"), "2.5");
-    EXPECT_EQ(published->at("SP-2").at("202412"), "10");
+    const auto contents = [](const PublishedCosts& costs) {
+        CostDictionary out;
+        for (const auto& [spdm, months] : costs) out[spdm] = *months;
+        return out;
+    };
+    const CostDictionary published = contents(*GetSpCbDic());
+    EXPECT_EQ(before->at("SP-1")->at("202403"), "3") << "the snapshot a reader held stays as it was";
+    EXPECT_EQ(published.at("SP-1").at("202403"), "2.33333333333333");
+    EXPECT_EQ(published.at("SP-3").at("202402"), "2.5");
+    EXPECT_EQ(published.at("SP-2").at("202412"), "10");
 
     ASSERT_TRUE(LoadCostDictionary(*ORVO_BaseDB));
-    EXPECT_EQ(*published, *GetSpCbDic());
+    EXPECT_EQ(published, contents(*GetSpCbDic()));
 }
 
 TEST_F(CostThreadTest, AnExceptionWhileComputingIsLoggedAndTheThreadGoesOn) {
