@@ -384,13 +384,16 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark) {
 // One month's receivable totals per customer from the movements view, with
 // what the sums leave out (lows). The openings' month also takes every
 // earlier day: the openings are dated before it, and a movement dated
-// before it marks it.
+// before it marks it. Only the customers whose row changed are written: a
+// sale changes one customer's row of a month that has one for each.
 bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
     const bool first = month == kFirstMonth;
     const SqlParams days{FirstRebuiltDay(month), NextMonth(month) + "-01"};
-    return db.ExeSQL(std::string("DELETE FROM receivable_month_totals WHERE months ") + (first ? "<= ?" : "= ?"),
-                     SqlParams{month}) &&
-           db.ExeSQL(
+    return ReplaceRowsBySelect(
+               db, "receivable_month_totals",
+               {"months", "khdm", "chg", "xs", "th", "yh", "hk", "zj", "js", "chg_low", "xs_low", "th_low", "yh_low",
+                "hk_low", "zj_low", "js_low", "n"},
+               std::string("months ") + (first ? "<= ?" : "= ?"), SqlParams{month},
                "WITH rows AS MATERIALIZED (SELECT substr(djdate, 1, 7) AS months, khdm, "
                + std::string(kReceivableBalanceChange) + " AS chg, "
                "CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0.0 END AS xs, "
@@ -403,8 +406,6 @@ bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
                "total(hk) AS hk, total(zj) AS zj, total(js) AS js FROM ("
                " SELECT months, khdm, chg, xs, th, yh, hk, zj, js FROM rows"
                " UNION ALL SELECT months, khdm, -chg, -xs, -th, -yh, -hk, -zj, -js FROM sums) GROUP BY months, khdm) "
-               "INSERT INTO receivable_month_totals (months, khdm, chg, xs, th, yh, hk, zj, js, chg_low, xs_low, "
-               "th_low, yh_low, hk_low, zj_low, js_low, n) "
                "SELECT s.months, s.khdm, s.chg, s.xs, s.th, s.yh, s.hk, s.zj, s.js, l.chg, l.xs, l.th, l.yh, l.hk, "
                "l.zj, l.js, s.n FROM sums s JOIN lows l ON l.months = s.months AND l.khdm = s.khdm",
                days);
@@ -415,10 +416,14 @@ bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
 // document, kind, product and salesman, compared as the statement compares
 // them: as texts, sales of both types as one kind) and their change to the
 // balance, with what its sum leaves out (low). The openings are no
-// statement row; the openings' month takes every earlier day.
+// statement row; the openings' month takes every earlier day. Only the
+// rows that changed are written (the table is ordered by customer, so a
+// month's rows lie on pages all over it, and a sale changes one of them):
+// the month is built aside, the stored rows it no longer has deleted and
+// the others inserted or updated where they differ.
 bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month) {
     const SqlParams days{FirstRebuiltDay(month), NextMonth(month) + "-01"};
-    return db.ExeSQL("DELETE FROM receivable_statement_days WHERE djdate >= ?1 AND djdate < ?2", days) &&
+    return EmptyScratchTable(db, "statement_days_month", "khdm, djdate, n, chg, chg_low") &&
            db.ExeSQL(
                "WITH rows AS MATERIALIZED (SELECT khdm, djdate, ifnull(CAST(djbh AS TEXT), '') AS djbh, "
                "CASE WHEN djtypebh IN ('203', '501', '301', '302') THEN CAST(djtypebh AS TEXT) ELSE '201' END AS kind, "
@@ -431,11 +436,19 @@ bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month) {
                " GROUP BY khdm, djdate), "
                "counts AS (SELECT khdm, djdate, count(*) AS n FROM "
                "(SELECT DISTINCT khdm, djdate, djbh, kind, spdm, zydm FROM rows) GROUP BY khdm, djdate) "
-               "INSERT INTO receivable_statement_days (khdm, djdate, n, chg, chg_low) "
+               "INSERT INTO temp.statement_days_month (khdm, djdate, n, chg, chg_low) "
                "SELECT s.khdm, s.djdate, c.n, s.chg, l.chg FROM sums s "
                "JOIN lows l ON l.khdm = s.khdm AND l.djdate = s.djdate "
                "JOIN counts c ON c.khdm = s.khdm AND c.djdate = s.djdate",
-               days);
+               days) &&
+           db.ExeSQL("DELETE FROM receivable_statement_days WHERE djdate >= ?1 AND djdate < ?2 AND "
+                     "(khdm, djdate) NOT IN (SELECT khdm, djdate FROM temp.statement_days_month)",
+                     days) &&
+           db.ExeSQL("INSERT INTO receivable_statement_days (khdm, djdate, n, chg, chg_low) "
+                     "SELECT khdm, djdate, n, chg, chg_low FROM temp.statement_days_month WHERE true "
+                     "ON CONFLICT (khdm, djdate) DO UPDATE SET n = excluded.n, chg = excluded.chg, "
+                     "chg_low = excluded.chg_low WHERE n IS NOT excluded.n OR chg IS NOT excluded.chg "
+                     "OR chg_low IS NOT excluded.chg_low");
 }
 
 // One month's totals of a ledger's movements per key (the tax movements per

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
+#include "base/module/orvo_global.h"
 #include "modules/customer_accounts/accounts_testing/accounts_book.h"
 
 using namespace orvo;
@@ -290,6 +292,38 @@ TEST_F(ReceivablesQueryTest, StoredMonthlyTotalsFollowEveryWrite) {
         w.write();
         EXPECT_EQ(differences(), "") << w.what;
     }
+}
+
+// A month rebuilt after a sale writes only the rows the sale changed: the
+// other customers' rows of the month, in the monthly totals and in the
+// statement's rows per date, are left as they are, and the customer's rows
+// take the sale.
+TEST_F(ReceivablesQueryTest, AMonthRebuiltAfterASaleWritesOnlyTheRowsItChanged) {
+    enterApril();
+    const auto refresh = [&] {
+        for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::StatementDays})
+            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    };
+    refresh();
+    // Every row written from now on, by table and customer.
+    ASSERT_TRUE(exec("CREATE TEMP TABLE written (tbl, khdm)"));
+    for (const char* table : {"receivable_month_totals", "receivable_statement_days"})
+        for (const auto& [event, row] : {std::pair{"INSERT", "NEW"}, {"DELETE", "OLD"}, {"UPDATE", "NEW"}})
+            ASSERT_TRUE(exec(std::string("CREATE TEMP TRIGGER ") + table + "_" + event + " AFTER " + event + " ON " +
+                             table + " BEGIN INSERT INTO written VALUES ('" + table + "', " + row + ".khdm); END"));
+    const auto figures = [&] {
+        return value("SELECT xs FROM receivable_month_totals WHERE months = '2024-04' AND khdm = 'KH-B'") + " | " +
+               value("SELECT n || ' ' || chg FROM receivable_statement_days WHERE khdm = 'KH-B' AND "
+                     "djdate = '2024-04-05'");
+    };
+    EXPECT_EQ(figures(), "80 | 1 80.0");
+
+    sale("S-B2", "201", "2024-04-05", "KH-B", {{"SP-2", 1, 7}});
+    refresh();
+    EXPECT_EQ(value("SELECT group_concat(w, ', ') FROM (SELECT DISTINCT tbl || ' ' || khdm AS w FROM written "
+                    "ORDER BY 1)"),
+              "receivable_month_totals KH-B, receivable_statement_days KH-B");
+    EXPECT_EQ(figures(), "87 | 2 87.0");
 }
 
 TEST_F(ReceivablesQueryTest, UnusableRequests) {
