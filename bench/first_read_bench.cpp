@@ -29,8 +29,9 @@
 //   build/perf/bench/first_read_bench <book file> [--benchmark_filter=...]
 //
 // With ORVO_BENCH_SLOW_MS=<ms> the statements of the program's connection
-// slower than that are printed as they run (their first 240 characters, or
-// whole with ORVO_BENCH_SLOW_WHOLE set).
+// and of the cost thread's slower than that are printed as they run (their
+// first 240 characters, or whole with ORVO_BENCH_SLOW_WHOLE set), and each
+// cost run's start and end.
 //
 // The book is a file made by orvo-bookgen (the book of the timing table);
 // without one, a book of the generator's default size with sales, flows,
@@ -142,8 +143,10 @@ int TraceSlowStatement(unsigned, void*, void* statement, void* nanoseconds) {
     if (limit >= 0 && ms > limit) {
         char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
         static const bool whole = std::getenv("ORVO_BENCH_SLOW_WHOLE") != nullptr;
-        std::fprintf(stderr, "  slow %8.1f ms at %9.1f ms  %.*s\n", ms, since(traceStart) * 1e3, whole ? 1 << 30 : 240,
-                     sql ? sql : "");
+        std::fprintf(stderr, "  slow %8.1f ms at %9.1f ms %s %.*s\n", ms, since(traceStart) * 1e3,
+                     sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)) == ORVO_BaseDB->Connection() ? "window"
+                                                                                                          : "thread",
+                     whole ? 1 << 30 : 240, sql ? sql : "");
         sqlite3_free(sql);
     }
     return 0;
@@ -161,10 +164,22 @@ void openBook() {
     if (const auto result = Login(login); !result.ok())
         throw std::runtime_error("login as admin/admin failed: " + result.message);
     DjChangeRequest.clear();
-    costThread = std::make_unique<CostThread>();
+    CostThread::Options options;
+    if (const char* env = std::getenv("ORVO_BENCH_SLOW_MS"); env && *env) {
+        // Called on the thread, its connection open.
+        options.runStarting = [](const std::string& from) {
+            sqlite3_trace_v2(ORVO_BaseDB_Thread->Connection(), SQLITE_TRACE_PROFILE, TraceSlowStatement, nullptr);
+            std::fprintf(stderr, "  cost run from '%s' at %9.1f ms\n", from.c_str(), since(traceStart) * 1e3);
+        };
+        options.runEnded = [](const CostRunResult& r) {
+            std::fprintf(stderr, "  cost run ended at %9.1f ms: read %.3f s, compute %.3f s, write %.3f s, %zu rows\n",
+                         since(traceStart) * 1e3, r.readSeconds, r.computeSeconds, r.writeSeconds, r.rowsWritten);
+        };
+    }
+    costThread = std::make_unique<CostThread>(std::move(options));
     costThread->start();
     const auto start = Clock::now();
-    while (!GetSpCbDic()) {
+    while (GetSpCbDic()->empty()) {
         if (since(start) > 120) throw std::runtime_error("the cost thread published no costs");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -332,6 +347,8 @@ void FirstRead(benchmark::State& state, const Report& report, const Change& chan
             for (int i = 0; i < 3; ++i) steady.push_back(timedCall(report, reply));
             std::sort(steady.begin(), steady.end());
             const auto changeStart = Clock::now();
+            if (std::getenv("ORVO_BENCH_SLOW_MS"))
+                std::fprintf(stderr, "  change from %9.1f ms\n", since(traceStart) * 1e3);
             change.make();
             const double changeSeconds = since(changeStart);
             if (std::getenv("ORVO_BENCH_SLOW_MS"))
