@@ -336,6 +336,16 @@ def fmt_ms(ms):
     return f"{ms:.0f} ms" if ms >= 100 else f"{ms:.1f} ms" if ms >= 1 else f"{ms:.3f} ms"
 
 
+def failure_text(label):
+    """A failed read's label ("failed: " and the start of its reply) with the reply's message readable."""
+    text = label[len("failed: "):] if label.startswith("failed: ") else label
+    try:
+        reply = json.loads(text)
+        return f"ReturnCode {reply.get('ReturnCode')}: {reply.get('MSG', '')}"
+    except (ValueError, AttributeError):
+        return text
+
+
 def busy_section(runs, tally):
     """The body of the section of a BUSY_READS program: the book's size, the thread's time to idle per
     change and the reads at once and 1 s after each change, per report; each row met or missed (counted
@@ -410,7 +420,7 @@ def busy_section(runs, tally):
                 failed += int(run.get("failures", 0))
                 repeats += int(run.get("repeats", 0))
                 if run.get("failures"):
-                    notes.append(f"{when}: {cell(run.get('label', ''))}")
+                    notes.append(f"{when}: {cell(failure_text(run.get('label', '')))}")
                 met = met and worst < READ_AIM_MS and not run.get("failures")
                 if steady is None:
                     steady = run.get("steady_ms")
