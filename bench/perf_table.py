@@ -78,16 +78,29 @@ BENCHES = [
     ("more_analyses_bench", "Further analyses and reports"),
     ("cost_bench", "Monthly cost recomputation"),
     ("first_read_bench", "First reads after a change"),
+    ("busy_read_bench", "Reads while the cost thread works"),
 ]
 
 # Programs that time each call once on a fresh copy of the book, and so run
 # longer than the others: the seconds each may take.
-TIMEOUTS = {"first_read_bench": 3 * 3600}
+TIMEOUTS = {"first_read_bench": 3 * 3600, "busy_read_bench": 5 * 3600}
 
 # Programs whose rows are a first read (the timed call, manual time) beside
 # the steady read of the same call (the counter steady_ms of the same run),
 # not a dispatch beside its bare statements: their columns' titles.
 FIRST_READS = {"first_read_bench": ("first read", "steady read")}
+
+# Programs whose rows are reads made while the cost thread works on a change
+# ("Read/<report>/<at once|1 s after>/after <change>": the median read, with
+# the counters worst_ms, failures, repeats, idle_s and steady_ms), the
+# thread's time to idle after each change ("Idle/after <change>": the
+# median, with worst_ms) and the book's size ("Book/size": bytes). They have
+# a section of their own.
+BUSY_READS = {"busy_read_bench"}
+READ_AIM_MS = 1000
+# The thread's time to idle after a change: the changes with an aim.
+IDLE_AIMS_MS = {"a sale today": 1000, "a sales line edited two years back": 3000}
+BOOK_AIM_BYTES = 4e9
 
 # Timed calls whose names do not end in "/dispatch" and their bare partner.
 SPECIAL_PAIRS = {
@@ -260,7 +273,7 @@ def untimed_lists(root):
     """Packages that answer GetList and that no benchmark loads: (code, title), by code."""
     import re
     named = set()
-    for source in (root / "bench").glob("*_bench.cpp"):
+    for source in (root / "bench").glob("*.cpp"):
         named |= set(re.findall(r'"Plug_([A-Za-z0-9_]+)"', source.read_text()))
     untimed = []
     for cmake in sorted((root / "modules").glob("*/*/CMakeLists.txt")):
@@ -323,6 +336,104 @@ def fmt_ms(ms):
     return f"{ms:.0f} ms" if ms >= 100 else f"{ms:.1f} ms" if ms >= 1 else f"{ms:.3f} ms"
 
 
+def failure_text(label):
+    """A failed read's label ("failed: " and the start of its reply) with the reply's message readable."""
+    text = label[len("failed: "):] if label.startswith("failed: ") else label
+    try:
+        reply = json.loads(text)
+        return f"ReturnCode {reply.get('ReturnCode')}: {reply.get('MSG', '')}"
+    except (ValueError, AttributeError):
+        return text
+
+
+def busy_section(runs, tally):
+    """The body of the section of a BUSY_READS program: the book's size, the thread's time to idle per
+    change and the reads at once and 1 s after each change, per report; each row met or missed (counted
+    in tally)."""
+    def judged(met):
+        state = "met" if met else "**missed**"
+        tally[state] += 1
+        return state
+
+    def cell(text):
+        return str(text).replace("|", "/").replace("\n", " ")
+
+    def idle_aim(aim):
+        return f"< {aim / 1000:g} s" if aim else "—"
+
+    size, idle, reads = [], [], {}
+    for run in runs:
+        if run.get("run_type", "iteration") != "iteration":
+            continue
+        name = run["name"].split("/iterations:")[0].split("/manual_time")[0]
+        error = run.get("error_message", "?")[:160] if run.get("error_occurred") else None
+        if name == "Book/size":
+            if error:
+                size.append(f"| book file | — | < {BOOK_AIM_BYTES / 1e9:.0f} GB | {judged(False)} | error: {cell(error)} |")
+            else:
+                size.append(f"| book file | {run['bytes'] / 1e9:.2f} GB ({run['bytes'] / 2**30:.2f} GiB) | "
+                            f"< {BOOK_AIM_BYTES / 1e9:.0f} GB | {judged(run['bytes'] < BOOK_AIM_BYTES)} | |")
+        elif name.startswith("Idle/after "):
+            change = name[len("Idle/after "):]
+            aim = IDLE_AIMS_MS.get(change)
+            if error:
+                idle.append(f"| {change} | — | — | {idle_aim(aim)} | {judged(False)} | "
+                            f"error: {cell(error)} |")
+                continue
+            median, worst = milliseconds(run), run.get("worst_ms")
+            state = judged(worst is not None and worst < aim) if aim else "—"
+            idle.append(f"| {change} | {fmt_ms(median)} | {fmt_ms(worst)} | "
+                        f"{idle_aim(aim)} | {state} | |")
+        elif name.startswith("Read/"):
+            _, report, when, after = name.split("/", 3)
+            change = after[len("after "):]
+            key = (report, change)
+            reads.setdefault(key, {})
+            reads[key][when] = (None, error) if error else (run, None)
+    lines = []
+    if size:
+        lines += ["", "The book in use's file (its pages by table and index: the program's console output).", "",
+                  "| | size | aim | met? | |", "|---|---:|---|---|---|", *size]
+    if idle:
+        lines += ["", "The cost thread's time to idle from the change's save returning (no run or catching up",
+                  "under way, no request pending), with no read meanwhile; median and worst of the repeats.", "",
+                  "| change | median | worst | aim | met? | |", "|---|---:|---:|---|---|---|", *idle]
+    if reads:
+        lines += ["", "Each report read at once after the change's save returns and 1 s after it, each time after",
+                  "a fresh change of that kind; median / worst of the repeats, the reads that answered a failure,",
+                  "the steady read with the thread idle, and the median time until the thread was idle (the read",
+                  f"running meanwhile). Aim: every read under {READ_AIM_MS / 1000:.0f} s, none a failure.", "",
+                  "| report | after | at once: median / worst | 1 s after: median / worst | failed | steady read | "
+                  "thread idle | met? |",
+                  "|---|---|---:|---:|---|---:|---:|---|"]
+        for (report, change), timings in reads.items():
+            columns, failed, repeats, notes, met, steady, idle_s = [], 0, 0, [], True, None, []
+            for when in ("at once", "1 s after"):
+                run, error = timings.get(when, (None, "not run"))
+                if error:
+                    columns.append("—")
+                    notes.append(f"{when}: error: {cell(error)}")
+                    met = False
+                    continue
+                median, worst = milliseconds(run), run.get("worst_ms", 0)
+                columns.append(f"{fmt_ms(median)} / {fmt_ms(worst)}")
+                failed += int(run.get("failures", 0))
+                repeats += int(run.get("repeats", 0))
+                if run.get("failures"):
+                    notes.append(f"{when}: {cell(failure_text(run.get('label', '')))}")
+                met = met and worst < READ_AIM_MS and not run.get("failures")
+                if steady is None:
+                    steady = run.get("steady_ms")
+                idle_s.append(run.get("idle_s"))
+            failures = f"**{failed} of {repeats}**" if failed else f"0 of {repeats}"
+            if notes:
+                failures += " (" + "; ".join(notes) + ")"
+            idle_text = " / ".join("—" if s is None else f"{s:.1f} s" for s in idle_s)
+            lines.append(f"| {report} | {change} | {columns[0]} | {columns[1]} | {failures} | {fmt_ms(steady)} | "
+                         f"{idle_text} | {judged(met)} |")
+    return lines
+
+
 def main():
     here = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -367,6 +478,9 @@ def main():
         print(f"{bench}: {len(runs)} timings in {seconds:.0f} s" + (f"; {error}" if error else ""), flush=True)
         if error:
             failures.append(f"{bench}: {error}".replace("\n", " "))
+        if bench in BUSY_READS:
+            sections.append((area, bench, seconds, busy_section(runs, tally)))
+            continue
         timed = [(what, dispatch, bare, note, "") for what, dispatch, bare, note in rows_of(bench, runs)]
         if bench in BASE_BOOK_RUNS:
             base_name = bench + "-base-book"
@@ -396,7 +510,11 @@ def main():
                         f"{'—' if ratio is None else f'{ratio:.2f}'} | {AIMS[kind]} | {state} | "
                         f"{note.replace('|', '/')} |")
         if rows:
-            sections.append((area, bench, seconds, rows))
+            title, beside = FIRST_READS.get(bench, ("dispatch", "bare"))
+            note = "change / reply" if bench in FIRST_READS else "reply / bare work"
+            sections.append((area, bench, seconds, [
+                "", f"| call | {title} | {beside} | ratio | aim | met? | {note} |",
+                "|---|---:|---:|---:|---|---|---|", *rows]))
 
     model, cores, ram = machine()
     run = {"date": date, "minutes": (time.monotonic() - started) / 60, "generated": generated,
@@ -436,16 +554,15 @@ def main():
         "save under 10 ms whatever the book's size; a back-dated cost recomputation under 2 s; the",
         "first read of a report after a change (a sale today, a back-dated purchase with its cost run,",
         "a full cost run, a new account) under 1 s, the balance sheet's too, beside the steady read of",
-        "the same call (ratio = first / steady). Rows marked — have no aim and are shown for comparison.",
+        "the same call (ratio = first / steady). Read while the cost thread still works on a change (at",
+        "once after its save returns, and 1 s after), every report under 1 s and none a failure; the",
+        "thread idle within 1 s of a sale today and within 3 s of a sales line edited two years back; the",
+        "book under 4 GB. Rows marked — have no aim and are shown for comparison.",
         "",
         f"**{tally['met']} met, {tally['**missed**']} missed.**",
     ]
-    for area, bench, seconds, rows in sections:
-        timed, beside = FIRST_READS.get(bench, ("dispatch", "bare"))
-        note = "change / reply" if bench in FIRST_READS else "reply / bare work"
-        lines += ["", f"## {area}", "", f"`build/perf/bench/{bench}`, {seconds:.0f} s in all.", "",
-                  f"| call | {timed} | {beside} | ratio | aim | met? | {note} |",
-                  "|---|---:|---:|---:|---|---|---|", *rows]
+    for area, bench, seconds, body in sections:
+        lines += ["", f"## {area}", "", f"`build/perf/bench/{bench}`, {seconds:.0f} s in all.", *body]
     if failures:
         lines += ["", "## Programs that failed or were skipped", ""] + [f"- {f}" for f in failures]
     untimed = untimed_lists(here)
