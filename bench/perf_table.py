@@ -434,6 +434,64 @@ def busy_section(runs, tally):
     return lines
 
 
+def bring_forward(build, behind, results):
+    """Opens a copy of a kept book of an earlier layout version as the program opens it (orvo-call's
+    login, in a program folder of its own): the backup made before the upgrade, then each step. Answers
+    the section's lines and an error text or None; keeps what it measured in the results folder."""
+    record = results / "bring_forward.json"
+    if behind is not None:
+        orvo_call = build / "bin" / "orvo-call"
+        if not orvo_call.exists():
+            return [], f"{orvo_call} is missing"
+        folder = build / "bench" / "perf-forward"
+        shutil.rmtree(folder, ignore_errors=True)
+        (folder / "data").mkdir(parents=True)
+        book = folder / "data" / "erpdb.mdb"
+        shutil.copyfile(behind, book)
+        with open(book, "rb") as f:  # written out, so the copy is not timed as the backup's reads
+            os.fsync(f.fileno())
+        before = book.stat().st_size
+        print(f"bringing a copy of {behind} forward ...", flush=True)
+        start = time.monotonic()
+        lines = []
+        done = subprocess.Popen([str(orvo_call), "--root", str(folder), "--login", "admin", "admin"],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        for line in done.stderr:
+            lines.append((time.monotonic() - start, line.strip()))
+        out = done.stdout.read()
+        status = done.wait()
+        seconds = time.monotonic() - start
+        backups = sorted((folder / "BackUP").glob("*")) if (folder / "BackUP").exists() else []
+        kept = {"book": str(behind), "before": before, "after": book.stat().st_size, "seconds": seconds,
+                "status": status, "stdout": out.strip(), "lines": lines,
+                "backup": sum(b.stat().st_size for b in backups), "load": load_average()}
+        record.write_text(json.dumps(kept, indent=1, ensure_ascii=False))
+        shutil.rmtree(folder, ignore_errors=True)
+    if not record.exists():
+        return [], None
+    kept = json.loads(record.read_text())
+    if kept["status"] != 0:
+        text = " ".join(line for _, line in kept["lines"])[-300:] or kept["stdout"][-300:]
+        return [], f"orvo-call ended with status {kept['status']}: {text}"
+    # The backup runs until the first step's line; each step until the next line that is no step's.
+    steps = [(t, line) for t, line in kept["lines"] if line.startswith("升级账簿：第")]
+    rows = []
+    if steps:
+        rows.append(f"| the backup before the upgrade ({kept['backup'] / 1e9:.2f} GB kept in BackUP/) | "
+                    f"{steps[0][0]:.1f} s |")
+        later = [t for t, line in kept["lines"]]
+        for t, line in steps:
+            following = [u for u in later if u > t]
+            ends = following[0] if following else kept["seconds"]
+            rows.append(f"| {line.split('步', 1)[1].strip()} | {ends - t:.1f} s |")
+    rows.append(f"| in all, to the login | {kept['seconds']:.1f} s |")
+    return ["", f"A copy of the book at an earlier layout version ({kept['before'] / 1e9:.2f} GB; "
+            f"{kept['after'] / 1e9:.2f} GB after) opened by `orvo-call --login` in a program folder of its own,",
+            "as the program opens it: the backup made before the upgrade, then each upgrade step; load "
+            f"{kept['load']} at the end. No aim.", "",
+            "| part of the open | time |", "|---|---:|", *rows], None
+
+
 def main():
     here = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -443,6 +501,8 @@ def main():
     parser.add_argument("--min-time", default="0.2", help="Google Benchmark's minimum time per call, seconds")
     parser.add_argument("--timeout", type=int, default=900, help="seconds one benchmark program may take")
     parser.add_argument("--only", help="comma-separated benchmark programs to run (a partial table)")
+    parser.add_argument("--behind", help="a copy of the book at an earlier layout version: its open, brought "
+                        "forward, is timed as a section of its own")
     parser.add_argument("--reuse", action="store_true",
                         help="write the table from the outputs the last run kept, running nothing")
     args = parser.parse_args()
@@ -516,6 +576,15 @@ def main():
                 "", f"| call | {title} | {beside} | ratio | aim | met? | {note} |",
                 "|---|---:|---:|---:|---|---|---|", *rows]))
 
+    if args.behind or args.reuse or (wanted and "bring_forward" in wanted):
+        forward_started = time.monotonic()
+        body, error = bring_forward(build, None if args.reuse else Path(args.behind).resolve() if args.behind
+                                    else None, results)
+        if error:
+            failures.append(f"bring_forward: {error}")
+        if body:
+            sections.append(("Bringing a kept book forward", "bin/orvo-call", time.monotonic() - forward_started, body))
+
     model, cores, ram = machine()
     run = {"date": date, "minutes": (time.monotonic() - started) / 60, "generated": generated,
            "load_before": load_before, "load_after": load_average(), "min_time": args.min_time,
@@ -562,7 +631,7 @@ def main():
         f"**{tally['met']} met, {tally['**missed**']} missed.**",
     ]
     for area, bench, seconds, body in sections:
-        lines += ["", f"## {area}", "", f"`build/perf/bench/{bench}`, {seconds:.0f} s in all.", *body]
+        lines += ["", f"## {area}", "", f"`build/perf/{bench if '/' in bench else 'bench/' + bench}`, {seconds:.0f} s in all.", *body]
     if failures:
         lines += ["", "## Programs that failed or were skipped", ""] + [f"- {f}" for f in failures]
     untimed = untimed_lists(here)
