@@ -171,4 +171,19 @@ inline std::string StoredRowsDiffer(const StoredRows& refreshed, const StoredRow
     return out;
 }
 
+// The stored tables: what a rebuild of every month of every family writes
+// but the marks. Rebuilds every stored total.
+inline std::vector<std::string> StoredTables(TORVO_BaseDataModule& db) {
+    std::set<std::string> writes;
+    {
+        BookAccess access(db.Connection());
+        if (!MarkEveryMonthOfEveryFamily(db) || !RefreshEveryTotal(db)) return {};
+        writes = access.writes();
+    }
+    std::vector<std::string> stored;
+    for (const std::string& table : writes)
+        if (!table.ends_with("_stale") && !table.starts_with("sqlite_")) stored.push_back(table);
+    return stored;
+}
+
 }  // namespace orvo::testkit

@@ -77,6 +77,19 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
 // of its other totals for a reader of that month.
 bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth);
 
+// A generated document (an accrual's or a commission's) takes a new number
+// when its period is generated again: `renumber` writes the number into
+// its head and lines. The figures it gives stay the same, so the stored
+// rows that keep its number (its expense rows, its accrual ledger's day
+// totals) take the new number in place, and the marks the renumbering set
+// off are dropped, instead of every line's rows being read again and
+// rewritten. When a mark of the document's lines was pending before, its
+// rows are not known to be current: the marks stay for the readers, as
+// for any other write. Runs in the caller's transaction; false when a
+// statement (or `renumber`) fails.
+bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from, const std::string& to,
+                               const std::function<bool()>& renumber);
+
 // The key of a month 'yyyy-mm' in the monthly unit costs (t01a29.months,
 // 'yyyymm').
 std::string UnitCostMonth(const std::string& month);

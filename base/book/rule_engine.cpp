@@ -18,6 +18,7 @@
 
 #include "base/book/clock.h"
 #include "base/book/connection.h"
+#include "base/book/month_totals.h"
 #include "base/book/numbering.h"
 #include "base/book/payable_account.h"
 #include "base/kit/kit.h"
@@ -677,8 +678,11 @@ struct Run {
             // The period's document is generated again under its new
             // number; the lines that come back the same stay as they are.
             const SqlParams renamed{*kept, number};
-            exec(std::string("UPDATE ") + set.heads + " SET djbh = ?2 WHERE djbh = ?1", renamed);
-            exec(std::string("UPDATE ") + set.lines + " SET djbh = ?2 WHERE djbh = ?1", renamed);
+            const bool renumbered = RenumberGeneratedDocument(db, *kept, number, [&] {
+                return db.ExeSQL(std::string("UPDATE ") + set.heads + " SET djbh = ?2 WHERE djbh = ?1", renamed) &&
+                       db.ExeSQL(std::string("UPDATE ") + set.lines + " SET djbh = ?2 WHERE djbh = ?1", renamed);
+            });
+            if (!renumbered) throw EngineError("写入生成的单据失败");
             exec("UPDATE generated_document_sources SET gendjbh = ?2 WHERE gendjbh = ?1", renamed);
             reconcileLines(rule, number, lines);
             // The rule's own columns are written only when they changed, so

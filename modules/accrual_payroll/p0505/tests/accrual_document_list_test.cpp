@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "modules/accrual_payroll/accruals/accrual_testing.h"
+#include "base/module/orvo_global.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 
@@ -177,6 +179,67 @@ TEST_F(RegeneratedPeriodTest, ARegeneratedPeriodTakesTheNextNumberOfItsDay) {
     EXPECT_EQ(count("generated_document_sources", "gendjbh <> 'YTD-20240531-003'"), 0);
     // A listing with nothing marked generates nothing again.
     EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-003 130"}));
+}
+
+// A period generated again under a new number keeps the stored rows of
+// the lines that come back the same, renamed in place: only the lines
+// that changed wait for a rebuild, and the stored totals are then those a
+// rebuild from nothing gives.
+TEST_F(RegeneratedPeriodTest, ARenumberedPeriodRebuildsOnlyTheLinesThatChanged) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = testkit::StoredTables(db);
+    ASSERT_FALSE(stored.empty());
+    saleOf("2024-05-10", "500");
+    saleOf("2024-05-11", "300", "KH-2");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 80"}));
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    ASSERT_EQ(testkit::MarksLeft(db), "");
+    const std::string unchanged = value("SELECT mxguid FROM t05a13 WHERE khdm = 'KH-1'");
+    const std::string changed = value("SELECT mxguid FROM t05a13 WHERE khdm = 'KH-2'");
+    ASSERT_FALSE(unchanged.empty());
+
+    // Another sale of the second customer changes its line alone.
+    saleOf("2024-05-20", "200", "KH-2");
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-002 100"}));
+    EXPECT_EQ(count("expense_lines_stale", "mxguid = ?", {unchanged}), 0) << testkit::MarksLeft(db);
+    EXPECT_EQ(count("expense_lines_stale", "mxguid = ?", {changed}), 1) << testkit::MarksLeft(db);
+    EXPECT_EQ(count("expense_rows", "djbh = 'YTD-20240531-001'"), 0);
+    EXPECT_EQ(count("accrual_day_totals", "djbh = 'YTD-20240531-001'"), 0);
+
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    EXPECT_EQ(testkit::MarksLeft(db), "");
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
+}
+
+// A mark of the period's lines still pending when it is generated again
+// (a change whose rebuild has not run: here a line's stored row left
+// wrong) stays, with every mark the new number sets off: the rows are not
+// known to be current, and the readers rebuild them.
+TEST_F(RegeneratedPeriodTest, ARenumberedPeriodWithALineMarkedKeepsItsMarks) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = testkit::StoredTables(db);
+    saleOf("2024-05-10", "500");
+    saleOf("2024-05-11", "300", "KH-2");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 80"}));
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    const std::string unchanged = value("SELECT mxguid FROM t05a13 WHERE khdm = 'KH-1'");
+    ASSERT_TRUE(exec("UPDATE expense_rows SET je = 999 WHERE mxguid = ?", {unchanged}));
+    ASSERT_TRUE(exec("INSERT INTO expense_lines_stale (djdate, djbh, mxguid) VALUES ('2024-05-31', 'YTD-20240531-001', ?)",
+                     {unchanged}));
+    saleOf("2024-05-20", "200", "KH-2");
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-002 100"}));
+    EXPECT_EQ(count("expense_lines_stale", "djbh = 'YTD-20240531-002' AND mxguid = ?", {unchanged}), 1)
+        << testkit::MarksLeft(db);
+
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    EXPECT_EQ(testkit::MarksLeft(db), "");
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
 }
 
 }  // namespace
