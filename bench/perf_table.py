@@ -475,9 +475,12 @@ def bring_forward(build, behind, results):
         return [], f"orvo-call ended with status {kept['status']}: {text}"
     # The backup runs until the first step's line; each step until the next line that is no step's.
     steps = [(t, line) for t, line in kept["lines"] if line.startswith("升级账簿：第")]
+    def size(b):
+        return f"{b / 1e9:.2f} GB" if b >= 1e9 else f"{b / 1e6:.1f} MB"
+
     rows = []
     if steps:
-        rows.append(f"| the backup before the upgrade ({kept['backup'] / 1e9:.2f} GB kept in BackUP/) | "
+        rows.append(f"| the backup before the upgrade ({size(kept['backup'])} kept in BackUP/) | "
                     f"{steps[0][0]:.1f} s |")
         later = [t for t, line in kept["lines"]]
         for t, line in steps:
@@ -485,8 +488,8 @@ def bring_forward(build, behind, results):
             ends = following[0] if following else kept["seconds"]
             rows.append(f"| {line.split('步', 1)[1].strip()} | {ends - t:.1f} s |")
     rows.append(f"| in all, to the login | {kept['seconds']:.1f} s |")
-    return ["", f"A copy of the book at an earlier layout version ({kept['before'] / 1e9:.2f} GB; "
-            f"{kept['after'] / 1e9:.2f} GB after) opened by `orvo-call --login` in a program folder of its own,",
+    return ["", f"A copy of the book at an earlier layout version ({size(kept['before'])}; "
+            f"{size(kept['after'])} after) opened by `orvo-call --login` in a program folder of its own,",
             "as the program opens it: the backup made before the upgrade, then each upgrade step; load "
             f"{kept['load']} at the end. No aim.", "",
             "| part of the open | time |", "|---|---:|", *rows], None
