@@ -42,9 +42,10 @@ struct TotalsFamily {
     // rows hold those costs (by entity and months).
     bool (*rebuildCosts)(TORVO_BaseDataModule& db, const std::string& month) = nullptr;
     std::vector<const char*> costed = {};
-    // Whether the ledger's rebuild of a month marks the family's month
-    // (else its own triggers mark it), and whether it does so when the
-    // month's change was purchases alone.
+    // Whether the ledger's rebuild of a month or day marks the family's
+    // month (else triggers of its own mark it), and whether the family
+    // reads purchases: a day only purchases changed leaves the others as
+    // they are.
     bool markedByLedger = false;
     bool readsPurchases = false;
     // Whether a ledger's rebuild of one day marks that day only (the rest
