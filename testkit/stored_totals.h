@@ -20,24 +20,19 @@
 #include <vector>
 
 #include "base/book/month_totals.h"
+#include "base/book/totals_families.h"
 #include "common/ascii_case.h"
 #include "data/datamodule.h"
 
 namespace orvo::testkit {
-
-// The analysis families of stored totals.
-inline constexpr AnalysisTotals kEveryFamily[] = {
-    AnalysisTotals::Receivables, AnalysisTotals::Sales,    AnalysisTotals::Profit,
-    AnalysisTotals::Tax,         AnalysisTotals::Payroll,  AnalysisTotals::BoxLots,
-    AnalysisTotals::Expenses,    AnalysisTotals::Purchases, AnalysisTotals::StatementDays};
 
 // The ledger's totals and every family's brought up to date by the refresh
 // calls their readers make, the profit analyses' rate keys of every month
 // with them.
 inline bool RefreshEveryTotal(TORVO_BaseDataModule& db) {
     if (!RefreshMonthTotals(db)) return false;
-    for (const AnalysisTotals family : kEveryFamily)
-        if (!RefreshAnalysisTotals(db, family)) return false;
+    for (const TotalsFamily& family : TotalsFamilies())
+        if (!RefreshAnalysisTotals(db, family.id)) return false;
     return RefreshProfitTotals(db, "", "9999-12");
 }
 
@@ -69,10 +64,20 @@ inline std::string MarksLeft(TORVO_BaseDataModule& db) {
 // month for the families built from its rows) and, for the families marked
 // by triggers of their own, the months the ledger marks.
 inline bool MarkEveryMonthOfEveryFamily(TORVO_BaseDataModule& db) {
-    return db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*')") && RefreshMonthTotals(db) &&
-           db.ExeSQL("INSERT OR IGNORE INTO analysis_totals_stale (family, months) SELECT f.family, s.months "
-                     "FROM analysis_totals_stale s, (SELECT 'boxlots' AS family UNION ALL SELECT 'purchases') f "
-                     "WHERE s.family = 'receivables'");
+    if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*')") || !RefreshMonthTotals(db))
+        return false;
+    // A family the ledger marks by month has every month marked now: the
+    // others take its marks.
+    std::string marked;
+    for (const TotalsFamily& family : TotalsFamilies())
+        if (marked.empty() && family.markedByLedger && !family.marksDays) marked = family.name;
+    for (const TotalsFamily& family : TotalsFamilies())
+        if (!family.markedByLedger &&
+            !db.ExeSQL("INSERT OR IGNORE INTO analysis_totals_stale (family, months) SELECT ?, months "
+                       "FROM analysis_totals_stale WHERE family = ?",
+                       SqlParams{std::string(family.name), marked}))
+            return false;
+    return true;
 }
 
 // Every stored total rebuilt from nothing: the rows of the stored tables

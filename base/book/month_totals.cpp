@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/book/profit_totals.h"
+#include "base/book/totals_families.h"
 #include "common/exact_sum.h"
 #include "common/dataset.h"
 #include "common/json.h"
@@ -128,17 +130,14 @@ constexpr char kAccrualSums[] =
 // money legs are split by the sign of their net amount as the money views
 // split them (an opening by its amount, a dated leg by debit less credit; a
 // leg without a type is in neither).
-// The stored tables keyed by day rather than by month: those rebuilt with
-// the month totals, and every one (the expense rows are a family of their
-// own).
+// The stored tables keyed by day rather than by month rebuilt with the
+// month totals.
 const std::vector<const char*> kMonthDayTables = {"money_day_totals", "accrual_day_totals"};
-const std::vector<const char*> kDayTables = {"money_day_totals", "accrual_day_totals", "expense_rows"};
 
-// Deletes the rows of each day-keyed table of `tables` that `where` (a
-// condition on djdate with `params`) selects.
-bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlParams& params,
-                const std::vector<const char*>& tables = kDayTables) {
-    for (const char* table : tables)
+// Deletes the rows of each of those tables that `where` (a condition on
+// djdate with `params`) selects.
+bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlParams& params) {
+    for (const char* table : kMonthDayTables)
         if (!db.ExeSQL(std::string("DELETE FROM ") + table + " WHERE " + where, params)) return false;
     return true;
 }
@@ -522,26 +521,6 @@ bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month) {
                      SqlParams{month, month + "-01", NextMonth(month) + "-01"});
 }
 
-// The profit analyses' rate keys of a month (profit_rate_months) are
-// marked apart from the month's other profit totals: a period's taxes read
-// them for every month before its end, its totals only for its own months.
-constexpr char kProfitRates[] = "profitrates";
-
-const char* FamilyName(AnalysisTotals family) {
-    switch (family) {
-        case AnalysisTotals::Receivables: return "receivables";
-        case AnalysisTotals::Sales: return "sales";
-        case AnalysisTotals::Profit: return "profit";
-        case AnalysisTotals::Tax: return "tax";
-        case AnalysisTotals::Payroll: return "payroll";
-        case AnalysisTotals::BoxLots: return "boxlots";
-        case AnalysisTotals::Expenses: return "expenses";
-        case AnalysisTotals::Purchases: return "purchases";
-        case AnalysisTotals::StatementDays: return "statementdays";
-    }
-    return "";
-}
-
 // The sales lines of the month [?2, ?3) and the pure-sales rows, as (src,
 // t, kh, sp, zy, sl, je, cm), cm the month 'yyyyMM' whose unit cost applies
 // (?4 the month's own).
@@ -765,7 +744,7 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     // ?5 is the table's name in uncosted_month_totals, ?6 the family's.
     SqlParams params = SalesMonth(month);
     params.emplace_back(std::string());
-    params.emplace_back(FamilyName(AnalysisTotals::Sales));
+    params.emplace_back(FamilyOf(AnalysisTotals::Sales).name);
     const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)";
     for (const SalesTotals& totals : kSalesTotals) {
         const bool pure = std::string(totals.kind) == "pure";
@@ -798,6 +777,141 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     }
     return true;
 }
+
+// A stored table's month: its key, or its date's.
+constexpr char kByMonth[] = "months";
+constexpr char kByDate[] = "substr(djdate, 1, 7)";
+
+// The profit analyses' stored tables, each keyed by month.
+std::vector<FamilyTable> ProfitTables() {
+    std::vector<FamilyTable> tables;
+    for (const profit::MonthTable& t : profit::kMonthTables) tables.push_back({t.table, kByMonth});
+    return tables;
+}
+
+// What the profit analyses' month is built from: the views of the fixed
+// columns, as the form of every row reads them, the vouchers of other
+// income and expenses with their allocations, and the documents the
+// taxes are read from with the unit costs.
+std::vector<const char*> ProfitSources() {
+    static const std::vector<std::pair<std::string, std::string>> fixed =
+        profit::FixedViews(profit::FormOf(profit::Entity::Salesman));
+    std::vector<const char*> sources;
+    for (const auto& [view, column] : fixed) sources.push_back(view.c_str());
+    for (const char* table : {"t05a06", "t05a07", "t05a01", "t05a02", "t05a03", "t03a01", "t03a02", "t03a08", "t03a09",
+                              "t02a01", "t02a02", "t01a29"})
+        sources.push_back(table);
+    return sources;
+}
+
+}  // namespace
+
+const std::vector<TotalsFamily>& TotalsFamilies() {
+    using Db = TORVO_BaseDataModule;
+    using Month = const std::string&;
+    static const std::vector<TotalsFamily> families = {
+        {.id = AnalysisTotals::Receivables,
+         .name = "receivables",
+         .stored = {{"receivable_month_totals", kByMonth}},
+         .sources = {"ShouldCollection"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildReceivables(db, month); },
+         .markedByLedger = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Sales,
+         .name = "sales",
+         .stored = {{"sales_month_totals", kByMonth}, {"pure_month_totals", kByMonth},
+                    {"uncosted_month_totals", kByMonth}},
+         .sources = {"t03a01", "t03a02", "pure_sales_rows", "t01a29"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildSales(db, month); },
+         .rebuildCosts = RebuildSalesCosts,
+         .costed = {"sales_month_totals", "pure_month_totals"},
+         .markedByLedger = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Profit,
+         .name = "profit",
+         .stored = ProfitTables(),
+         .sources = ProfitSources(),
+         .rebuild = [](Db& db, Month month,
+                       Month) { return profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01"); },
+         .rebuildCosts =
+             [](Db& db, Month month) {
+                 return profit::RebuildMonthCosts(db, month, month + "-01", NextMonth(month) + "-01");
+             },
+         .costed = {"profit_month_totals"},
+         .markedByLedger = true,
+         .readsPurchases = true,
+         // The rate keys of a month (profit_rate_months) are marked apart
+         // from its other totals: a period's taxes read them for every
+         // month before its end, its totals only for its own months.
+         .companionMark = "profitrates"},
+        // The tax and salary ledgers keep every day before the openings'
+        // month under it: a month before it is rebuilt as the openings'.
+        {.id = AnalysisTotals::Tax,
+         .name = "tax",
+         .stored = {{"tax_month_totals", kByMonth}},
+         .sources = {"ReceiptInvoice0414"},
+         .rebuild =
+             [](Db& db, Month month, Month) {
+                 return RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "tax_month_totals",
+                                           "kpdwdm", "qcsj", "ReceiptInvoice0414");
+             },
+         .markedByLedger = true,
+         .readsPurchases = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Payroll,
+         .name = "payroll",
+         .stored = {{"payroll_month_totals", kByMonth}},
+         .sources = {"WageSearch0518"},
+         .rebuild =
+             [](Db& db, Month month, Month) {
+                 return RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "payroll_month_totals",
+                                           "zydm", "qcje", "WageSearch0518");
+             },
+         .markedByLedger = true,
+         .readsPurchases = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::BoxLots,
+         .name = "boxlots",
+         .stored = {{"box_lot_day_totals", kByDate}},
+         .sources = {"BoxLotPurchaseLines", "BoxLotTransferLines", "BoxLotSaleLines", "BoxLotAdjustmentLines"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildBoxLots(db, month); },
+         .readsPurchases = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Expenses,
+         .name = "expenses",
+         .stored = {{"expense_rows", kByDate}, {"expense_code_totals", kByMonth}},
+         .ownMarks = {{"expense_lines_stale", kByDate}},
+         .sources = {"GetFytj", "accrued_expense_rows", "commission_expense_rows"},
+         .rebuild = [](Db& db, Month, Month mark) { return RebuildExpenseMark(db, mark); },
+         .markedByLedger = true,
+         .readsPurchases = true,
+         .marksDays = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Purchases,
+         .name = "purchases",
+         .stored = {{"purchase_month_totals", kByMonth}},
+         .sources = {"t02a01", "t02a02"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildPurchases(db, month); },
+         .readsPurchases = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::StatementDays,
+         .name = "statementdays",
+         .stored = {{"receivable_statement_days", kByDate}},
+         .sources = {"ShouldCollection"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildStatementDays(db, month); },
+         .markedByLedger = true,
+         .caughtUpByCostThread = true},
+    };
+    return families;
+}
+
+const TotalsFamily& FamilyOf(AnalysisTotals id) {
+    for (const TotalsFamily& family : TotalsFamilies())
+        if (family.id == id) return family;
+    throw std::logic_error("a family of stored totals without its entry");
+}
+
+namespace {
 
 // A stretch of days the ledger totals are rebuilt for: a whole month, or
 // one day (every time of it). ?1 is the month, [?2, ?3) the days.
@@ -1004,23 +1118,30 @@ bool SumMonth(TORVO_BaseDataModule& db, const std::string& month, bool costsOnly
 }
 
 // A rebuilt month is left marked for every analysis family built from the
-// ledger rows (the box and lot days and the purchases have marks of their
-// own); a day only purchases changed leaves the sales and receivables
-// families, which read none of them, as they are.
+// ledger rows (the others have marks of their own); a day only purchases
+// changed leaves the families that read none of them as they are.
 bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSide) {
-    // The expense rows are rebuilt by the day when a day was: the rest of
-    // their month is as it was.
-    const std::string expenses =
-        days.oneDay() ? (days.linesOnly ? days.first + kLinesMark : days.first) : days.month;
-    return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, f.mark FROM "
-                     "(SELECT 'receivables' AS family, 1 AS sales_side, ?1 AS mark UNION ALL SELECT 'sales', 1, ?1 "
-                     "UNION ALL SELECT 'statementdays', 1, ?1 "
-                     "UNION ALL SELECT 'profit', 0, ?1 UNION ALL SELECT ?4, 0, ?1 "
-                     "UNION ALL SELECT 'tax', 0, ?1 UNION ALL SELECT 'payroll', 0, ?1 "
-                     "UNION ALL SELECT 'expenses', 0, ?3) f "
-                     "WHERE (?2 OR NOT f.sales_side) AND NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
-                     "WHERE s.family = f.family AND s.months IN (?1, f.mark))",
-                     SqlParams{days.month, std::int64_t{salesSide ? 1 : 0}, expenses, std::string(kProfitRates)});
+    // A family marked by day takes the day rebuilt (only the lines of
+    // generated documents when nothing else changed): the rest of its
+    // month is as it was.
+    const std::string day = days.oneDay() ? (days.linesOnly ? days.first + kLinesMark : days.first) : days.month;
+    std::string marks;
+    SqlParams params;
+    const auto add = [&](const char* family, const std::string& mark) {
+        marks += marks.empty() ? "SELECT ? AS family, ? AS mark" : " UNION ALL SELECT ?, ?";
+        params.insert(params.end(), {std::string(family), mark});
+    };
+    for (const TotalsFamily& family : TotalsFamilies()) {
+        if (!family.markedByLedger || (!salesSide && !family.readsPurchases)) continue;
+        add(family.name, family.marksDays ? day : days.month);
+        if (*family.companionMark) add(family.companionMark, days.month);
+    }
+    if (marks.empty()) return true;
+    params.emplace_back(days.month);
+    return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, f.mark FROM (" + marks +
+                         ") f WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
+                         "WHERE s.family = f.family AND s.months IN (?, f.mark))",
+                     params);
 }
 
 // Adds to `months` the months before the days' own month whose days the
@@ -1044,13 +1165,6 @@ bool MarkEarlierMonths(TORVO_BaseDataModule& db, const Days& days, std::set<std:
     return true;
 }
 
-// The analysis families whose totals carry unit costs: a change of a unit
-// cost marks their month and product in cost_stale_products (the book's
-// triggers), and only their cost columns are rebuilt for it.
-bool CarriesCosts(AnalysisTotals family) {
-    return family == AnalysisTotals::Sales || family == AnalysisTotals::Profit;
-}
-
 // The ledger totals of the days rebuilt from the views (a day, or a whole
 // month), the month's totals summed again from its days, and the month left
 // marked for the analyses (without `salesSide`, only those purchases feed).
@@ -1068,7 +1182,7 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide = true) 
     if (earlierDays && !AddEarlierMonths(db, days, earlierMonths)) return false;
     std::string summed;
     if (!DeleteLedgerDays(db, days, false) ||
-        !DeleteDays(db, "djdate >= ? AND djdate < ?", bounds, kMonthDayTables) ||
+        !DeleteDays(db, "djdate >= ? AND djdate < ?", bounds) ||
         !SumGeneratedDocuments(db, range, summed))
         return false;
     const bool apart = !summed.empty();
@@ -1114,60 +1228,24 @@ bool EndTransaction(TORVO_BaseDataModule& db, bool ok) {
 // One month of one family's totals rebuilt and its mark removed (a mark of
 // its costs alone with it), in a transaction of its own; with `costsOnly`
 // only what the unit costs move is rebuilt, and only that mark removed.
-bool RebuildFamilyMonth(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& mark,
+bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& mark,
                         bool costsOnly = false) {
     db.BeginTrans();
-    // The expense rows are marked by the day too (MarkAnalysesStale).
-    const bool day = family == AnalysisTotals::Expenses && (IsDay(mark) || IsLinesMark(mark));
+    const bool day = family.marksDays && (IsDay(mark) || IsLinesMark(mark));
     const std::string month = day ? mark.substr(0, 7) : mark;
     bool ok = !IsMonth(month);
-    if (!ok && costsOnly) {
-        ok = family == AnalysisTotals::Sales
-                 ? RebuildSalesCosts(db, month)
-                 : profit::RebuildMonthCosts(db, month, month + "-01", NextMonth(month) + "-01");
-    } else if (!ok) {
-        switch (family) {
-            case AnalysisTotals::Receivables: ok = RebuildReceivables(db, month); break;
-            case AnalysisTotals::Sales: ok = RebuildSales(db, month); break;
-            // These keep every day before the openings' month under it: a
-            // month before it is rebuilt as the openings' month.
-            case AnalysisTotals::Tax:
-                ok = RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "tax_month_totals", "kpdwdm",
-                                        "qcsj", "ReceiptInvoice0414");
-                break;
-            case AnalysisTotals::Payroll:
-                ok = RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "payroll_month_totals", "zydm",
-                                        "qcje", "WageSearch0518");
-                break;
-            case AnalysisTotals::Profit:
-                ok = profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01");
-                break;
-            case AnalysisTotals::BoxLots: ok = RebuildBoxLots(db, month); break;
-            case AnalysisTotals::Expenses: ok = RebuildExpenseMark(db, mark); break;
-            case AnalysisTotals::Purchases: ok = RebuildPurchases(db, month); break;
-            case AnalysisTotals::StatementDays: ok = RebuildStatementDays(db, month); break;
-        }
-    }
+    if (!ok) ok = costsOnly ? family.rebuildCosts(db, month) : family.rebuild(db, month, mark);
     // A month's rebuild takes the marks of its days with it; a mark that
     // names no month (an empty date an older book kept) takes only itself.
-    const SqlParams marked{std::string(FamilyName(family)), mark};
+    const SqlParams marked{std::string(family.name), mark};
     const std::string taken = IsMonth(month) ? "(months = ?2 OR (months > ?2 AND months < ?2 || '~'))" : "months = ?2";
     ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ?1 AND " + taken, marked)) &&
-         (!CarriesCosts(family) ||
+         (!family.carriesCosts() ||
           db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked)) &&
-         (family != AnalysisTotals::Profit || costsOnly ||
+         (!*family.companionMark || costsOnly ||
           db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
-                    SqlParams{std::string(kProfitRates), mark}));
+                    SqlParams{std::string(family.companionMark), mark}));
     return EndTransaction(db, ok);
-}
-
-// Deletes the profit analyses' totals of the months without a mark.
-bool DeleteProfitMonthsOutside(TORVO_BaseDataModule& db) {
-    for (const profit::MonthTable& t : profit::kMonthTables)
-        if (!db.ExeSQL(std::string("DELETE FROM ") + t.table +
-                       " WHERE months NOT IN (SELECT months FROM month_totals_stale)"))
-            return false;
-    return true;
 }
 
 // The dates of the documents the ledger's views read, each an expression
@@ -1228,7 +1306,16 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     if (!AddMonthsOfDocuments(db, months)) return false;
     for (const std::string& month : months)
         if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES (?)", SqlParams{month})) return false;
-    // Totals of the other months hold no row any more.
+    // Totals of the other months hold no row any more: the ledger's, and
+    // those of every family the ledger's rebuild marks.
+    const std::string outside = " NOT IN (SELECT months FROM month_totals_stale)";
+    for (const TotalsFamily& family : TotalsFamilies()) {
+        if (!family.markedByLedger) continue;
+        for (const auto* tables : {&family.stored, &family.ownMarks})
+            for (const FamilyTable& table : *tables)
+                if (!db.ExeSQL(std::string("DELETE FROM ") + table.name + " WHERE " + table.monthOf + outside))
+                    return false;
+    }
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM pl_day_totals WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
@@ -1236,18 +1323,6 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
            db.ExeSQL("DELETE FROM sales_cost_quantities "
                      "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
            DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
-           db.ExeSQL("DELETE FROM expense_code_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM expense_lines_stale "
-                     "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM receivable_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM receivable_statement_days "
-                     "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM tax_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM payroll_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           DeleteProfitMonthsOutside(db) &&
-           db.ExeSQL("DELETE FROM sales_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM pure_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM uncosted_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
            db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
 }
 
@@ -1365,27 +1440,31 @@ std::string LedgerMarkedIn(const std::string& first, const std::string& last) {
 // rebuilt a month at a time. A mark whose month holds nothing yet is not
 // lost: the rebuild that brings its first row values it at the costs of
 // then.
-constexpr const char* kIdleCostMarks[] = {
+constexpr char kIdleLedgerCostMarks[] =
     "month_costs_stale WHERE NOT EXISTS (SELECT 1 FROM sales_cost_quantities q WHERE q.djdate >= months "
     "AND q.djdate < months || '~') AND NOT EXISTS (SELECT 1 FROM pl_day_totals d WHERE d.djdate >= months "
     "AND d.djdate < months || '~' AND d.costs = 1) AND NOT EXISTS (SELECT 1 FROM bs_day_totals d "
-    "WHERE d.djdate >= months AND d.djdate < months || '~' AND d.costs = 1)",
-    "cost_stale_products WHERE family = 'sales' AND NOT EXISTS (SELECT 1 FROM sales_month_totals t "
-    "WHERE t.entity IN ('khdm', 'spdm', 'zydm') AND t.months = cost_stale_products.months) AND NOT EXISTS "
-    "(SELECT 1 FROM pure_month_totals t WHERE t.entity IN ('khdm', 'spdm', 'zydm') "
-    "AND t.months = cost_stale_products.months)",
-    "cost_stale_products WHERE family = 'profit' AND NOT EXISTS (SELECT 1 FROM profit_month_totals t "
-    "WHERE t.entity IN ('khdm', 'spdm', 'zydm') AND t.months = cost_stale_products.months)"};
-enum IdleCostMarksOf { kLedgerCosts, kSalesCosts, kProfitCosts };
+    "WHERE d.djdate >= months AND d.djdate < months || '~' AND d.costs = 1)";
 
-// Drops the idle cost marks of `of` (the write lock is taken only when
-// there are some). False when a statement fails.
-bool DropIdleCostMarks(TORVO_BaseDataModule& db, IdleCostMarksOf of) {
-    const std::string marks = kIdleCostMarks[of];
+// Drops the idle cost marks `marks` (a table and condition, with `params`)
+// selects (the write lock is taken only when there are some). False when a
+// statement fails.
+bool DropIdleCostMarks(TORVO_BaseDataModule& db, const std::string& marks, const SqlParams& params = {}) {
     DataSet idle;
-    const int found = db.ExeSQL(idle, "SELECT 1 FROM " + marks + " LIMIT 1");
+    const int found = db.ExeSQL(idle, "SELECT 1 FROM " + marks + " LIMIT 1", params);
     if (found < 0) return false;
-    return found == 0 || db.ExeSQL("DELETE FROM " + marks);
+    return found == 0 || db.ExeSQL("DELETE FROM " + marks, params);
+}
+
+// Those of a family carrying costs: the months none of its costed tables
+// holds a row of (every entity named, so that the index led by the entity
+// finds them).
+bool DropIdleCostMarks(TORVO_BaseDataModule& db, const TotalsFamily& family) {
+    std::string marks = "cost_stale_products WHERE family = ?";
+    for (const char* table : family.costed)
+        marks += std::string(" AND NOT EXISTS (SELECT 1 FROM ") + table +
+                 " t WHERE t.entity IN ('khdm', 'spdm', 'zydm') AND t.months = cost_stale_products.months)";
+    return DropIdleCostMarks(db, marks, SqlParams{std::string(family.name)});
 }
 
 // The refresh of the ledger's totals; without `costLegs` the months marked
@@ -1393,7 +1472,7 @@ bool DropIdleCostMarks(TORVO_BaseDataModule& db, IdleCostMarksOf of) {
 // analysis family reads and marks no family, so a family's reader leaves
 // it to the ledger's readers.
 bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
-    if (costLegs && !DropIdleCostMarks(db, kLedgerCosts)) return false;
+    if (costLegs && !DropIdleCostMarks(db, kIdleLedgerCostMarks)) return false;
     // Month by month, each in a short transaction of its own, so that a
     // refresh after a back-dated change over many months never holds the
     // book's write lock for long; the marks are read again each time, as
@@ -1442,17 +1521,14 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family) {
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
                            const std::string& lastMonth) {
     const ReaderTurn turn(db);
-    // The box and lot days and the purchases are marked by triggers of
-    // their own, not by the rebuild of the months above.
-    if (family != AnalysisTotals::BoxLots && family != AnalysisTotals::Purchases &&
-        !RefreshLedgerFor(db, firstMonth, lastMonth))
-        return false;
-    if (CarriesCosts(family) &&
-        !DropIdleCostMarks(db, family == AnalysisTotals::Sales ? kSalesCosts : kProfitCosts))
-        return false;
+    const TotalsFamily& totals = FamilyOf(family);
+    // A family marked by triggers of its own is not marked by the rebuild
+    // of the months above.
+    if (totals.markedByLedger && !RefreshLedgerFor(db, firstMonth, lastMonth)) return false;
+    if (totals.carriesCosts() && !DropIdleCostMarks(db, totals)) return false;
     // The months rebuilt whole first (which takes their cost marks too),
     // then the months where only some products' unit costs changed.
-    const std::string costMarks = CarriesCosts(family)
+    const std::string costMarks = totals.carriesCosts()
                                       ? " UNION ALL SELECT months, 1 FROM cost_stale_products WHERE family = ?1"
                                       : "";
     return RebuildEachMark(db,
@@ -1460,8 +1536,8 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
                            "WHERE family = ?1" + costMarks +
                            ") WHERE substr(months, 1, 7) >= ?2 AND substr(months, 1, 7) <= ?3 "
                            "ORDER BY costs, months LIMIT 1",
-                           SqlParams{std::string(FamilyName(family)), firstMonth, lastMonth}, [&](DataSet& stale) {
-                               return RebuildFamilyMonth(db, family, stale.field("months").asString(),
+                           SqlParams{std::string(totals.name), firstMonth, lastMonth}, [&](DataSet& stale) {
+                               return RebuildFamilyMonth(db, totals, stale.field("months").asString(),
                                                          stale.field("costs").asInteger() != 0);
                            });
 }
@@ -1506,8 +1582,9 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
     // the readers: the ledger's rebuild of those days comes first, and it
     // marks the month whole for the families.
     const std::string noLedgerMark = " AND NOT " + LedgerMarkedIn("c.months", "c.months");
-    for (const IdleCostMarksOf of : {kLedgerCosts, kSalesCosts, kProfitCosts})
-        if (!DropIdleCostMarks(db, of)) return false;
+    if (!DropIdleCostMarks(db, kIdleLedgerCostMarks)) return false;
+    for (const TotalsFamily& family : TotalsFamilies())
+        if (family.carriesCosts() && !DropIdleCostMarks(db, family)) return false;
     // The ledger's months marked for their unit costs and nothing else.
     if (!RebuildEachMark(
             db, "SELECT months FROM month_costs_stale c WHERE 1" + noLedgerMark + " ORDER BY months LIMIT 1", {},
@@ -1515,13 +1592,14 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
         return false;
     // The families' months whose products' unit costs changed, but those
     // marked to be rebuilt whole, which takes their cost marks with it.
-    for (const AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit})
-        if (!RebuildEachMark(
+    for (const TotalsFamily& family : TotalsFamilies())
+        if (family.carriesCosts() &&
+            !RebuildEachMark(
                 db,
                 "SELECT months FROM cost_stale_products c WHERE family = ?1 AND NOT EXISTS (SELECT 1 FROM "
                 "analysis_totals_stale s WHERE s.family = ?1 AND s.months = c.months)" + noLedgerMark +
                     " ORDER BY months LIMIT 1",
-                SqlParams{std::string(FamilyName(family))},
+                SqlParams{std::string(family.name)},
                 [&](DataSet& stale) { return RebuildFamilyMonth(db, family, stale.field("months").asString(), true); },
                 goOn))
             return false;
@@ -1536,17 +1614,18 @@ bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth
         return false;
     // The months rebuilt whole took their rate keys' marks; the months
     // before the period have their rate keys rebuilt alone.
+    const std::string rates = FamilyOf(AnalysisTotals::Profit).companionMark;
     return RebuildEachMark(db,
                            "SELECT months FROM analysis_totals_stale WHERE family = ? AND months <= ? "
                            "ORDER BY months LIMIT 1",
-                           SqlParams{std::string(kProfitRates), lastMonth}, [&](DataSet& stale) {
+                           SqlParams{rates, lastMonth}, [&](DataSet& stale) {
                                const std::string month = stale.field("months").asString();
                                db.BeginTrans();
                                return EndTransaction(
                                    db, (!IsMonth(month) || profit::RebuildMonthRates(db, month, month + "-01",
                                                                                      NextMonth(month) + "-01")) &&
                                            db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
-                                                     SqlParams{std::string(kProfitRates), month}));
+                                                     SqlParams{rates, month}));
                            });
 }
 

@@ -7,6 +7,7 @@
 #include "base/book/clock.h"
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
+#include "base/book/totals_families.h"
 #include "base/module/orvo_global.h"
 #include "common/log.h"
 #include "data/datamodule.h"
@@ -227,11 +228,10 @@ void CostThread::catchUp(bool afterRun) {
 bool CostThread::refreshStoredTotals(const std::function<bool()>& goOn) {
     TORVO_BaseDataModule& db = connection();
     if (!RefreshMonthTotals(db)) return false;
-    for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Tax,
-                                  AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses,
-                                  AnalysisTotals::Purchases, AnalysisTotals::StatementDays}) {
+    for (const TotalsFamily& family : TotalsFamilies()) {
+        if (!family.caughtUpByCostThread) continue;
         if (!goOn()) return true;
-        if (!RefreshAnalysisTotals(db, family)) return false;
+        if (!RefreshAnalysisTotals(db, family.id)) return false;
     }
     if (!goOn()) return true;
     // The profit analyses' months and rate keys before this month: what a

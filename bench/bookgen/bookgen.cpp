@@ -8,6 +8,7 @@
 #include "base/book/clock.h"
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
+#include "base/book/totals_families.h"
 #include "base/kit/basedata.h"
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
@@ -210,11 +211,8 @@ FillSummary FillBook(TORVO_BaseDataModule& db, const BookSpec& spec, const std::
     // build them, so that timings on the book measure a book in use.
     step("monthly totals", [&] {
         if (!RefreshMonthTotals(db)) throw std::runtime_error("the monthly totals could not be built");
-        for (const auto family :
-             {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit, AnalysisTotals::Tax,
-              AnalysisTotals::Payroll, AnalysisTotals::BoxLots, AnalysisTotals::Expenses, AnalysisTotals::Purchases,
-              AnalysisTotals::StatementDays})
-            if (!RefreshAnalysisTotals(db, family)) throw std::runtime_error("the monthly totals could not be built");
+        for (const TotalsFamily& family : TotalsFamilies())
+            if (!RefreshAnalysisTotals(db, family.id)) throw std::runtime_error("the monthly totals could not be built");
         return std::int64_t{0};
     });
     summary.seconds = since(start);

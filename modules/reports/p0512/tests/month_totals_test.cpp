@@ -13,6 +13,7 @@
 
 #include "base/book/clock.h"
 #include "base/book/month_totals.h"
+#include "base/book/totals_families.h"
 #include "base/module/orvo_global.h"
 #include "data/book_turns.h"
 #include "testkit/cost_thread_run.h"
@@ -30,11 +31,8 @@ protected:
     // a later write's.
     void buildEveryFamily() {
         sheet("2024-12-31");
-        for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::Sales, AnalysisTotals::Profit,
-                                      AnalysisTotals::Tax, AnalysisTotals::Payroll, AnalysisTotals::Expenses,
-                                      AnalysisTotals::BoxLots, AnalysisTotals::Purchases,
-                                      AnalysisTotals::StatementDays})
-            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+        for (const TotalsFamily& family : TotalsFamilies())
+            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family.id)) << family.name;
         ASSERT_EQ(count("analysis_totals_stale"), 0);
     }
 

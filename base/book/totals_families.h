@@ -1,0 +1,70 @@
+// The families of stored totals the analyses read, each declared once
+// here: what marks it stale, what it stores, what it is built from and how
+// a month of it is rebuilt. The refreshes (month_totals.h), the cost
+// thread, the book generator and the tests walk this table; a new family
+// is one entry and its rebuild.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/book/month_totals.h"
+
+namespace orvo {
+
+// A table a family keeps, and the SQL that gives a row's month 'yyyy-mm'
+// (its months key, or the month of its date).
+struct FamilyTable {
+    const char* name;
+    const char* monthOf;
+};
+
+struct TotalsFamily {
+    AnalysisTotals id;
+    // Its key in the marks: analysis_totals_stale (family, months) holds
+    // its stale months ('yyyy-mm', or days for a family marked by day),
+    // cost_stale_products the products whose unit costs moved in a month.
+    const char* name;
+    // The tables its rebuild writes.
+    std::vector<FamilyTable> stored;
+    // Marks of its own kept beside its months' (by day), which its rebuild
+    // takes.
+    std::vector<FamilyTable> ownMarks = {};
+    // The views and tables its rebuild reads the rows from.
+    std::vector<const char*> sources;
+    // Rebuilds a month 'yyyy-mm' from the sources; `mark` is the mark
+    // taken (the month, or a day of it for a family marked by day). False
+    // when a statement fails.
+    bool (*rebuild)(TORVO_BaseDataModule& db, const std::string& month, const std::string& mark);
+    // For a family whose totals carry unit costs (null for the others):
+    // rebuilds only what the changed unit costs of some products
+    // (cost_stale_products) move in a month, and the stored tables whose
+    // rows hold those costs (by entity and months).
+    bool (*rebuildCosts)(TORVO_BaseDataModule& db, const std::string& month) = nullptr;
+    std::vector<const char*> costed = {};
+    // Whether the ledger's rebuild of a month or day marks the family's
+    // month (else triggers of its own mark it), and whether the family
+    // reads purchases: a day only purchases changed leaves the others as
+    // they are.
+    bool markedByLedger = false;
+    bool readsPurchases = false;
+    // Whether a ledger's rebuild of one day marks that day only (the rest
+    // of the month is as it was).
+    bool marksDays = false;
+    // Whether the cost thread brings every month of it up to date after
+    // the saves (the profit analyses' month still running is left to its
+    // readers: RefreshProfitTotals up to the month before).
+    bool caughtUpByCostThread = false;
+    // A mark of another name the ledger sets with the family's month and
+    // the family's rebuild of the month takes ("" for none): the profit
+    // analyses' rate keys, which a period reads for every earlier month.
+    const char* companionMark = "";
+
+    bool carriesCosts() const { return rebuildCosts != nullptr; }
+};
+
+// Every family, in the order the refreshes take them.
+const std::vector<TotalsFamily>& TotalsFamilies();
+const TotalsFamily& FamilyOf(AnalysisTotals id);
+
+}  // namespace orvo

@@ -1,0 +1,142 @@
+// The table of stored totals families says what each family's rebuild
+// does: the book wipes the months outside its documents from the tables a
+// family declares, and the test kit deletes them to rebuild from nothing,
+// so a table the rebuild writes and its entry leaves out keeps rows no
+// refresh takes back.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/book/totals_families.h"
+#include "base/module/orvo_global.h"
+#include "common/ascii_case.h"
+#include "testkit/report_book.h"
+#include "testkit/stored_totals.h"
+
+using namespace orvo;
+
+namespace {
+
+class TotalsFamilies : public testkit::ReportBook {
+protected:
+    TotalsFamilies() : ReportBook("Tp0512", {}) {}
+
+    // The unit costs deleted, so that the sales' quantities are stored
+    // uncosted too: every stored table then holds rows.
+    void SetUp() override {
+        ReportBook::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(exec("DELETE FROM t01a29"));
+    }
+
+    static std::set<std::string> Names(const std::vector<FamilyTable>& tables) {
+        std::set<std::string> names;
+        for (const FamilyTable& table : tables) names.insert(LowerAscii(table.name));
+        return names;
+    }
+};
+
+// Each family's rebuild of every month, from empty tables, seen by SQLite's
+// authorizer: it writes no table but those its entry names (and marks),
+// touches every one of them, and reads its sources.
+TEST_F(TotalsFamilies, EachRebuildWritesItsStoredTablesAndReadsItsSources) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    ASSERT_TRUE(testkit::MarkEveryMonthOfEveryFamily(db));
+    for (const TotalsFamily& family : orvo::TotalsFamilies()) {
+        SCOPED_TRACE(family.name);
+        const std::set<std::string> stored = Names(family.stored);
+        for (const std::string& table : stored) ASSERT_TRUE(exec("DELETE FROM " + table));
+        std::set<std::string> written, markWrites, read;
+        const auto refreshSeen = [&] {
+            testkit::BookAccess access(db.Connection());
+            const bool refreshed = RefreshAnalysisTotals(db, family.id);
+            for (const std::string& table : access.writes())
+                if (!table.starts_with("sqlite_"))
+                    (table.find("_stale") != std::string::npos ? markWrites : written).insert(table);
+            for (const auto& [table, column] : access.reads()) read.insert(table);
+            return refreshed;
+        };
+        ASSERT_TRUE(refreshSeen());
+        // A family marked by day also takes a day whose change is lines of
+        // generated documents alone, read line by line: the accrual of
+        // 2024-01-31, marked as its save marks it, the ledger's day rebuilt.
+        if (family.marksDays) {
+            ASSERT_TRUE(exec("INSERT INTO expense_lines_stale (djdate, djbh, mxguid) "
+                             "VALUES ('2024-01-31', 'YT-1', '')"));
+            ASSERT_TRUE(RefreshMonthTotals(db));
+            ASSERT_EQ(count("analysis_totals_stale", "family = ? AND months = '2024-01-31+'",
+                            {std::string(family.name)}),
+                      1);
+            ASSERT_TRUE(refreshSeen());
+        }
+        std::set<std::string> undeclared;
+        for (const std::string& table : written)
+            if (!stored.count(table)) undeclared.insert(table);
+        EXPECT_TRUE(undeclared.empty()) << "written, not in the entry: " << ::testing::PrintToString(undeclared);
+        for (const std::string& table : stored)
+            EXPECT_TRUE(written.count(table) || read.count(table)) << table << " in the entry, never reached";
+        for (const std::string& marks : Names(family.ownMarks))
+            EXPECT_TRUE(markWrites.count(marks)) << marks << " in the entry, never taken";
+        for (const char* source : family.sources)
+            EXPECT_TRUE(read.count(LowerAscii(source))) << source << " in the entry, never read";
+        for (const char* table : family.costed)
+            EXPECT_TRUE(stored.count(LowerAscii(table))) << table << " carries costs, but is not stored";
+    }
+}
+
+// The mark of every month (an upgrade's, a restore's) wipes the months no
+// document has from every stored table but those of the families marked
+// by triggers of their own, whose months stay until a write marks them: a
+// row a kept book holds there, of documents since moved by a tool, is
+// marked by nothing and would stay in the totals. The tables are those a
+// rebuild from nothing writes, whatever the families declare.
+TEST_F(TotalsFamilies, EveryMonthMarkedWipesTheMonthsNoDocumentHas) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    std::set<std::string> stored;
+    {
+        testkit::BookAccess access(db.Connection());
+        ASSERT_TRUE(testkit::MarkEveryMonthOfEveryFamily(db));
+        ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+        for (const std::string& table : access.writes())
+            if (table.find("_stale") == std::string::npos && !table.starts_with("sqlite_")) stored.insert(table);
+    }
+    std::set<std::string> keptMonths;
+    for (const TotalsFamily& family : orvo::TotalsFamilies())
+        if (!family.markedByLedger) keptMonths.merge(Names(family.stored));
+    // A row in 1990-05 in each: its month or date there, every other text
+    // 'x' and every other number 0.
+    std::map<std::string, std::string> monthOf;
+    for (const std::string& table : stored) {
+        DataSet columns = rows("SELECT name, upper(type) AS type FROM pragma_table_info(?)", {table});
+        std::string names, marks;
+        SqlParams values;
+        for (columns.first(); !columns.eof(); columns.next()) {
+            const std::string name = columns.field("name").asString(), type = columns.field("type").asString();
+            names += (names.empty() ? "" : ", ") + name;
+            marks += marks.empty() ? "?" : ", ?";
+            if (name == "months") {
+                values.emplace_back(std::string("1990-05"));
+                monthOf[table] = "months";
+            } else if (name == "djdate") {
+                values.emplace_back(std::string("1990-05-03"));
+                monthOf[table] = "substr(djdate, 1, 7)";
+            } else if (type.find("INT") != std::string::npos || type.find("REAL") != std::string::npos) {
+                values.emplace_back(0.0);
+            } else {
+                values.emplace_back(std::string("x"));
+            }
+        }
+        ASSERT_TRUE(monthOf.count(table)) << table << " has neither a month nor a date";
+        ASSERT_TRUE(exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", values));
+    }
+    ASSERT_TRUE(exec("INSERT INTO month_totals_stale (months) VALUES ('*')"));
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    for (const auto& [table, month] : monthOf)
+        EXPECT_EQ(count(table, month + " = '1990-05'"), keptMonths.count(table) ? 1 : 0) << table;
+    EXPECT_EQ(testkit::MarksLeft(db), "");
+}
+
+}  // namespace
