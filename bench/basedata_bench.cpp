@@ -392,16 +392,8 @@ std::int64_t pageOf(std::int64_t which) {
 void BM_NamePage_Dispatch(benchmark::State& state, std::int64_t which) {
     const std::string request = R"({"page":)" + std::to_string(pageOf(which)) + R"(,"Rows":)" +
                                 std::to_string(kPageRows) + R"(,"sortfield":"a3","orderby":"asc"})";
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string reply = call("Tkhxx", "GetList", request);
-        bytes = reply.size();
-        if (!succeeded(reply)) {
-            state.SkipWithError(("GetList answered: " + reply.substr(0, 300)).c_str());
-            break;
-        }
-    }
-    state.SetLabel("page " + std::to_string(pageOf(which)) + ", " + std::to_string(bytes) + " bytes");
+    const std::string reply = benchkit::TimeCalls(state, "Tkhxx", "GetList", request);
+    state.SetLabel("page " + std::to_string(pageOf(which)) + ", " + std::to_string(reply.size()) + " bytes");
 }
 
 // The count, the page's keys along the sort index from the nearer end, and

@@ -4,7 +4,8 @@
 //   - the open items of the customer with the most receivable items (the
 //     receipt document's GetList "cztype" "1", Tp020301) against the items
 //     of the customer's sales lines, adjustments and openings, each less
-//     what every receipt allocated to it, read whole;
+//     what every receipt allocated to it (found by the item's document and
+//     key), read whole;
 //   - one page of 20 rows of the receipt list over the busiest year ordered
 //     by customer name (Tp0203 GetList), first, middle and last page,
 //     against the list's reading: the count and sums query over the
@@ -84,19 +85,16 @@ void BM_OpenItems_Bare(benchmark::State& state) {
     sqlite3* db = ORVO_BaseDB->Connection();
     Statement items(
         db,
-        "SELECT i.*, t.djname, i.xsje - ifnull(r.ysk, 0) AS wsk FROM ("
+        "WITH i AS MATERIALIZED (SELECT u.*, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r "
+        "WHERE r.xsdjbh = u.xsdjbh AND r.xsmxguid = u.k) AS ysk FROM ("
         "SELECT a.djbh AS xsdjbh, a.djtypebh AS t, a.djdate AS d, b.mxguid AS k, a.khdm, b.zydm, b.spdm, b.a1 AS q, "
         "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS xsje, ifnull(b.a2, 0) AS dj FROM t03a01 a JOIN t03a02 b "
         "ON b.djbh = a.djbh WHERE a.khdm = ?1 AND a.djtypebh <> '203' "
         "UNION ALL SELECT djbh, djtypebh, djdate, mxguid, khdm, zydm, spdm, a2, "
         "CASE WHEN djtypebh = '302' THEN -a3 ELSE a3 END, 0 FROM t03a07 WHERE khdm = ?1 "
-        "UNION ALL SELECT djbh, djtypebh, a6, jldm, khdm, zydm, spdm, a5, a4 * a5, a4 FROM t01a18 WHERE khdm = ?1) i "
-        "JOIN t01a24 t ON t.djtypebh = i.t "
-        "LEFT JOIN (SELECT xsdjbh, xsmxguid, total(a2) + total(a3) AS ysk FROM t03a05 "
-        "WHERE xsmxguid IN (SELECT b.mxguid FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh WHERE a.khdm = ?1 "
-        "UNION ALL SELECT mxguid FROM t03a07 WHERE khdm = ?1 UNION ALL SELECT jldm FROM t01a18 WHERE khdm = ?1) "
-        "GROUP BY xsdjbh, xsmxguid) r ON r.xsdjbh = i.xsdjbh AND r.xsmxguid = i.k "
-        "WHERE abs(i.xsje - ifnull(r.ysk, 0)) > 0.000001 ORDER BY i.d");
+        "UNION ALL SELECT djbh, djtypebh, a6, jldm, khdm, zydm, spdm, a5, a4 * a5, a4 FROM t01a18 WHERE khdm = ?1) u) "
+        "SELECT i.*, t.djname, i.xsje - i.ysk AS wsk FROM i JOIN t01a24 t ON t.djtypebh = i.t "
+        "WHERE abs(i.xsje - i.ysk) > 0.000001 ORDER BY i.d");
     std::size_t bytes = 0;
     std::int64_t open = 0;
     for (auto _ : state) try {

@@ -102,6 +102,29 @@ void writeString(std::string& out, std::string_view s, Form form) {
     out += '"';
 }
 
+// The length of what writeString writes for s in the form, found the same
+// way without writing it.
+std::size_t writtenStringSize(std::string_view s, Form form) {
+    std::size_t n = 2;  // the quotes
+    if (form == Form::Reading) {
+        for (const char c : s) n += kPlain.reading[static_cast<unsigned char>(c)] ? 1 : c == 0 ? 6 : 2;
+        return n;
+    }
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t run = plainRun(s, i, kPlain.reply);
+        n += run;
+        i += run;
+        if (i == s.size()) break;
+        const char32_t cp = DecodeUtf8(s, i);
+        switch (cp) {
+            case '"': case '\\': case '/': case '\b': case '\t': case '\n': case '\f': case '\r': n += 2; continue;
+            default: break;
+        }
+        n += cp >= 0x20 && cp <= 0x7F ? 1 : cp >= 0x10000 ? 12 : 6;
+    }
+    return n;
+}
+
 void appendInteger(std::string& out, std::int64_t v) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -135,6 +158,38 @@ void writeDouble(std::string& out, double v) {
 class JsonWriter {
 public:
     explicit JsonWriter(Form form) : form_(form) {}
+
+    // The length of what write writes for v. A long reply is written into
+    // room of this size taken at once: grown step by step, each step copies
+    // what was written into fresh memory, which took most of a long list's
+    // time.
+    std::size_t writtenSize(const Json& v) const {
+        switch (v.type_) {
+            case Json::Type::Null: return 4;
+            case Json::Type::Boolean: return v.int_ ? 4 : 5;
+            case Json::Type::Integer: {
+                char buf[24];
+                return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v.int_).ptr - buf);
+            }
+            case Json::Type::Double: {
+                std::string number;
+                writeDouble(number, v.double_);
+                return number.size();
+            }
+            case Json::Type::String: return writtenStringSize(v.text_, form_);
+            case Json::Type::Array: {
+                std::size_t n = 2 + (v.items_.empty() ? 0 : v.items_.size() - 1);
+                for (const Json& item : v.items_) n += writtenSize(item);
+                return n;
+            }
+            case Json::Type::Object: {
+                std::size_t n = 2 + (v.members_.empty() ? 0 : v.members_.size() - 1);
+                for (const auto& [name, value] : v.members_) n += writtenStringSize(name, form_) + 1 + writtenSize(value);
+                return n;
+            }
+        }
+        return 0;
+    }
 
     void write(std::string& out, const Json& v) {
         switch (v.type_) {
@@ -284,8 +339,10 @@ std::uint32_t Json::nameHash(std::string_view utf8Name) {
 }
 
 std::string Json::dump() const {
+    JsonWriter writer(Form::Reply);
     std::string out;
-    JsonWriter(Form::Reply).write(out, *this);
+    out.reserve(writer.writtenSize(*this));
+    writer.write(out, *this);
     return out;
 }
 

@@ -1,4 +1,4 @@
--- The book's layout at version 22, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 23, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1685,7 +1685,7 @@ CREATE INDEX t03a05_djbh ON t03a05 (djbh, xsmxguid, xsdjbh, a2, a3);
 
 CREATE UNIQUE INDEX t03a05_mxguid ON t03a05 (mxguid);
 
-CREATE INDEX t03a05_xsdjbh ON t03a05 (xsdjbh, a2, a3);
+CREATE INDEX t03a05_xsdjbh ON t03a05 (xsdjbh, xsmxguid, a2, a3);
 
 CREATE INDEX t03a05_xsmxguid ON t03a05 (xsmxguid);
 

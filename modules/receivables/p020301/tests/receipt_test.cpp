@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modules/receivables/p020301/tests/receivables_book.h"
+#include "testkit/plan_watch.h"
 
 using namespace orvo;
 using namespace orvo::receivablestest;
@@ -94,6 +95,24 @@ TEST_F(ReceiptTest, OpenAmountsFollowEveryReceiptToTheCent) {
     const std::string item = value("SELECT mxguid FROM t03a02 WHERE djbh = ?", {s4});
     savedReceipt("2024-04-02", "KH-C", {{s4, "201", item, "0.3"}});
     EXPECT_TRUE(openItems("KH-C").empty());
+}
+
+TEST_F(ReceiptTest, EachOpenItemReadsOnlyItsOwnAllocations) {
+    // What an item received is summed from the index entries of its own
+    // document and key: read by its document alone, each item of a long
+    // sales document would walk the allocation rows of every line of it.
+    savedReceipt("2024-03-01", "KH-A", {{s1, "201", s1a, "5"}, {s1, "201", s1b, "7"}});
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+    EXPECT_EQ(openItems("KH-A")[s1a], 15);
+    EXPECT_EQ(openItems("KH-A")[s1b], 13);
+    const auto plans = watch.plansReading({"t03a05"});
+    ASSERT_FALSE(plans.empty());
+    for (const auto& plan : plans) {
+        bool byItem = false;
+        for (const auto& step : plan.steps)
+            byItem = byItem || step.find("COVERING INDEX t03a05_xsdjbh (xsdjbh=? AND xsmxguid=?)") != std::string::npos;
+        EXPECT_TRUE(byItem) << plan.text();
+    }
 }
 
 TEST_F(ReceiptTest, AReceiptSavedEditedAndDeletedMovesTheOpenItemsAndTheSalesList) {
