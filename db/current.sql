@@ -1,4 +1,4 @@
--- The book's layout at version 23, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 24, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1407,15 +1407,15 @@ CREATE INDEX bs_month_totals_months ON bs_month_totals (months, bh);
 
 CREATE INDEX expense_code_totals_months ON expense_code_totals (entity, months, code, n, je, je_low);
 
-CREATE INDEX expense_rows_djdate ON expense_rows (djdate, je, djbh, khdm, mxguid, kmdm, spdm, zydm, djtypebh);
+CREATE INDEX expense_rows_djdate ON expense_rows (djdate);
 
-CREATE INDEX expense_rows_khdm ON expense_rows (khdm, djdate, djbh, mxguid, kmdm, spdm, zydm, je);
+CREATE INDEX expense_rows_khdm ON expense_rows (khdm, djdate);
 
 CREATE INDEX expense_rows_lines ON expense_rows (djbh, mxguid);
 
-CREATE INDEX expense_rows_spdm ON expense_rows (spdm, djdate, djbh, mxguid, kmdm, khdm, zydm, je);
+CREATE INDEX expense_rows_spdm ON expense_rows (spdm, djdate);
 
-CREATE INDEX expense_rows_zydm ON expense_rows (zydm, djdate, djbh, mxguid, kmdm, khdm, spdm, je);
+CREATE INDEX expense_rows_zydm ON expense_rows (zydm, djdate);
 
 CREATE INDEX generated_document_sources_gen ON generated_document_sources (gendjbh);
 
@@ -1443,8 +1443,7 @@ CREATE INDEX profit_rate_months_keys ON profit_rate_months (kind, khdm, spdm, mo
 
 CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months, khdm, spdm, k);
 
-CREATE INDEX profit_tax_month_totals_kind
-    ON profit_tax_month_totals (entity, kind, months, code, pskhdm, spdm, je, je_low);
+CREATE INDEX profit_tax_month_totals_kind ON profit_tax_month_totals (entity, kind, months);
 
 CREATE INDEX purchase_month_totals_code
     ON purchase_month_totals (entity, code, months, sl, je, sl_low, je_low);

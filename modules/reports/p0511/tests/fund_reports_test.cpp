@@ -10,7 +10,9 @@
 #include <tuple>
 #include <vector>
 
+#include "base/module/orvo_global.h"
 #include "modules/reports/reports_testing/funds_book.h"
+#include "testkit/plan_watch.h"
 
 using namespace orvo;
 using namespace orvo::fundstest;
@@ -360,6 +362,46 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
         EXPECT_EQ(reply.S("MSG"), message);
         EXPECT_EQ(reply.I("total"), 0);
     }
+}
+
+// Every read of the stored expense rows finds them through an index that
+// bounds them: a code the list is filtered by through that code's index
+// within the period's days, the days at either end of a period through the
+// date index, a page's rows by their row keys. The indexes hold only the columns a read finds rows by, so a
+// read that missed them would walk every stored row.
+TEST_F(FundReports, ExpenseDetailFindsItsRowsByCodeAndDays) {
+    const std::string cut = R"("sdate":"2024-02-12","edate":"2024-04-20")";
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+    for (const std::string members :
+         {std::string(R"(,"sortfield":"khmc","page":2,"Rows":1)"), std::string(R"(,"sortfield":"spmc","Rows":2)"),
+          std::string(R"(,"sortfield":"zymc","page":2,"Rows":1)"), std::string(R"(,"sortfield":"djdate")"),
+          std::string(R"(,"khdm":"KH-1")"), std::string(R"(,"spdm":"SP-1")"), std::string(R"(,"zydm":"JSR-B")")}) {
+        SCOPED_TRACE(members);
+        ASSERT_EQ(call("Tp051504", "GetList", "{" + cut + members + "}").I("ReturnCode"), 0);
+    }
+    const auto plans = watch.plansReading({"expense_rows"});
+    // (column, the condition a read by it names, the index step it must take)
+    const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
+        {"khdm", "tjb.khdm = ?", "INDEX expense_rows_khdm (khdm=? AND djdate>? AND djdate<?)"},
+        {"spdm", "tjb.spdm = ?", "INDEX expense_rows_spdm (spdm=? AND djdate>? AND djdate<?)"},
+        {"zydm", "tjb.zydm = ?", "INDEX expense_rows_zydm (zydm=? AND djdate>? AND djdate<?)"},
+        {"days", "FROM expense_code_totals", "INDEX expense_rows_djdate (djdate>? AND djdate<?)"},
+    };
+    std::map<std::string, int> found;
+    for (const auto& plan : plans) {
+        for (const auto& walk : plan.walks()) EXPECT_EQ(walk.find("tjb"), std::string::npos) << plan.text();
+        for (const auto& [column, condition, step] : expected) {
+            if (plan.sql.find(condition) == std::string::npos) continue;
+            ++found[column];
+            // A page's rows are read by their row keys.
+            bool taken = false;
+            for (const auto& s : plan.steps)
+                taken = taken || s.find(step) != std::string::npos ||
+                        s.find("SEARCH tjb USING INTEGER PRIMARY KEY (rowid=?)") != std::string::npos;
+            EXPECT_TRUE(taken) << step << "\n" << plan.text();
+        }
+    }
+    for (const auto& [column, condition, step] : expected) EXPECT_GT(found[column], 0) << column;
 }
 
 // The expense detail of any stretch of days, whole months or not (the

@@ -7,6 +7,7 @@
 #include "base/book/month_totals.h"
 #include "base/program/cost_recalc.h"
 #include "modules/reports/reports_testing/profit_book.h"
+#include "testkit/plan_watch.h"
 
 using namespace orvo;
 using namespace orvo::profittest;
@@ -279,6 +280,28 @@ TEST_F(StoredProfitTotals, WholeMonthsAreReadFromTheTotals) {
     EXPECT_NEAR(figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr"), before + 1000, 1e-9);
     ASSERT_TRUE(exec("INSERT INTO month_totals_stale (months) VALUES ('2024-01')"));
     EXPECT_NEAR(figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr"), before, 1e-9);
+}
+
+// Each analysis reads its entity's stored taxes of one rate kind over the
+// period's whole months, and a rebuild a month's taxes, through the index
+// that bounds them: it holds only the entity, the kind and the month, so a
+// read that missed it would walk the taxes of every entity, kind and month.
+TEST_F(StoredProfitTotals, StoredTaxesAreFoundByEntityKindAndMonths) {
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+    for (const char* model : {"Tp051402", "Tp051404", "Tp051406"})
+        ASSERT_EQ(call(model, "GetList", std::string("{") + kQuarter + "}").I("ReturnCode"), 0) << model;
+    const auto plans = watch.plansReading({"profit_tax_month_totals"});
+    ASSERT_FALSE(plans.empty());
+    for (const auto& plan : plans) {
+        bool bounded = false;
+        for (const auto& step : plan.steps)
+            bounded = bounded || step.find("INDEX profit_tax_month_totals_kind (entity=? AND kind=? AND months") !=
+                                     std::string::npos;
+        EXPECT_TRUE(bounded) << plan.text();
+        for (const auto& walk : plan.walks())
+            EXPECT_EQ(walk.find("profit_tax_month_totals"), std::string::npos) << plan.text();
+    }
 }
 
 // A change to a month before the period costs the period's report that
