@@ -111,7 +111,9 @@ Filters& Filters::equals(std::string_view column, const std::string& value) {
 Filters& Filters::salesman(std::string_view column, const std::string& value, NoSalesman none) {
     if (value != "-1") return equals(column, value);
     if (none == NoSalesman::Empty) return add(std::string(column) + " = ''");
-    return add("ifnull(" + std::string(column) + ",'') = ''");
+    // Two comparisons rather than ifnull(), so that an index on the column
+    // finds the rows.
+    return add("(" + std::string(column) + " = '' OR " + std::string(column) + " IS NULL)");
 }
 
 Filters& Filters::customer(std::string_view column, const std::string& value, const CodeResolver& subtree) {
