@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "base/book/month_totals.h"
@@ -19,6 +18,7 @@
 #include "base/kit/document.h"
 #include "common/ascii_case.h"
 #include "common/exact_sum.h"
+#include "common/text_ids.h"
 #include "data/row_values.h"
 
 namespace orvo::profit {
@@ -320,26 +320,13 @@ void EachRow(TORVO_BaseDataModule& db, const std::string& sql, const SqlParams& 
 std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule& db, const Statement& s) {
     const bool byDistributor = s.rate == &kDistributionRate;
     // The texts the rows hold (codes, distributors, products) get ids as
-    // they come, looked up without copying the text: a call reads some
-    // 250,000 rows.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
-    using TextIds = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+    // they come, looked up without copying the text: a call reads up to a
+    // million rows, each looked up once or twice.
     TextIds codeIds, distributorIds, productIds;
-    auto idOf = [](TextIds& ids, std::string_view text) {
-        auto it = ids.find(text);
-        if (it == ids.end()) it = ids.emplace(std::string(text), static_cast<std::uint32_t>(ids.size())).first;
-        return it->second;
-    };
     // A pair: its distributor (none for a product's rate) and product. Its
     // key, for the ranking: the distributor, a zero byte and the product.
     std::vector<std::string> pairs;
-    std::unordered_map<std::uint64_t, std::uint32_t> pairOfIds;
-    auto pairIdsOf = [](std::uint32_t distributor, std::uint32_t product) {
-        return (static_cast<std::uint64_t>(distributor) << 32) | product;
-    };
+    PairIds pairOfIds;
     // A pair's latest key and what it taxes at.
     struct Rate {
         std::uint32_t pair;
@@ -355,7 +342,6 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         double je, low;
     };
     std::vector<Taxed> rows;
-    std::vector<std::string> codes;
     // The stored months come by month, then code: most rows have the code
     // of the row before, whose id is kept at hand. NULL codes match no row.
     std::string lastCode;
@@ -363,11 +349,10 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     EachRow(db, s.sql, s.params, [&](sqlite3_stmt* st) {
         if (sqlite3_column_type(st, 2) == SQLITE_NULL || (byDistributor && sqlite3_column_type(st, 1) == SQLITE_NULL))
             return;
-        const std::uint32_t distributor = byDistributor ? idOf(distributorIds, ColumnText(st, 1)) : 0;
-        const std::uint32_t product = idOf(productIds, ColumnText(st, 2));
-        auto pair = pairOfIds.find(pairIdsOf(distributor, product));
-        if (pair == pairOfIds.end()) {
-            pair = pairOfIds.emplace(pairIdsOf(distributor, product), static_cast<std::uint32_t>(pairs.size())).first;
+        const std::uint32_t distributor = byDistributor ? distributorIds.idOf(ColumnText(st, 1)) : 0;
+        const std::uint32_t product = productIds.idOf(ColumnText(st, 2));
+        const std::uint32_t pair = pairOfIds.idOf(distributor, product);
+        if (pair == pairs.size()) {
             std::string key(byDistributor ? ColumnText(st, 1) : std::string_view());
             key += '\0';
             key += ColumnText(st, 2);
@@ -376,10 +361,9 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         const std::string_view codeText = ColumnText(st, 0);
         if (lastCodeId == UINT32_MAX || codeText != lastCode) {
             lastCode.assign(codeText);
-            lastCodeId = idOf(codeIds, codeText);
-            if (lastCodeId == codes.size()) codes.push_back(lastCode);
+            lastCodeId = codeIds.idOf(codeText);
         }
-        rows.push_back({lastCodeId, pair->second, sqlite3_column_type(st, 3) == SQLITE_NULL,
+        rows.push_back({lastCodeId, pair, sqlite3_column_type(st, 3) == SQLITE_NULL,
                         sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
     });
 
@@ -393,27 +377,32 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
                 return;
             std::uint32_t distributor = 0;
             if (byDistributor) {
-                const auto it = distributorIds.find(ColumnText(st, 0));
-                if (it == distributorIds.end()) return;
-                distributor = it->second;
+                distributor = distributorIds.find(ColumnText(st, 0));
+                if (distributor == kNoId) return;
             }
-            const auto product = productIds.find(ColumnText(st, 1));
-            if (product == productIds.end()) return;
-            const auto pair = pairOfIds.find(pairIdsOf(distributor, product->second));
-            if (pair == pairOfIds.end()) return;
+            const std::uint32_t product = productIds.find(ColumnText(st, 1));
+            if (product == kNoId) return;
+            const std::uint32_t pair = pairOfIds.find(distributor, product);
+            if (pair == kNoId) return;
             std::optional<std::string> k;
             if (sqlite3_column_type(st, 2) != SQLITE_NULL) k = std::string(ColumnText(st, 2));
-            std::optional<Rate>& slot = latest[pair->second];
+            std::optional<Rate>& slot = latest[pair];
             if (slot && (!k || (slot->k && *k <= *slot->k))) return;
-            slot = Rate{pair->second, std::move(k),
+            slot = Rate{pair, std::move(k),
                         sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int(st, 3) != 0,
                         sqlite3_column_type(st, 4) == SQLITE_NULL ? std::nullopt
                                                                    : std::optional<double>(sqlite3_column_double(st, 4))};
         });
     };
     if (!pairs.empty()) {
+        // Sought in key order, so that each seek finds the index pages the
+        // one before read.
+        std::vector<std::uint32_t> byKey(pairs.size());
+        for (std::uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return pairs[a] < pairs[b]; });
         Json list = Json::array();
-        for (const std::string& pair : pairs) {
+        for (const std::uint32_t id : byKey) {
+            const std::string& pair = pairs[id];
             const std::size_t zero = pair.find('\0');
             Json item = Json::array();
             item.push_back(Json(pair.substr(0, zero)));
@@ -435,10 +424,9 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     // codes, so the rank orders by distributor, then product.
     std::sort(ranked.begin(), ranked.end(),
               [&](const Rate* a, const Rate* b) { return pairs[a->pair] < pairs[b->pair]; });
-    constexpr std::uint32_t kNoRate = UINT32_MAX;
-    std::vector<std::uint32_t> rankOfPair(pairs.size(), kNoRate);
+    std::vector<std::uint32_t> rankOfPair(pairs.size(), kNoId);
     for (std::size_t i = 0; i < ranked.size(); ++i) rankOfPair[ranked[i]->pair] = static_cast<std::uint32_t>(i);
-    std::erase_if(rows, [&](const Taxed& t) { return rankOfPair[t.pair] == kNoRate; });
+    std::erase_if(rows, [&](const Taxed& t) { return rankOfPair[t.pair] == kNoId; });
     for (Taxed& t : rows) t.pair = rankOfPair[t.pair];
     std::stable_sort(rows.begin(), rows.end(), [&s](const Taxed& a, const Taxed& b) {
         if (a.code != b.code) return a.code < b.code;
@@ -458,7 +446,7 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
             if (!rows[j].nullAmount) je.add(rows[j].je * *sl);
             low.add(rows[j].low * *sl);
         }
-        out.emplace(codes[rows[i].code], std::pair{je.value(), low.value()});
+        out.emplace(codeIds.text(rows[i].code), std::pair{je.value(), low.value()});
         i = j;
     }
     return out;
