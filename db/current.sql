@@ -1,4 +1,4 @@
--- The book's layout at version 24, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 25, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -251,6 +251,10 @@ CREATE TABLE receivable_statement_days (
     chg      REAL NOT NULL,
     chg_low  REAL NOT NULL,
     PRIMARY KEY (khdm, djdate)
+) WITHOUT ROWID;
+
+CREATE TABLE renumbered_documents (
+    djbh  TEXT NOT NULL PRIMARY KEY
 ) WITHOUT ROWID;
 
 CREATE TABLE sales_cost_quantities (
@@ -3905,7 +3909,10 @@ WHEN EXISTS (SELECT 1 FROM t05a12 h WHERE h.djbh = NEW.djbh) BEGIN
     SELECT substr(h.djdate, 1, 10), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a12 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
 END;
 
-CREATE TRIGGER t05a13_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a4 ON t05a13 BEGIN
+CREATE TRIGGER t05a13_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a4 ON t05a13
+WHEN NOT (OLD.djbh IS NOT NEW.djbh AND OLD.mxguid IS NEW.mxguid AND OLD.khdm IS NEW.khdm AND OLD.spdm IS NEW.spdm
+          AND OLD.zydm IS NEW.zydm AND OLD.a4 IS NEW.a4
+          AND EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh)) BEGIN
     INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
     SELECT substr(h.djdate, 1, 10), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a12 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
     INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
@@ -4012,7 +4019,10 @@ WHEN EXISTS (SELECT 1 FROM t05a21 h WHERE h.djbh = NEW.djbh) BEGIN
     SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a21 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
 END;
 
-CREATE TRIGGER t05a22_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22 BEGIN
+CREATE TRIGGER t05a22_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22
+WHEN NOT (OLD.djbh IS NOT NEW.djbh AND OLD.mxguid IS NEW.mxguid AND OLD.khdm IS NEW.khdm AND OLD.spdm IS NEW.spdm
+          AND OLD.a4 IS NEW.a4
+          AND EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh)) BEGIN
     INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
     SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a21 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
     INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)

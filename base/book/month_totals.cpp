@@ -1558,8 +1558,13 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
     if (!db.ExeSQLRows("SELECT months FROM month_totals_stale WHERE months LIKE '%' || ?", SqlParams{std::string(1, kLinesMark)},
                        [&](sqlite3_stmt* row) { linesMarked.emplace(ColumnText(row, 0)); }))
         return false;
+    // The lines' own update triggers mark nothing for a change of their
+    // number to the one renumbered_documents holds.
+    if (!db.ExeSQL("INSERT INTO renumbered_documents (djbh) VALUES (?)", SqlParams{to})) return false;
+    const bool renumbered = renumber();
+    if (!db.ExeSQL("DELETE FROM renumbered_documents WHERE djbh = ?", SqlParams{to}) || !renumbered) return false;
     std::set<std::string> days;
-    if (!renumber() || !markedDays(days) ||
+    if (!markedDays(days) ||
         !db.ExeSQL("DELETE FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers) ||
         !db.ExeSQL("UPDATE expense_rows SET djbh = ?2 WHERE djbh = ?1", numbers) ||
         !db.ExeSQL("UPDATE accrual_day_totals SET djbh = ?2 WHERE djbh = ?1", numbers))

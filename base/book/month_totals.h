@@ -82,8 +82,9 @@ bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth
 // its head and lines. The figures it gives stay the same, so the stored
 // rows that keep its number (its expense rows, its accrual ledger's day
 // totals) take the new number in place, and the marks the renumbering set
-// off are dropped, instead of every line's rows being read again and
-// rewritten. When a mark of the document's lines was pending before, its
+// off are dropped (the lines' own triggers write none: the new number
+// stands in renumbered_documents while `renumber` runs), instead of every
+// line's rows being read again and rewritten. When a mark of the document's lines was pending before, its
 // rows are not known to be current: the marks stay for the readers, as
 // for any other write. Runs in the caller's transaction; false when a
 // statement (or `renumber`) fails.

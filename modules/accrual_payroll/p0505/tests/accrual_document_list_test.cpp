@@ -214,6 +214,30 @@ TEST_F(RegeneratedPeriodTest, ARenumberedPeriodRebuildsOnlyTheLinesThatChanged) 
     EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
 }
 
+// A line's update trigger skips its marks only for a change of its number
+// alone, to the number renumbered_documents holds.
+TEST_F(RegeneratedPeriodTest, OnlyARenameToTheHeldNumberMarksNothing) {
+    saleOf("2024-05-10", "500");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 50"}));
+    ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
+    const std::string lineMarks = "mxguid <> ''";
+    ASSERT_TRUE(exec("INSERT INTO renumbered_documents (djbh) VALUES ('R-1'), ('R-2')"));
+    // The head's mark (no line) comes with every rename of the head.
+    const auto rename = [&](const std::string& to, const std::string& alsoSet) {
+        const std::string from = value("SELECT djbh FROM t05a12");
+        return exec("UPDATE t05a12 SET djbh = ?", {to}) &&
+               exec("UPDATE t05a13 SET djbh = ?" + alsoSet + " WHERE djbh = ?", {to, from});
+    };
+    ASSERT_TRUE(rename("R-1", ""));
+    EXPECT_EQ(count("expense_lines_stale", lineMarks), 0);
+    ASSERT_TRUE(rename("R-2", ", a4 = a4 + 1"));
+    EXPECT_GT(count("expense_lines_stale", lineMarks), 0) << "a changed amount marks";
+    ASSERT_TRUE(exec("DELETE FROM expense_lines_stale"));
+    ASSERT_TRUE(rename("R-3", ""));
+    EXPECT_GT(count("expense_lines_stale", lineMarks), 0) << "a number no one holds marks";
+}
+
 // A mark of the period's lines still pending when it is generated again
 // (a change whose rebuild has not run: here a line's stored row left
 // wrong) stays, with every mark the new number sets off: the rows are not
