@@ -451,12 +451,13 @@ def busy_section(runs, tally):
 def bring_forward(build, behind, results):
     """Opens a copy of a kept book of an earlier layout version as the program opens it (orvo-call's
     login, in a program folder of its own): the backup made before the upgrade, then each step. Answers
-    the section's lines and an error text or None; keeps what it measured in the results folder."""
+    the section's lines, an error text or None, and the seconds the open took; keeps what it measured in
+    the results folder."""
     record = results / "bring_forward.json"
     if behind is not None:
         orvo_call = build / "bin" / "orvo-call"
         if not orvo_call.exists():
-            return [], f"{orvo_call} is missing"
+            return [], f"{orvo_call} is missing", 0
         folder = build / "bench" / "perf-forward"
         shutil.rmtree(folder, ignore_errors=True)
         (folder / "data").mkdir(parents=True)
@@ -482,11 +483,11 @@ def bring_forward(build, behind, results):
         record.write_text(json.dumps(kept, indent=1, ensure_ascii=False))
         shutil.rmtree(folder, ignore_errors=True)
     if not record.exists():
-        return [], None
+        return [], None, 0
     kept = json.loads(record.read_text())
     if kept["status"] != 0:
         text = " ".join(line for _, line in kept["lines"])[-300:] or kept["stdout"][-300:]
-        return [], f"orvo-call ended with status {kept['status']}: {text}"
+        return [], f"orvo-call ended with status {kept['status']}: {text}", kept["seconds"]
     # The backup runs until the first step's line; each step until the next line that is no step's.
     steps = [(t, line) for t, line in kept["lines"] if line.startswith("升级账簿：第")]
     def size(b):
@@ -506,7 +507,7 @@ def bring_forward(build, behind, results):
             f"{size(kept['after'])} after) opened by `orvo-call --login` in a program folder of its own,",
             "as the program opens it: the backup made before the upgrade, then each upgrade step; load "
             f"{kept['load']} at the end. No aim.", "",
-            "| part of the open | time |", "|---|---:|", *rows], None
+            "| part of the open | time |", "|---|---:|", *rows], None, kept["seconds"]
 
 
 def main():
@@ -594,13 +595,12 @@ def main():
                 "|---|---:|---:|---:|---|---|---|", *rows]))
 
     if args.behind or args.reuse or (wanted and "bring_forward" in wanted):
-        forward_started = time.monotonic()
-        body, error = bring_forward(build, None if args.reuse else Path(args.behind).resolve() if args.behind
-                                    else None, results)
+        body, error, seconds = bring_forward(build, None if args.reuse else Path(args.behind).resolve()
+                                             if args.behind else None, results)
         if error:
             failures.append(f"bring_forward: {error}")
         if body:
-            sections.append(("Bringing a kept book forward", "bin/orvo-call", time.monotonic() - forward_started, body))
+            sections.append(("Bringing a kept book forward", "bin/orvo-call", seconds, body))
 
     model, cores, ram = machine()
     run = {"date": date, "minutes": (time.monotonic() - started) / 60, "generated": generated,

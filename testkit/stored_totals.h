@@ -176,19 +176,22 @@ inline std::string StoredRowsDiffer(const StoredRows& refreshed, const StoredRow
     return out;
 }
 
-// The stored tables: what a rebuild of every month of every family writes
-// but the marks. Rebuilds every stored total.
-inline std::vector<std::string> StoredTables(TORVO_BaseDataModule& db) {
-    std::set<std::string> writes;
-    {
-        BookAccess access(db.Connection());
-        if (!MarkEveryMonthOfEveryFamily(db) || !RefreshEveryTotal(db)) return {};
-        writes = access.writes();
-    }
+// Of the tables a rebuild wrote, the stored totals: all but the marks
+// (every name holding "_stale", cost_stale_products among them) and
+// SQLite's own (its scratch tables are made in the temporary database).
+inline std::vector<std::string> StoredAmong(const std::set<std::string>& written) {
     std::vector<std::string> stored;
-    for (const std::string& table : writes)
-        if (!table.ends_with("_stale") && !table.starts_with("sqlite_")) stored.push_back(table);
+    for (const std::string& table : written)
+        if (table.find("_stale") == std::string::npos && !table.starts_with("sqlite_")) stored.push_back(table);
     return stored;
+}
+
+// The stored tables: what a rebuild of every month of every family writes
+// but the marks. Rebuilds every stored total; none when the rebuild fails.
+inline std::vector<std::string> StoredTables(TORVO_BaseDataModule& db) {
+    BookAccess access(db.Connection());
+    if (!MarkEveryMonthOfEveryFamily(db) || !RefreshEveryTotal(db)) return {};
+    return StoredAmong(access.writes());
 }
 
 }  // namespace orvo::testkit

@@ -95,14 +95,8 @@ TEST_F(TotalsFamilies, EachRebuildWritesItsStoredTablesAndReadsItsSources) {
 // rebuild from nothing writes, whatever the families declare.
 TEST_F(TotalsFamilies, EveryMonthMarkedWipesTheMonthsNoDocumentHas) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
-    std::set<std::string> stored;
-    {
-        testkit::BookAccess access(db.Connection());
-        ASSERT_TRUE(testkit::MarkEveryMonthOfEveryFamily(db));
-        ASSERT_TRUE(testkit::RefreshEveryTotal(db));
-        for (const std::string& table : access.writes())
-            if (table.find("_stale") == std::string::npos && !table.starts_with("sqlite_")) stored.insert(table);
-    }
+    const std::vector<std::string> stored = testkit::StoredTables(db);
+    ASSERT_FALSE(stored.empty());
     std::set<std::string> keptMonths;
     for (const TotalsFamily& family : orvo::TotalsFamilies())
         if (!family.markedByLedger) keptMonths.merge(Names(family.stored));
