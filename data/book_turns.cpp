@@ -23,7 +23,10 @@ constexpr std::chrono::milliseconds kWantedAfterWait{100};
 
 std::mutex registryMutex;
 std::vector<TORVO_BaseDataModule*> givingWay;  // guarded by registryMutex
+std::vector<TORVO_BaseDataModule*> backgroundWriters;  // guarded by registryMutex
 std::atomic<int> wanting{0};
+// The log's pages at the last commit of any connection of the process.
+std::atomic<int> walFrames{0};
 std::atomic<Clock::rep> lastWait{0};
 
 void InterruptGivingWay(const TORVO_BaseDataModule* except) {
@@ -36,6 +39,29 @@ void Register(TORVO_BaseDataModule* module, bool on) {
     std::lock_guard lock(registryMutex);
     std::erase(givingWay, module);
     if (on) givingWay.push_back(module);
+}
+
+// A background connection is listed while it is open.
+void ListBackground(TORVO_BaseDataModule* module, bool open) {
+    std::lock_guard lock(registryMutex);
+    std::erase(backgroundWriters, module);
+    if (open) backgroundWriters.push_back(module);
+}
+
+bool BackgroundWriterOpen() {
+    std::lock_guard lock(registryMutex);
+    return !backgroundWriters.empty();
+}
+
+// SQLite's own checkpoint after a commit, but that a connection leaves it
+// to the background one while that is open.
+int CommittedToLog(void* arg, sqlite3* db, const char* name, int frames) {
+    auto* module = static_cast<TORVO_BaseDataModule*>(arg);
+    walFrames.store(frames);
+    if (frames < kCheckpointFrames) return SQLITE_OK;
+    if (!module->Turns().background && BackgroundWriterOpen()) return SQLITE_OK;
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 // SQLite's own busy timeout waits in these steps (milliseconds).
@@ -71,6 +97,19 @@ bool BookWanted() {
     return last != 0 && Clock::now().time_since_epoch() - Clock::duration(last) < kWantedAfterWait;
 }
 
+void SetBackgroundWriter(TORVO_BaseDataModule& db) {
+    db.Turns().background = true;
+    if (!db.Connection()) return;
+    ListBackground(&db, true);
+    sqlite3_exec(db.Connection(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+}
+
+void CheckpointIfDue(TORVO_BaseDataModule& db) {
+    if (!db.Turns().background || !db.Connection() || walFrames.load() < kCheckpointFrames) return;
+    if (sqlite3_wal_checkpoint_v2(db.Connection(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+        walFrames.store(0);
+}
+
 GivingWay::GivingWay(TORVO_BaseDataModule& db) : db_(db), was_(db.Turns().givesWay) {
     db_.Turns().givesWay = true;
     Register(&db_, true);
@@ -97,11 +136,19 @@ namespace turns {
 
 void InstallBusyWait(sqlite3* db, TORVO_BaseDataModule* module) {
     sqlite3_busy_handler(db, BusyWait, module);
+    sqlite3_wal_hook(db, CommittedToLog, module);
     // A connection opened again while it gives way is interruptible again.
     if (module->Turns().givesWay) Register(module, true);
+    if (module->Turns().background) {
+        ListBackground(module, true);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
 }
 
-void Forget(TORVO_BaseDataModule* module) { Register(module, false); }
+void Forget(TORVO_BaseDataModule* module) {
+    Register(module, false);
+    ListBackground(module, false);
+}
 
 Wanting::Wanting(bool active) : active_(active) {
     if (active_) ++wanting;

@@ -63,8 +63,26 @@ private:
     TORVO_BaseDataModule* db_;
 };
 
+// The connection that brings derived figures up to date in the
+// background (the cost thread's): while one is open in the process, it
+// alone copies the write-ahead log back into the book (a checkpoint, once
+// the log holds kCheckpointFrames pages), so that a save or a report of
+// the window never pays for the pages the background work wrote; and its
+// commits are not each written through to the disk (synchronous=NORMAL):
+// what it writes is derived from the documents and the marks it clears, a
+// commit lost to a power cut comes back as the marks it took, and the
+// window's next commit writes the log through, this connection's pages
+// with it. For one connection at a time; set before or after it opens.
+void SetBackgroundWriter(TORVO_BaseDataModule& db);
+// A checkpoint on the background connection when the log has grown past
+// kCheckpointFrames pages since the last one (the window's commits alone
+// leave it to grow): for its idle moments.
+void CheckpointIfDue(TORVO_BaseDataModule& db);
+inline constexpr int kCheckpointFrames = 1000;
+
 // A connection's own part of the turns, kept by the data module.
 struct ConnectionTurns {
+    bool background = false;
     bool givesWay = false;
     // Set when the connection gave way: a statement interrupted, or the
     // write lock not waited for. Cleared by TakeGaveWay.
@@ -81,6 +99,7 @@ namespace turns {
 // giving-way connection does not wait while the book is wanted; a
 // connection that does not give way interrupts those that do while it
 // waits.
+// And the commit hook that checkpoints the log (see SetBackgroundWriter).
 void InstallBusyWait(sqlite3* db, TORVO_BaseDataModule* module);
 // A connection about to close stops giving way (nothing may interrupt it
 // any more).

@@ -340,10 +340,41 @@ RunMonths MonthsOf(const RunReads& r) {
 
 // ---------------------------------------------------------------- the run's writes
 
+// The run's cells as the book holds them, by product and month, for those
+// whose cost and quantity are both numbers: a cell computed with the same
+// figures is not written again. A run after one sale changes some hundred
+// of the 20,000 cells of its months, and the write lock it holds (which the
+// window's saves and reports wait for) is then held for those alone.
+using StoredCells = std::unordered_map<std::string, CostClosing>;
+
+std::string CellKey(const std::string& spdm, const std::string& months) {
+    std::string key;
+    key.reserve(spdm.size() + months.size() + 1);
+    key.append(spdm).push_back('\x1f');
+    key.append(months);
+    return key;
+}
+
+StoredCells ReadStoredCells(sqlite3* conn, const std::string& firstMonth, const std::string& lastMonth) {
+    StoredCells cells;
+    Query stored(conn,
+                 "SELECT spdm, months, cb, jysl FROM t01a29 WHERE months >= ?1 AND months <= ?2"
+                 " AND typeof(cb) IN ('integer', 'real') AND typeof(jysl) IN ('integer', 'real')");
+    stored.bind(1, firstMonth).bind(2, lastMonth);
+    while (stored.step())
+        cells.emplace(CellKey(stored.text(0), stored.text(1)), CostClosing{stored.real(2), stored.real(3)});
+    return cells;
+}
+
+bool StoredAlike(const StoredCells& cells, const std::string& spdm, const std::string& months, const CostClosing& c) {
+    const auto found = cells.find(CellKey(spdm, months));
+    return found != cells.end() && found->second.cost == c.cost && found->second.quantity == c.quantity;
+}
+
 // Writes the run's costs; a run from a changed month keeps the rows it
 // inserted or changed in `changed`, as the upsert stored them.
-std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const RunMonths& span, bool fullRun,
-                     std::vector<StoredUnitCost>& changed) {
+std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const StoredCells& stored,
+                     const RunMonths& span, bool fullRun, std::vector<StoredUnitCost>& changed) {
     sqlite3* conn = db.Connection();
     std::size_t written = 0;
     changed.clear();
@@ -364,6 +395,7 @@ std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const 
         for (std::size_t p = 0; p < costs.products.size(); ++p) {
             for (std::size_t m = 0; m < costs.months.size(); ++m) {
                 const CostClosing& c = costs.at(p, m);
+                if (StoredAlike(stored, costs.products[p], costs.months[m], c)) continue;
                 upsert.bind(1, costs.products[p]).bind(2, costs.months[m]).bind(3, c.cost).bind(4, c.quantity);
                 while (upsert.step()) {
                     ++written;
@@ -414,6 +446,12 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
         auto started = Clock::now();
         ReadSnapshot snapshot(conn);
         RunReads reads = ReadRun(conn, changed);
+        // The cells the run may write, as stored, read with the movements
+        // so that the write lock is not held for them: only a cost run
+        // writes the unit costs.
+        const RunMonths span = MonthsOf(reads);
+        const StoredCells stored =
+            ReadStoredCells(conn, reads.changed ? span.first.key() : std::string(kOpeningMonth), span.last.key());
         snapshot.end();
         result.readSeconds = SecondsSince(started);
         result.fullRun = !reads.changed;
@@ -422,7 +460,6 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
 
         result.stage = CostRunResult::Stage::Compute;
         started = Clock::now();
-        const RunMonths span = MonthsOf(reads);
         if (result.fullRun) {
             reads.input.months.push_back(kOpeningMonth);
             for (auto& key : GetMonthList(span.first.year(), span.first.month(), span.last.year(), span.last.month()))
@@ -439,7 +476,7 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
 
         result.stage = CostRunResult::Stage::Write;
         started = Clock::now();
-        result.rowsWritten = WriteRun(db, costs, span, result.fullRun, result.changedCosts);
+        result.rowsWritten = WriteRun(db, costs, stored, span, result.fullRun, result.changedCosts);
         result.writeSeconds = SecondsSince(started);
         result.stage = CostRunResult::Stage::Done;
     } catch (const std::exception& e) {

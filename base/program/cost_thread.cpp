@@ -10,6 +10,7 @@
 #include "base/book/totals_families.h"
 #include "base/module/orvo_global.h"
 #include "common/log.h"
+#include "data/book_turns.h"
 #include "data/datamodule.h"
 
 namespace orvo {
@@ -92,6 +93,7 @@ TORVO_BaseDataModule& CostThread::connection() {
         ORVO_BaseDB_Thread = options_.databaseFile.empty()
                                  ? std::make_unique<TORVO_BaseDataModule>()
                                  : std::make_unique<TORVO_BaseDataModule>(options_.databaseFile);
+        SetBackgroundWriter(*ORVO_BaseDB_Thread);
     }
     return *ORVO_BaseDB_Thread;
 }
@@ -259,6 +261,10 @@ void CostThread::loop() {
                     // The catching up the window cut short, taken up again.
                     const BusyWhile busy(*this);
                     catchUp(false);
+                } else {
+                    // Nothing to do: the log the window's commits grew is
+                    // copied back into the book here.
+                    CheckpointIfDue(connection());
                 }
             }
         } catch (const std::exception& e) {

@@ -122,6 +122,22 @@ TEST_F(CostRunTest, ARunFromABackDatedDocumentGivesWhatAFullRunGives) {
     EXPECT_EQ(storedCosts(), afterChanged) << "a full run on the same book stores the same costs";
 }
 
+// A run writes only the cells whose figures changed, judged against what
+// is stored: a cell another hand left without a number (an emptied cost, a
+// text) is no figure the run agrees with, and is written again.
+TEST_F(CostRunTest, ARunWritesTheCellsThatDifferFromTheStoredFigures) {
+    earlierYears();
+    ASSERT_TRUE(run("").done());
+    const costtest::StoredCosts costed = storedCosts();
+    ASSERT_TRUE(exec("UPDATE t01a29 SET cb = NULL WHERE spdm = 'SP-3' AND months = '202403'"));
+    ASSERT_TRUE(exec("UPDATE t01a29 SET jysl = '' WHERE spdm = 'SP-3' AND months = '202404'"));
+    ASSERT_TRUE(exec("UPDATE t01a29 SET cb = 6.5 WHERE spdm = 'SP-1' AND months = '202405'"));
+    const CostRunResult r = run("2024-03-01");
+    ASSERT_TRUE(r.done()) << r.failure;
+    EXPECT_EQ(r.rowsWritten, 3u) << "the three cells changed by hand, and no other";
+    EXPECT_EQ(storedCosts(), costed);
+}
+
 TEST_F(CostRunTest, AFullRunCoversTheMonthsFromTheStartOfTheYear) {
     struct Case {
         const char* what;

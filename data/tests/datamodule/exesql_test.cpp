@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "data/book_turns.h"
 #include "data/datamodule.h"
 #include "data/tests/testsupport/testdb.h"
 
@@ -284,6 +286,45 @@ TEST(DataModuleSideBySide, TwoInstancesShareTheFileUnderWal) {
     EXPECT_TRUE(workerOk);
     EXPECT_EQ(window.ExeSQL(q, "select * from t01a30"), 2);
     EXPECT_EQ(worker.ExeSQL(q, "select * from t01a30"), 2);
+}
+
+// While the cost thread's connection is open, the window's commits leave
+// the write-ahead log to it: a save never pays for copying back the pages
+// the background work wrote. Its own commits copy the log back, and are not
+// each written through to the disk; the window's are.
+TEST(DataModuleSideBySide, TheBackgroundConnectionAloneCopiesTheLogBack) {
+    constexpr int kPagesPerCommit = kCheckpointFrames * 6 / 10;
+    const auto logPagesAfterThreeCommits = [](bool withBackground) -> std::uintmax_t {
+        ProgramFolder folder;
+        TORVO_BaseDataModule window;
+        TORVO_BaseDataModule worker;
+        if (withBackground) SetBackgroundWriter(worker);
+        DataSet q;
+        EXPECT_EQ(window.ExeSQL(q, "PRAGMA synchronous"), 1);
+        EXPECT_EQ(q.field(0).asInteger(), 2) << "the window's commits are written through";
+        EXPECT_EQ(worker.ExeSQL(q, "PRAGMA synchronous"), 1);
+        EXPECT_EQ(q.field(0).asInteger(), withBackground ? 1 : 2);
+        EXPECT_EQ(window.ExeSQL(q, "PRAGMA page_size"), 1);
+        const auto page = static_cast<std::uintmax_t>(q.field(0).asInteger());
+        EXPECT_TRUE(window.ExeSQL("create table filler (b)"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(window.ExeSQL("insert into filler values (randomblob(?))",
+                                      SqlParams{std::to_string(kPagesPerCommit * page)}));
+        const std::filesystem::path log = folder.DatabaseFile().string() + "-wal";
+        const std::uintmax_t pages = std::filesystem::file_size(log) / page;
+        if (withBackground) {
+            // The background's next commit copies the log back, so the
+            // window's next commit starts it over instead of growing it.
+            EXPECT_TRUE(worker.ExeSQL("insert into filler values (1)"));
+            const std::uintmax_t copiedBack = std::filesystem::file_size(log);
+            EXPECT_TRUE(window.ExeSQL("insert into filler values (randomblob(?))",
+                                      SqlParams{std::to_string(kPagesPerCommit * page)}));
+            EXPECT_EQ(std::filesystem::file_size(log), copiedBack);
+        }
+        return pages;
+    };
+    EXPECT_LT(logPagesAfterThreeCommits(false), 3u * kPagesPerCommit);
+    EXPECT_GE(logPagesAfterThreeCommits(true), 3u * kPagesPerCommit);
 }
 
 TEST_F(ExeSQLTest, HeaderFileOperationsAreRefusedWhileConnected) {
