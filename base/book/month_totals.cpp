@@ -875,6 +875,8 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .stored = {{"box_lot_day_totals", kByDate}},
          .watches = {{"t02a01", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},
                      {"t02a02", kOnEvery, {"djbh", "a1"}, HeadMonths("t02a01", "djbh")},
+                     {"t03a01", kOnEvery, {"djdate", "djbh", "djtypebh", "ckkhdm"}, OwnMonth("djdate")},
+                     {"t03a02", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a01", "djbh")},
                      {"t03a10", kOnEvery, {"djdate", "djbh", "djtypebh", "outckdm"}, OwnMonth("djdate")},
                      {"t03a11", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a10", "djbh")},
                      {"t03a12", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},

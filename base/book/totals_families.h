@@ -23,7 +23,7 @@ struct FamilyTable {
 // What a change of a watched table marks stale: for the events it names,
 // the marks `marks` selects (a column m, one row a mark; the changed row is
 // written R) go into `markTable`. An update marks the row's marks before
-// and after it when one of `columns` changed.
+// and after it when one of `columns` changed (no columns: any update).
 enum MarkEvent : unsigned { kOnInsert = 1, kOnUpdate = 2, kOnDelete = 4, kOnEvery = 7 };
 struct MarkWatch {
     const char* table;
@@ -31,8 +31,14 @@ struct MarkWatch {
     std::vector<const char*> columns;
     std::string marks;
     // A family's watches mark its months (analysis_totals_stale, under the
-    // family's name); the ledger's mark days in its own tables.
+    // family's name); the ledger's mark days in its own tables. The
+    // expense rows' marks of generated lines (expense_lines_stale) are a
+    // day, a document and a line: their SELECT gives m, djbh and mxguid.
     const char* markTable = "analysis_totals_stale";
+    // A line update that only renames the line to the number held in
+    // renumbered_documents (while the program renames a generated document
+    // whose stored rows it renames itself) marks nothing.
+    bool renumberingMarksNothing = false;
 };
 
 // The marks of a row: the day or month of its own date column, or those of

@@ -18,6 +18,7 @@
 #include "common/util.h"
 #include "data/booklayout.h"
 #include "data/bookversion.h"
+#include "data/headershim.h"
 #include "data/jet_functions.h"
 #include "testkit/fresh_book.h"
 #include "testkit/stored_totals.h"
@@ -111,8 +112,8 @@ TEST(MarkTriggers, TheBookHoldsTheTriggersTheWatchesMakeAndNoOtherMarksOnTheirTa
     for (const MarkTrigger& trigger : made) {
         tables.insert(trigger.table);
         names.insert(trigger.name);
-        const auto found =
-            book.rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name = '" + trigger.name + "'");
+        const auto found = book.rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name = '" +
+                                     trigger.name + "'");
         ASSERT_EQ(found.size(), 1u) << "the book has no trigger " << trigger.name << ": a step must bring\n"
                                     << trigger.sql;
         EXPECT_EQ(found[0][0], trigger.table);
@@ -136,7 +137,7 @@ TEST(MarkTriggers, TheBookHoldsTheTriggersTheWatchesMakeAndNoOtherMarksOnTheirTa
 // change of letter case alone is a change.
 std::vector<std::string> ValuesOf(const std::string& column) {
     if (column.find("date") != std::string::npos) return {"2024-03-05", "2024-05-07", "2024-03-05"};
-    if (column == "months") return {"2024-03", "2024-06", "2024-03"};
+    if (column.find("month") != std::string::npos) return {"2024-03", "2024-06", "2024-03"};
     return {"K1", "K2", "K1", "k1", "K1"};
 }
 
@@ -168,17 +169,22 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
         }
         return "INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")";
     };
+    // No number is being renamed to (renumbered_documents stays empty but
+    // for its own case below).
     for (const auto& [table, names] : columns) {
+        if (table == "renumbered_documents") continue;
         replaced.tryRun(insert(table));
         made.tryRun(insert(table));
     }
     replaced.takeMarks();
     made.takeMarks();
 
-    // The tables watched, and the columns an update trigger fires on.
-    std::set<std::string> watched, firing;
+    // The tables watched, their triggers, and the columns an update
+    // trigger fires on.
+    std::set<std::string> watched, triggers, firing;
     for (const MarkTrigger& trigger : MarkTriggers()) {
         watched.insert(trigger.table);
+        triggers.insert(trigger.name);
         const std::size_t of = trigger.sql.find("UPDATE OF "), on = trigger.sql.find(" ON ");
         if (of == std::string::npos) continue;
         std::string column;
@@ -191,12 +197,13 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
     // of a column an update fires on must mark something.
     auto both = [&](const std::string& sql, bool marks) {
         EXPECT_EQ(replaced.tryRun(sql), made.tryRun(sql)) << sql;
-        const std::string marked = replaced.takeMarks();
-        EXPECT_EQ(marked, made.takeMarks()) << sql;
+        const std::string marked = made.takeMarks();
+        EXPECT_EQ(replaced.takeMarks(), marked) << sql;
         if (marks) {
             EXPECT_NE(marked, "") << sql;
         }
         ++cases;
+        return marked;
     };
     for (const std::string& table : watched) {
         // Each column of the table's row changed and back, then the row
@@ -209,22 +216,65 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
                 both("UPDATE " + table + " SET " + column + " = " + Quoted(values[i]) + row,
                      firing.count(table + "." + column) > 0);
         }
-        both("DELETE FROM " + table + row, true);
-        both(insert(table), true);
+        both("DELETE FROM " + table + row, triggers.count("marks_" + table + "_delete") > 0);
+        both(insert(table), triggers.count("marks_" + table + "_insert") > 0);
+    }
+    // A generated line renamed to the number the program renames its
+    // document to marks nothing; renamed to another number, or changed
+    // beside the rename, it marks.
+    replaced.run("INSERT INTO renumbered_documents (djbh) VALUES ('K9')");
+    made.run("INSERT INTO renumbered_documents (djbh) VALUES ('K9')");
+    for (const std::string table : {"t05a13", "t05a22"}) {
+        const std::string row = " WHERE rowid = (SELECT max(rowid) FROM " + table + ")";
+        EXPECT_EQ(both("UPDATE " + table + " SET djbh = 'K9'" + row, false), "") << table;
+        both("UPDATE " + table + " SET djbh = 'K1'" + row, true);
+        both("UPDATE " + table + " SET djbh = 'K8'" + row, true);
+        both("UPDATE " + table + " SET djbh = 'K1'" + row, true);
+        both("UPDATE " + table + " SET djbh = 'K9', spdm = 'K5'" + row, true);
     }
     EXPECT_GT(cases, 100);
 }
 
+// What the stored totals brought up to date leave that a rebuild from
+// nothing does not give, and the other way round ("" when they agree).
+std::string RefreshedUnlikeRebuilt(TORVO_BaseDataModule& db, const std::vector<std::string>& stored) {
+    if (!testkit::RefreshEveryTotal(db)) return "the refresh failed";
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
+    if (!testkit::RebuildFromNothing(db, stored)) return "the rebuild failed";
+    return testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored));
+}
+
 // A book kept from the first version (its documents written under the
-// triggers of its time) brought forward through every step: after changes
-// of the tables the made triggers watch, its stored totals brought up to
-// date are what a rebuild from nothing gives.
-TEST(MarkTriggers, AFirstVersionBookBroughtForwardKeepsItsTotalsThroughTheWatchedChanges) {
+// triggers of their time), or from the version before the made triggers
+// with a change marked by the replaced ones still waiting, brought forward:
+// its stored totals brought up to date are what a rebuild from nothing
+// gives, and so they are after changes of the tables the made triggers
+// watch.
+void BroughtForwardKeepsItsTotals(bool keptAtTheVersionBefore) {
     testkit::FreshBook fresh;
+    // The stored tables, as a rebuild of the delivered book writes them.
+    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
+    ASSERT_FALSE(stored.empty());
     ORVO_BaseDB.reset();
     const std::filesystem::path file = fresh.dir() / "data" / "erpdb.mdb";
     std::filesystem::remove(file);
     ASSERT_TRUE(DecompressFile(std::filesystem::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak", file));
+    if (keptAtTheVersionBefore) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &raw), SQLITE_OK);
+        RegisterJetFunctions(raw);
+        int version = 1;
+        for (const UpgradeStep& step : UpgradeSteps()) {
+            if (step.name == kMarksStep) break;
+            ASSERT_EQ(sqlite3_exec(raw, RewriteJetSql(step.sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << step.name << ": " << sqlite3_errmsg(raw);
+            version = step.version;
+        }
+        const std::string kept = "UPDATE t02a02 SET a1 = a1 + 1 WHERE rowid = (SELECT min(rowid) FROM t02a02);"
+                                 "PRAGMA user_version = " + std::to_string(version);
+        ASSERT_EQ(sqlite3_exec(raw, kept.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
     ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     ASSERT_TRUE(db.Connected()) << db.BookRefusal();
@@ -232,10 +282,10 @@ TEST(MarkTriggers, AFirstVersionBookBroughtForwardKeepsItsTotalsThroughTheWatche
     int lines = 0;
     db.ExeSQLRows("SELECT count(*) FROM t02a02", {}, [&](sqlite3_stmt* row) { lines = sqlite3_column_int(row, 0); });
     ASSERT_GT(lines, 0) << "the kept book's purchase lines";
-    const std::vector<std::string> stored = testkit::StoredTables(db);
-    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "") << "as brought forward";
 
-    const std::string first = " WHERE rowid = (SELECT min(rowid) FROM ", last = " WHERE rowid = (SELECT max(rowid) FROM ";
+    const std::string first = " WHERE rowid = (SELECT min(rowid) FROM ";
+    const std::string last = " WHERE rowid = (SELECT max(rowid) FROM ";
     for (const std::string& change : {
              "UPDATE t02a01 SET djdate = date(djdate, '+1 month')" + first + "t02a01)",
              "UPDATE t02a01 SET gysdm = (SELECT max(gysdm) FROM t02a01)" + last + "t02a01)",
@@ -246,12 +296,23 @@ TEST(MarkTriggers, AFirstVersionBookBroughtForwardKeepsItsTotalsThroughTheWatche
              "UPDATE t03a11 SET a1 = a1 + 1" + first + "t03a11)",
              "UPDATE t03a13 SET a1 = a1 + 1, a2 = a2 + 1" + first + "t03a13)",
              "UPDATE t03a12 SET djdate = date(djdate, '+1 month')" + last + "t03a12)",
+             "UPDATE t03a01 SET djdate = date(djdate, '+1 month'), khdm = (SELECT max(khdm) FROM t03a01)" + first +
+                 "t03a01)",
+             "UPDATE t03a02 SET a1 = a1 + 1, a3 = a3 + 1" + first + "t03a02)",
+             "DELETE FROM t03a02" + last + "t03a02)",
+             "UPDATE t03a05 SET a3 = a3 + 1" + first + "t03a05)",
+             "UPDATE t04a01 SET djdate = date(djdate, '+1 month')" + first + "t04a01)",
+             "UPDATE t04a02 SET a1 = a1 + 1" + first + "t04a02)",
+             "UPDATE t05a02 SET a1 = a1 + 1" + first + "t05a02)",
+             "UPDATE t05a01 SET djdate = date(djdate, '-1 month')" + last + "t05a01)",
+             "UPDATE t01a08 SET a16 = ifnull(a16, 0) + 1" + first + "t01a08)",
          })
         ASSERT_TRUE(db.ExeSQL(change)) << change;
-    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
-    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
-    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
-    EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
+    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "") << "after the changes";
 }
+
+TEST(MarkTriggers, AFirstVersionBookBroughtForwardKeepsItsTotals) { BroughtForwardKeepsItsTotals(false); }
+
+TEST(MarkTriggers, ABookOfTheVersionBeforeWithMarksWaitingKeepsItsTotals) { BroughtForwardKeepsItsTotals(true); }
 
 }  // namespace
