@@ -179,19 +179,22 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
     replaced.takeMarks();
     made.takeMarks();
 
-    // The tables watched, their triggers, and the columns an update
-    // trigger fires on.
+    // The tables the step's triggers watch, its triggers, and the columns
+    // an update trigger fires on.
     std::set<std::string> watched, triggers, firing;
-    for (const MarkTrigger& trigger : MarkTriggers()) {
-        watched.insert(trigger.table);
-        triggers.insert(trigger.name);
-        const std::size_t of = trigger.sql.find("UPDATE OF "), on = trigger.sql.find(" ON ");
+    for (const auto& trigger : made.rows("SELECT name, tbl_name, sql FROM sqlite_master "
+                                         "WHERE type = 'trigger' AND name LIKE 'marks\\_%' ESCAPE '\\'")) {
+        const std::string& sql = trigger[2];
+        triggers.insert(trigger[0]);
+        watched.insert(trigger[1]);
+        const std::size_t of = sql.find("UPDATE OF "), on = sql.find(" ON ");
         if (of == std::string::npos) continue;
         std::string column;
-        for (const char c : trigger.sql.substr(of + 10, on - of - 10) + ",")
-            if (c == ',') firing.insert(trigger.table + "." + std::exchange(column, {}));
+        for (const char c : sql.substr(of + 10, on - of - 10) + ",")
+            if (c == ',') firing.insert(trigger[1] + "." + std::exchange(column, {}));
             else if (c != ' ') column += c;
     }
+    ASSERT_FALSE(watched.empty());
     int cases = 0;
     // A case marks on both sides alike; an insert, a delete and the change
     // of a column an update fires on must mark something.
