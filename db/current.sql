@@ -1,4 +1,4 @@
--- The book's layout at version 25, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 26, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -2970,6 +2970,1187 @@ WHEN NOT (NEW.djdate GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.djdat
     SELECT RAISE(IGNORE);
 END;
 
+CREATE TRIGGER marks_t01a07_delete AFTER DELETE ON t01a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(t.djdate, 1, 7) AS m FROM t04a01 t WHERE t.kpdwdm = OLD.kpdwdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a07_insert AFTER INSERT ON t01a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(t.djdate, 1, 7) AS m FROM t04a01 t WHERE t.kpdwdm = NEW.kpdwdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a07_update AFTER UPDATE OF kpdwdm, a10 ON t01a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT DISTINCT substr(t.djdate, 1, 7) AS m FROM t04a01 t WHERE t.kpdwdm = OLD.kpdwdm
+        UNION ALL SELECT DISTINCT substr(t.djdate, 1, 7) AS m FROM t04a01 t WHERE t.kpdwdm = NEW.kpdwdm)
+    WHERE m IS NOT NULL AND (NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
+        NEW.a10 IS NOT OLD.a10 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a08_delete AFTER DELETE ON t01a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a08_insert AFTER INSERT ON t01a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.kmdm = NEW.glkm UNION SELECT substr(h.djdate, 1, 7) FROM t05a10 g JOIN t05a15 l ON l.gzguid = g.gzguid JOIN t05a14 h ON h.djbh = l.djbh WHERE g.kmdm = NEW.glkm UNION SELECT substr(t.djdate, 1, 7) FROM t05a10 g JOIN t05a17 t ON g.gzguid IN (t.oldgzguid, t.newgzguid) WHERE g.kmdm = NEW.glkm) WHERE ifnull(NEW.glkm, '') <> '' AND substr(NEW.bh, 1, 4) = '2003')
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a08_update AFTER UPDATE OF kmdm, bh, glkm, a16, isLeaf, level ON t01a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
+    WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.bh IS NOT OLD.bh COLLATE BINARY OR
+        NEW.glkm IS NOT OLD.glkm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL AND (NEW.a16 IS NOT OLD.a16 COLLATE BINARY OR
+        NEW.isLeaf IS NOT OLD.isLeaf COLLATE BINARY OR NEW.level IS NOT OLD.level COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a18_delete AFTER DELETE ON t01a18 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.jldm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a18_insert AFTER INSERT ON t01a18 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.jldm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a18_update AFTER UPDATE OF jldm, spdm, zydm, khdm, a4, a5 ON t01a18 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.jldm
+        UNION ALL SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.jldm)
+    WHERE m IS NOT NULL AND (NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a24_delete AFTER DELETE ON t01a24 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a24_update AFTER UPDATE OF djtypebh, djname ON t01a24 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
+    WHERE m IS NOT NULL AND (NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.djname IS NOT OLD.djname COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a34_delete AFTER DELETE ON t01a34 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a34_insert AFTER INSERT ON t01a34 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a34_update AFTER UPDATE OF zydm, a1 ON t01a34 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL AND (NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a01_delete AFTER DELETE ON t02a01 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a01_insert AFTER INSERT ON t02a01 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, spdm, zydm, a4, a5, a11, kmdm, ckdm, gysdm ON t02a01 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (
+        SELECT substr(OLD.sfkdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = OLD.djbh
+        UNION ALL SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.gysdm IS NOT OLD.gysdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a02_delete AFTER DELETE ON t02a02 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a02_insert AFTER INSERT ON t02a02 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a02_update AFTER UPDATE OF djbh, a1, a2, a3, a4, a5, a7, a8, spdm ON t02a02 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR
+        NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+        NEW.a7 IS NOT OLD.a7 COLLATE BINARY OR NEW.a8 IS NOT OLD.a8 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a03_delete AFTER DELETE ON t02a03 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.fkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a03_insert AFTER INSERT ON t02a03 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.fkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a03_update AFTER UPDATE OF fkdate, djbh, mxguid, zydm, a1, a2, kmdm ON t02a03 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (
+        SELECT substr(OLD.fkdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.fkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.fkdate IS NOT OLD.fkdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a01_delete AFTER DELETE ON t03a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a6, kmdm, khdm, ckkhdm ON t03a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.sfkdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(nullif(OLD.sfkdate, ''), 1, 7), '1900-01') AS m
+        UNION ALL SELECT max(substr(nullif(NEW.sfkdate, ''), 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.ckkhdm IS NOT OLD.ckkhdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a02_update AFTER UPDATE OF mxguid, spdm, zydm, djbh, a1, a2, a4, a5, a6, a3 ON t03a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
+        UNION ALL SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR NEW.a6 IS NOT OLD.a6 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a04_delete AFTER DELETE ON t03a04 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a04_insert AFTER INSERT ON t03a04 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a04_update AFTER UPDATE OF djdate, djbh, khdm, djtypebh, kmdm ON t03a04 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a05_delete AFTER DELETE ON t03a05 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a05_insert AFTER INSERT ON t03a05 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a05_update AFTER UPDATE OF djbh, a2, a3, mxguid, xsmxguid ON t03a05 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
+        NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a07_delete AFTER DELETE ON t03a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a07_insert AFTER INSERT ON t03a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a07_update AFTER UPDATE OF mxguid, spdm, zydm, khdm, djdate, djtypebh, a3, a1 ON t03a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
+        UNION ALL SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a08_delete AFTER DELETE ON t03a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a08_insert AFTER INSERT ON t03a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a08_update AFTER UPDATE OF djbh, khdm, spdm, djtypebh, djdate ON t03a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a09_delete AFTER DELETE ON t03a09 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.psdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a09_insert AFTER INSERT ON t03a09 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.psdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a09_update AFTER UPDATE OF djbh, psdate, khdm, lx, a1, a2, zydm ON t03a09 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.psdate, 1, 7) AS m
+        UNION ALL SELECT substr(NEW.psdate, 1, 7) AS m)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.psdate IS NOT OLD.psdate COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.lx IS NOT OLD.lx COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a10_delete AFTER DELETE ON t03a10 BEGIN
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a10_insert AFTER INSERT ON t03a10 BEGIN
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a10_update AFTER UPDATE OF djdate, djbh, djtypebh, outckdm ON t03a10 BEGIN
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.outckdm IS NOT OLD.outckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a11_delete AFTER DELETE ON t03a11 BEGIN
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a11_insert AFTER INSERT ON t03a11 BEGIN
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a11_update AFTER UPDATE OF djbh, a1 ON t03a11 BEGIN
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a12_delete AFTER DELETE ON t03a12 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a12_insert AFTER INSERT ON t03a12 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a12_update AFTER UPDATE OF djdate, djbh, djtypebh, ckdm ON t03a12 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a13_delete AFTER DELETE ON t03a13 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a13_insert AFTER INSERT ON t03a13 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a13_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a1, a2 ON t03a13 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a01_delete AFTER DELETE ON t04a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(d.dkdate, 1, 7), '1900-01') AS m FROM t04a03 d WHERE d.djbh = OLD.djbh AND d.dkdate <> '')
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a01_insert AFTER INSERT ON t04a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(d.dkdate, 1, 7), '1900-01') AS m FROM t04a03 d WHERE d.djbh = NEW.djbh AND d.dkdate <> '')
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a01_update AFTER UPDATE OF djbh, djtypebh, djdate, kpdwdm, fpbh, a1, sfzjgp ON t04a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.fpbh IS NOT OLD.fpbh COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT DISTINCT max(substr(d.dkdate, 1, 7), '1900-01') AS m FROM t04a03 d WHERE d.djbh = OLD.djbh AND d.dkdate <> ''
+        UNION ALL SELECT DISTINCT max(substr(d.dkdate, 1, 7), '1900-01') AS m FROM t04a03 d WHERE d.djbh = NEW.djbh AND d.dkdate <> '')
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.fpbh IS NOT OLD.fpbh COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
+        NEW.sfzjgp IS NOT OLD.sfzjgp COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a02_delete AFTER DELETE ON t04a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a02_insert AFTER INSERT ON t04a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a02_update AFTER UPDATE OF djbh, a1, a2 ON t04a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a03_delete AFTER DELETE ON t04a03 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.dkdate, 1, 7), '1900-01') AS m WHERE OLD.dkdate <> '' UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a03_insert AFTER INSERT ON t04a03 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.dkdate, 1, 7), '1900-01') AS m WHERE NEW.dkdate <> '' UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a03_update AFTER UPDATE OF djbh, dkdate, a2 ON t04a03 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.dkdate, 1, 7), '1900-01') AS m WHERE OLD.dkdate <> '' UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(NEW.dkdate, 1, 7), '1900-01') AS m WHERE NEW.dkdate <> '' UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.dkdate IS NOT OLD.dkdate COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a11_delete AFTER DELETE ON t04a11 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a11_insert AFTER INSERT ON t04a11 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a11_update AFTER UPDATE OF djdate, djtypebh, kpdwdm, a1, kpsl ON t04a11 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.kpsl IS NOT OLD.kpsl COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a15_delete AFTER DELETE ON t04a15 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a15_insert AFTER INSERT ON t04a15 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t04a15_update AFTER UPDATE OF kpdwdm, djdate, djtypebh, a1, kmdm ON t04a15 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a01_delete AFTER DELETE ON t05a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a01_insert AFTER INSERT ON t05a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a01_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a01 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a02_delete AFTER DELETE ON t05a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a02_insert AFTER INSERT ON t05a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a02_update AFTER UPDATE OF djbh, mxguid, kmdm, zydm, a1 ON t05a02 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a03_delete AFTER DELETE ON t05a03 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a03_insert AFTER INSERT ON t05a03 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a03_update AFTER UPDATE OF djbh, mxguid, zbmxguid, khdm, spdm, a1 ON t05a03 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.zbmxguid IS NOT OLD.zbmxguid COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a05_delete AFTER DELETE ON t05a05 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a05_insert AFTER INSERT ON t05a05 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a05_update AFTER UPDATE OF djdate, djtypebh, a1, inkmdm, outkmdm ON t05a05 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.inkmdm IS NOT OLD.inkmdm COLLATE BINARY OR NEW.outkmdm IS NOT OLD.outkmdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a06_delete AFTER DELETE ON t05a06 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a06_insert AFTER INSERT ON t05a06 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a06_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a06 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a07_delete AFTER DELETE ON t05a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a07_insert AFTER INSERT ON t05a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a07_update AFTER UPDATE OF djbh, kmdm, a1, dwdm, spdm, zydm ON t05a07 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.dwdm IS NOT OLD.dwdm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a08_delete AFTER DELETE ON t05a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a08_insert AFTER INSERT ON t05a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a08_update AFTER UPDATE OF djdate, djtypebh, djbh ON t05a08 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a09_delete AFTER DELETE ON t05a09 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a09_insert AFTER INSERT ON t05a09 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a09_update AFTER UPDATE OF djbh, kmdm, a1, a2 ON t05a09 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a10_delete AFTER DELETE ON t05a10 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = OLD.gzguid UNION SELECT substr(t.djdate, 1, 7) FROM t05a17 t WHERE OLD.gzguid IN (t.oldgzguid, t.newgzguid) UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = OLD.gzguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a10_insert AFTER INSERT ON t05a10 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = NEW.gzguid UNION SELECT substr(t.djdate, 1, 7) FROM t05a17 t WHERE NEW.gzguid IN (t.oldgzguid, t.newgzguid) UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = NEW.gzguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a10_update AFTER UPDATE OF gzguid, kmdm, ytdx, jsrdm ON t05a10 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = OLD.gzguid UNION SELECT substr(t.djdate, 1, 7) FROM t05a17 t WHERE OLD.gzguid IN (t.oldgzguid, t.newgzguid) UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = OLD.gzguid
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = NEW.gzguid UNION SELECT substr(t.djdate, 1, 7) FROM t05a17 t WHERE NEW.gzguid IN (t.oldgzguid, t.newgzguid) UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = NEW.gzguid)
+    WHERE m IS NOT NULL AND (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.ytdx IS NOT OLD.ytdx COLLATE BINARY OR
+        NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a12_delete AFTER DELETE ON t05a12 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT substr(OLD.djdate, 1, 10) AS m, OLD.djbh AS djbh, '' AS mxguid)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t05a12_insert AFTER INSERT ON t05a12 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a12_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm, ytdx, jsrdm ON t05a12 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m, OLD.djbh AS djbh, '' AS mxguid
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m, NEW.djbh AS djbh, '' AS mxguid)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.ytdx IS NOT OLD.ytdx COLLATE BINARY OR
+        NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY);
+END;
+
+CREATE TRIGGER marks_t05a13_delete AFTER DELETE ON t05a13 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT substr(h.djdate, 1, 10) AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t05a13_insert AFTER INSERT ON t05a13 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT substr(h.djdate, 1, 10) AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t05a13_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a4 ON t05a13 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
+        SELECT substr(h.djdate, 1, 10) AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a4 IS NOT OLD.a4 COLLATE BINARY) AND NOT (NEW.djbh IS NOT OLD.djbh COLLATE BINARY AND
+        NEW.mxguid IS OLD.mxguid COLLATE BINARY AND NEW.khdm IS OLD.khdm COLLATE BINARY AND
+        NEW.spdm IS OLD.spdm COLLATE BINARY AND NEW.zydm IS OLD.zydm COLLATE BINARY AND
+        NEW.a4 IS OLD.a4 COLLATE BINARY AND
+        EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh));
+END;
+
+CREATE TRIGGER marks_t05a14_delete AFTER DELETE ON t05a14 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a14_insert AFTER INSERT ON t05a14 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a14_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a14 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a15_delete AFTER DELETE ON t05a15 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a15_insert AFTER INSERT ON t05a15 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a15_update AFTER UPDATE OF djbh, gzguid, a1 ON t05a15 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a16_delete AFTER DELETE ON t05a16 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a16_insert AFTER INSERT ON t05a16 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a16_update AFTER UPDATE ON t05a16 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a17_delete AFTER DELETE ON t05a17 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a17_insert AFTER INSERT ON t05a17 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a17_update AFTER UPDATE OF djdate, djbh, djtypebh, a1, oldgzguid, newgzguid ON t05a17 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.oldgzguid IS NOT OLD.oldgzguid COLLATE BINARY OR
+        NEW.newgzguid IS NOT OLD.newgzguid COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a19_delete AFTER DELETE ON t05a19 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m WHERE EXISTS (SELECT 1 FROM t05a29 w WHERE w.gzguid = OLD.gzguid))
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a19_insert AFTER INSERT ON t05a19 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m WHERE EXISTS (SELECT 1 FROM t05a29 w WHERE w.gzguid = NEW.gzguid))
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a19_update AFTER UPDATE OF gzguid, jsrdm ON t05a19 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL AND (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR
+        NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a21_delete AFTER DELETE ON t05a21 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, '' AS mxguid)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t05a21_insert AFTER INSERT ON t05a21 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, '' AS mxguid)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t05a21_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
+        SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, '' AS mxguid
+        UNION ALL SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, '' AS mxguid)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY);
+END;
+
+CREATE TRIGGER marks_t05a22_delete AFTER DELETE ON t05a22 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t05a22_insert AFTER INSERT ON t05a22 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t05a22_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22 BEGIN
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
+        SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND djbh IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY) AND
+        NOT (NEW.djbh IS NOT OLD.djbh COLLATE BINARY AND NEW.mxguid IS OLD.mxguid COLLATE BINARY AND
+        NEW.khdm IS OLD.khdm COLLATE BINARY AND NEW.spdm IS OLD.spdm COLLATE BINARY AND
+        NEW.a4 IS OLD.a4 COLLATE BINARY AND
+        EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh));
+END;
+
+CREATE TRIGGER marks_t05a23_delete AFTER DELETE ON t05a23 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = OLD.lmguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a23_insert AFTER INSERT ON t05a23 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = NEW.lmguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a23_update AFTER UPDATE OF lmguid, lb ON t05a23 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = OLD.lmguid
+        UNION ALL SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = NEW.lmguid)
+    WHERE m IS NOT NULL AND (NEW.lmguid IS NOT OLD.lmguid COLLATE BINARY OR
+        NEW.lb IS NOT OLD.lb COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a24_delete AFTER DELETE ON t05a24 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.gzmonth, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a24_insert AFTER INSERT ON t05a24 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.gzmonth, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a24_update AFTER UPDATE OF gzmonth, djbh, djtypebh ON t05a24 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.gzmonth, 1, 7) AS m
+        UNION ALL SELECT substr(NEW.gzmonth, 1, 7) AS m)
+    WHERE m IS NOT NULL AND (NEW.gzmonth IS NOT OLD.gzmonth COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a25_delete AFTER DELETE ON t05a25 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a25_insert AFTER INSERT ON t05a25 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a25_update AFTER UPDATE OF djbh, mxguid, zydm, lmguid, a1 ON t05a25 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.lmguid IS NOT OLD.lmguid COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a26_delete AFTER DELETE ON t05a26 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a26_insert AFTER INSERT ON t05a26 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a26_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a26 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a27_delete AFTER DELETE ON t05a27 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a27_insert AFTER INSERT ON t05a27 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a27_update AFTER UPDATE OF djbh, a1, zydm ON t05a27 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.zydm IS NOT OLD.zydm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a28_delete AFTER DELETE ON t05a28 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a28_insert AFTER INSERT ON t05a28 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a28_update AFTER UPDATE OF djdate, djbh, djtypebh, zydm, tzlx, a1 ON t05a28 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.tzlx IS NOT OLD.tzlx COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a29_delete AFTER DELETE ON t05a29 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a29_insert AFTER INSERT ON t05a29 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t05a29_update AFTER UPDATE OF gzguid, a1 ON t05a29 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL AND (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
 CREATE TRIGGER month_costs_stale_no_month BEFORE INSERT ON month_costs_stale
 WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
     SELECT RAISE(IGNORE);
@@ -2986,61 +4167,6 @@ WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.month
     SELECT RAISE(IGNORE);
 END;
 
-CREATE TRIGGER t01a07_totals_delete AFTER DELETE ON t01a07 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT substr(djdate, 1, 7) AS m FROM t04a01 WHERE kpdwdm = OLD.kpdwdm) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a07_totals_insert AFTER INSERT ON t01a07 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT substr(djdate, 1, 7) AS m FROM t04a01 WHERE kpdwdm = NEW.kpdwdm) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a07_totals_update AFTER UPDATE OF kpdwdm, a10 ON t01a07 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT substr(djdate, 1, 7) AS m FROM t04a01 WHERE kpdwdm IN (OLD.kpdwdm, NEW.kpdwdm)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a08_totals_delete AFTER DELETE ON t01a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a08_totals_insert AFTER INSERT ON t01a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (
-        SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.kmdm = NEW.glkm
-        UNION SELECT substr(h.djdate, 1, 7) FROM t05a10 g JOIN t05a15 l ON l.gzguid = g.gzguid
-              JOIN t05a14 h ON h.djbh = l.djbh WHERE g.kmdm = NEW.glkm
-        UNION SELECT substr(t.djdate, 1, 7) FROM t05a10 g JOIN t05a17 t ON g.gzguid IN (t.oldgzguid, t.newgzguid)
-              WHERE g.kmdm = NEW.glkm)
-    WHERE ifnull(NEW.glkm, '') <> '' AND substr(NEW.bh, 1, 4) = '2003'
-      AND m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a08_totals_opening AFTER UPDATE OF a16, isLeaf, level ON t01a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a08_totals_recode AFTER UPDATE OF kmdm, bh, glkm ON t01a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a18_expense_delete AFTER DELETE ON t01a18 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.jldm) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a18_expense_insert AFTER INSERT ON t01a18 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.jldm) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a18_expense_update AFTER UPDATE OF jldm, spdm, zydm ON t01a18 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
 CREATE TRIGGER t01a18_heads_delete AFTER DELETE ON t01a18 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm);
@@ -3054,26 +4180,6 @@ END;
 CREATE TRIGGER t01a18_heads_update AFTER UPDATE OF djbh, jldm ON t01a18 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm));
-END;
-
-CREATE TRIGGER t01a18_receivables_delete AFTER DELETE ON t01a18 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a18_receivables_insert AFTER INSERT ON t01a18 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a18_receivables_update AFTER UPDATE OF khdm, a4, a5 ON t01a18 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a24_totals_delete AFTER DELETE ON t01a24 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a24_totals_rename AFTER UPDATE OF djtypebh, djname ON t01a24 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER t01a29_totals_delete AFTER DELETE ON t01a29 BEGIN
@@ -3095,116 +4201,6 @@ WHEN OLD.cb IS NOT NEW.cb OR OLD.spdm IS NOT NEW.spdm OR OLD.months IS NOT NEW.m
     INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT f, m, sp, c FROM (SELECT 'sales' AS f UNION ALL SELECT 'profit'), (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS sp, OLD.cb AS c UNION ALL SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2), NEW.spdm, NULL WHERE OLD.spdm IS NOT NEW.spdm OR OLD.months IS NOT NEW.months) WHERE m IS NOT NULL AND sp IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER t01a34_payroll_delete AFTER DELETE ON t01a34 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a34_payroll_insert AFTER INSERT ON t01a34 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a34_payroll_update AFTER UPDATE OF zydm, a1 ON t01a34 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_boxlots_delete AFTER DELETE ON t02a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_boxlots_insert AFTER INSERT ON t02a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_boxlots_update AFTER UPDATE OF djdate, djbh, djtypebh, ckdm ON t02a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_expense_delete AFTER DELETE ON t02a01 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_expense_insert AFTER INSERT ON t02a01 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_expense_update AFTER UPDATE OF djbh, spdm ON t02a01 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_purchases_delete AFTER DELETE ON t02a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_purchases_insert AFTER INSERT ON t02a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_purchases_update AFTER UPDATE OF djdate, djbh, djtypebh, gysdm ON t02a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_totals_delete AFTER DELETE ON t02a01 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_totals_insert AFTER INSERT ON t02a01 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a01_totals_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, spdm, zydm, a4, a5, a11, kmdm ON t02a01 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a02_boxlots_delete AFTER DELETE ON t02a02 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a02_boxlots_update AFTER UPDATE OF djbh, a1 ON t02a02 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a02_head_marks_insert AFTER INSERT ON t02a02
-WHEN EXISTS (SELECT 1 FROM t02a01 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a02_profit_update AFTER UPDATE OF spdm ON t02a02 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a02_purchases_delete AFTER DELETE ON t02a02 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a02_purchases_update AFTER UPDATE OF djbh, spdm, a1, a2 ON t02a02 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a02_totals_delete AFTER DELETE ON t02a02 BEGIN
-    INSERT INTO purchase_days_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a02_totals_update AFTER UPDATE OF djbh, a1, a2, a3, a4, a5, a7, a8 ON t02a02 BEGIN
-    INSERT INTO purchase_days_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
 CREATE TRIGGER t02a03_payment_sums_delete AFTER DELETE ON t02a03 WHEN OLD.djbh IS NOT NULL BEGIN
     INSERT INTO purchase_payment_sums (djbh, paid, discount) SELECT OLD.djbh, (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = OLD.djbh), (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = OLD.djbh) WHERE true ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
 END;
@@ -3218,137 +4214,20 @@ CREATE TRIGGER t02a03_payment_sums_update AFTER UPDATE OF djbh, a1, a2 ON t02a03
     INSERT INTO purchase_payment_sums (djbh, paid, discount) SELECT NEW.djbh, (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = NEW.djbh), (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = NEW.djbh) WHERE NEW.djbh IS NOT NULL ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
 END;
 
-CREATE TRIGGER t02a03_totals_delete AFTER DELETE ON t02a03 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.fkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a03_totals_insert AFTER INSERT ON t02a03 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.fkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t02a03_totals_update AFTER UPDATE OF fkdate, djbh, mxguid, zydm, a1, a2, kmdm ON t02a03 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.fkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.fkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_boxlots_delete AFTER DELETE ON t03a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_boxlots_insert AFTER INSERT ON t03a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_boxlots_update AFTER UPDATE OF djdate, djbh, djtypebh, ckkhdm ON t03a01 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_profit_update AFTER UPDATE OF khdm ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m UNION SELECT substr(NEW.djdate, 1, 10)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_receivables_delete AFTER DELETE ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_receivables_insert AFTER INSERT ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_receivables_update AFTER UPDATE OF djdate, djbh, djtypebh, khdm ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(nullif(OLD.sfkdate, ''), 1, 7), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(nullif(NEW.sfkdate, ''), 1, 7), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_totals_delete AFTER DELETE ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_totals_insert AFTER INSERT ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a01_totals_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a6, kmdm ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_boxlots_delete AFTER DELETE ON t03a02 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_boxlots_update AFTER UPDATE OF djbh, a1 ON t03a02 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_expense_delete AFTER DELETE ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_expense_update AFTER UPDATE OF mxguid, spdm, zydm ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_head_marks_insert AFTER INSERT ON t03a02
-WHEN EXISTS (SELECT 1 FROM t03a01 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(djdate, 1, 10), '1900-01') AS m FROM t03a01 WHERE djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
 CREATE TRIGGER t03a02_heads_delete AFTER DELETE ON t03a02 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid);
 END;
 
-CREATE TRIGGER t03a02_heads_update AFTER UPDATE OF djbh, mxguid ON t03a02 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid));
-END;
-
-CREATE TRIGGER t03a02_profit_update AFTER UPDATE OF a3, zydm ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_receipt_marks_insert AFTER INSERT ON t03a02
+CREATE TRIGGER t03a02_heads_insert AFTER INSERT ON t03a02
 WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid) BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid);
 END;
 
-CREATE TRIGGER t03a02_receivables_delete AFTER DELETE ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(djdate, 1, 10), '1900-01') AS m FROM t03a01 WHERE djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_receivables_update AFTER UPDATE OF djbh, a1, a2 ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(djdate, 1, 10), '1900-01') AS m FROM t03a01 WHERE djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_totals_delete AFTER DELETE ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a02_totals_update AFTER UPDATE OF djbh, spdm, a1, a2, a4, a5, a6 ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+CREATE TRIGGER t03a02_heads_update AFTER UPDATE OF djbh, mxguid ON t03a02 BEGIN
+    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+    WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid));
 END;
 
 CREATE TRIGGER t03a04_heads_insert AFTER INSERT ON t03a04 BEGIN
@@ -3367,45 +4246,6 @@ CREATE TRIGGER t03a04_heads_update AFTER UPDATE OF djbh ON t03a04 BEGIN
     WHERE id = NEW.id;
 END;
 
-CREATE TRIGGER t03a04_receivables_delete AFTER DELETE ON t03a04 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a04_receivables_insert AFTER INSERT ON t03a04 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a04_receivables_update AFTER UPDATE OF djdate, djbh, khdm ON t03a04 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a04_totals_delete AFTER DELETE ON t03a04 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a04_totals_insert AFTER INSERT ON t03a04 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a04_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, khdm, kmdm ON t03a04 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a05_head_marks_insert AFTER INSERT ON t03a05
-WHEN EXISTS (SELECT 1 FROM t03a04 h WHERE h.djbh = NEW.djbh) BEGIN
-    UPDATE t03a04 SET
-        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
-        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
-        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE djbh = NEW.djbh;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(djdate, 1, 10), '1900-01') AS m FROM t03a04 WHERE djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
 CREATE TRIGGER t03a05_heads_delete AFTER DELETE ON t03a05 BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -3414,49 +4254,21 @@ CREATE TRIGGER t03a05_heads_delete AFTER DELETE ON t03a05 BEGIN
     WHERE djbh = OLD.djbh;
 END;
 
+CREATE TRIGGER t03a05_heads_insert AFTER INSERT ON t03a05
+WHEN EXISTS (SELECT 1 FROM t03a04 h WHERE h.djbh = NEW.djbh) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+    WHERE djbh = NEW.djbh;
+END;
+
 CREATE TRIGGER t03a05_heads_update AFTER UPDATE OF djbh, xsdjbh, xsmxguid, a2, a3 ON t03a05 BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (OLD.djbh, NEW.djbh);
-END;
-
-CREATE TRIGGER t03a05_receivables_delete AFTER DELETE ON t03a05 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(djdate, 1, 10), '1900-01') AS m FROM t03a04 WHERE djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a05_receivables_update AFTER UPDATE OF djbh, a2, a3 ON t03a05 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(djdate, 1, 10), '1900-01') AS m FROM t03a04 WHERE djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a05_totals_delete AFTER DELETE ON t03a05 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a05_totals_update AFTER UPDATE OF djbh, mxguid, xsmxguid, a2, a3 ON t03a05 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_expense_delete AFTER DELETE ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_expense_insert AFTER INSERT ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_expense_update AFTER UPDATE OF mxguid, spdm, zydm ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER t03a07_heads_delete AFTER DELETE ON t03a07 BEGIN
@@ -3474,243 +4286,6 @@ CREATE TRIGGER t03a07_heads_update AFTER UPDATE OF djbh, mxguid ON t03a07 BEGIN
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid));
 END;
 
-CREATE TRIGGER t03a07_profit_update AFTER UPDATE OF khdm, spdm, zydm ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m UNION SELECT substr(NEW.djdate, 1, 10)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_receivables_delete AFTER DELETE ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_receivables_insert AFTER INSERT ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_receivables_update AFTER UPDATE OF djdate, djtypebh, khdm, a3 ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_totals_delete AFTER DELETE ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_totals_insert AFTER INSERT ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a07_totals_update AFTER UPDATE OF djdate, a1, a3 ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a08_profit_delete AFTER DELETE ON t03a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(psdate, 1, 7) AS m FROM t03a09 WHERE djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a08_profit_insert AFTER INSERT ON t03a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(psdate, 1, 7) AS m FROM t03a09 WHERE djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a08_profit_update AFTER UPDATE OF djbh, khdm, spdm ON t03a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(psdate, 1, 7) AS m FROM t03a09 WHERE djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a08_pure_totals_type AFTER UPDATE OF djtypebh, djdate ON t03a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(psdate, 1, 7) AS m FROM t03a09 WHERE djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a09_profit_delete AFTER DELETE ON t03a09 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.psdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a09_profit_insert AFTER INSERT ON t03a09 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.psdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a09_profit_update AFTER UPDATE OF djbh, psdate, khdm, lx, a1, a2, zydm ON t03a09 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.psdate, 1, 7) AS m UNION SELECT substr(NEW.psdate, 1, 7)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a10_boxlots_delete AFTER DELETE ON t03a10 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a10_boxlots_insert AFTER INSERT ON t03a10 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a10_boxlots_update AFTER UPDATE OF djdate, djbh, djtypebh, outckdm ON t03a10 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a11_boxlots_delete AFTER DELETE ON t03a11 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a11_boxlots_insert AFTER INSERT ON t03a11
-WHEN EXISTS (SELECT 1 FROM t03a10 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a11_boxlots_update AFTER UPDATE OF djbh, a1 ON t03a11 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a12_boxlots_delete AFTER DELETE ON t03a12 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a12_boxlots_insert AFTER INSERT ON t03a12 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a12_boxlots_update AFTER UPDATE OF djdate, djbh, djtypebh, ckdm ON t03a12 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a12_totals_delete AFTER DELETE ON t03a12 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a12_totals_insert AFTER INSERT ON t03a12 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a12_totals_update AFTER UPDATE OF djdate, djbh, djtypebh ON t03a12 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a13_boxlots_delete AFTER DELETE ON t03a13 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a13_boxlots_update AFTER UPDATE OF djbh, a1 ON t03a13 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a13_head_marks_insert AFTER INSERT ON t03a13
-WHEN EXISTS (SELECT 1 FROM t03a12 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a13_totals_delete AFTER DELETE ON t03a13 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t03a13_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a1, a2 ON t03a13 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a01_tax_delete AFTER DELETE ON t04a01 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(dkdate, 1, 7), '1900-01') AS m FROM t04a03 WHERE djbh = OLD.djbh AND dkdate <> '') WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a01_tax_insert AFTER INSERT ON t04a01 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(dkdate, 1, 7), '1900-01') AS m FROM t04a03 WHERE djbh = NEW.djbh AND dkdate <> '') WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a01_tax_update AFTER UPDATE OF djbh, djtypebh, djdate, kpdwdm, fpbh, a1 ON t04a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT max(substr(dkdate, 1, 7), '1900-01') AS m FROM t04a03 WHERE djbh IN (OLD.djbh, NEW.djbh) AND dkdate <> '') WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a01_totals_delete AFTER DELETE ON t04a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a01_totals_insert AFTER INSERT ON t04a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a01_totals_update AFTER UPDATE OF djdate, djbh, kpdwdm, sfzjgp ON t04a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a02_totals_delete AFTER DELETE ON t04a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a02_totals_insert AFTER INSERT ON t04a02
-WHEN EXISTS (SELECT 1 FROM t04a01 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a02_totals_update AFTER UPDATE OF djbh, a1, a2 ON t04a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a03_tax_delete AFTER DELETE ON t04a03 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT max(substr(OLD.dkdate, 1, 7), '1900-01') AS m WHERE OLD.dkdate <> ''
-                   UNION SELECT max(substr(djdate, 1, 7), '1900-01') FROM t04a01 WHERE djbh = OLD.djbh)
-    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a03_tax_insert AFTER INSERT ON t04a03 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT max(substr(NEW.dkdate, 1, 7), '1900-01') AS m WHERE NEW.dkdate <> ''
-                   UNION SELECT max(substr(djdate, 1, 7), '1900-01') FROM t04a01 WHERE djbh = NEW.djbh)
-    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a03_tax_update AFTER UPDATE OF djbh, dkdate, a2 ON t04a03 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT max(substr(OLD.dkdate, 1, 7), '1900-01') AS m WHERE OLD.dkdate <> ''
-                   UNION SELECT max(substr(NEW.dkdate, 1, 7), '1900-01') WHERE NEW.dkdate <> ''
-                   UNION SELECT max(substr(djdate, 1, 7), '1900-01') FROM t04a01 WHERE djbh IN (OLD.djbh, NEW.djbh))
-    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a11_tax_delete AFTER DELETE ON t04a11 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a11_tax_insert AFTER INSERT ON t04a11 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a11_tax_update AFTER UPDATE OF djdate, djtypebh, kpdwdm, a1, kpsl ON t04a11 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a15_tax_update AFTER UPDATE OF kpdwdm ON t04a15 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a15_totals_delete AFTER DELETE ON t04a15 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a15_totals_insert AFTER INSERT ON t04a15 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t04a15_totals_update AFTER UPDATE OF djdate, djtypebh, a1, kmdm ON t04a15 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
 CREATE TRIGGER t05a01_heads_insert AFTER INSERT ON t05a01 BEGIN
     UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE id = NEW.id;
 END;
@@ -3719,28 +4294,13 @@ CREATE TRIGGER t05a01_heads_update AFTER UPDATE OF djbh ON t05a01 BEGIN
     UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE id = NEW.id;
 END;
 
-CREATE TRIGGER t05a01_totals_delete AFTER DELETE ON t05a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a01_totals_insert AFTER INSERT ON t05a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a01_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a02_head_marks_insert AFTER INSERT ON t05a02
-WHEN EXISTS (SELECT 1 FROM t05a01 h WHERE h.djbh = NEW.djbh) BEGIN
-    UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE djbh = NEW.djbh;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
 CREATE TRIGGER t05a02_heads_delete AFTER DELETE ON t05a02 BEGIN
     UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE djbh = OLD.djbh;
+END;
+
+CREATE TRIGGER t05a02_heads_insert AFTER INSERT ON t05a02
+WHEN EXISTS (SELECT 1 FROM t05a01 h WHERE h.djbh = NEW.djbh) BEGIN
+    UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE djbh = NEW.djbh;
 END;
 
 CREATE TRIGGER t05a02_heads_update AFTER UPDATE OF djbh, a1 ON t05a02 BEGIN
@@ -3748,390 +4308,10 @@ CREATE TRIGGER t05a02_heads_update AFTER UPDATE OF djbh, a1 ON t05a02 BEGIN
     WHERE djbh IN (OLD.djbh, NEW.djbh);
 END;
 
-CREATE TRIGGER t05a02_totals_delete AFTER DELETE ON t05a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a02_totals_update AFTER UPDATE OF djbh, mxguid, kmdm, zydm, a1 ON t05a02 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a03_totals_delete AFTER DELETE ON t05a03 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a03_totals_insert AFTER INSERT ON t05a03
-WHEN EXISTS (SELECT 1 FROM t05a01 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a03_totals_update AFTER UPDATE OF djbh, mxguid, zbmxguid, khdm, spdm, a1 ON t05a03 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a05_totals_delete AFTER DELETE ON t05a05 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a05_totals_insert AFTER INSERT ON t05a05 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a05_totals_update AFTER UPDATE OF djdate, djtypebh, a1, inkmdm, outkmdm ON t05a05 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a06_totals_delete AFTER DELETE ON t05a06 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a06_totals_insert AFTER INSERT ON t05a06 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a06_totals_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a06 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a07_profit_update AFTER UPDATE OF dwdm, spdm, zydm ON t05a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a07_totals_delete AFTER DELETE ON t05a07 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a07_totals_insert AFTER INSERT ON t05a07
-WHEN EXISTS (SELECT 1 FROM t05a06 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a07_totals_update AFTER UPDATE OF djbh, kmdm, a1 ON t05a07 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a08_totals_delete AFTER DELETE ON t05a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a08_totals_insert AFTER INSERT ON t05a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a08_totals_update AFTER UPDATE OF djdate, djtypebh, djbh ON t05a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a09_totals_delete AFTER DELETE ON t05a09 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a09_totals_insert AFTER INSERT ON t05a09
-WHEN EXISTS (SELECT 1 FROM t05a08 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a09_totals_update AFTER UPDATE OF djbh, kmdm, a1, a2 ON t05a09 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a10_totals_delete AFTER DELETE ON t05a10 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = OLD.gzguid
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE OLD.gzguid IN (oldgzguid, newgzguid)
-    UNION SELECT '1900-01' FROM t05a16 WHERE gzguid = OLD.gzguid) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a10_totals_insert AFTER INSERT ON t05a10 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = NEW.gzguid
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE NEW.gzguid IN (oldgzguid, newgzguid)
-    UNION SELECT '1900-01' FROM t05a16 WHERE gzguid = NEW.gzguid) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a10_totals_update AFTER UPDATE OF gzguid, kmdm, ytdx, jsrdm ON t05a10 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid IN (OLD.gzguid, NEW.gzguid)
-    UNION SELECT substr(djdate, 1, 7) FROM t05a17 WHERE oldgzguid IN (OLD.gzguid, NEW.gzguid) OR newgzguid IN (OLD.gzguid, NEW.gzguid)
-    UNION SELECT '1900-01' FROM t05a16 WHERE gzguid IN (OLD.gzguid, NEW.gzguid)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
 CREATE TRIGGER t05a12_generated_sources_delete AFTER DELETE ON t05a12 BEGIN
     DELETE FROM generated_document_sources WHERE gendjbh = OLD.djbh;
 END;
 
-CREATE TRIGGER t05a12_totals_delete AFTER DELETE ON t05a12 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, '' FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL AND OLD.djbh IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a12_totals_insert AFTER INSERT ON t05a12 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a12_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm, ytdx, jsrdm ON t05a12 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, '' FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL AND OLD.djbh IS NOT NULL;
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, '' FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL AND NEW.djbh IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a13_totals_delete AFTER DELETE ON t05a13 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT substr(h.djdate, 1, 10), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a12 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a13_totals_insert AFTER INSERT ON t05a13
-WHEN EXISTS (SELECT 1 FROM t05a12 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT substr(h.djdate, 1, 10), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a12 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a13_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a4 ON t05a13
-WHEN NOT (OLD.djbh IS NOT NEW.djbh AND OLD.mxguid IS NEW.mxguid AND OLD.khdm IS NEW.khdm AND OLD.spdm IS NEW.spdm
-          AND OLD.zydm IS NEW.zydm AND OLD.a4 IS NEW.a4
-          AND EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh)) BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT substr(h.djdate, 1, 10), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a12 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT substr(h.djdate, 1, 10), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a12 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a14_totals_delete AFTER DELETE ON t05a14 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a14_totals_insert AFTER INSERT ON t05a14 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a14_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a14 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a15_totals_delete AFTER DELETE ON t05a15 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a15_totals_insert AFTER INSERT ON t05a15
-WHEN EXISTS (SELECT 1 FROM t05a14 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a15_totals_update AFTER UPDATE OF djbh, gzguid, a1 ON t05a15 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a16_totals_delete AFTER DELETE ON t05a16 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a16_totals_insert AFTER INSERT ON t05a16 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a16_totals_update AFTER UPDATE ON t05a16 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a17_totals_delete AFTER DELETE ON t05a17 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a17_totals_insert AFTER INSERT ON t05a17 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a17_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, a1, oldgzguid, newgzguid ON t05a17 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a19_payroll_delete AFTER DELETE ON t05a19 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL AND EXISTS (SELECT 1 FROM t05a29 WHERE gzguid = OLD.gzguid) ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a19_payroll_insert AFTER INSERT ON t05a19 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL AND EXISTS (SELECT 1 FROM t05a29 WHERE gzguid = NEW.gzguid) ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a19_payroll_update AFTER UPDATE OF gzguid, jsrdm ON t05a19 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
 CREATE TRIGGER t05a21_generated_sources_delete AFTER DELETE ON t05a21 BEGIN
     DELETE FROM generated_document_sources WHERE gendjbh = OLD.djbh;
-END;
-
-CREATE TRIGGER t05a21_totals_delete AFTER DELETE ON t05a21 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, '' FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND OLD.djbh IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a21_totals_insert AFTER INSERT ON t05a21 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, '' FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND NEW.djbh IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a21_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, OLD.djbh, '' FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND OLD.djbh IS NOT NULL;
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT m, NEW.djbh, '' FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m) WHERE m IS NOT NULL AND NEW.djbh IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a22_totals_delete AFTER DELETE ON t05a22 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a21 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a22_totals_insert AFTER INSERT ON t05a22
-WHEN EXISTS (SELECT 1 FROM t05a21 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a21 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a22_totals_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22
-WHEN NOT (OLD.djbh IS NOT NEW.djbh AND OLD.mxguid IS NEW.mxguid AND OLD.khdm IS NEW.khdm AND OLD.spdm IS NEW.spdm
-          AND OLD.a4 IS NEW.a4
-          AND EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh)) BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), OLD.djbh, ifnull(OLD.mxguid, '') FROM t05a21 h WHERE h.djbh = OLD.djbh AND h.djdate IS NOT NULL;
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid)
-    SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day'), NEW.djbh, ifnull(NEW.mxguid, '') FROM t05a21 h WHERE h.djbh = NEW.djbh AND h.djdate IS NOT NULL;
-END;
-
-CREATE TRIGGER t05a23_totals_delete AFTER DELETE ON t05a23 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = OLD.lmguid) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a23_totals_insert AFTER INSERT ON t05a23 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = NEW.lmguid) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a23_totals_update AFTER UPDATE OF lmguid, lb ON t05a23 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid IN (OLD.lmguid, NEW.lmguid)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a24_totals_delete AFTER DELETE ON t05a24 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a24_totals_insert AFTER INSERT ON t05a24 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a24_totals_update AFTER UPDATE OF gzmonth, djbh, djtypebh ON t05a24 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.gzmonth, 1, 7) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a25_totals_delete AFTER DELETE ON t05a25 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a25_totals_insert AFTER INSERT ON t05a25
-WHEN EXISTS (SELECT 1 FROM t05a24 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a25_totals_update AFTER UPDATE OF djbh, mxguid, zydm, lmguid, a1 ON t05a25 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a26_totals_delete AFTER DELETE ON t05a26 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a26_totals_insert AFTER INSERT ON t05a26 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a26_totals_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a26 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a27_payroll_update AFTER UPDATE OF zydm ON t05a27 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT DISTINCT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh IN (OLD.djbh, NEW.djbh)) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a27_totals_delete AFTER DELETE ON t05a27 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a27_totals_insert AFTER INSERT ON t05a27
-WHEN EXISTS (SELECT 1 FROM t05a26 h WHERE h.djbh = NEW.djbh) BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a27_totals_update AFTER UPDATE OF djbh, a1 ON t05a27 BEGIN
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months)
-    SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a28_totals_delete AFTER DELETE ON t05a28 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a28_totals_insert AFTER INSERT ON t05a28 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a28_totals_update AFTER UPDATE OF djdate, djbh, djtypebh, zydm, tzlx, a1 ON t05a28 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a29_payroll_delete AFTER DELETE ON t05a29 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a29_payroll_insert AFTER INSERT ON t05a29 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t05a29_payroll_update AFTER UPDATE OF gzguid, a1 ON t05a29 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;

@@ -1,6 +1,7 @@
 // The families of stored totals the analyses read, each declared once
-// here: what marks it stale, what it stores, what it is built from and how
-// a month of it is rebuilt. The refreshes (month_totals.h), the cost
+// here: what marks it stale (its watches, from which the book's mark
+// triggers are made: base/book/mark_triggers.h), what it stores, what it is
+// built from and how a month of it is rebuilt. The refreshes (month_totals.h), the cost
 // thread, the book generator and the tests walk this table; a new family
 // is one entry and its rebuild.
 #pragma once
@@ -19,6 +20,34 @@ struct FamilyTable {
     const char* monthOf;
 };
 
+// What a change of a watched table marks stale: for the events it names,
+// the marks `marks` selects (a column m, one row a mark; the changed row is
+// written R) go into `markTable`. An update marks the row's marks before
+// and after it when one of `columns` changed (no columns: any update).
+enum MarkEvent : unsigned { kOnInsert = 1, kOnUpdate = 2, kOnDelete = 4, kOnEvery = 7 };
+struct MarkWatch {
+    const char* table;
+    unsigned events;
+    std::vector<const char*> columns;
+    std::string marks;
+    // A family's watches mark its months (analysis_totals_stale, under the
+    // family's name); the ledger's mark days in its own tables. The
+    // expense rows' marks of generated lines (expense_lines_stale) are a
+    // day, a document and a line: their SELECT gives m, djbh and mxguid.
+    const char* markTable = "analysis_totals_stale";
+    // A line update that only renames the line to the number held in
+    // renumbered_documents (while the program renames a generated document
+    // whose stored rows it renames itself) marks nothing.
+    bool renumberingMarksNothing = false;
+};
+
+// The marks of a row: the day or month of its own date column, or those of
+// its document head (`head`, found by the row's `key`).
+std::string OwnDay(const char* column);
+std::string OwnMonth(const char* column);
+std::string HeadDays(const char* head, const char* key);
+std::string HeadMonths(const char* head, const char* key);
+
 struct TotalsFamily {
     AnalysisTotals id;
     // Its key in the marks: analysis_totals_stale (family, months) holds
@@ -30,6 +59,9 @@ struct TotalsFamily {
     // Marks of its own kept beside its months' (by day), which its rebuild
     // takes.
     std::vector<FamilyTable> ownMarks = {};
+    // The changes that mark its months, for a family not marked by the
+    // ledger's rebuild (see markedByLedger).
+    std::vector<MarkWatch> watches = {};
     // The views and tables its rebuild reads the rows from.
     std::vector<const char*> sources;
     // Rebuilds a month 'yyyy-mm' from the sources; `mark` is the mark
@@ -62,6 +94,10 @@ struct TotalsFamily {
 
     bool carriesCosts() const { return rebuildCosts != nullptr; }
 };
+
+// The changes that mark the ledger's own totals stale: its days and months
+// (month_totals_stale) and its purchase days (purchase_days_stale).
+const std::vector<MarkWatch>& LedgerWatches();
 
 // Every family, in the order the refreshes take them.
 const std::vector<TotalsFamily>& TotalsFamilies();

@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, WatchedColumns, ::testing::Range(0, kShards));
 TEST_F(StoredTotalsBook, APayingAccountNoTriggerWatchesShowsInTheComparison) {
     for (const char* head : {"t03a04", "t04a15", "t05a01", "t05a06", "t05a14", "t05a26"}) {
         SCOPED_TRACE(head);
-        const std::string trigger = std::string(head) + "_totals_update";
+        const std::string trigger = "marks_" + std::string(head) + "_update";
         const std::string watching = value("SELECT sql FROM sqlite_master WHERE name = ?", {trigger});
         const std::string unwatching = std::regex_replace(watching, std::regex(",\\s*kmdm\\b"), "");
         ASSERT_NE(unwatching, watching) << "the trigger watches no paying account";

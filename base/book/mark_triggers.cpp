@@ -1,0 +1,330 @@
+#include "base/book/mark_triggers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string_view>
+
+#include "base/book/totals_families.h"
+
+namespace orvo {
+
+std::string OwnDay(const char* column) { return std::string("SELECT substr(R.") + column + ", 1, 10) AS m"; }
+std::string OwnMonth(const char* column) { return std::string("SELECT substr(R.") + column + ", 1, 7) AS m"; }
+std::string HeadDays(const char* head, const char* key) {
+    return std::string("SELECT substr(h.djdate, 1, 10) AS m FROM ") + head + " h WHERE h." + key + " = R." + key;
+}
+std::string HeadMonths(const char* head, const char* key) {
+    return std::string("SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM ") + head + " h WHERE h." + key + " = R." +
+           key;
+}
+
+namespace {
+
+// The receivables' day of a date: a date before the first month marks the
+// first month.
+std::string ReceivableDay(const char* column) {
+    return std::string("SELECT max(substr(R.") + column + ", 1, 10), '1900-01') AS m";
+}
+std::string HeadReceivableDays(const char* head) {
+    return std::string("SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM ") + head +
+           " h WHERE h.djbh = R.djbh";
+}
+
+}  // namespace
+
+const std::vector<MarkWatch>& LedgerWatches() {
+    static const std::vector<const char*> receiptColumns = {"djdate", "sfkdate", "djbh", "djtypebh", "spdm",
+                                                            "zydm",   "a4",      "a5",   "a11",      "kmdm"};
+    static const std::vector<const char*> saleColumns = {"djdate", "sfkdate", "djbh", "djtypebh", "a4", "a6", "kmdm"};
+    static const std::vector<const char*> receivableColumns = {"djdate", "djbh", "djtypebh", "khdm"};
+    // The receipts a sale or return line is taken into.
+    static const std::string receiptDaysOfSaleLine =
+        "SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh "
+        "WHERE a.xsmxguid = R.mxguid";
+    static const std::vector<const char*> invoiceColumns = {"djbh", "djtypebh", "djdate", "kpdwdm", "fpbh", "a1"};
+    static const std::vector<MarkWatch> watches = {
+        // Base data. An invoicing unit: the months of its invoices.
+        {"t01a07", kOnEvery, {"kpdwdm", "a10"},
+         "SELECT DISTINCT substr(t.djdate, 1, 7) AS m FROM t04a01 t WHERE t.kpdwdm = R.kpdwdm", "month_totals_stale"},
+        // An account: its code or place moves every row ('*'); its opening
+        // or its place in the tree moves every month; a new payable account
+        // of an accrual item the months of the documents that name it.
+        {"t01a08", kOnUpdate | kOnDelete, {"kmdm", "bh", "glkm"}, "SELECT '*' AS m", "month_totals_stale"},
+        {"t01a08", kOnInsert | kOnUpdate, {"a16", "isLeaf", "level"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        {"t01a08", kOnInsert, {},
+         "SELECT m FROM ("
+         "SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.kmdm = R.glkm "
+         "UNION SELECT substr(h.djdate, 1, 7) FROM t05a10 g JOIN t05a15 l ON l.gzguid = g.gzguid "
+         "JOIN t05a14 h ON h.djbh = l.djbh WHERE g.kmdm = R.glkm "
+         "UNION SELECT substr(t.djdate, 1, 7) FROM t05a10 g JOIN t05a17 t ON g.gzguid IN (t.oldgzguid, t.newgzguid) "
+         "WHERE g.kmdm = R.glkm) WHERE ifnull(R.glkm, '') <> '' AND substr(R.bh, 1, 4) = '2003'",
+         "month_totals_stale"},
+        // A receipt item: the receipts that take it; its customer or
+        // amounts every month of the receivables.
+        {"t01a18", kOnEvery, {"jldm", "spdm", "zydm"},
+         "SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = R.jldm",
+         "month_totals_stale"},
+        {"t01a18", kOnEvery, {"khdm", "a4", "a5"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        // A document type's name is on every row.
+        {"t01a24", kOnUpdate | kOnDelete, {"djtypebh", "djname"}, "SELECT '*' AS m", "month_totals_stale"},
+        {"t01a34", kOnEvery, {"zydm", "a1"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        // A purchase receipt marks the days of its date and its payment
+        // date, its lines their head's day, a payment its own.
+        {"t02a01", kOnEvery, receiptColumns, OwnDay("djdate"), "purchase_days_stale"},
+        {"t02a01", kOnEvery, receiptColumns, OwnDay("sfkdate"), "purchase_days_stale"},
+        // The expense rows of a receipt's goods are read on its payments'
+        // days.
+        {"t02a01", kOnEvery, {"djbh", "spdm"},
+         "SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = R.djbh", "month_totals_stale"},
+        {"t02a02", kOnEvery, {"djbh", "a1", "a2", "a3", "a4", "a5", "a7", "a8"}, HeadDays("t02a01", "djbh"),
+         "purchase_days_stale"},
+        // The profit taxes read a receipt line's product.
+        {"t02a02", kOnUpdate, {"spdm"}, HeadDays("t02a01", "djbh"), "month_totals_stale"},
+        {"t02a03", kOnEvery, {"fkdate", "djbh", "mxguid", "zydm", "a1", "a2", "kmdm"}, OwnDay("fkdate"),
+         "purchase_days_stale"},
+        // A sale marks the days of its date and its payment date, and the
+        // receivables' day of its date (a date before any month: the first
+        // month); a change of its customer the profit taxes' days, and of
+        // its type or number also the receivables' month of its payment.
+        {"t03a01", kOnEvery, saleColumns, OwnDay("djdate"), "month_totals_stale"},
+        {"t03a01", kOnEvery, saleColumns, OwnDay("sfkdate"), "month_totals_stale"},
+        {"t03a01", kOnUpdate, {"khdm"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t03a01", kOnEvery, receivableColumns, ReceivableDay("djdate"), "month_totals_stale"},
+        {"t03a01", kOnUpdate, receivableColumns,
+         "SELECT max(substr(nullif(R.sfkdate, ''), 1, 7), '1900-01') AS m", "month_totals_stale"},
+        {"t03a02", kOnEvery, {"mxguid", "spdm", "zydm"}, receiptDaysOfSaleLine, "month_totals_stale"},
+        {"t03a02", kOnEvery, {"djbh", "a1", "a2"}, HeadReceivableDays("t03a01"), "month_totals_stale"},
+        {"t03a02", kOnEvery, {"djbh", "spdm", "a1", "a2", "a4", "a5", "a6"}, HeadDays("t03a01", "djbh"),
+         "month_totals_stale"},
+        {"t03a02", kOnUpdate, {"a3", "zydm"}, HeadDays("t03a01", "djbh"), "month_totals_stale"},
+        // A receipt, and its lines through it.
+        {"t03a04", kOnEvery, {"djdate", "djbh", "khdm"}, ReceivableDay("djdate"), "month_totals_stale"},
+        {"t03a04", kOnEvery, {"djdate", "djbh", "djtypebh", "khdm", "kmdm"}, OwnDay("djdate"),
+         "month_totals_stale"},
+        {"t03a05", kOnEvery, {"djbh", "a2", "a3"}, HeadReceivableDays("t03a04"), "month_totals_stale"},
+        {"t03a05", kOnEvery, {"djbh", "mxguid", "xsmxguid", "a2", "a3"}, HeadDays("t03a04", "djbh"),
+         "month_totals_stale"},
+        // A sales return: its own day, and the receipts its line is taken
+        // into.
+        {"t03a07", kOnEvery, {"mxguid", "spdm", "zydm"}, receiptDaysOfSaleLine, "month_totals_stale"},
+        {"t03a07", kOnUpdate, {"khdm", "spdm", "zydm"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t03a07", kOnEvery, {"djdate", "djtypebh", "khdm", "a3"}, ReceivableDay("djdate"), "month_totals_stale"},
+        {"t03a07", kOnEvery, {"djdate", "a1", "a3"}, OwnDay("djdate"), "month_totals_stale"},
+        // A delivery's profit rows are read in the months of its deliveries.
+        {"t03a08", kOnEvery, {"djbh", "khdm", "spdm", "djtypebh", "djdate"},
+         "SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = R.djbh", "month_totals_stale"},
+        {"t03a09", kOnEvery, {"djbh", "psdate", "khdm", "lx", "a1", "a2", "zydm"}, OwnMonth("psdate"),
+         "month_totals_stale"},
+        // A stock adjustment marks its day, its lines their head's.
+        {"t03a12", kOnEvery, {"djdate", "djbh", "djtypebh"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t03a13", kOnEvery, {"djbh", "mxguid", "khdm", "spdm", "zydm", "a1", "a2"}, HeadDays("t03a12", "djbh"),
+         "month_totals_stale"},
+        // Invoices: the tax ledger's days of the invoice and the months its
+        // deductions are taken in.
+        {"t04a01", kOnUpdate, invoiceColumns, ReceivableDay("djdate"), "month_totals_stale"},
+        {"t04a01", kOnEvery, invoiceColumns,
+         "SELECT DISTINCT max(substr(d.dkdate, 1, 7), '1900-01') AS m FROM t04a03 d "
+         "WHERE d.djbh = R.djbh AND d.dkdate <> ''",
+         "month_totals_stale"},
+        {"t04a01", kOnEvery, {"djdate", "djbh", "kpdwdm", "sfzjgp"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t04a02", kOnEvery, {"djbh", "a1", "a2"}, HeadDays("t04a01", "djbh"), "month_totals_stale"},
+        {"t04a03", kOnEvery, {"djbh", "dkdate", "a2"},
+         "SELECT max(substr(R.dkdate, 1, 7), '1900-01') AS m WHERE R.dkdate <> '' "
+         "UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = R.djbh",
+         "month_totals_stale"},
+        {"t04a11", kOnEvery, {"djdate", "djtypebh", "kpdwdm", "a1", "kpsl"},
+         "SELECT max(substr(R.djdate, 1, 7), '1900-01') AS m", "month_totals_stale"},
+        {"t04a15", kOnUpdate, {"kpdwdm"}, ReceivableDay("djdate"), "month_totals_stale"},
+        {"t04a15", kOnEvery, {"djdate", "djtypebh", "a1", "kmdm"}, OwnDay("djdate"), "month_totals_stale"},
+        // Finance documents: a head its day, its lines their head's.
+        {"t05a01", kOnEvery, {"djdate", "djbh", "djtypebh", "kmdm"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t05a02", kOnEvery, {"djbh", "mxguid", "kmdm", "zydm", "a1"}, HeadDays("t05a01", "djbh"),
+         "month_totals_stale"},
+        {"t05a03", kOnEvery, {"djbh", "mxguid", "zbmxguid", "khdm", "spdm", "a1"}, HeadDays("t05a01", "djbh"),
+         "month_totals_stale"},
+        {"t05a05", kOnEvery, {"djdate", "djtypebh", "a1", "inkmdm", "outkmdm"}, OwnDay("djdate"),
+         "month_totals_stale"},
+        {"t05a06", kOnEvery, {"djdate", "djtypebh", "djbh", "kmdm"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t05a07", kOnEvery, {"djbh", "kmdm", "a1"}, HeadDays("t05a06", "djbh"), "month_totals_stale"},
+        {"t05a07", kOnUpdate, {"dwdm", "spdm", "zydm"}, HeadDays("t05a06", "djbh"), "month_totals_stale"},
+        {"t05a08", kOnEvery, {"djdate", "djtypebh", "djbh"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t05a09", kOnEvery, {"djbh", "kmdm", "a1", "a2"}, HeadDays("t05a08", "djbh"), "month_totals_stale"},
+        // An accrual item: the months of the accruals, transfers and
+        // openings that name it.
+        {"t05a10", kOnEvery, {"gzguid", "kmdm", "ytdx", "jsrdm"},
+         "SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = R.gzguid "
+         "UNION SELECT substr(t.djdate, 1, 7) FROM t05a17 t WHERE R.gzguid IN (t.oldgzguid, t.newgzguid) "
+         "UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = R.gzguid",
+         "month_totals_stale"},
+        // A generated accrual document: written whole it marks its day; a
+        // change or removal marks its lines' expense rows, each line apart.
+        {"t05a12", kOnInsert, {}, OwnDay("djdate"), "month_totals_stale"},
+        {"t05a12", kOnUpdate | kOnDelete, {"djdate", "djbh", "djtypebh", "kmdm", "ytdx", "jsrdm"},
+         "SELECT substr(R.djdate, 1, 10) AS m, R.djbh AS djbh, '' AS mxguid", "expense_lines_stale"},
+        {"t05a13", kOnEvery, {"djbh", "mxguid", "khdm", "spdm", "zydm", "a4"},
+         "SELECT substr(h.djdate, 1, 10) AS m, R.djbh AS djbh, ifnull(R.mxguid, '') AS mxguid "
+         "FROM t05a12 h WHERE h.djbh = R.djbh",
+         "expense_lines_stale", true},
+        {"t05a14", kOnEvery, {"djdate", "djbh", "djtypebh", "kmdm"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t05a15", kOnEvery, {"djbh", "gzguid", "a1"}, HeadDays("t05a14", "djbh"), "month_totals_stale"},
+        // Accrual openings stand before every month.
+        {"t05a16", kOnEvery, {}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        {"t05a17", kOnEvery, {"djdate", "djbh", "djtypebh", "a1", "oldgzguid", "newgzguid"}, OwnDay("djdate"),
+         "month_totals_stale"},
+        // Commission rules: every month, when a payroll item uses the rule.
+        {"t05a19", kOnInsert | kOnDelete, {},
+         "SELECT '1900-01' AS m WHERE EXISTS (SELECT 1 FROM t05a29 w WHERE w.gzguid = R.gzguid)",
+         "month_totals_stale"},
+        {"t05a19", kOnUpdate, {"gzguid", "jsrdm"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        // A generated commission document is dated on its month's last day.
+        {"t05a21", kOnEvery, {"djdate", "djbh", "djtypebh", "jsrdm"},
+         "SELECT date(substr(R.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, R.djbh AS djbh, '' AS mxguid",
+         "expense_lines_stale"},
+        {"t05a22", kOnEvery, {"djbh", "mxguid", "khdm", "spdm", "a4"},
+         "SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, R.djbh AS djbh, "
+         "ifnull(R.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = R.djbh",
+         "expense_lines_stale", true},
+        // Salaries: the months of the sheets.
+        {"t05a23", kOnEvery, {"lmguid", "lb"},
+         "SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = R.lmguid",
+         "month_totals_stale"},
+        {"t05a24", kOnEvery, {"gzmonth", "djbh", "djtypebh"}, OwnMonth("gzmonth"), "month_totals_stale"},
+        {"t05a25", kOnEvery, {"djbh", "mxguid", "zydm", "lmguid", "a1"},
+         "SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = R.djbh", "month_totals_stale"},
+        {"t05a26", kOnEvery, {"djdate", "djtypebh", "djbh", "kmdm"}, OwnDay("djdate"), "month_totals_stale"},
+        {"t05a27", kOnEvery, {"djbh", "a1"}, HeadDays("t05a26", "djbh"), "month_totals_stale"},
+        {"t05a27", kOnUpdate, {"zydm"}, HeadDays("t05a26", "djbh"), "month_totals_stale"},
+        {"t05a28", kOnEvery, {"djdate", "djbh", "djtypebh", "zydm", "tzlx", "a1"}, OwnDay("djdate"),
+         "month_totals_stale"},
+        {"t05a29", kOnEvery, {"gzguid", "a1"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+    };
+    return watches;
+}
+
+namespace {
+
+const char* EventName(MarkEvent event) {
+    return event == kOnInsert ? "insert" : event == kOnUpdate ? "update" : "delete";
+}
+
+// The marks' SELECT with the row R written as `row` (NEW or OLD).
+std::string OfRow(const std::string& marks, std::string_view row) {
+    std::string out;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const unsigned char before = i > 0 ? static_cast<unsigned char>(marks[i - 1]) : ' ';
+        const bool wordBefore = std::isalnum(before) || before == '_' || before == '.';
+        if (!wordBefore && marks.compare(i, 2, "R.") == 0) {
+            out += row;
+            out += '.';
+            ++i;
+        } else {
+            out += marks[i];
+        }
+    }
+    return out;
+}
+
+struct Owned {
+    const MarkWatch* watch;
+    const char* family;  // the family whose months it marks; null for the ledger's
+};
+
+// Whether a column changed: compared as stored, so that a change of letter
+// case in a column compared without it still marks.
+std::string Differs(const char* column) {
+    return std::string("NEW.") + column + " IS NOT OLD." + column + " COLLATE BINARY";
+}
+
+// The statement that writes a watch's marks of the row (NEW or OLD), or, on
+// an update, of the row before and after it when one of the watch's
+// columns changed (both, UNION ALL: a union would fold a key whose letter
+// case alone changed, under the column's collation).
+std::string Statement(const Owned& owned, MarkEvent event) {
+    const MarkWatch& w = *owned.watch;
+    const bool lines = std::string_view(w.markTable) == "expense_lines_stale";
+    std::string sql;
+    if (lines)
+        sql = "    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid";
+    else if (owned.family)
+        sql = std::string("    INSERT INTO ") + w.markTable + " (family, months) SELECT '" + owned.family + "', m";
+    else
+        sql = std::string("    INSERT INTO ") + w.markTable + " (months) SELECT m";
+    const bool ofRow = OfRow(w.marks, "NEW") != w.marks;
+    if (event == kOnUpdate && ofRow)
+        sql += " FROM (\n        " + OfRow(w.marks, "OLD") + "\n        UNION ALL " + OfRow(w.marks, "NEW") + ")";
+    else
+        sql += " FROM (" + OfRow(w.marks, event == kOnInsert ? "NEW" : "OLD") + ")";
+    // The condition as pieces a line may break between, wrapped to lines
+    // of about 110 characters.
+    std::vector<std::string> pieces = {"m IS NOT NULL"};
+    if (lines) pieces.insert(pieces.end(), {"AND", "djbh IS NOT NULL"});
+    if (event == kOnUpdate && !w.columns.empty()) {
+        for (std::size_t i = 0; i < w.columns.size(); ++i) {
+            pieces.push_back(i ? "OR" : "AND");
+            pieces.push_back((i ? "" : "(") + Differs(w.columns[i]));
+        }
+        pieces.back() += ")";
+    }
+    if (event == kOnUpdate && w.renumberingMarksNothing) {
+        pieces.insert(pieces.end(), {"AND", "NOT (" + Differs("djbh")});
+        for (const char* column : w.columns)
+            if (std::string_view(column) != "djbh")
+                pieces.insert(pieces.end(),
+                              {"AND", std::string("NEW.") + column + " IS OLD." + column + " COLLATE BINARY"});
+        pieces.insert(pieces.end(), {"AND", "EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh))"});
+    }
+    pieces.push_back(lines ? ";" : "ON CONFLICT DO NOTHING;");
+    std::string where = "\n    WHERE";
+    std::size_t width = 9;
+    for (const std::string& piece : pieces) {
+        if (width + 1 + piece.size() > 110 && piece != ";") {
+            where += "\n       ";
+            width = 7;
+        }
+        where += (piece == ";" ? "" : " ") + piece;
+        width += 1 + piece.size();
+    }
+    return sql + where + "\n";
+}
+
+}  // namespace
+
+std::vector<MarkTrigger> MarkTriggers() {
+    std::map<std::string, std::vector<Owned>> byTable;
+    for (const MarkWatch& watch : LedgerWatches()) byTable[watch.table].push_back({&watch, nullptr});
+    for (const TotalsFamily& family : TotalsFamilies())
+        for (const MarkWatch& watch : family.watches) byTable[watch.table].push_back({&watch, family.name});
+
+    std::vector<MarkTrigger> triggers;
+    for (const auto& [table, watches] : byTable) {
+        for (const MarkEvent event : {kOnInsert, kOnUpdate, kOnDelete}) {
+            std::string body;
+            std::vector<std::string> columns;
+            bool anyColumn = false;
+            for (const Owned& owned : watches) {
+                if (!(owned.watch->events & event)) continue;
+                body += Statement(owned, event);
+                if (event != kOnUpdate) continue;
+                anyColumn = anyColumn || owned.watch->columns.empty();
+                for (const char* column : owned.watch->columns)
+                    if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+            }
+            if (body.empty()) continue;
+            const std::string name = "marks_" + table + "_" + EventName(event);
+            std::string head = "CREATE TRIGGER " + name + " AFTER ";
+            if (event == kOnUpdate && anyColumn) {
+                head += "UPDATE";
+            } else if (event == kOnUpdate) {
+                head += "UPDATE OF ";
+                for (std::size_t i = 0; i < columns.size(); ++i) head += (i ? ", " : "") + columns[i];
+            } else {
+                head += event == kOnInsert ? "INSERT" : "DELETE";
+            }
+            triggers.push_back({name, table, head + " ON " + table + " BEGIN\n" + body + "END"});
+        }
+    }
+    return triggers;
+}
+
+}  // namespace orvo

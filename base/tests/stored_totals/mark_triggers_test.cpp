@@ -1,0 +1,321 @@
+// The mark triggers made from the family table's watches: the book holds
+// exactly them, and they mark what the hand-written triggers they replaced
+// marked, for every change of every column of every table they watch.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/book/mark_triggers.h"
+#include "base/module/orvo_global.h"
+#include "common/util.h"
+#include "data/booklayout.h"
+#include "data/bookversion.h"
+#include "data/headershim.h"
+#include "data/jet_functions.h"
+#include "testkit/fresh_book.h"
+#include "testkit/stored_totals.h"
+
+using namespace orvo;
+
+namespace {
+
+// The step that replaced the hand-written mark triggers by the made ones.
+constexpr const char* kMarksStep = "0026-marks-from-one-declaration.sql";
+
+// A book's layout in memory: version 1's schema and the delivered steps,
+// those up to `lastStep` (its file name) or all.
+class LayoutBook {
+public:
+    explicit LayoutBook(const std::string& lastStep = {}) {
+        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        RegisterJetFunctions(db_);
+        for (const SchemaFile& file : DeliveredSchemaFiles()) run(RewriteJetSql(file.sql));
+        for (const UpgradeStep& step : UpgradeSteps()) {
+            run(RewriteJetSql(step.sql));
+            if (step.name == lastStep) break;
+        }
+    }
+    ~LayoutBook() { sqlite3_close(db_); }
+    LayoutBook(const LayoutBook&) = delete;
+    LayoutBook& operator=(const LayoutBook&) = delete;
+
+    void run(const std::string& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            ADD_FAILURE() << (message ? message : "?") << "\n" << sql.substr(0, 300);
+            sqlite3_free(message);
+        }
+    }
+    // Runs a statement whose failure (a constraint) is part of the case:
+    // both books answer it alike or the marks show the difference.
+    int tryRun(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+
+    std::vector<std::vector<std::string>> rows(const std::string& sql) {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db_) << "\n" << sql;
+            return out;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string>& row = out.emplace_back();
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                row.emplace_back(text ? text : "NULL");
+            }
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    std::vector<std::string> markTables() {
+        std::vector<std::string> tables;
+        for (const auto& row : rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_stale' "
+                                    "ESCAPE '\\' ORDER BY name"))
+            tables.push_back(row[0]);
+        return tables;
+    }
+    // Every mark, as "table: values" lines in order; the marks are taken.
+    std::string takeMarks() {
+        std::vector<std::string> lines;
+        for (const std::string& table : markTables()) {
+            for (const auto& row : rows("SELECT * FROM " + table)) {
+                std::string line = table + ":";
+                for (const std::string& value : row) line += " " + value;
+                lines.push_back(line);
+            }
+            run("DELETE FROM " + table);
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string out;
+        for (const std::string& line : lines) out += line + "\n";
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST(MarkTriggers, TheBookHoldsTheTriggersTheWatchesMakeAndNoOtherMarksOnTheirTables) {
+    LayoutBook book;
+    const std::vector<MarkTrigger> made = MarkTriggers();
+    ASSERT_FALSE(made.empty());
+    std::set<std::string> tables, names;
+    for (const MarkTrigger& trigger : made) {
+        tables.insert(trigger.table);
+        names.insert(trigger.name);
+        const auto found = book.rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name = '" +
+                                     trigger.name + "'");
+        ASSERT_EQ(found.size(), 1u) << "the book has no trigger " << trigger.name << ": a step must bring\n"
+                                    << trigger.sql;
+        EXPECT_EQ(found[0][0], trigger.table);
+        EXPECT_EQ(NormaliseDefinition(found[0][1]), NormaliseDefinition(trigger.sql))
+            << "the book's " << trigger.name << " is not the one the watches make:\n"
+            << trigger.sql;
+    }
+    // A watched table's other triggers keep what is not a mark (the
+    // purchase payment sums, a head's line totals), and nothing else writes
+    // a mark table from it.
+    for (const std::string& table : tables)
+        for (const auto& row :
+             book.rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '" + table + "'"))
+            if (!names.count(row[0])) {
+                EXPECT_EQ(row[1].find("_stale"), std::string::npos) << row[0];
+            }
+}
+
+// The values a case gives a column: the row's first, then each change in
+// turn (and back, so that the row's head and lines still find it). A
+// change of letter case alone is a change.
+std::vector<std::string> ValuesOf(const std::string& column) {
+    if (column.find("date") != std::string::npos) return {"2024-03-05", "2024-05-07", "2024-03-05"};
+    if (column.find("month") != std::string::npos) return {"2024-03", "2024-06", "2024-03"};
+    return {"K1", "K2", "K1", "k1", "K1"};
+}
+
+std::string Quoted(const std::string& value) { return "'" + value + "'"; }
+
+TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked) {
+    const std::vector<UpgradeStep> steps = UpgradeSteps();
+    ASSERT_TRUE(std::any_of(steps.begin(), steps.end(), [](const UpgradeStep& s) { return s.name == kMarksStep; }));
+    std::string before;
+    for (const UpgradeStep& step : steps) {
+        if (step.name == kMarksStep) break;
+        before = step.name;
+    }
+    LayoutBook replaced(before), made(kMarksStep);
+
+    // A row in every table, its codes alike and its dates on one day, so
+    // that a line finds its head, a head its lines and payments, a product
+    // its documents. A row's number (an integer key) is left to SQLite.
+    std::map<std::string, std::vector<std::string>> columns;
+    for (const auto& row : made.rows("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                     "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                     "AND NOT (p.pk > 0 AND upper(p.type) = 'INTEGER') ORDER BY m.name, p.cid"))
+        columns[row[0]].push_back(row[1]);
+    auto insert = [&](const std::string& table) {
+        std::string names, values;
+        for (const std::string& column : columns[table]) {
+            names += (names.empty() ? "" : ", ") + column;
+            values += (values.empty() ? "" : ", ") + Quoted(ValuesOf(column)[0]);
+        }
+        return "INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")";
+    };
+    // No number is being renamed to (renumbered_documents stays empty but
+    // for its own case below).
+    for (const auto& [table, names] : columns) {
+        if (table == "renumbered_documents") continue;
+        replaced.tryRun(insert(table));
+        made.tryRun(insert(table));
+    }
+    replaced.takeMarks();
+    made.takeMarks();
+
+    // The tables the step's triggers watch, its triggers, and the columns
+    // an update trigger fires on.
+    std::set<std::string> watched, triggers, firing;
+    for (const auto& trigger : made.rows("SELECT name, tbl_name, sql FROM sqlite_master "
+                                         "WHERE type = 'trigger' AND name LIKE 'marks\\_%' ESCAPE '\\'")) {
+        const std::string& sql = trigger[2];
+        triggers.insert(trigger[0]);
+        watched.insert(trigger[1]);
+        const std::size_t of = sql.find("UPDATE OF "), on = sql.find(" ON ");
+        if (of == std::string::npos) continue;
+        std::string column;
+        for (const char c : sql.substr(of + 10, on - of - 10) + ",")
+            if (c == ',') firing.insert(trigger[1] + "." + std::exchange(column, {}));
+            else if (c != ' ') column += c;
+    }
+    ASSERT_FALSE(watched.empty());
+    int cases = 0;
+    // A case marks on both sides alike; an insert, a delete and the change
+    // of a column an update fires on must mark something.
+    auto both = [&](const std::string& sql, bool marks) {
+        EXPECT_EQ(replaced.tryRun(sql), made.tryRun(sql)) << sql;
+        const std::string marked = made.takeMarks();
+        EXPECT_EQ(replaced.takeMarks(), marked) << sql;
+        if (marks) {
+            EXPECT_NE(marked, "") << sql;
+        }
+        ++cases;
+        return marked;
+    };
+    for (const std::string& table : watched) {
+        // Each column of the table's row changed and back, then the row
+        // deleted and written again (the heads' and lines' keys are
+        // unique: the row is the only one).
+        const std::string row = " WHERE rowid = (SELECT max(rowid) FROM " + table + ")";
+        for (const std::string& column : columns[table]) {
+            const std::vector<std::string> values = ValuesOf(column);
+            for (std::size_t i = 1; i < values.size(); ++i)
+                both("UPDATE " + table + " SET " + column + " = " + Quoted(values[i]) + row,
+                     firing.count(table + "." + column) > 0);
+        }
+        both("DELETE FROM " + table + row, triggers.count("marks_" + table + "_delete") > 0);
+        both(insert(table), triggers.count("marks_" + table + "_insert") > 0);
+    }
+    // A generated line renamed to the number the program renames its
+    // document to marks nothing; renamed to another number, or changed
+    // beside the rename, it marks.
+    replaced.run("INSERT INTO renumbered_documents (djbh) VALUES ('K9')");
+    made.run("INSERT INTO renumbered_documents (djbh) VALUES ('K9')");
+    for (const std::string table : {"t05a13", "t05a22"}) {
+        const std::string row = " WHERE rowid = (SELECT max(rowid) FROM " + table + ")";
+        EXPECT_EQ(both("UPDATE " + table + " SET djbh = 'K9'" + row, false), "") << table;
+        both("UPDATE " + table + " SET djbh = 'K1'" + row, true);
+        both("UPDATE " + table + " SET djbh = 'K8'" + row, true);
+        both("UPDATE " + table + " SET djbh = 'K1'" + row, true);
+        both("UPDATE " + table + " SET djbh = 'K9', spdm = 'K5'" + row, true);
+    }
+    EXPECT_GT(cases, 100);
+}
+
+// What the stored totals brought up to date leave that a rebuild from
+// nothing does not give, and the other way round ("" when they agree).
+std::string RefreshedUnlikeRebuilt(TORVO_BaseDataModule& db, const std::vector<std::string>& stored) {
+    if (!testkit::RefreshEveryTotal(db)) return "the refresh failed";
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
+    if (!testkit::RebuildFromNothing(db, stored)) return "the rebuild failed";
+    return testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored));
+}
+
+// A book kept from the first version (its documents written under the
+// triggers of their time), or from the version before the made triggers
+// with a change marked by the replaced ones still waiting, brought forward:
+// its stored totals brought up to date are what a rebuild from nothing
+// gives, and so they are after changes of the tables the made triggers
+// watch.
+void BroughtForwardKeepsItsTotals(bool keptAtTheVersionBefore) {
+    testkit::FreshBook fresh;
+    // The stored tables, as a rebuild of the delivered book writes them.
+    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
+    ASSERT_FALSE(stored.empty());
+    ORVO_BaseDB.reset();
+    const std::filesystem::path file = fresh.dir() / "data" / "erpdb.mdb";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(DecompressFile(std::filesystem::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak", file));
+    if (keptAtTheVersionBefore) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &raw), SQLITE_OK);
+        RegisterJetFunctions(raw);
+        int version = 1;
+        for (const UpgradeStep& step : UpgradeSteps()) {
+            if (step.name == kMarksStep) break;
+            ASSERT_EQ(sqlite3_exec(raw, RewriteJetSql(step.sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << step.name << ": " << sqlite3_errmsg(raw);
+            version = step.version;
+        }
+        const std::string kept = "UPDATE t02a02 SET a1 = a1 + 1 WHERE rowid = (SELECT min(rowid) FROM t02a02);"
+                                 "PRAGMA user_version = " + std::to_string(version);
+        ASSERT_EQ(sqlite3_exec(raw, kept.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    ASSERT_EQ(RecordedBookVersion(db.Connection()), CurrentBookVersion());
+    int lines = 0;
+    db.ExeSQLRows("SELECT count(*) FROM t02a02", {}, [&](sqlite3_stmt* row) { lines = sqlite3_column_int(row, 0); });
+    ASSERT_GT(lines, 0) << "the kept book's purchase lines";
+    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "") << "as brought forward";
+
+    const std::string first = " WHERE rowid = (SELECT min(rowid) FROM ";
+    const std::string last = " WHERE rowid = (SELECT max(rowid) FROM ";
+    for (const std::string& change : {
+             "UPDATE t02a01 SET djdate = date(djdate, '+1 month')" + first + "t02a01)",
+             "UPDATE t02a01 SET gysdm = (SELECT max(gysdm) FROM t02a01)" + last + "t02a01)",
+             "UPDATE t02a02 SET a1 = a1 + 1, a2 = a2 * 2" + first + "t02a02)",
+             "UPDATE t02a02 SET spdm = (SELECT max(spdm) FROM t02a02)" + first + "t02a02)",
+             "DELETE FROM t02a02" + last + "t02a02)",
+             "UPDATE t02a03 SET fkdate = date(fkdate, '-3 day'), a2 = a2 + 1" + first + "t02a03)",
+             "UPDATE t03a11 SET a1 = a1 + 1" + first + "t03a11)",
+             "UPDATE t03a13 SET a1 = a1 + 1, a2 = a2 + 1" + first + "t03a13)",
+             "UPDATE t03a12 SET djdate = date(djdate, '+1 month')" + last + "t03a12)",
+             "UPDATE t03a01 SET djdate = date(djdate, '+1 month'), khdm = (SELECT max(khdm) FROM t03a01)" + first +
+                 "t03a01)",
+             "UPDATE t03a02 SET a1 = a1 + 1, a3 = a3 + 1" + first + "t03a02)",
+             "DELETE FROM t03a02" + last + "t03a02)",
+             "UPDATE t03a05 SET a3 = a3 + 1" + first + "t03a05)",
+             "UPDATE t04a01 SET djdate = date(djdate, '+1 month')" + first + "t04a01)",
+             "UPDATE t04a02 SET a1 = a1 + 1" + first + "t04a02)",
+             "UPDATE t05a02 SET a1 = a1 + 1" + first + "t05a02)",
+             "UPDATE t05a01 SET djdate = date(djdate, '-1 month')" + last + "t05a01)",
+             "UPDATE t01a08 SET a16 = ifnull(a16, 0) + 1" + first + "t01a08)",
+         })
+        ASSERT_TRUE(db.ExeSQL(change)) << change;
+    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "") << "after the changes";
+}
+
+TEST(MarkTriggers, AFirstVersionBookBroughtForwardKeepsItsTotals) { BroughtForwardKeepsItsTotals(false); }
+
+TEST(MarkTriggers, ABookOfTheVersionBeforeWithMarksWaitingKeepsItsTotals) { BroughtForwardKeepsItsTotals(true); }
+
+}  // namespace
