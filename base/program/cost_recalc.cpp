@@ -281,10 +281,15 @@ RunReads ReadRun(sqlite3* db, const std::optional<Month>& changed) {
         // Each product starts at the closing of its latest stored month
         // before the changed one; with none stored at all there is nothing
         // to start from.
+        // The products are walked along the (spdm, months) index a seek
+        // each, rather than every row of it grouped.
         Query seeds(db,
-                    "SELECT d.spdm, c.cb, c.jysl FROM (SELECT DISTINCT spdm FROM t01a29 WHERE ifnull(spdm, '') <> '') d"
+                    "WITH RECURSIVE d(spdm) AS (SELECT min(spdm) FROM t01a29 UNION ALL"
+                    " SELECT (SELECT min(n.spdm) FROM t01a29 n WHERE n.spdm > d.spdm) FROM d WHERE d.spdm IS NOT NULL)"
+                    " SELECT d.spdm, c.cb, c.jysl FROM d"
                     " JOIN t01a29 c ON c.spdm = d.spdm AND c.months ="
-                    " (SELECT max(m.months) FROM t01a29 m WHERE m.spdm = d.spdm AND m.months < ?1)");
+                    " (SELECT max(m.months) FROM t01a29 m WHERE m.spdm = d.spdm AND m.months < ?1)"
+                    " WHERE ifnull(d.spdm, '') <> ''");
         seeds.bind(1, r.changed->key());
         while (seeds.step()) r.input.carried[seeds.text(0)] = CostClosing{seeds.real(1), seeds.real(2)};
         if (r.input.carried.empty()) r.changed.reset();
@@ -357,8 +362,11 @@ std::string CellKey(const std::string& spdm, const std::string& months) {
 
 StoredCells ReadStoredCells(sqlite3* conn, const std::string& firstMonth, const std::string& lastMonth) {
     StoredCells cells;
+    // Along the table rather than its months index: a run's months are
+    // most of a product's rows, and through the index every row is a seek
+    // of its own across the whole table.
     Query stored(conn,
-                 "SELECT spdm, months, cb, jysl FROM t01a29 WHERE months >= ?1 AND months <= ?2"
+                 "SELECT spdm, months, cb, jysl FROM t01a29 WHERE +months >= ?1 AND +months <= ?2"
                  " AND typeof(cb) IN ('integer', 'real') AND typeof(jysl) IN ('integer', 'real')");
     stored.bind(1, firstMonth).bind(2, lastMonth);
     while (stored.step())

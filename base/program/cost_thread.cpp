@@ -137,6 +137,10 @@ bool CostThread::runPending() {
     // than anything raised here (a save of another process).
     std::string from = pending->fromDate;
     if (const auto stored = StoredCostRequestDate(connection())) from = EarlierCostRunDate(from, *stored);
+    // The periods of the periodic rules the saves marked are generated
+    // before the run: they do not depend on the costs, and a report opened
+    // in the next moments reads them.
+    catchUpRules();
     if (options_.runStarting) options_.runStarting(from);
     const CostRunResult result = RecalcMonthlyCost(connection(), from);
     if (options_.runEnded) options_.runEnded(result);
@@ -215,7 +219,7 @@ void CostThread::catchUp(bool afterRun) {
     // The saves that asked for the run marked the periods of the periodic
     // accrual and commission rules they fall in: those are generated again
     // here rather than by the next report, which would wait on them.
-    if (!catchUpStage("预提和提成规则未能执行，报表读取时执行", [&] { return CatchUpPeriodicRules(db); })) return;
+    if (!catchUpRules()) return;
     // Then what the saves and the rules marked in the stored totals: the
     // ledger's days and the analyses' months, so that the next report reads
     // them as they stand. The profit analyses' month still running is left
@@ -225,6 +229,13 @@ void CostThread::catchUp(bool afterRun) {
     if (!catchUpStage("单据已保存，但汇总未能更新，报表读取时重建", [&] { return refreshStoredTotals(goOnHere); }))
         return;
     catchUpLeft_ = false;
+}
+
+bool CostThread::catchUpRules() {
+    TORVO_BaseDataModule& db = connection();
+    const GivingWay givingWay(db);
+    db.TakeGaveWay();
+    return catchUpStage("预提和提成规则未能执行，报表读取时执行", [&] { return CatchUpPeriodicRules(db); });
 }
 
 bool CostThread::refreshStoredTotals(const std::function<bool()>& goOn) {

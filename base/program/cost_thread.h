@@ -108,6 +108,9 @@ private:
     // Whether the catching up goes on: not stopping, no request pending,
     // the book not wanted by another connection of the program.
     bool goOn() const;
+    // The periodic rules' due periods generated, giving way; false when
+    // the catching up should stop here (see catchUpStage).
+    bool catchUpRules();
     // The ledger's days and the analyses' months marked stale, but the
     // profit analyses' sources, while `goOn` says so; false when a rebuild
     // failed.
