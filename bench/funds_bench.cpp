@@ -1,7 +1,8 @@
 // Timings of the fund, ledger, accrual and expense reports on a large
 // generated book, each through the dispatch and beside the bare SQLite work
 // on the same file:
-//   - the fund report (Tp0516) over the book's last calendar year;
+//   - the fund report (Tp0516) over the book's last calendar year, whose
+//     money in and out are the stored day totals of the money legs;
 //   - the fund detail (Tp051601) of that year by day, its first and its
 //     last page;
 //   - the ledger of taxes payable (Tp0517) over the year, first and last page;
@@ -78,8 +79,6 @@ Bare WithSource(const std::string& head, const std::string& source, const SqlPar
 
 std::string DayBefore(const std::string& day) { return firstValue("SELECT date('" + day + "', '-1 day')"); }
 
-constexpr char kMoneyNet[] = "CASE WHEN djtypebh = '' THEN qc ELSE dr - cr END";
-
 // The money accounts' openings before a day, from the stored totals.
 Bare MoneyOpenings(const std::string& first, const std::string& accounts) {
     SqlParams params;
@@ -94,10 +93,10 @@ Run FundReport(const std::string& first, const std::string& last) {
     return {"Tp0516",
             "{" + Period(first, last) + "}",
             {MoneyOpenings(first, money),
-             {"SELECT u.kmdm, total(u.z), total(u.j), b.bh FROM (SELECT kmdm, CASE WHEN net > 0 THEN net ELSE 0.0 "
-              "END AS z, CASE WHEN net < 0 THEN -net ELSE 0.0 END AS j FROM (SELECT kmdm, " +
-                  std::string(kMoneyNet) + " AS net FROM gl_bs_legs WHERE djdate >= ? AND djdate <= ? AND (" + money +
-                  ")) WHERE net <> 0) u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm GROUP BY u.kmdm ORDER BY b.bh",
+             {"SELECT u.kmdm, total(u.z), total(u.j), b.bh FROM (SELECT a.kmdm, CASE p.low WHEN 0 THEN a.inc ELSE "
+              "a.inc_low END AS z, CASE p.low WHEN 0 THEN a.dec ELSE a.dec_low END AS j FROM money_day_totals a, "
+              "(SELECT 0 AS low UNION ALL SELECT 1) p WHERE a.djdate >= ? AND a.djdate <= ? AND (" + money +
+                  ")) u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm GROUP BY u.kmdm ORDER BY b.bh",
               {first, last}}}};
 }
 

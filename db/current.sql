@@ -1,4 +1,4 @@
--- The book's layout at version 26, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 27, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1447,7 +1447,8 @@ CREATE INDEX profit_rate_months_keys ON profit_rate_months (kind, khdm, spdm, mo
 
 CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months, khdm, spdm, k);
 
-CREATE INDEX profit_tax_month_totals_kind ON profit_tax_month_totals (entity, kind, months);
+CREATE INDEX profit_tax_month_totals_kind ON profit_tax_month_totals (entity, kind, months, code, pskhdm, spdm, je,
+                                                                      je_low);
 
 CREATE INDEX purchase_month_totals_code
     ON purchase_month_totals (entity, code, months, sl, je, sl_low, je_low);

@@ -335,13 +335,18 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         std::optional<double> sl;
     };
     // The rows first, each under its code and pair, so that only the
-    // pairs they hold have their keys read.
+    // pairs they hold have their keys read. A whole book's taxes are a
+    // million rows: the list is kept for the thread's next call, as taking
+    // that much fresh memory each time (and faulting in every page of it)
+    // cost more than the reads.
     struct Taxed {
         std::uint32_t code, pair;
+        std::uint32_t read;  // its place in the order the rows were read
         bool nullAmount;
         double je, low;
     };
-    std::vector<Taxed> rows;
+    thread_local std::vector<Taxed> rows;
+    rows.clear();
     // The stored months come by month, then code: most rows have the code
     // of the row before, whose id is kept at hand. NULL codes match no row.
     std::string lastCode;
@@ -363,8 +368,9 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
             lastCode.assign(codeText);
             lastCodeId = codeIds.idOf(codeText);
         }
-        rows.push_back({lastCodeId, pair, sqlite3_column_type(st, 3) == SQLITE_NULL,
-                        sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+        rows.push_back({lastCodeId, pair, static_cast<std::uint32_t>(rows.size()),
+                        sqlite3_column_type(st, 3) == SQLITE_NULL, sqlite3_column_double(st, 3),
+                        sqlite3_column_double(st, 4)});
     });
 
     // The latest key of each of those pairs among the stored months and
@@ -428,13 +434,17 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     for (std::size_t i = 0; i < ranked.size(); ++i) rankOfPair[ranked[i]->pair] = static_cast<std::uint32_t>(i);
     std::erase_if(rows, [&](const Taxed& t) { return rankOfPair[t.pair] == kNoId; });
     for (Taxed& t : rows) t.pair = rankOfPair[t.pair];
-    std::stable_sort(rows.begin(), rows.end(), [&s](const Taxed& a, const Taxed& b) {
+    // Sorted in place (a stable sort takes a buffer of half the rows), the
+    // order the rows were read settling what the keys leave equal.
+    std::sort(rows.begin(), rows.end(), [&s](const Taxed& a, const Taxed& b) {
         if (a.code != b.code) return a.code < b.code;
-        if (!s.inKeyOrder) return false;
-        if (a.pair != b.pair) return a.pair < b.pair;
-        if (a.nullAmount != b.nullAmount) return a.nullAmount;
-        if (a.je != b.je) return a.je < b.je;
-        return a.low < b.low;
+        if (s.inKeyOrder) {
+            if (a.pair != b.pair) return a.pair < b.pair;
+            if (a.nullAmount != b.nullAmount) return a.nullAmount;
+            if (a.je != b.je) return a.je < b.je;
+            if (a.low != b.low) return a.low < b.low;
+        }
+        return a.read < b.read;
     });
     std::map<std::string, std::pair<double, double>> out;
     for (std::size_t i = 0; i < rows.size();) {

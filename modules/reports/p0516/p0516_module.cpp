@@ -42,22 +42,23 @@ public:
             const ReportPeriod period = ReportPeriod::Read(request);
             if (period.form != ReportPeriod::All && period.form != ReportPeriod::Range)
                 return NoRecordsReply(0, msg::kNoInfo);
-            // The money in and out of the period per account, read once
-            // from the legs as the money views read them; only the cash account
-            // and the bank subtree are kept, so the other money accounts'
-            // arms are left out early.
+            // The money in and out of the period per account from the stored
+            // day totals of the money legs (split by sign as the money views
+            // split them), each sum added with the part it leaves out, so an
+            // account's sums are those of its legs; only the cash account and
+            // the bank subtree are kept.
             const std::string money = "bh LIKE '1001%' OR bh LIKE '1002%'";
+            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             SqlParams params;
             std::string sql = "SELECT u.kmdm, total(u.qcje) AS qcs, total(u.zjje) AS zjfse, total(u.jsje) AS jsfse, "
                               "b.parent, b.a3 AS kmmc, b.level, CASE WHEN ifnull(b.isLeaf, 0) = 0 THEN 'true' "
                               "ELSE 'false' END AS isLeaf, b.bh FROM (";
-            sql += "SELECT a.kmdm, 0.0 AS qcje, CASE WHEN net > 0 THEN net ELSE 0.0 END AS zjje, "
-                   "CASE WHEN net < 0 THEN -net ELSE 0.0 END AS jsje FROM (SELECT kmdm, " +
-                   std::string(kMoneyNet) + " AS net FROM gl_bs_legs WHERE " + period.period("djdate", params) +
-                   " AND (" + money + ")) a WHERE net <> 0";
+            sql += "SELECT a.kmdm, 0.0 AS qcje, CASE p.low WHEN 0 THEN a.inc ELSE a.inc_low END AS zjje, "
+                   "CASE p.low WHEN 0 THEN a.dec ELSE a.dec_low END AS jsje FROM money_day_totals a, "
+                   "(SELECT 0 AS low UNION ALL SELECT 1) p WHERE " +
+                   period.period("a.djdate", params) + " AND (" + money + ")";
             // The openings from the stored totals, of the accounts the
             // views have rows of before the period.
-            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             for (const auto& [kmdm, o] : MoneyOpenings(db(), period, money, {})) {
                 if (!o.listed) continue;
                 sql += " UNION ALL SELECT ?, ?, 0.0, 0.0";

@@ -94,6 +94,27 @@ TEST_F(FundReports, FundReportRowsPerMoneyAccount) {
     }
 }
 
+// The money in and out of a period are the stored day totals of the money
+// legs, found by their date index: read from the legs, a year's report went
+// through every document of the year.
+TEST_F(FundReports, FundReportSumsTheStoredDaysOfThePeriod) {
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+    for (const std::string& period : {std::string(kYear), std::string(kMarch), std::string(R"("sdate":"0","edate":"0")")})
+        ASSERT_EQ(call("Tp0516", "GetList", "{" + period + "}").I("ReturnCode"), 0) << period;
+    const auto days = watch.plansReading({"money_day_totals"});
+    ASSERT_FALSE(days.empty());
+    for (const auto& plan : days) {
+        bool byDate = false;
+        for (const auto& step : plan.steps)
+            byDate = byDate || step.find("INDEX money_day_totals_djdate (djdate>") != std::string::npos;
+        EXPECT_TRUE(byDate) << plan.text();
+    }
+    // The legs are read only to tell whether an account that nets to 0
+    // before the period had any leg there, one row at most.
+    for (const auto& plan : watch.plansReading({"gl_bs_legs"}))
+        EXPECT_NE(plan.sql.find("LIMIT 1"), std::string::npos) << plan.text();
+}
+
 TEST_F(FundReports, FundDetailGroupsPagesAndCarriesItsBalance) {
     struct Case {
         std::string request, dates, types, balances;

@@ -284,8 +284,9 @@ TEST_F(StoredProfitTotals, WholeMonthsAreReadFromTheTotals) {
 
 // Each analysis reads its entity's stored taxes of one rate kind over the
 // period's whole months, and a rebuild a month's taxes, through the index
-// that bounds them: it holds only the entity, the kind and the month, so a
-// read that missed it would walk the taxes of every entity, kind and month.
+// that bounds them: a read that missed it would walk the taxes of every
+// entity, kind and month. The analyses take the rows from the index alone;
+// sought one by one in the table, a whole book's taxes were a million seeks.
 TEST_F(StoredProfitTotals, StoredTaxesAreFoundByEntityKindAndMonths) {
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
     testkit::PlanWatch watch(ORVO_BaseDB->Connection());
@@ -293,15 +294,24 @@ TEST_F(StoredProfitTotals, StoredTaxesAreFoundByEntityKindAndMonths) {
         ASSERT_EQ(call(model, "GetList", std::string("{") + kQuarter + "}").I("ReturnCode"), 0) << model;
     const auto plans = watch.plansReading({"profit_tax_month_totals"});
     ASSERT_FALSE(plans.empty());
+    int reads = 0;
     for (const auto& plan : plans) {
-        bool bounded = false;
-        for (const auto& step : plan.steps)
+        bool bounded = false, covered = false;
+        for (const auto& step : plan.steps) {
             bounded = bounded || step.find("INDEX profit_tax_month_totals_kind (entity=? AND kind=? AND months") !=
                                      std::string::npos;
+            covered = covered || step.find("COVERING INDEX profit_tax_month_totals_kind") != std::string::npos;
+        }
         EXPECT_TRUE(bounded) << plan.text();
+        // The analyses' reads, not the rebuild's inserts.
+        if (plan.sql.find("SELECT code, pskhdm, spdm, je, je_low FROM profit_tax_month_totals") != std::string::npos) {
+            ++reads;
+            EXPECT_TRUE(covered) << plan.text();
+        }
         for (const auto& walk : plan.walks())
             EXPECT_EQ(walk.find("profit_tax_month_totals"), std::string::npos) << plan.text();
     }
+    EXPECT_GT(reads, 0);
 }
 
 // A change to a month before the period costs the period's report that
