@@ -67,7 +67,8 @@ private:
 // background (the cost thread's): while one is open in the process, it
 // alone copies the write-ahead log back into the book (a checkpoint, once
 // the log holds kCheckpointFrames pages), so that a save or a report of
-// the window never pays for the pages the background work wrote; and its
+// the window never pays for the pages the background work wrote (unless
+// the log grows ten times past that before the background commits); and its
 // commits are not each written through to the disk (synchronous=NORMAL):
 // what it writes is derived from the documents and the marks it clears, a
 // commit lost to a power cut comes back as the marks it took, and the

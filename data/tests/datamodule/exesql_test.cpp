@@ -320,6 +320,12 @@ TEST(DataModuleSideBySide, TheBackgroundConnectionAloneCopiesTheLogBack) {
             EXPECT_TRUE(window.ExeSQL("insert into filler values (randomblob(?))",
                                       SqlParams{std::to_string(kPagesPerCommit * page)}));
             EXPECT_EQ(std::filesystem::file_size(log), copiedBack);
+            // While the background connection does not commit, the window
+            // copies a log ten times that long back itself.
+            for (int i = 0; i < 20; ++i)
+                EXPECT_TRUE(window.ExeSQL("insert into filler values (randomblob(?))",
+                                          SqlParams{std::to_string(kPagesPerCommit * page)}));
+            EXPECT_LT(std::filesystem::file_size(log) / page, 11u * kCheckpointFrames);
         }
         return pages;
     };
