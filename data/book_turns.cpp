@@ -48,6 +48,12 @@ void ListBackground(TORVO_BaseDataModule* module, bool open) {
     if (open) backgroundWriters.push_back(module);
 }
 
+// A background connection's commits are not each written through.
+void ListOpenBackground(TORVO_BaseDataModule* module, sqlite3* db) {
+    ListBackground(module, true);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+}
+
 bool BackgroundWriterOpen() {
     std::lock_guard lock(registryMutex);
     return !backgroundWriters.empty();
@@ -103,9 +109,7 @@ bool BookWanted() {
 
 void SetBackgroundWriter(TORVO_BaseDataModule& db) {
     db.Turns().background = true;
-    if (!db.Connection()) return;
-    ListBackground(&db, true);
-    sqlite3_exec(db.Connection(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (db.Connection()) ListOpenBackground(&db, db.Connection());
 }
 
 void CheckpointIfDue(TORVO_BaseDataModule& db) {
@@ -143,10 +147,7 @@ void InstallBusyWait(sqlite3* db, TORVO_BaseDataModule* module) {
     sqlite3_wal_hook(db, CommittedToLog, module);
     // A connection opened again while it gives way is interruptible again.
     if (module->Turns().givesWay) Register(module, true);
-    if (module->Turns().background) {
-        ListBackground(module, true);
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    }
+    if (module->Turns().background) ListOpenBackground(module, db);
 }
 
 void Forget(TORVO_BaseDataModule* module) {

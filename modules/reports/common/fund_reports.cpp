@@ -204,6 +204,16 @@ WindowPage ReadMonthPage(TORVO_BaseDataModule& db, const WindowQuery& query, con
 
 std::string DayBefore(const std::string& day) { return TextOf(DayOf(day) - std::chrono::days{1}); }
 
+std::string MoneyDayRows(const ReportPeriod& period, const std::string& accounts, const SqlParams& accountParams,
+                         SqlParams& params) {
+    std::string sql = "(SELECT a.djdate, a.djtypebh, a.kmdm, a.bh, CASE p.low WHEN 0 THEN a.inc ELSE a.inc_low END "
+                      "AS inc, CASE p.low WHEN 0 THEN a.dec ELSE a.dec_low END AS dec FROM money_day_totals a, "
+                      "(SELECT 0 AS low UNION ALL SELECT 1) p WHERE " +
+                      period.period("a.djdate", params) + " AND (" + accounts + "))";
+    params.insert(params.end(), accountParams.begin(), accountParams.end());
+    return sql;
+}
+
 std::map<std::string, MoneyOpening> MoneyOpenings(TORVO_BaseDataModule& db, const ReportPeriod& period,
                                                   const std::string& accounts, const SqlParams& accountParams) {
     const std::string last = period.form == ReportPeriod::All ? kOpeningDay : DayBefore(period.first);

@@ -113,6 +113,15 @@ struct MoneyOpening {
 std::map<std::string, MoneyOpening> MoneyOpenings(TORVO_BaseDataModule& db, const ReportPeriod& period,
                                                   const std::string& accounts, const SqlParams& accountParams);
 
+// The stored money in and out of a period's days (money_day_totals, split
+// by sign as the money views split the legs), as the rows of a FROM
+// clause: djdate, djtypebh, kmdm, bh, inc, dec. Each stored sum comes with
+// a row of the part it leaves out, so sums over the rows are those of the
+// legs. `accounts` as for MoneyOpenings; the period's parameters, then the
+// accounts', are appended to `params`. Refresh the totals first.
+std::string MoneyDayRows(const ReportPeriod& period, const std::string& accounts, const SqlParams& accountParams,
+                         SqlParams& params);
+
 // The money moved per leg of gl_bs, as the money views read it: into the
 // account when positive, out of it when negative.
 inline constexpr char kMoneyNet[] = "CASE WHEN djtypebh = '' THEN qc ELSE dr - cr END";

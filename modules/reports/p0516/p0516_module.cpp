@@ -53,10 +53,8 @@ public:
             std::string sql = "SELECT u.kmdm, total(u.qcje) AS qcs, total(u.zjje) AS zjfse, total(u.jsje) AS jsfse, "
                               "b.parent, b.a3 AS kmmc, b.level, CASE WHEN ifnull(b.isLeaf, 0) = 0 THEN 'true' "
                               "ELSE 'false' END AS isLeaf, b.bh FROM (";
-            sql += "SELECT a.kmdm, 0.0 AS qcje, CASE p.low WHEN 0 THEN a.inc ELSE a.inc_low END AS zjje, "
-                   "CASE p.low WHEN 0 THEN a.dec ELSE a.dec_low END AS jsje FROM money_day_totals a, "
-                   "(SELECT 0 AS low UNION ALL SELECT 1) p WHERE " +
-                   period.period("a.djdate", params) + " AND (" + money + ")";
+            sql += "SELECT a.kmdm, 0.0 AS qcje, a.inc AS zjje, a.dec AS jsje FROM " +
+                   MoneyDayRows(period, money, {}, params) + " a";
             // The openings from the stored totals, of the accounts the
             // views have rows of before the period.
             for (const auto& [kmdm, o] : MoneyOpenings(db(), period, money, {})) {

@@ -54,12 +54,9 @@ public:
             query.inner = "SELECT strdate, djtypebh, CASE WHEN djtypebh = '' THEN '期初' ELSE (SELECT t.djname FROM "
                           "t01a24 t WHERE t.djtypebh = g.djtypebh) END AS djname, 0.0 AS qcs, "
                           "total(dec) AS js, total(inc) AS zj FROM (SELECT " + day +
-                          " AS strdate, a.djtypebh, CASE p.low WHEN 0 THEN a.inc ELSE a.inc_low END AS inc, "
-                          "CASE p.low WHEN 0 THEN a.dec ELSE a.dec_low END AS dec FROM money_day_totals a, "
-                          "(SELECT 0 AS low UNION ALL SELECT 1) p WHERE " +
-                          period.period("a.djdate", query.params) + " AND (" + accounts +
-                          ")) g GROUP BY strdate, djtypebh";
-            query.params.insert(query.params.end(), accountParams.begin(), accountParams.end());
+                          " AS strdate, a.djtypebh, a.inc, a.dec FROM " +
+                          MoneyDayRows(period, accounts, accountParams, query.params) +
+                          " a) g GROUP BY strdate, djtypebh";
             // The opening row: what the accounts held before the period,
             // from the stored totals, when the views have any row there.
             if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
