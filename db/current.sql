@@ -1,4 +1,4 @@
--- The book's layout at version 27, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 28, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -3048,6 +3048,45 @@ CREATE TRIGGER marks_t01a24_update AFTER UPDATE OF djtypebh, djname ON t01a24 BE
         NEW.djname IS NOT OLD.djname COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
+CREATE TRIGGER marks_t01a29_delete AFTER DELETE ON t01a29 BEGIN
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'sales', m, spdm, old_cb FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS spdm, OLD.cb AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'profit', m, spdm, old_cb FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS spdm, OLD.cb AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a29_insert AFTER INSERT ON t01a29 BEGIN
+    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'sales', m, spdm, old_cb FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m, NEW.spdm AS spdm, NULL AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'profit', m, spdm, old_cb FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m, NEW.spdm AS spdm, NULL AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t01a29_update AFTER UPDATE OF spdm, months, cb ON t01a29 BEGIN
+    INSERT INTO month_costs_stale (months) SELECT m FROM (
+        SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m
+        UNION ALL SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m)
+    WHERE m IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.months IS NOT OLD.months COLLATE BINARY OR NEW.cb IS NOT OLD.cb COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'sales', m, spdm, old_cb FROM (
+        SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS spdm, OLD.cb AS old_cb
+        UNION ALL SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m, NEW.spdm AS spdm, NULL AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.months IS NOT OLD.months COLLATE BINARY OR NEW.cb IS NOT OLD.cb COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'profit', m, spdm, old_cb FROM (
+        SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS spdm, OLD.cb AS old_cb
+        UNION ALL SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m, NEW.spdm AS spdm, NULL AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.months IS NOT OLD.months COLLATE BINARY OR NEW.cb IS NOT OLD.cb COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
 CREATE TRIGGER marks_t01a34_delete AFTER DELETE ON t01a34 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -4181,25 +4220,6 @@ END;
 CREATE TRIGGER t01a18_heads_update AFTER UPDATE OF djbh, jldm ON t01a18 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm));
-END;
-
-CREATE TRIGGER t01a29_totals_delete AFTER DELETE ON t01a29 BEGIN
-    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT f, substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2), OLD.spdm, OLD.cb FROM (SELECT 'sales' AS f UNION ALL SELECT 'profit') WHERE OLD.months IS NOT NULL AND OLD.spdm IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a29_totals_insert AFTER INSERT ON t01a29 BEGIN
-    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT f, substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2), NEW.spdm, NULL FROM (SELECT 'sales' AS f UNION ALL SELECT 'profit') WHERE NEW.months IS NOT NULL AND NEW.spdm IS NOT NULL ON CONFLICT DO NOTHING;
-END;
-
-CREATE TRIGGER t01a29_totals_update AFTER UPDATE OF spdm, months, cb ON t01a29
-WHEN OLD.cb IS NOT NEW.cb OR OLD.spdm IS NOT NEW.spdm OR OLD.months IS NOT NEW.months BEGIN
-    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m) WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    -- The row's old key held OLD.cb; its new key, when it moved, held none
-    -- (the key is unique).
-    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT f, m, sp, c FROM (SELECT 'sales' AS f UNION ALL SELECT 'profit'), (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS sp, OLD.cb AS c UNION ALL SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2), NEW.spdm, NULL WHERE OLD.spdm IS NOT NEW.spdm OR OLD.months IS NOT NEW.months) WHERE m IS NOT NULL AND sp IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER t02a03_payment_sums_delete AFTER DELETE ON t02a03 WHEN OLD.djbh IS NOT NULL BEGIN

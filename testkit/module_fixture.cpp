@@ -4,6 +4,8 @@
 #include "base/program/login.h"
 #include "base/program/setup.h"
 #include "common/encoder.h"
+#include "testkit/plan_watch.h"
+#include "testkit/stored_reads_watch.h"
 
 namespace orvo::testkit {
 
@@ -49,7 +51,17 @@ std::string ModuleTest::callText(const std::string& action, const std::string& r
 }
 
 std::string ModuleTest::callText(const std::string& model, const std::string& action, const std::string& request) {
-    return book_->callText(model, action, fill(request));
+    // A test watching its own statements' plans keeps the statement trace.
+    if (PlanWatch::Live() > 0 || !ORVO_BaseDB) return book_->callText(model, action, fill(request));
+    sqlite3* const connection = ORVO_BaseDB->Connection();
+    StoredReadsWatch watch(connection);
+    std::string reply = book_->callText(model, action, fill(request));
+    for (const std::string& sql : watch.strays())
+        ADD_FAILURE() << model << "." << action << " read stored totals outside ReadStoredTotals:\n" << sql;
+    // A call that opened the book again (a restore) closed the watched
+    // connection, and its trace with it.
+    if (!ORVO_BaseDB || ORVO_BaseDB->Connection() != connection) watch.connectionClosed();
+    return reply;
 }
 
 Json ModuleTest::call(const std::string& action, const std::string& request) { return call(model_, action, request); }

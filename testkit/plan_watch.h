@@ -69,8 +69,18 @@ public:
 
     explicit PlanWatch(sqlite3* db, Record record = Record::Reads) : db_(db), everything_(record == Record::Everything) {
         sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &PlanWatch::trace, this);
+        ++Live();
     }
-    ~PlanWatch() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    ~PlanWatch() {
+        sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        --Live();
+    }
+    // How many PlanWatches live: a module call then leaves the statement
+    // trace to them (ModuleTest's watch of stored reads uses it too).
+    static int& Live() {
+        static int live = 0;
+        return live;
+    }
     PlanWatch(const PlanWatch&) = delete;
     PlanWatch& operator=(const PlanWatch&) = delete;
 

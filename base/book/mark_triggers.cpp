@@ -21,6 +21,11 @@ std::string HeadMonths(const char* head, const char* key) {
 
 namespace {
 
+// A unit cost's month 'yyyy-mm' (its months key is 'yyyymm'), and the
+// columns whose change moves the costs.
+std::string UnitCostMonth() { return "SELECT substr(R.months, 1, 4) || '-' || substr(R.months, 5, 2) AS m"; }
+const std::vector<const char*> kUnitCostColumns = {"spdm", "months", "cb"};
+
 // The receivables' day of a date: a date before the first month marks the
 // first month.
 std::string ReceivableDay(const char* column) {
@@ -198,8 +203,19 @@ const std::vector<MarkWatch>& LedgerWatches() {
         {"t05a28", kOnEvery, {"djdate", "djbh", "djtypebh", "zydm", "tzlx", "a1"}, OwnDay("djdate"),
          "month_totals_stale"},
         {"t05a29", kOnEvery, {"gzguid", "a1"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        // A unit cost marks its month's cost legs.
+        {"t01a29", kOnEvery, kUnitCostColumns, UnitCostMonth(), "month_costs_stale"},
     };
     return watches;
+}
+
+const MarkWatch& UnitCostWatch() {
+    // The product's month, with the cost it had before the change (none
+    // for the row after it): a family's rebuild of the month's costs moves
+    // each product's figures from that cost to the new one.
+    static const MarkWatch watch{"t01a29", kOnEvery, kUnitCostColumns,
+                                 UnitCostMonth() + ", R.spdm AS spdm, B.cb AS old_cb", "cost_stale_products"};
+    return watch;
 }
 
 namespace {
@@ -208,7 +224,9 @@ const char* EventName(MarkEvent event) {
     return event == kOnInsert ? "insert" : event == kOnUpdate ? "update" : "delete";
 }
 
-// The marks' SELECT with the row R written as `row` (NEW or OLD).
+// The marks' SELECT with the row R written as `row` (NEW or OLD), and a
+// value B.x of the row before the change as OLD.x of the old row and NULL
+// of the new one.
 std::string OfRow(const std::string& marks, std::string_view row) {
     std::string out;
     for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -218,6 +236,14 @@ std::string OfRow(const std::string& marks, std::string_view row) {
             out += row;
             out += '.';
             ++i;
+        } else if (!wordBefore && marks.compare(i, 2, "B.") == 0 && row == "OLD") {
+            out += "OLD.";
+            ++i;
+        } else if (!wordBefore && marks.compare(i, 2, "B.") == 0) {
+            out += "NULL";
+            for (i += 2; i < marks.size() && (std::isalnum(static_cast<unsigned char>(marks[i])) || marks[i] == '_');)
+                ++i;
+            --i;
         } else {
             out += marks[i];
         }
@@ -243,14 +269,20 @@ std::string Differs(const char* column) {
 std::string Statement(const Owned& owned, MarkEvent event) {
     const MarkWatch& w = *owned.watch;
     const bool lines = std::string_view(w.markTable) == "expense_lines_stale";
+    const bool costs = std::string_view(w.markTable) == "cost_stale_products";
     std::string sql;
     if (lines)
         sql = "    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid";
+    else if (costs)
+        sql = std::string("    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT '") +
+              owned.family + "', m, spdm, old_cb";
     else if (owned.family)
         sql = std::string("    INSERT INTO ") + w.markTable + " (family, months) SELECT '" + owned.family + "', m";
     else
         sql = std::string("    INSERT INTO ") + w.markTable + " (months) SELECT m";
     const bool ofRow = OfRow(w.marks, "NEW") != w.marks;
+    // On an update the old row's marks come first: where both rows mark
+    // one key, the mark keeps what the old row gives (its cost before).
     if (event == kOnUpdate && ofRow)
         sql += " FROM (\n        " + OfRow(w.marks, "OLD") + "\n        UNION ALL " + OfRow(w.marks, "NEW") + ")";
     else
@@ -259,6 +291,7 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     // of about 110 characters.
     std::vector<std::string> pieces = {"m IS NOT NULL"};
     if (lines) pieces.insert(pieces.end(), {"AND", "djbh IS NOT NULL"});
+    if (costs) pieces.insert(pieces.end(), {"AND", "spdm IS NOT NULL"});
     if (event == kOnUpdate && !w.columns.empty()) {
         for (std::size_t i = 0; i < w.columns.size(); ++i) {
             pieces.push_back(i ? "OR" : "AND");
@@ -293,8 +326,10 @@ std::string Statement(const Owned& owned, MarkEvent event) {
 std::vector<MarkTrigger> MarkTriggers() {
     std::map<std::string, std::vector<Owned>> byTable;
     for (const MarkWatch& watch : LedgerWatches()) byTable[watch.table].push_back({&watch, nullptr});
-    for (const TotalsFamily& family : TotalsFamilies())
+    for (const TotalsFamily& family : TotalsFamilies()) {
         for (const MarkWatch& watch : family.watches) byTable[watch.table].push_back({&watch, family.name});
+        if (family.carriesCosts()) byTable[UnitCostWatch().table].push_back({&UnitCostWatch(), family.name});
+    }
 
     std::vector<MarkTrigger> triggers;
     for (const auto& [table, watches] : byTable) {

@@ -4,7 +4,8 @@
 // either end of a period from the day totals. The totals are a cache of the
 // views: the book's triggers mark a day (or a whole month) stale whenever a
 // row of it is written (a unit cost marks only its month's cost legs), and
-// RefreshMonthTotals rebuilds what is stale before a report reads it.
+// RefreshMonthTotals rebuilds what is stale before a report reads it
+// (through ReadStoredTotals, base/book/stored_reads.h).
 #pragma once
 
 #include <functional>
@@ -38,7 +39,8 @@ bool RefreshMonthTotals(TORVO_BaseDataModule& db);
 // RefreshAnalysisTotals runs that refresh (but for the ledger's cost legs
 // of months whose unit costs changed, which no family reads), then
 // rebuilds the family's marked months (each in its own transaction). A
-// report reading a family's totals calls it first.
+// report reads a family's totals through ReadStoredTotals
+// (base/book/stored_reads.h), which calls it first.
 // What one row of the receivable movements (ShouldCollection) changes a
 // customer's balance by: the stored receivable totals and the receivables
 // reports sum the same expression.
@@ -161,7 +163,7 @@ std::string ListedExpenseRows(const std::string& alias);
 // totals. Both
 // bounds empty: every row. `accounts` is a fixed condition on bh (no
 // request text), applied to every part; the dates are appended to `params`.
-// Refresh the totals first.
+// Read it through ReadStoredTotals (LedgerTotals).
 std::string PlRowsOver(const std::string& first, const std::string& last, const std::string& accounts,
                        SqlParams& params);
 
@@ -181,7 +183,7 @@ std::string GlBsUpTo(const std::string& last, const std::string& accounts, const
 // whole months from the month totals, the days at either end from the day
 // totals.
 // `accounts` and `accountParams` as above, an end without days left out.
-// Refresh the totals first.
+// Read it through ReadStoredTotals (LedgerTotals).
 std::string GlBsMonths(const std::string& first, const std::string& last, const std::string& accounts,
                        const SqlParams& accountParams, SqlParams& params);
 

@@ -34,6 +34,10 @@ struct MarkWatch {
     // family's name); the ledger's mark days in its own tables. The
     // expense rows' marks of generated lines (expense_lines_stale) are a
     // day, a document and a line: their SELECT gives m, djbh and mxguid.
+    // The unit costs' marks (cost_stale_products) are a month and a
+    // product with its cost before the change: m, spdm and old_cb, where
+    // B.x is a value of the row before the change (NULL for the row after
+    // it).
     const char* markTable = "analysis_totals_stale";
     // A line update that only renames the line to the number held in
     // renumbered_documents (while the program renames a generated document
@@ -96,8 +100,14 @@ struct TotalsFamily {
 };
 
 // The changes that mark the ledger's own totals stale: its days and months
-// (month_totals_stale) and its purchase days (purchase_days_stale).
+// (month_totals_stale), its purchase days (purchase_days_stale) and the
+// months of its cost legs (month_costs_stale).
 const std::vector<MarkWatch>& LedgerWatches();
+
+// The change of a unit cost, which marks for every family whose totals
+// carry costs (carriesCosts) the product's month in cost_stale_products,
+// with the cost before the change.
+const MarkWatch& UnitCostWatch();
 
 // Every family, in the order the refreshes take them.
 const std::vector<TotalsFamily>& TotalsFamilies();

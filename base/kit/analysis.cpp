@@ -29,6 +29,11 @@ int Query(TORVO_BaseDataModule& db, DataSet& rows, const std::string& sql, const
     return n;
 }
 
+int QueryStored(TORVO_BaseDataModule& db, DataSet& rows, const std::vector<TotalsRead>& reads, const std::string& sql,
+                const SqlParams& params) {
+    return ReadStoredTotals<StatementFailed>(db, reads, [&] { return Query(db, rows, sql, params); });
+}
+
 std::optional<Period> ReadPeriod(const Json& request) {
     const std::string first = request.S("sdate"), last = request.S("edate");
     if (first.empty() || last.empty()) return std::nullopt;
@@ -134,8 +139,8 @@ StatSource SourceOf(const Json& request, StatRows rows, const std::string& entit
 
 }  // namespace
 
-std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const Period& period, StatRows rows,
-                          const std::string& entity, SqlParams& params) {
+std::string CostedSumsSql(const Json& request, const Period& period, StatRows rows, const std::string& entity,
+                          SqlParams& params, std::vector<TotalsRead>& reads) {
     const StatSource source = SourceOf(request, rows, entity);
     // The rows of some days, grouped per (code, month, product) and costed.
     const auto days = [&](const Period& range) {
@@ -156,7 +161,7 @@ std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const P
     if (otherFilter) return head + days(period) + tail;
 
     const MonthSplit split = SplitByMonths(period.first, period.last);
-    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales, split.firstMonth, split.lastMonth)) throw StatementFailed();
+    reads.push_back(FamilyTotals(AnalysisTotals::Sales, split.firstMonth, split.lastMonth));
     // The stored rows t of the entity, of the whole months, under the
     // request's filter on the entity itself. The totals are read per code
     // along their index led by the entity and code (the months bound the

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/kit.h"
 #include "base/kit/names.h"
@@ -59,6 +60,10 @@ public:
 
 // Runs a query; throws StatementFailed when it fails. Answers the row count.
 int Query(TORVO_BaseDataModule& db, DataSet& rows, const std::string& sql, const SqlParams& params);
+// The same through ReadStoredTotals: what `reads` names brought up to date
+// first (StatementFailed when that fails).
+int QueryStored(TORVO_BaseDataModule& db, DataSet& rows, const std::vector<TotalsRead>& reads, const std::string& sql,
+                const SqlParams& params);
 
 // The period of a report, both bounds 'yyyy-mm-dd'.
 struct Period {
@@ -143,10 +148,11 @@ enum class StatRows { Sales, Pure };
 // product's unit cost of that month (GetMonthCBJJ's rule: the month's own,
 // else the latest earlier one, else 0); month is the latest month 'yyyyMM'
 // with rows. Ordered by code. Without a filter on another entity the whole
-// months of the period come from the stored monthly totals, refreshed
-// first, and only the days at either end from the rows.
-std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const Period& period, StatRows rows,
-                          const std::string& entity, SqlParams& params);
+// months of the period come from the stored monthly totals (appended to
+// `reads`: the statement runs through ReadStoredTotals), and only the days
+// at either end from the rows.
+std::string CostedSumsSql(const Json& request, const Period& period, StatRows rows, const std::string& entity,
+                          SqlParams& params, std::vector<TotalsRead>& reads);
 
 // ---- the customer tree ----
 

@@ -226,21 +226,24 @@ std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSou
     // The rows are read as the statement steps (tens of thousands of groups
     // by product over years), not gathered into a data set first.
     std::vector<EntityPeriods> entities;
-    const bool read = db.ExeSQLRows(PeriodSumsSql(source, kind), source.params, [&](sqlite3_stmt* st) {
-        // A monthly source's months added up into the kind's periods.
-        int part = sqlite3_column_int(st, 2);
-        if (source.monthly) part = kind == PeriodKind::Month ? part : kind == PeriodKind::Quarter ? (part + 2) / 3 : 0;
-        const auto found = slot.find(PeriodKey(sqlite3_column_int(st, 1), part));
-        if (found == slot.end()) return;
-        // Codes equal but for letter case (or a null code and '') are one
-        // entity, as the grouping has it.
-        const std::string_view code = ColumnText(st, 0);
-        if (entities.empty() || !SameText(entities.back().code, code))
-            entities.push_back({std::string(code), std::vector<std::optional<PeriodSums>>(periods.size())});
-        std::optional<PeriodSums>& sums = entities.back().sums[found->second];
-        if (!sums) sums.emplace();
-        sums->quantity += sqlite3_column_double(st, 3);
-        sums->amount += sqlite3_column_double(st, 4);
+    const bool read = ReadStoredTotals(db, source.reads, [&] {
+        return db.ExeSQLRows(PeriodSumsSql(source, kind), source.params, [&](sqlite3_stmt* st) {
+            // A monthly source's months added up into the kind's periods.
+            int part = sqlite3_column_int(st, 2);
+            if (source.monthly)
+                part = kind == PeriodKind::Month ? part : kind == PeriodKind::Quarter ? (part + 2) / 3 : 0;
+            const auto found = slot.find(PeriodKey(sqlite3_column_int(st, 1), part));
+            if (found == slot.end()) return;
+            // Codes equal but for letter case (or a null code and '') are one
+            // entity, as the grouping has it.
+            const std::string_view code = ColumnText(st, 0);
+            if (entities.empty() || !SameText(entities.back().code, code))
+                entities.push_back({std::string(code), std::vector<std::optional<PeriodSums>>(periods.size())});
+            std::optional<PeriodSums>& sums = entities.back().sums[found->second];
+            if (!sums) sums.emplace();
+            sums->quantity += sqlite3_column_double(st, 3);
+            sums->amount += sqlite3_column_double(st, 4);
+        });
     });
     if (!read) throw std::runtime_error("the period sums could not be read");
     return entities;

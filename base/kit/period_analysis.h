@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/book/stored_reads.h"
 #include "common/json.h"
 #include "data/datamodule.h"
 
@@ -126,6 +127,9 @@ struct PeriodSource {
     bool monthly = false;
     std::string quantityLow{};
     std::string amountLow{};
+    // The stored totals `from` reads: SumByPeriod reads it through
+    // ReadStoredTotals.
+    std::vector<TotalsRead> reads{};
 };
 
 // The sums of one entity in one period.

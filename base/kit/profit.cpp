@@ -13,6 +13,7 @@
 
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/document.h"
@@ -493,50 +494,54 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
         // The stored totals are brought up to date once the rules have run:
         // the period's whole months, and the rate keys of every month up to
         // its last whole month, which the taxes read besides its own months.
+        std::vector<TotalsRead> reads;
         if (!filtered && first != "0" && last != "0") {
             const MonthSplit split = SplitByMonths(first, last);
-            if (!RefreshProfitTotals(db, split.firstMonth, split.lastMonth)) throw analysis::StatementFailed();
+            reads.push_back(ProfitPeriodTotals(split.firstMonth, split.lastMonth));
         }
-        for (const Statement& s : statements) {
-            if (s.rate) {
-                const std::size_t column = columnOfKey.at(s.key);
-                for (const auto& [code, sums] : TaxedSums(db, s)) {
-                    auto& row = amounts[code];
-                    if (row.empty()) row.resize(table.accounts.size());
-                    row[column].add(sums.first);
-                    row[column].add(sums.second);
-                }
-                continue;
-            }
-            DataSet rows;
-            if (Query(db, rows, s.sql, s.params) == 0) continue;
-            const bool byAccount = s.key.empty() && s.keys.empty();
-            for (rows.first(); !rows.eof(); rows.next()) {
-                if (!s.keys.empty()) {
-                    auto& row = amounts[rows.field("code").asString()];
-                    if (row.empty()) row.resize(table.accounts.size());
-                    for (const auto& key : s.keys) {
-                        auto& sum = row[columnOfKey.at(key)];
-                        sum.add(rows.field(key).asFloat());
-                        sum.add(rows.field(key + "_low").asFloat());
+        ReadStoredTotals<analysis::StatementFailed>(db, reads, [&] {
+            for (const Statement& s : statements) {
+                if (s.rate) {
+                    const std::size_t column = columnOfKey.at(s.key);
+                    for (const auto& [code, sums] : TaxedSums(db, s)) {
+                        auto& row = amounts[code];
+                        if (row.empty()) row.resize(table.accounts.size());
+                        row[column].add(sums.first);
+                        row[column].add(sums.second);
                     }
                     continue;
                 }
-                std::size_t column;
-                if (byAccount) {
-                    const std::string bh = rows.field("bh").asString();
-                    const auto it = columnOfBh.find(bh);
-                    if (it == columnOfBh.end()) throw Refusal(2, std::string(kChartBroken) + bh + " 不是二级科目");
-                    column = it->second;
-                } else {
-                    column = columnOfKey.at(s.key);
+                DataSet rows;
+                if (Query(db, rows, s.sql, s.params) == 0) continue;
+                const bool byAccount = s.key.empty() && s.keys.empty();
+                for (rows.first(); !rows.eof(); rows.next()) {
+                    if (!s.keys.empty()) {
+                        auto& row = amounts[rows.field("code").asString()];
+                        if (row.empty()) row.resize(table.accounts.size());
+                        for (const auto& key : s.keys) {
+                            auto& sum = row[columnOfKey.at(key)];
+                            sum.add(rows.field(key).asFloat());
+                            sum.add(rows.field(key + "_low").asFloat());
+                        }
+                        continue;
+                    }
+                    std::size_t column;
+                    if (byAccount) {
+                        const std::string bh = rows.field("bh").asString();
+                        const auto it = columnOfBh.find(bh);
+                        if (it == columnOfBh.end())
+                            throw Refusal(2, std::string(kChartBroken) + bh + " 不是二级科目");
+                        column = it->second;
+                    } else {
+                        column = columnOfKey.at(s.key);
+                    }
+                    auto& row = amounts[rows.field("code").asString()];
+                    if (row.empty()) row.resize(table.accounts.size());
+                    row[column].add(rows.field("je").asFloat());
+                    if (s.low) row[column].add(rows.field("je_low").asFloat());
                 }
-                auto& row = amounts[rows.field("code").asString()];
-                if (row.empty()) row.resize(table.accounts.size());
-                row[column].add(rows.field("je").asFloat());
-                if (s.low) row[column].add(rows.field("je_low").asFloat());
             }
-        }
+        });
 
         ExactSum total;
         for (auto& [code, sums] : amounts) {

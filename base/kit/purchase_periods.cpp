@@ -1,17 +1,14 @@
 #include "base/kit/purchase_periods.h"
 
-#include <stdexcept>
 
-#include "base/book/month_totals.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/kit.h"
 
 namespace orvo {
 
-PeriodSource PurchaseReceipts(TORVO_BaseDataModule& db, const std::string& firstDay, const std::string& lastDay,
-                              const std::string& gysdm, const std::string& spdm, bool byProduct) {
+PeriodSource PurchaseReceipts(const std::string& firstDay, const std::string& lastDay, const std::string& gysdm,
+                              const std::string& spdm, bool byProduct) {
     if ((byProduct ? gysdm : spdm).empty()) {
-        if (!RefreshAnalysisTotals(db, AnalysisTotals::Purchases))
-            throw std::runtime_error("the monthly totals could not be refreshed");
         // The months bound the rows but lead no index: the rows are read in
         // the order of the index led by the entity and code.
         Filters filters;
@@ -27,7 +24,8 @@ PeriodSource PurchaseReceipts(TORVO_BaseDataModule& db, const std::string& first
                 .amount = "t.je",
                 .monthly = true,
                 .quantityLow = "t.sl_low",
-                .amountLow = "t.je_low"};
+                .amountLow = "t.je_low",
+                .reads = {FamilyTotals(AnalysisTotals::Purchases)}};
     }
     // A supplier filter applies to the heads, a product filter to the lines.
     Filters filters;

@@ -6,17 +6,15 @@
 #include <string>
 
 #include "base/kit/period_analysis.h"
-#include "data/datamodule.h"
 
 namespace orvo {
 
 // The receipts of the whole months from `firstDay` to `lastDay`
 // ('yyyy-mm-dd', the first and last day of a period range) filtered by
 // supplier and product (empty: all). Filtered by nothing but the entity
-// itself, they are read from the stored monthly totals (refreshed first);
-// otherwise from the lines. Throws std::runtime_error when the totals
-// cannot be refreshed.
-PeriodSource PurchaseReceipts(TORVO_BaseDataModule& db, const std::string& firstDay, const std::string& lastDay,
-                              const std::string& gysdm, const std::string& spdm, bool byProduct);
+// itself, they are read from the stored monthly totals (the source's
+// reads); otherwise from the lines.
+PeriodSource PurchaseReceipts(const std::string& firstDay, const std::string& lastDay, const std::string& gysdm,
+                              const std::string& spdm, bool byProduct);
 
 }  // namespace orvo

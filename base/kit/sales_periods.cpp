@@ -26,15 +26,13 @@ constexpr RatioRule kYearRule{.zeroGivesOne = false, .absoluteBase = true};
 // per entity, when the request filters by nothing but the entity itself (a
 // customer also by its category): the stored sums and what they leave out,
 // signed as the rows are.
-std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, const Json& request,
-                                     const std::string& first, const std::string& last) {
+std::optional<PeriodSource> TotalsOf(RowSource source, Entity entity, const Json& request, const std::string& first,
+                                     const std::string& last) {
     const bool byCustomer = entity == Entity::Customer, byProduct = entity == Entity::Product,
                bySalesman = entity == Entity::Salesman;
     if ((!byCustomer && !request.S("khdm").empty()) || (!byProduct && !request.S("spdm").empty()) ||
         (!bySalesman && !request.S("zydm").empty()))
         return std::nullopt;
-    if (!RefreshAnalysisTotals(db, AnalysisTotals::Sales, first.substr(0, 7), last.substr(0, 7)))
-        throw std::runtime_error("the monthly totals could not be refreshed");
     const bool pure = source == RowSource::PureSales, returns = ReturnsByBhth(request);
     Filters filters;
     if (pure) {
@@ -64,14 +62,15 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
                         .amount = signedBy("je"),
                         .monthly = true,
                         .quantityLow = signedBy("sl_low"),
-                        .amountLow = signedBy("je_low")};
+                        .amountLow = signedBy("je_low"),
+                        .reads = {FamilyTotals(AnalysisTotals::Sales, first.substr(0, 7), last.substr(0, 7))}};
 }
 
 // The lines summed, of the whole months from `first` to `last`, with the
 // request's returns flag and filters.
-PeriodSource RowsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, const Json& request,
-                    const std::string& first, const std::string& last) {
-    if (auto totals = TotalsOf(db, source, entity, request, first, last)) return *totals;
+PeriodSource RowsOf(RowSource source, Entity entity, const Json& request, const std::string& first,
+                    const std::string& last) {
+    if (auto totals = TotalsOf(source, entity, request, first, last)) return *totals;
     const Period days{first, last};
     if (source == RowSource::Sales) {
         const Filters filters = SalesFilters(request, days);
@@ -169,7 +168,7 @@ std::string SalesTrendList(TORVO_BaseDataModule& db, const std::string& json, co
         if (sdate.empty() || edate.empty()) return EmptyListReply().dump();
         const PeriodKind kind = sjtype == "2" ? PeriodKind::Quarter : sjtype == "3" ? PeriodKind::Year : PeriodKind::Month;
         const PeriodRange range = ReadPeriodRange(kind, sdate, edate);
-        auto entities = SumByPeriod(db, RowsOf(db, module.source, module.entity, request, range.firstDay, range.lastDay),
+        auto entities = SumByPeriod(db, RowsOf(module.source, module.entity, request, range.firstDay, range.lastDay),
                                     kind, range.periods);
 
         TrendLayout layout{.rule = kTrendRule};
@@ -206,7 +205,7 @@ std::string SamePeriodList(TORVO_BaseDataModule& db, const std::string& json, co
         const PeriodKind kind = request.S("sjtype") == "2" ? PeriodKind::Quarter : PeriodKind::Month;
         const std::size_t parts = kind == PeriodKind::Quarter ? 4 : 12;
         const YearRange range = ReadYearRange(sdate, edate);
-        auto entities = SumByPeriod(db, RowsOf(db, module.source, module.entity, request, range.firstDay, range.lastDay),
+        auto entities = SumByPeriod(db, RowsOf(module.source, module.entity, request, range.firstDay, range.lastDay),
                                     kind, PeriodsOfYears(kind, range.years));
 
         ComparisonLayout layout{.years = range.years,

@@ -64,7 +64,7 @@ inline bool TotalsServe(const Json& request, const DateRange& range) {
 // after a range that ends today hold nothing. `withPeriod` false leaves the
 // range's own movements out. `filter` (an AND clause on khdm) and its
 // `filterParams` apply to every part; the parameters are appended to
-// `params`. Refresh the totals first.
+// `params`. Read it through ReadStoredTotals (the receivables' family).
 inline std::string MovementSums(const DateRange& range, bool withPeriod, const std::string& filter,
                                 const SqlParams& filterParams, SqlParams& params) {
     const std::string firstMonth = range.sdate.substr(0, 7), lastMonth = range.edate.substr(0, 7);

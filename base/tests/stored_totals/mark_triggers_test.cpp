@@ -15,6 +15,7 @@
 
 #include "base/book/mark_triggers.h"
 #include "base/module/orvo_global.h"
+#include "common/ascii_case.h"
 #include "common/util.h"
 #include "data/booklayout.h"
 #include "data/bookversion.h"
@@ -27,8 +28,10 @@ using namespace orvo;
 
 namespace {
 
-// The step that replaced the hand-written mark triggers by the made ones.
+// The step that replaced the hand-written mark triggers by the made ones,
+// and the one that replaced the unit costs' own.
 constexpr const char* kMarksStep = "0026-marks-from-one-declaration.sql";
+constexpr const char* kUnitCostMarksStep = "0028-unit-cost-marks-from-the-declaration.sql";
 
 // A book's layout in memory: version 1's schema and the delivered steps,
 // those up to `lastStep` (its file name) or all.
@@ -135,23 +138,41 @@ TEST(MarkTriggers, TheBookHoldsTheTriggersTheWatchesMakeAndNoOtherMarksOnTheirTa
 // The values a case gives a column: the row's first, then each change in
 // turn (and back, so that the row's head and lines still find it). A
 // change of letter case alone is a change.
-std::vector<std::string> ValuesOf(const std::string& column) {
+std::vector<std::string> ValuesOf(const std::string& table, const std::string& column) {
     if (column.find("date") != std::string::npos) return {"2024-03-05", "2024-05-07", "2024-03-05"};
+    // The unit costs' month key is 'yyyymm'.
+    if (table == "t01a29" && column == "months") return {"202403", "202406", "202403"};
     if (column.find("month") != std::string::npos) return {"2024-03", "2024-06", "2024-03"};
     return {"K1", "K2", "K1", "k1", "K1"};
 }
 
 std::string Quoted(const std::string& value) { return "'" + value + "'"; }
 
-TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked) {
+// Whether the marks `more` holds every line of `fewer`.
+bool HoldsEvery(const std::string& more, const std::string& fewer) {
+    std::set<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = more.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.insert(more.substr(at, end - at));
+    at = 0;
+    for (std::size_t end; (end = fewer.find('\n', at)) != std::string::npos; at = end + 1)
+        if (!lines.count(fewer.substr(at, end - at))) return false;
+    return true;
+}
+
+// The book before the step `marksStep` and after it mark alike for every
+// change of every table the made triggers watch. Where the replaced
+// triggers compared a column under its collation, a change of letter case
+// alone (which the made ones take as a change) may mark more.
+void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayMarkMore) {
     const std::vector<UpgradeStep> steps = UpgradeSteps();
-    ASSERT_TRUE(std::any_of(steps.begin(), steps.end(), [](const UpgradeStep& s) { return s.name == kMarksStep; }));
+    ASSERT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const UpgradeStep& s) { return s.name == marksStep; }));
     std::string before;
     for (const UpgradeStep& step : steps) {
-        if (step.name == kMarksStep) break;
+        if (step.name == marksStep) break;
         before = step.name;
     }
-    LayoutBook replaced(before), made(kMarksStep);
+    LayoutBook replaced(before), made(marksStep);
 
     // A row in every table, its codes alike and its dates on one day, so
     // that a line finds its head, a head its lines and payments, a product
@@ -165,7 +186,7 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
         std::string names, values;
         for (const std::string& column : columns[table]) {
             names += (names.empty() ? "" : ", ") + column;
-            values += (values.empty() ? "" : ", ") + Quoted(ValuesOf(column)[0]);
+            values += (values.empty() ? "" : ", ") + Quoted(ValuesOf(table, column)[0]);
         }
         return "INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")";
     };
@@ -198,10 +219,14 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
     int cases = 0;
     // A case marks on both sides alike; an insert, a delete and the change
     // of a column an update fires on must mark something.
-    auto both = [&](const std::string& sql, bool marks) {
+    auto both = [&](const std::string& sql, bool marks, bool caseAlone = false) {
         EXPECT_EQ(replaced.tryRun(sql), made.tryRun(sql)) << sql;
-        const std::string marked = made.takeMarks();
-        EXPECT_EQ(replaced.takeMarks(), marked) << sql;
+        const std::string marked = made.takeMarks(), replacedMarked = replaced.takeMarks();
+        if (caseAlone && caseAloneMayMarkMore) {
+            EXPECT_TRUE(HoldsEvery(marked, replacedMarked)) << sql << "\n" << replacedMarked << "\n" << marked;
+        } else {
+            EXPECT_EQ(replacedMarked, marked) << sql;
+        }
         if (marks) {
             EXPECT_NE(marked, "") << sql;
         }
@@ -214,10 +239,10 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
         // unique: the row is the only one).
         const std::string row = " WHERE rowid = (SELECT max(rowid) FROM " + table + ")";
         for (const std::string& column : columns[table]) {
-            const std::vector<std::string> values = ValuesOf(column);
+            const std::vector<std::string> values = ValuesOf(table, column);
             for (std::size_t i = 1; i < values.size(); ++i)
                 both("UPDATE " + table + " SET " + column + " = " + Quoted(values[i]) + row,
-                     firing.count(table + "." + column) > 0);
+                     firing.count(table + "." + column) > 0, SameText(values[i], values[i - 1]));
         }
         both("DELETE FROM " + table + row, triggers.count("marks_" + table + "_delete") > 0);
         both(insert(table), triggers.count("marks_" + table + "_insert") > 0);
@@ -236,6 +261,14 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
         both("UPDATE " + table + " SET djbh = 'K9', spdm = 'K5'" + row, true);
     }
     EXPECT_GT(cases, 100);
+}
+
+TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked) {
+    MarksAsTheReplacedTriggers(kMarksStep, false);
+}
+
+TEST(MarkTriggers, EveryChangeOfAUnitCostMarksWhatTheReplacedTriggersMarked) {
+    MarksAsTheReplacedTriggers(kUnitCostMarksStep, true);
 }
 
 // What the stored totals brought up to date leave that a rebuild from

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/book/customer_levels.h"
+#include "base/book/stored_reads.h"
 #include "base/book/tree_rows.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
@@ -56,10 +57,11 @@ public:
 
             // One row per customer, costed per product and month.
             SqlParams params;
+            std::vector<TotalsRead> reads;
             const std::string sql = "SELECT s.code AS khdm, s.month, s.sl, s.je, s.cbje FROM (" +
-                                    CostedSumsSql(db(), request, period, StatRows::Sales, "khdm", params) + ") s";
+                                    CostedSumsSql(request, period, StatRows::Sales, "khdm", params, reads) + ") s";
             DataSet costed;
-            if (Query(db(), costed, sql, params) == 0) return;
+            if (QueryStored(db(), costed, reads, sql, params) == 0) return;
             const std::map<std::string, std::string> lastProducts = LastProducts(costed, request, period);
 
             // The customers' rows with their places in the tree; a customer

@@ -5,6 +5,7 @@
 // cost.
 #include <string>
 
+#include "base/book/stored_reads.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
 #include "core/package_exports.h"
@@ -21,10 +22,11 @@ public:
     std::string GetList(const std::string& json) override {
         return RunStatistic(*this, json, Failures::Sales, [&](const Json& request, const Period& period, DataSet& out) {
             SqlParams params;
+            std::vector<TotalsRead> reads;
             const std::string sql = "SELECT 0.0 AS szbl, 0.0 AS ml, 0.0 AS mll, s.month, s.code AS spdm, '' AS spmc, "
                                     "s.sl, s.je, s.cbje FROM (" +
-                                    CostedSumsSql(db(), request, period, StatRows::Sales, "spdm", params) + ") s";
-            if (Query(db(), out, sql, params) == 0) return;
+                                    CostedSumsSql(request, period, StatRows::Sales, "spdm", params, reads) + ") s";
+            if (QueryStored(db(), out, reads, sql, params) == 0) return;
             out.addField("jj", FieldType::Float);
             out.addField("cbjj", FieldType::Float);
             const double total = SumOf(out, "je");

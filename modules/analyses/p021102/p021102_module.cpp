@@ -5,6 +5,7 @@
 // average price. Lines without a salesman form the row "-1", "其他销售员".
 #include <string>
 
+#include "base/book/stored_reads.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
 #include "core/package_exports.h"
@@ -22,11 +23,12 @@ public:
         return RunStatistic(*this, json, Failures::Sales, [&](const Json& request, const Period& period, DataSet& out) {
             // The empty salesman is "-1"; a null one stays a row of its own.
             SqlParams params;
+            std::vector<TotalsRead> reads;
             const std::string sql =
                 "SELECT 0.0 AS szbl, 0.0 AS ml, 0.0 AS mll, CASE WHEN s.code = '' THEN '-1' ELSE s.code END AS zydm, "
                 "'' AS zymc, s.sl, 0.0 AS dj, s.je, s.cbje FROM (" +
-                CostedSumsSql(db(), request, period, StatRows::Sales, "zydm", params) + ") s";
-            if (Query(db(), out, sql, params) == 0) return;
+                CostedSumsSql(request, period, StatRows::Sales, "zydm", params, reads) + ") s";
+            if (QueryStored(db(), out, reads, sql, params) == 0) return;
 
             const double total = SumOf(out, "je");
             const NameDicPtr names = NameDictionary(NameSource::Staff);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/book/customer_levels.h"
+#include "base/book/stored_reads.h"
 #include "base/book/tree_rows.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
@@ -35,10 +36,11 @@ public:
 
                 // One row per customer, costed per product and month.
                 SqlParams params;
+                std::vector<TotalsRead> reads;
                 const std::string sql = "SELECT s.code AS khdm, s.sl, s.je AS cxje, s.cbje FROM (" +
-                                        CostedSumsSql(db(), request, period, StatRows::Pure, "khdm", params) + ") s";
+                                        CostedSumsSql(request, period, StatRows::Pure, "khdm", params, reads) + ") s";
                 DataSet costed;
-                if (Query(db(), costed, sql, params) == 0) return;
+                if (QueryStored(db(), costed, reads, sql, params) == 0) return;
 
                 // The customers' rows with their places in the tree (empty
                 // for a customer the tree lacks).

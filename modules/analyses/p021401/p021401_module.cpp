@@ -6,6 +6,7 @@
 // descending order of the product code.
 #include <string>
 
+#include "base/book/stored_reads.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
 #include "core/package_exports.h"
@@ -23,11 +24,12 @@ public:
         return RunStatistic(
             *this, json, Failures::PureSales, [&](const Json& request, const Period& period, DataSet& out) {
                 SqlParams params;
+                std::vector<TotalsRead> reads;
                 const std::string sql =
                     "SELECT s.code AS spdm, '' AS spmc, s.month, s.sl, 0.0 AS cxjj, s.je AS cxje, 0.0 AS szbl, "
                     "0.0 AS cbjj, 0.0 AS ml, 0.0 AS mll, s.cbje FROM (" +
-                    CostedSumsSql(db(), request, period, StatRows::Pure, "spdm", params) + ") s";
-                if (Query(db(), out, sql, params) == 0) return;
+                    CostedSumsSql(request, period, StatRows::Pure, "spdm", params, reads) + ") s";
+                if (QueryStored(db(), out, reads, sql, params) == 0) return;
 
                 const double total = SumOf(out, "cxje");
                 const NameDicPtr names = NameDictionary(NameSource::Products);

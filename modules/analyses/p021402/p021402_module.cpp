@@ -7,6 +7,7 @@
 // "-1" "其他销售员", after the named salesmen.
 #include <string>
 
+#include "base/book/stored_reads.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
 #include "core/package_exports.h"
@@ -24,11 +25,12 @@ public:
         return RunStatistic(
             *this, json, Failures::PureSales, [&](const Json& request, const Period& period, DataSet& out) {
                 SqlParams params;
+                std::vector<TotalsRead> reads;
                 const std::string sql =
                     "SELECT s.code AS xsydm, '' AS xsymc, '' AS spdm, s.month, s.sl, 0.0 AS cxjj, s.je AS cxje, "
                     "0.0 AS szbl, 0.0 AS ml, 0.0 AS mll, s.cbje FROM (" +
-                    CostedSumsSql(db(), request, period, StatRows::Pure, "zydm", params) + ") s";
-                if (Query(db(), out, sql, params) == 0) return;
+                    CostedSumsSql(request, period, StatRows::Pure, "zydm", params, reads) + ") s";
+                if (QueryStored(db(), out, reads, sql, params) == 0) return;
 
                 const double total = SumOf(out, "cxje");
                 const NameDicPtr names = NameDictionary(NameSource::Staff);

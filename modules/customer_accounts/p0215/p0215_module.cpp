@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/book/customer_levels.h"
+#include "base/book/stored_reads.h"
 #include "base/book/tree_rows.h"
 #include "base/kit/action.h"
 #include "base/kit/kit.h"
@@ -88,9 +89,9 @@ public:
 
             SqlParams params;
             std::string sql;
+            std::vector<TotalsRead> reads;
             if (accounts::TotalsServe(request, *range)) {
-                if (!RefreshAnalysisTotals(db(), AnalysisTotals::Receivables))
-                    throw std::runtime_error("cannot bring the monthly totals up to date");
+                reads.push_back(FamilyTotals(AnalysisTotals::Receivables));
                 sql = FromTotals(*range, filters, params);
             } else {
                 params = {range->sdate, range->edate};
@@ -98,7 +99,7 @@ public:
                 sql = FromMovements(filters.andClause());
             }
             DataSet rows;
-            const int found = db().ExeSQL(rows, sql, params);
+            const int found = ReadStoredTotals(db(), reads, [&] { return db().ExeSQL(rows, sql, params); });
             if (found < 0) throw std::runtime_error("cannot read the receivables");
             if (found == 0) return EmptyListReply();
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/kit.h"
 #include "base/kit/names.h"
@@ -205,63 +206,64 @@ StatementPage PlaceStatement(TORVO_BaseDataModule& db, const accounts::DateRange
     // The monthly totals are read up to the range's end, the rows per date
     // within the range.
     const std::string firstMonth = range.sdate.substr(0, 7), lastMonth = range.edate.substr(0, 7);
-    if (!RefreshAnalysisTotals(db, AnalysisTotals::Receivables, "", lastMonth) ||
-        !RefreshAnalysisTotals(db, AnalysisTotals::StatementDays, firstMonth, lastMonth))
-        throw std::runtime_error("cannot bring the monthly totals up to date");
-    const std::string filter = filters.andClause();
-    StatementPage page;
+    const std::vector<TotalsRead> reads = {FamilyTotals(AnalysisTotals::Receivables, "", lastMonth),
+                                           FamilyTotals(AnalysisTotals::StatementDays, firstMonth, lastMonth)};
+    return ReadStoredTotals(db, reads, [&] {
+        const std::string filter = filters.andClause();
+        StatementPage page;
 
-    SqlParams sumParams;
-    DataSet totals;
-    if (db.ExeSQL(totals,
-                  "SELECT total(q), total(xs), total(th), total(yh), total(hk), total(zj), total(js) FROM " +
-                      accounts::MovementSums(range, true, filter, filters.params(), sumParams),
-                  sumParams) != 1)
-        throw std::runtime_error("cannot read the statement's totals");
-    const double opening = totals.field(0).asFloat();
-    for (std::size_t i = 0; i < std::size(kAmountColumns); ++i) page.sums[i] = totals.field(int(i) + 1).asFloat();
+        SqlParams sumParams;
+        DataSet totals;
+        if (db.ExeSQL(totals,
+                      "SELECT total(q), total(xs), total(th), total(yh), total(hk), total(zj), total(js) FROM " +
+                          accounts::MovementSums(range, true, filter, filters.params(), sumParams),
+                      sumParams) != 1)
+            throw std::runtime_error("cannot read the statement's totals");
+        const double opening = totals.field(0).asFloat();
+        for (std::size_t i = 0; i < std::size(kAmountColumns); ++i) page.sums[i] = totals.field(int(i) + 1).asFloat();
 
-    // Each date's rows and change, in the statement's order.
-    struct Day {
-        std::string djdate;
-        std::int64_t rows;
-        double change, changeLow;
-    };
-    std::vector<Day> days;
-    SqlParams dayParams{range.sdate, range.edate};
-    dayParams.insert(dayParams.end(), filters.params().begin(), filters.params().end());
-    if (!db.ExeSQLRows("SELECT djdate, sum(n), total(chg), total(chg_low) FROM receivable_statement_days "
-                       "WHERE djdate >= ?1 AND djdate <= ?2" + filter + " GROUP BY djdate ORDER BY djdate",
-                       dayParams, [&](sqlite3_stmt* st) {
-                           days.push_back({std::string(ColumnText(st, 0)), sqlite3_column_int64(st, 1),
-                                           sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
-                       }))
-        throw std::runtime_error("cannot read the statement's days");
+        // Each date's rows and change, in the statement's order.
+        struct Day {
+            std::string djdate;
+            std::int64_t rows;
+            double change, changeLow;
+        };
+        std::vector<Day> days;
+        SqlParams dayParams{range.sdate, range.edate};
+        dayParams.insert(dayParams.end(), filters.params().begin(), filters.params().end());
+        if (!db.ExeSQLRows("SELECT djdate, sum(n), total(chg), total(chg_low) FROM receivable_statement_days "
+                           "WHERE djdate >= ?1 AND djdate <= ?2" + filter + " GROUP BY djdate ORDER BY djdate",
+                           dayParams, [&](sqlite3_stmt* st) {
+                               days.push_back({std::string(ColumnText(st, 0)), sqlite3_column_int64(st, 1),
+                                               sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
+                           }))
+            throw std::runtime_error("cannot read the statement's days");
 
-    PageWriter writer(page.rows, first, size);
-    writer.addOpening(opening);
-    ExactSum balance;
-    balance.add(opening);
-    std::int64_t position = 1;
-    std::size_t day = 0;
-    // The dates wholly before the page count and add up without reading.
-    for (; day < days.size() && position + days[day].rows <= first; ++day) {
-        position += days[day].rows;
-        balance.add(days[day].change);
-        balance.add(days[day].changeLow);
-    }
-    page.count = position;
-    for (std::size_t d = day; d < days.size(); ++d) page.count += days[d].rows;
-    if (day == days.size() || position >= first + size) return page;
-    // The dates from there to the one that holds the page's last row.
-    std::size_t last = day;
-    for (std::int64_t end = position + days[day].rows; last + 1 < days.size() && end < first + size;)
-        end += days[++last].rows;
-    SqlParams params{days[day].djdate, days[last].djdate};
-    params.insert(params.end(), filters.params().begin(), filters.params().end());
-    writer.startAt(position, balance);
-    writer.addGroups(ReadMovements(db, filter, params), [](const double (&)[std::size(kAmountColumns)]) {});
-    return page;
+        PageWriter writer(page.rows, first, size);
+        writer.addOpening(opening);
+        ExactSum balance;
+        balance.add(opening);
+        std::int64_t position = 1;
+        std::size_t day = 0;
+        // The dates wholly before the page count and add up without reading.
+        for (; day < days.size() && position + days[day].rows <= first; ++day) {
+            position += days[day].rows;
+            balance.add(days[day].change);
+            balance.add(days[day].changeLow);
+        }
+        page.count = position;
+        for (std::size_t d = day; d < days.size(); ++d) page.count += days[d].rows;
+        if (day == days.size() || position >= first + size) return page;
+        // The dates from there to the one that holds the page's last row.
+        std::size_t last = day;
+        for (std::int64_t end = position + days[day].rows; last + 1 < days.size() && end < first + size;)
+            end += days[++last].rows;
+        SqlParams params{days[day].djdate, days[last].djdate};
+        params.insert(params.end(), filters.params().begin(), filters.params().end());
+        writer.startAt(position, balance);
+        writer.addGroups(ReadMovements(db, filter, params), [](const double (&)[std::size(kAmountColumns)]) {});
+        return page;
+    });
 }
 
 // Page and size as the page sends them; texts that are no positive whole

@@ -8,6 +8,7 @@
 // was payable before it and the balance after it.
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/basedata.h"
 #include "base/kit/document.h"
@@ -169,17 +170,16 @@ public:
     }
 
 private:
-    // The values of what is payable on `date` without the payment `number`,
-    // the stored monthly totals brought up to date first.
-    SqlParams PayableParams(const std::string& date, const std::string& number) {
-        if (!RefreshAnalysisTotals(db(), AnalysisTotals::Payroll))
-            throw std::runtime_error("cannot bring the monthly totals up to date");
-        return SqlParams{date, date.substr(0, 7), number};
+    // Reads `sql` over what is payable on `date` without the payment
+    // `number`, from the stored monthly totals.
+    int ReadPayable(DataSet& rows, const std::string& sql, const std::string& date, const std::string& number) {
+        return ReadStoredTotals(db(), {FamilyTotals(AnalysisTotals::Payroll)},
+                                [&] { return db().ExeSQL(rows, sql, SqlParams{date, date.substr(0, 7), number}); });
     }
 
     Json NewPayment(const std::string& date) {
         DataSet rows;
-        if (db().ExeSQL(rows, kPayable, PayableParams(date, "")) < 0)
+        if (ReadPayable(rows, kPayable, date, "") < 0)
             throw std::runtime_error("cannot read what is payable");
         if (rows.isEmpty()) return EmptyListReply();
         FillNames(rows);
@@ -201,7 +201,7 @@ private:
         if (found < 0) throw std::runtime_error("cannot read the payment");
         if (found == 0) return EmptyListReply();
         DataSet rows;
-        if (db().ExeSQL(rows, kLines, PayableParams(date, number)) < 0)
+        if (ReadPayable(rows, kLines, date, number) < 0)
             throw std::runtime_error("cannot read the payment lines");
         if (rows.isEmpty()) return EmptyListReply();
         FillNames(rows);

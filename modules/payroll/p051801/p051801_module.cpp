@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/book/month_totals.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "base/kit/kit.h"
@@ -165,8 +166,6 @@ private:
     // stands now, as the view reads it), and the movements of its month's
     // days before it.
     double OpeningFromTotals(const std::string& from, const std::string& bmdm, const std::string& zydm) {
-        if (!RefreshAnalysisTotals(db(), AnalysisTotals::Payroll))
-            throw std::runtime_error("cannot bring the monthly totals up to date");
         const std::string month = from.substr(0, 7);
         Filters months, days;
         months.add("months < ?", {month}).equals("zydm", zydm);
@@ -179,7 +178,8 @@ private:
             sql += " UNION ALL SELECT qcje FROM WageSearch0518" + days.where();
             params.insert(params.end(), days.params().begin(), days.params().end());
         }
-        return Scalar(sql + ")", params);
+        return ReadStoredTotals(db(), {FamilyTotals(AnalysisTotals::Payroll)},
+                                [&] { return Scalar(sql + ")", params); });
     }
 
     double Scalar(const std::string& sql, const SqlParams& params) {

@@ -47,7 +47,7 @@ public:
                                                     : PeriodKind::Month;
             const bool byProduct = request.S("lxtype") == "2";
             const PeriodRange range = ReadPeriodRange(kind, sdate, edate);
-            const PeriodSource receipts = PurchaseReceipts(db(), range.firstDay, range.lastDay, request.S("gysdm"),
+            const PeriodSource receipts = PurchaseReceipts(range.firstDay, range.lastDay, request.S("gysdm"),
                                                            request.S("spdm"), byProduct);
             const auto entities = SumByPeriod(db(), receipts, kind, range.periods);
             if (entities.empty()) return EmptyListReply().dump();

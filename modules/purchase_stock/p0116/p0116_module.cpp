@@ -48,7 +48,7 @@ public:
             const bool byProduct = request.S("lxtype") == "2";
             const bool compare = SameText(request.S("compare"), "true");
             const YearRange range = ReadYearRange(sdate, edate);
-            const PeriodSource receipts = PurchaseReceipts(db(), range.firstDay, range.lastDay, request.S("gysdm"),
+            const PeriodSource receipts = PurchaseReceipts(range.firstDay, range.lastDay, request.S("gysdm"),
                                                            request.S("spdm"), byProduct);
             const auto entities = SumByPeriod(db(), receipts, kind, PeriodsOfYears(kind, range.years));
             if (entities.empty()) return EmptyListReply().dump();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/book/month_totals.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "base/kit/kit.h"
@@ -135,13 +136,13 @@ public:
             }
             query.sums = {{"zrksl", "total(CASE WHEN info.rksl > 0 THEN info.rksl ELSE 0 END)"},
                           {"zcksl", "total(CASE WHEN info.cksl > 0 THEN info.cksl ELSE 0 END)"}};
+            std::vector<TotalsRead> reads;
             if (countedByDay) {
-                if (!RefreshAnalysisTotals(db(), AnalysisTotals::BoxLots))
-                    throw std::runtime_error("the stored days could not be brought up to date");
+                reads.push_back(FamilyTotals(AnalysisTotals::BoxLots));
                 query.dayCounts = StoredDays(sdate, edate, kept);
             }
 
-            PagedResult result = RunPagedList(db(), query, page);
+            PagedResult result = ReadStoredTotals(db(), reads, [&] { return RunPagedList(db(), query, page); });
             if (result.total == 0) return Unlisted(0, msg::kNoInfo);
             for (result.rows.first(); !result.rows.eof(); result.rows.next()) {
                 if (result.rows.field("djdate").asString() != kOpeningDate) continue;

@@ -6,6 +6,7 @@
 
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "modules/reports/common/fund_reports.h"
@@ -63,7 +64,6 @@ std::string AccrualStatistics(TORVO_DbAccess_Custom& owner, const std::string& j
         // The keys and their sums from the stored accrual totals (one row
         // per day, document and key); each stored sum is added with the part
         // it leaves out, so a key's sums are those of its rows.
-        if (!RefreshMonthTotals(db)) throw analysis::StatementFailed();
         constexpr char kWithLows[] = " FROM accrual_day_totals, (SELECT 0 AS low UNION ALL SELECT 1) p WHERE ";
         const std::string key = byHandler ? "jsrdm, kmdm, ytdx" : "kmdm, ytdx";
         SqlParams params;
@@ -92,7 +92,7 @@ std::string AccrualStatistics(TORVO_DbAccess_Custom& owner, const std::string& j
         sql += " LEFT JOIN t01a08 c ON c.kmdm = k.kmdm ORDER BY " +
                std::string(byHandler ? "k.jsrdm ASC, k.kmdm DESC, k.ytdx ASC" : "k.kmdm DESC, k.ytdx ASC");
         DataSet rows;
-        if (analysis::Query(db, rows, sql, params) == 0) return EmptyListReply();
+        if (analysis::QueryStored(db, rows, {LedgerTotals()}, sql, params) == 0) return EmptyListReply();
 
         const ObjectNames names;
         std::vector<Node> nodes;

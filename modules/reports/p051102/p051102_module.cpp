@@ -5,6 +5,7 @@
 
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/report_family.h"
@@ -41,7 +42,6 @@ public:
             // document, account name, object and handler, from the stored
             // accrual totals. Each stored sum is added with the part it
             // leaves out, so a line's sums are those of its rows.
-            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             WindowQuery query;
             const bool none = period.form == ReportPeriod::Reversed;
             const std::string opening = none ? "1 <> 1" : period.opening("djdate", query.params);
@@ -68,7 +68,8 @@ public:
             const std::int64_t page = request.I("page"), rows = request.I("Rows");
             std::int64_t offset = 0, limit = 0;
             if (page >= 1 && rows >= 1 && !__builtin_mul_overflow(page - 1, rows, &offset)) limit = rows;
-            WindowPage result = ReadWindowPage(db(), query, offset, limit);
+            WindowPage result = ReadStoredTotals<analysis::StatementFailed>(
+                db(), {LedgerTotals()}, [&] { return ReadWindowPage(db(), query, offset, limit); });
 
             const ObjectNames names;
             TextRows records({"djdate", "djbh", "djtypebh", "djname", "kmmc", "ytdx", "jsrdm", "jsrmc", "ytje", "zfje",

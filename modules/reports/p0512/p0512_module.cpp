@@ -13,6 +13,7 @@
 
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/document.h"
@@ -104,7 +105,7 @@ public:
             "SUM(cr) AS cr" + flags + " FROM " + source +
             " GROUP BY kmdm, bh) info JOIN t01a08 kjkm ON info.leg_kmdm = kjkm.kmdm ORDER BY kjkm.bh, kjkm.kmdm";
         DataSet rows;
-        analysis::Query(db, rows, sql, params);
+        analysis::QueryStored(db, rows, {LedgerTotals()}, sql, params);
         for (rows.first(); !rows.eof(); rows.next()) {
             Group g{rows.field("kmdm").asString(),
                     {rows.field("bh").asString(), rows.field("parent").asString(), rows.field("kmmc").asString(),
@@ -208,7 +209,6 @@ public:
             // to date before any balance is read.
             ExeAllYTGZ("1", &db());
             ExeAllYTGZ("2", &db());
-            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             Json reply = Reply(0, msg::kGot);
             const SheetSums sums(db(), end);
             for (const auto& section : Sections()) {

@@ -22,6 +22,7 @@
 
 #include "base/book/month_totals.h"
 #include "base/book/rule_engine.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/document.h"
@@ -74,7 +75,7 @@ public:
                                                   : PlRowsOver("", "", accounts, params);
         const std::string sql = "SELECT bh, SUM(je) AS je FROM " + source + " GROUP BY bh";
         DataSet rows;
-        analysis::Query(db, rows, sql, params);
+        analysis::QueryStored(db, rows, {LedgerTotals()}, sql, params);
         for (rows.first(); !rows.eof(); rows.next()) sums_[rows.field("bh").asString()] = rows.field("je").asFloat();
     }
 
@@ -238,7 +239,7 @@ MonthSums MonthlyAmounts(TORVO_BaseDataModule& db, const std::string& source, st
     params.push_back(to);
     sql += " GROUP BY sy.months";
     DataSet rows;
-    analysis::Query(db, rows, sql, params);
+    analysis::QueryStored(db, rows, {LedgerTotals()}, sql, params);
     MonthSums out;
     for (rows.first(); !rows.eof(); rows.next()) {
         const std::int64_t month = rows.field("months").asInteger();
@@ -280,12 +281,6 @@ std::string AccountName(TORVO_BaseDataModule& db, const std::string& bh) {
     return rows.field("a3").asString();
 }
 
-// The stored totals brought up to date, once a series' range is known to be
-// one the chart shows: a refused range reads nothing.
-void RefreshForSeries(TORVO_BaseDataModule& db) {
-    if (!RefreshMonthTotals(db)) throw analysis::StatementFailed();
-}
-
 std::string Tendency(TORVO_BaseDataModule& db, const Json& request) {
     const std::string sdate = request.S("sdate"), edate = request.S("edate");
     if (sdate > edate) return "[]";
@@ -296,7 +291,6 @@ std::string Tendency(TORVO_BaseDataModule& db, const Json& request) {
     // An account outside the income and expense classes has no series and
     // reads nothing.
     if (!id.empty() && id[0] != '3' && id[0] != '4') return "";
-    RefreshForSeries(db);
 
     auto values = [&](const std::map<std::int64_t, double>& amounts) {
         std::vector<std::string> out;
@@ -340,7 +334,6 @@ std::string SameTime(TORVO_BaseDataModule& db, const Json& request) {
     // At most 100 series, and no more values than 100 years of months.
     RequireShowableRange(PeriodKind::Year, years + 1);
     if (months >= 0) RequireShowableRange(PeriodKind::Month, (years + 1) * std::min<std::int64_t>(months + 1, 1201));
-    RefreshForSeries(db);
 
     std::map<std::int64_t, double> amounts;
     std::int64_t base = 0;
@@ -376,7 +369,6 @@ public:
                                 .failure = StatementFailure(analysis::kSqlFailed)};
         return RunAction(json, frame, [&](const Json& request) {
             const StatementPeriod period = ReadStatementPeriod(request);
-            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             Json reply = Reply(0, msg::kGot);
             reply["Records1"] = statementrows::ToJson(IncomeTree(db(), ClassAmounts(db(), period, '4')));
             reply["Records2"] = statementrows::ToJson(OutgoTree(db(), ClassAmounts(db(), period, '3')));

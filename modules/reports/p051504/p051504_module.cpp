@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/book/month_totals.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/name_pages.h"
@@ -82,9 +83,7 @@ public:
             filters.equals("tjb.kmdm", request.S("kmdm"));
             if (period.form == ReportPeriod::Range) filters.dateRange("tjb.djdate", period.first, period.last);
 
-            // The rows from the stored copy of the expense rows, brought up
-            // to date first.
-            if (!RefreshAnalysisTotals(db(), AnalysisTotals::Expenses)) throw analysis::StatementFailed();
+            // The rows from the stored copy of the expense rows.
             ListQuery query;
             // The type's and the account's names are looked up by their
             // unique codes in the select list, so the count and the order
@@ -124,7 +123,8 @@ public:
             std::tie(page.page, page.rows) = ReadLoosePage(request);
             page.sortField = request.S("sortfield");
             page.descending = request.S("orderby") == "desc";
-            PagedResult result = RunPagedList(db(), query, page);
+            PagedResult result = ReadStoredTotals<analysis::StatementFailed>(
+                db(), {FamilyTotals(AnalysisTotals::Expenses)}, [&] { return RunPagedList(db(), query, page); });
             if (result.rows.isEmpty()) return Empty(0, " ");
             result.rows.removeField("mxguid");
             result.rows.removeField("rid");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/book/month_totals.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/report_family.h"
@@ -48,26 +49,29 @@ public:
             // account's sums are those of its legs; only the cash account and
             // the bank subtree are kept.
             const std::string money = "bh LIKE '1001%' OR bh LIKE '1002%'";
-            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
-            SqlParams params;
-            std::string sql = "SELECT u.kmdm, total(u.qcje) AS qcs, total(u.zjje) AS zjfse, total(u.jsje) AS jsfse, "
-                              "b.parent, b.a3 AS kmmc, b.level, CASE WHEN ifnull(b.isLeaf, 0) = 0 THEN 'true' "
-                              "ELSE 'false' END AS isLeaf, b.bh FROM (";
-            sql += "SELECT a.kmdm, 0.0 AS qcje, a.inc AS zjje, a.dec AS jsje FROM " +
-                   MoneyDayRows(period, money, {}, params) + " a";
-            // The openings from the stored totals, of the accounts the
-            // views have rows of before the period.
-            for (const auto& [kmdm, o] : MoneyOpenings(db(), period, money, {})) {
-                if (!o.listed) continue;
-                sql += " UNION ALL SELECT ?, ?, 0.0, 0.0";
-                params.emplace_back(kmdm);
-                params.emplace_back(o.amount);
-            }
-            sql += ") u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm WHERE u.kmdm = ? OR b.bh LIKE '1002%' "
-                   "GROUP BY u.kmdm ORDER BY b.bh, u.kmdm";
-            params.emplace_back(std::string(kCashAccount));
             DataSet found;
-            if (analysis::Query(db(), found, sql, params) == 0) return NoRecordsReply(0, msg::kNoInfo);
+            const int listed = ReadStoredTotals<analysis::StatementFailed>(db(), {LedgerTotals()}, [&] {
+                SqlParams params;
+                std::string sql = "SELECT u.kmdm, total(u.qcje) AS qcs, total(u.zjje) AS zjfse, "
+                                  "total(u.jsje) AS jsfse, b.parent, b.a3 AS kmmc, b.level, "
+                                  "CASE WHEN ifnull(b.isLeaf, 0) = 0 THEN 'true' ELSE 'false' END AS isLeaf, "
+                                  "b.bh FROM (";
+                sql += "SELECT a.kmdm, 0.0 AS qcje, a.inc AS zjje, a.dec AS jsje FROM " +
+                       MoneyDayRows(period, money, {}, params) + " a";
+                // The openings from the stored totals, of the accounts the
+                // views have rows of before the period.
+                for (const auto& [kmdm, o] : MoneyOpenings(db(), period, money, {})) {
+                    if (!o.listed) continue;
+                    sql += " UNION ALL SELECT ?, ?, 0.0, 0.0";
+                    params.emplace_back(kmdm);
+                    params.emplace_back(o.amount);
+                }
+                sql += ") u LEFT JOIN t01a08 b ON b.kmdm = u.kmdm WHERE u.kmdm = ? OR b.bh LIKE '1002%' "
+                       "GROUP BY u.kmdm ORDER BY b.bh, u.kmdm";
+                params.emplace_back(std::string(kCashAccount));
+                return analysis::Query(db(), found, sql, params);
+            });
+            if (listed == 0) return NoRecordsReply(0, msg::kNoInfo);
 
             std::vector<AccountRow> rows;
             for (found.first(); !found.eof(); found.next())

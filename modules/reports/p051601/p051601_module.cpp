@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/book/month_totals.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/report_family.h"
@@ -57,27 +58,29 @@ public:
                           " AS strdate, a.djtypebh, a.inc, a.dec FROM " +
                           MoneyDayRows(period, accounts, accountParams, query.params) +
                           " a) g GROUP BY strdate, djtypebh";
-            // The opening row: what the accounts held before the period,
-            // from the stored totals, when the views have any row there.
-            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
-            double opening = 0;
-            bool listed = false;
-            for (const auto& [account, o] : MoneyOpenings(db(), period, accounts, accountParams)) {
-                opening += o.amount;
-                listed = listed || o.listed;
-            }
-            if (listed) {
-                query.inner += " UNION ALL SELECT '', '', '期初', ?, 0.0, 0.0";
-                query.params.emplace_back(opening);
-            }
-            // The opening row (its date empty) first, then by date and type.
-            query.order = "strdate, djtypebh, djname";
-            query.running = "qcs + zj - js";
-            query.runningAs = "ye";
-            query.sums = {{"zjje", "zj"}, {"jsje", "js"}};
-
             const auto [page, rows] = ReadLoosePage(request);
-            WindowPage result = ReadWindowPage(db(), query, (page - 1) * rows, rows);
+            const std::int64_t offset = (page - 1) * rows, limit = rows;
+            WindowPage result = ReadStoredTotals<analysis::StatementFailed>(db(), {LedgerTotals()}, [&] {
+                // The opening row: what the accounts held before the period,
+                // from the stored totals, when the views have any row there.
+                double opening = 0;
+                bool listed = false;
+                for (const auto& [account, o] : MoneyOpenings(db(), period, accounts, accountParams)) {
+                    opening += o.amount;
+                    listed = listed || o.listed;
+                }
+                if (listed) {
+                    query.inner += " UNION ALL SELECT '', '', '期初', ?, 0.0, 0.0";
+                    query.params.emplace_back(opening);
+                }
+                // The opening row (its date empty) first, then by date and type.
+                query.order = "strdate, djtypebh, djname";
+                query.running = "qcs + zj - js";
+                query.runningAs = "ye";
+                query.sums = {{"zjje", "zj"}, {"jsje", "js"}};
+
+                return ReadWindowPage(db(), query, offset, limit);
+            });
             TextRows records({"xh", "strdate", "djtypebh", "qcs", "js", "zj", "ye", "djname"});
             if (result.total == 0) {
                 // Nothing in range: the opening row alone, at 0.

@@ -7,6 +7,7 @@
 
 #include "base/book/combo_tree.h"
 #include "base/book/month_totals.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/report_family.h"
@@ -62,65 +63,69 @@ public:
                 kmdm.empty() ? "" : " AND bh LIKE (SELECT s.bh FROM t01a08 s WHERE s.kmdm = ?) || '%'";
             const SqlParams accountParams = kmdm.empty() ? SqlParams{} : SqlParams{kmdm};
             const std::int64_t page = request.I("page"), rows = request.I("Rows");
-            if (!RefreshMonthTotals(db())) throw analysis::StatementFailed();
             const std::string raise = std::string(view.raise), lower = std::string(view.lower);
+            bool hasOpening = false;
+            double start = 0;
+            WindowPage moves = ReadStoredTotals<analysis::StatementFailed>(db(), {LedgerTotals()}, [&] {
+                // The balance before the period, over every chosen account, from
+                // the stored totals.
+                SqlParams params;
+                const std::string before = GlBsUpTo(DayBefore(period->first), std::string(view.accounts) + account,
+                                                    accountParams, params);
+                DataSet opening;
+                analysis::Query(db(), opening,
+                                "SELECT total(n) AS n, total(qc) + total(" + raise + ") - total(" + lower +
+                                    ") AS yuje FROM " + before,
+                                params);
+                opening.first();
+                hasOpening = opening.field("n").asInteger() > 0;
+                start = opening.field("yuje").asFloat();
 
-            // The balance before the period, over every chosen account, from
-            // the stored totals.
-            SqlParams params;
-            const std::string before = GlBsUpTo(DayBefore(period->first), std::string(view.accounts) + account,
-                                                accountParams, params);
-            DataSet opening;
-            analysis::Query(db(), opening,
-                            "SELECT total(n) AS n, total(qc) + total(" + raise + ") - total(" + lower +
-                                ") AS yuje FROM " + before,
-                            params);
-            opening.first();
-            const bool hasOpening = opening.field("n").asInteger() > 0;
-            const double start = opening.field("yuje").asFloat();
-
-            // The movements; the tax ledger's view holds its account alone.
-            const bool byAccount = !kmdm.empty() && std::string(view.name) != "YJSJ";
-            WindowQuery query;
-            query.inner = "SELECT * FROM " + std::string(view.name) + " WHERE djdate >= ? AND djdate <= ?";
-            query.params = {period->first, period->last};
-            if (byAccount) {
-                query.inner += account;
-                query.params.emplace_back(kmdm);
-            }
-            // Their count and sums per month, from the stored totals.
-            SqlParams monthParams;
-            const std::string months =
-                GlBsMonths(period->first, period->last, std::string(view.accounts) + (byAccount ? account : ""),
-                           byAccount ? accountParams : SqlParams{}, monthParams);
-            DataSet perMonth;
-            analysis::Query(db(), perMonth,
-                            "SELECT months, total(n) AS n, total(" + raise + ") AS raised, total(" + lower +
-                                ") AS lowered FROM " + months + " GROUP BY months HAVING total(n) > 0 ORDER BY months",
-                            monthParams);
-            std::vector<MonthPart> parts;
-            for (perMonth.first(); !perMonth.eof(); perMonth.next()) {
-                const double raised = perMonth.field("raised").asFloat(), lowered = perMonth.field("lowered").asFloat();
-                parts.push_back({perMonth.field("months").asString(), perMonth.field("n").asInteger(),
-                                 raised - lowered, {raised, lowered}});
-            }
-            // Two legs of one line on one account tie only when they show
-            // the same amounts.
-            query.order = "djdate, djbh, mxguid, kmdm, addje, jianshaoje";
-            query.running = "ifnull(addje, 0) - ifnull(jianshaoje, 0)";
-            query.runningAs = "yuje";
-            query.start = start;
-            query.sums = {{"addje", "ifnull(addje, 0)"}, {"jianshaoje", "ifnull(jianshaoje, 0)"}};
-            // The ledger is the opening place followed by the movements:
-            // page 1 holds the opening row and Rows - 1 movements.
-            std::int64_t offset = 0, limit = 0;
-            if (page == 1) {
-                limit = std::max<std::int64_t>(rows - 1, 0);
-            } else if (page > 1 && rows > 0 && !__builtin_mul_overflow(page - 1, rows, &offset)) {
-                offset -= 1;
-                limit = rows;
-            }
-            WindowPage moves = ReadMonthPage(db(), query, parts, period->first, period->last, offset, limit);
+                // The movements; the tax ledger's view holds its account alone.
+                const bool byAccount = !kmdm.empty() && std::string(view.name) != "YJSJ";
+                WindowQuery query;
+                query.inner = "SELECT * FROM " + std::string(view.name) + " WHERE djdate >= ? AND djdate <= ?";
+                query.params = {period->first, period->last};
+                if (byAccount) {
+                    query.inner += account;
+                    query.params.emplace_back(kmdm);
+                }
+                // Their count and sums per month, from the stored totals.
+                SqlParams monthParams;
+                const std::string months =
+                    GlBsMonths(period->first, period->last, std::string(view.accounts) + (byAccount ? account : ""),
+                               byAccount ? accountParams : SqlParams{}, monthParams);
+                DataSet perMonth;
+                analysis::Query(db(), perMonth,
+                                "SELECT months, total(n) AS n, total(" + raise + ") AS raised, total(" + lower +
+                                    ") AS lowered FROM " + months +
+                                    " GROUP BY months HAVING total(n) > 0 ORDER BY months",
+                                monthParams);
+                std::vector<MonthPart> parts;
+                for (perMonth.first(); !perMonth.eof(); perMonth.next()) {
+                    const double raised = perMonth.field("raised").asFloat(),
+                                 lowered = perMonth.field("lowered").asFloat();
+                    parts.push_back({perMonth.field("months").asString(), perMonth.field("n").asInteger(),
+                                     raised - lowered, {raised, lowered}});
+                }
+                // Two legs of one line on one account tie only when they show
+                // the same amounts.
+                query.order = "djdate, djbh, mxguid, kmdm, addje, jianshaoje";
+                query.running = "ifnull(addje, 0) - ifnull(jianshaoje, 0)";
+                query.runningAs = "yuje";
+                query.start = start;
+                query.sums = {{"addje", "ifnull(addje, 0)"}, {"jianshaoje", "ifnull(jianshaoje, 0)"}};
+                // The ledger is the opening place followed by the movements:
+                // page 1 holds the opening row and Rows - 1 movements.
+                std::int64_t offset = 0, limit = 0;
+                if (page == 1) {
+                    limit = std::max<std::int64_t>(rows - 1, 0);
+                } else if (page > 1 && rows > 0 && !__builtin_mul_overflow(page - 1, rows, &offset)) {
+                    offset -= 1;
+                    limit = rows;
+                }
+                return ReadMonthPage(db(), query, parts, period->first, period->last, offset, limit);
+            });
 
             const bool openingRow = page == 1 && hasOpening;
             if (!openingRow && moves.rows.isEmpty()) return NoRows();

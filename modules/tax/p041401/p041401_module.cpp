@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/book/month_totals.h"
+#include "base/book/stored_reads.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "base/kit/kit.h"
@@ -189,9 +190,9 @@ private:
     double Opening(const std::string& from, bool unit, const std::string& kpdwdm) {
         std::string sql;
         SqlParams params{from};
+        std::vector<TotalsRead> reads;
         if (from >= "1900-02-01") {
-            if (!RefreshAnalysisTotals(db(), AnalysisTotals::Tax))
-                throw std::runtime_error("cannot bring the monthly totals up to date");
+            reads.push_back(FamilyTotals(AnalysisTotals::Tax));
             sql = OpeningFromTotalsSql(unit, from.substr(8) != "01");
             params.emplace_back(from.substr(0, 7));
         } else {
@@ -200,7 +201,8 @@ private:
         }
         if (unit) params.emplace_back(kpdwdm);
         DataSet found;
-        if (db().ExeSQL(found, sql, params) != 1) throw std::runtime_error("ledger statement failed");
+        if (ReadStoredTotals(db(), reads, [&] { return db().ExeSQL(found, sql, params); }) != 1)
+            throw std::runtime_error("ledger statement failed");
         return found.field(0).asFloat();
     }
 };
