@@ -388,6 +388,11 @@ struct StatementProfile {
     }
 };
 
+void DropUpgradeBackups(const fs::path& programDir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(programDir / "BackUP", ec)) fs::remove_all(entry.path(), ec);
+}
+
 int RunBench(int argc, char** argv, const Bench& bench) {
     benchmark::Initialize(&argc, argv);
     fs::path book;
@@ -440,6 +445,7 @@ int RunBench(int argc, char** argv, const Bench& bench) {
         login.password = "admin";
         if (const auto result = Login(login); !result.ok())
             throw std::runtime_error("login as admin/admin failed: " + result.message);
+        DropUpgradeBackups(dir);
 
         if (!bench.packages.empty()) {
             auto registry = core::OpenProgramRegistry(dir);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -199,6 +200,11 @@ struct Bench {
 // ORVO_BENCH_BOOK. The book is copied into a temporary program folder, so
 // nothing changes it; without one, a book is generated there. Skipped
 // (status 0) when a package is not built. Answers the exit status.
+// Removes the backup the program made of a bench's copy of a book before
+// bringing it forward (under the program folder's BackUP/): the copy is
+// scratch, and a run then needs room for one copy of a large book, not two.
+void DropUpgradeBackups(const std::filesystem::path& programDir);
+
 int RunBench(int argc, char** argv, const Bench& bench);
 
 }  // namespace orvo::benchkit

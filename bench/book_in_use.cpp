@@ -251,6 +251,7 @@ void openBook() {
     login.password = "admin";
     if (const auto result = Login(login); !result.ok())
         throw std::runtime_error("login as admin/admin failed: " + result.message);
+    benchkit::DropUpgradeBackups(ProgramDir());
     DjChangeRequest.clear();
     CostThread::Options options;
     if (const char* env = std::getenv("ORVO_BENCH_SLOW_MS"); env && *env) {

@@ -1,4 +1,4 @@
--- The book's layout at version 28, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 29, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -2981,7 +2981,8 @@ CREATE TRIGGER marks_t01a07_insert AFTER INSERT ON t01a07 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t01a07_update AFTER UPDATE OF kpdwdm, a10 ON t01a07 BEGIN
+CREATE TRIGGER marks_t01a07_update AFTER UPDATE OF kpdwdm, a10 ON t01a07
+WHEN (NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.a10 IS NOT OLD.a10 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT DISTINCT substr(t.djdate, 1, 7) AS m FROM t04a01 t WHERE t.kpdwdm = OLD.kpdwdm
         UNION ALL SELECT DISTINCT substr(t.djdate, 1, 7) AS m FROM t04a01 t WHERE t.kpdwdm = NEW.kpdwdm)
@@ -3001,7 +3002,10 @@ CREATE TRIGGER marks_t01a08_insert AFTER INSERT ON t01a08 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t01a08_update AFTER UPDATE OF kmdm, bh, glkm, a16, isLeaf, level ON t01a08 BEGIN
+CREATE TRIGGER marks_t01a08_update AFTER UPDATE OF kmdm, bh, glkm, a16, isLeaf, level ON t01a08
+WHEN NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.bh IS NOT OLD.bh COLLATE BINARY OR
+     NEW.glkm IS NOT OLD.glkm COLLATE BINARY OR NEW.a16 IS NOT OLD.a16 COLLATE BINARY OR
+     NEW.isLeaf IS NOT OLD.isLeaf COLLATE BINARY OR NEW.level IS NOT OLD.level COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
     WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.bh IS NOT OLD.bh COLLATE BINARY OR
         NEW.glkm IS NOT OLD.glkm COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -3025,7 +3029,10 @@ CREATE TRIGGER marks_t01a18_insert AFTER INSERT ON t01a18 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t01a18_update AFTER UPDATE OF jldm, spdm, zydm, khdm, a4, a5 ON t01a18 BEGIN
+CREATE TRIGGER marks_t01a18_update AFTER UPDATE OF jldm, spdm, zydm, khdm, a4, a5 ON t01a18
+WHEN NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.jldm
         UNION ALL SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.jldm)
@@ -3042,7 +3049,8 @@ CREATE TRIGGER marks_t01a24_delete AFTER DELETE ON t01a24 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t01a24_update AFTER UPDATE OF djtypebh, djname ON t01a24 BEGIN
+CREATE TRIGGER marks_t01a24_update AFTER UPDATE OF djtypebh, djname ON t01a24
+WHEN (NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djname IS NOT OLD.djname COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
     WHERE m IS NOT NULL AND (NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.djname IS NOT OLD.djname COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -3066,7 +3074,9 @@ CREATE TRIGGER marks_t01a29_insert AFTER INSERT ON t01a29 BEGIN
     WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t01a29_update AFTER UPDATE OF spdm, months, cb ON t01a29 BEGIN
+CREATE TRIGGER marks_t01a29_update AFTER UPDATE OF spdm, months, cb ON t01a29
+WHEN (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.months IS NOT OLD.months COLLATE BINARY OR
+     NEW.cb IS NOT OLD.cb COLLATE BINARY) BEGIN
     INSERT INTO month_costs_stale (months) SELECT m FROM (
         SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m
         UNION ALL SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m)
@@ -3097,7 +3107,8 @@ CREATE TRIGGER marks_t01a34_insert AFTER INSERT ON t01a34 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t01a34_update AFTER UPDATE OF zydm, a1 ON t01a34 BEGIN
+CREATE TRIGGER marks_t01a34_update AFTER UPDATE OF zydm, a1 ON t01a34
+WHEN (NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL AND (NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3129,7 +3140,13 @@ CREATE TRIGGER marks_t02a01_insert AFTER INSERT ON t02a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t02a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, spdm, zydm, a4, a5, a11, kmdm, ckdm, gysdm ON t02a01 BEGIN
+CREATE TRIGGER marks_t02a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, spdm, zydm, a4, a5, a11, kmdm, ckdm, gysdm ON t02a01
+WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+     NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
+     NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY OR NEW.gysdm IS NOT OLD.gysdm COLLATE BINARY BEGIN
     INSERT INTO purchase_days_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -3185,7 +3202,12 @@ CREATE TRIGGER marks_t02a02_insert AFTER INSERT ON t02a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t02a02_update AFTER UPDATE OF djbh, a1, a2, a3, a4, a5, a7, a8, spdm ON t02a02 BEGIN
+CREATE TRIGGER marks_t02a02_update AFTER UPDATE OF djbh, a1, a2, a3, a4, a5, a7, a8, spdm ON t02a02
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+     NEW.a7 IS NOT OLD.a7 COLLATE BINARY OR NEW.a8 IS NOT OLD.a8 COLLATE BINARY OR
+     NEW.spdm IS NOT OLD.spdm COLLATE BINARY BEGIN
     INSERT INTO purchase_days_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
@@ -3220,7 +3242,11 @@ CREATE TRIGGER marks_t02a03_insert AFTER INSERT ON t02a03 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t02a03_update AFTER UPDATE OF fkdate, djbh, mxguid, zydm, a1, a2, kmdm ON t02a03 BEGIN
+CREATE TRIGGER marks_t02a03_update AFTER UPDATE OF fkdate, djbh, mxguid, zydm, a1, a2, kmdm ON t02a03
+WHEN (NEW.fkdate IS NOT OLD.fkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
+     NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
     INSERT INTO purchase_days_stale (months) SELECT m FROM (
         SELECT substr(OLD.fkdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.fkdate, 1, 10) AS m)
@@ -3253,7 +3279,12 @@ CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a6, kmdm, khdm, ckkhdm ON t03a01 BEGIN
+CREATE TRIGGER marks_t03a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a6, kmdm, khdm, ckkhdm ON t03a01
+WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR
+     NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+     NEW.ckkhdm IS NOT OLD.ckkhdm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -3316,7 +3347,12 @@ CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a02_update AFTER UPDATE OF mxguid, spdm, zydm, djbh, a1, a2, a4, a5, a6, a3 ON t03a02 BEGIN
+CREATE TRIGGER marks_t03a02_update AFTER UPDATE OF mxguid, spdm, zydm, djbh, a1, a2, a4, a5, a6, a3 ON t03a02
+WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+     NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
         UNION ALL SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
@@ -3361,7 +3397,10 @@ CREATE TRIGGER marks_t03a04_insert AFTER INSERT ON t03a04 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a04_update AFTER UPDATE OF djdate, djbh, khdm, djtypebh, kmdm ON t03a04 BEGIN
+CREATE TRIGGER marks_t03a04_update AFTER UPDATE OF djdate, djbh, khdm, djtypebh, kmdm ON t03a04
+WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
         UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
@@ -3391,7 +3430,10 @@ CREATE TRIGGER marks_t03a05_insert AFTER INSERT ON t03a05 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a05_update AFTER UPDATE OF djbh, a2, a3, mxguid, xsmxguid ON t03a05 BEGIN
+CREATE TRIGGER marks_t03a05_update AFTER UPDATE OF djbh, a2, a3, mxguid, xsmxguid ON t03a05
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
+     NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+     NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
@@ -3423,7 +3465,11 @@ CREATE TRIGGER marks_t03a07_insert AFTER INSERT ON t03a07 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a07_update AFTER UPDATE OF mxguid, spdm, zydm, khdm, djdate, djtypebh, a3, a1 ON t03a07 BEGIN
+CREATE TRIGGER marks_t03a07_update AFTER UPDATE OF mxguid, spdm, zydm, khdm, djdate, djtypebh, a3, a1 ON t03a07
+WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+     NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
         UNION ALL SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
@@ -3459,7 +3505,10 @@ CREATE TRIGGER marks_t03a08_insert AFTER INSERT ON t03a08 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a08_update AFTER UPDATE OF djbh, khdm, spdm, djtypebh, djdate ON t03a08 BEGIN
+CREATE TRIGGER marks_t03a08_update AFTER UPDATE OF djbh, khdm, spdm, djtypebh, djdate ON t03a08
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+     NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.djdate IS NOT OLD.djdate COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = OLD.djbh
         UNION ALL SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = NEW.djbh)
@@ -3479,7 +3528,11 @@ CREATE TRIGGER marks_t03a09_insert AFTER INSERT ON t03a09 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a09_update AFTER UPDATE OF djbh, psdate, khdm, lx, a1, a2, zydm ON t03a09 BEGIN
+CREATE TRIGGER marks_t03a09_update AFTER UPDATE OF djbh, psdate, khdm, lx, a1, a2, zydm ON t03a09
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.psdate IS NOT OLD.psdate COLLATE BINARY OR
+     NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.lx IS NOT OLD.lx COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.psdate, 1, 7) AS m
         UNION ALL SELECT substr(NEW.psdate, 1, 7) AS m)
@@ -3500,7 +3553,9 @@ CREATE TRIGGER marks_t03a10_insert AFTER INSERT ON t03a10 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a10_update AFTER UPDATE OF djdate, djbh, djtypebh, outckdm ON t03a10 BEGIN
+CREATE TRIGGER marks_t03a10_update AFTER UPDATE OF djdate, djbh, djtypebh, outckdm ON t03a10
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.outckdm IS NOT OLD.outckdm COLLATE BINARY) BEGIN
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
         SELECT substr(OLD.djdate, 1, 7) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
@@ -3519,7 +3574,8 @@ CREATE TRIGGER marks_t03a11_insert AFTER INSERT ON t03a11 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a11_update AFTER UPDATE OF djbh, a1 ON t03a11 BEGIN
+CREATE TRIGGER marks_t03a11_update AFTER UPDATE OF djbh, a1 ON t03a11
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
         SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = NEW.djbh)
@@ -3541,7 +3597,9 @@ CREATE TRIGGER marks_t03a12_insert AFTER INSERT ON t03a12 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a12_update AFTER UPDATE OF djdate, djbh, djtypebh, ckdm ON t03a12 BEGIN
+CREATE TRIGGER marks_t03a12_update AFTER UPDATE OF djdate, djbh, djtypebh, ckdm ON t03a12
+WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -3570,7 +3628,11 @@ CREATE TRIGGER marks_t03a13_insert AFTER INSERT ON t03a13 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a13_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a1, a2 ON t03a13 BEGIN
+CREATE TRIGGER marks_t03a13_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a1, a2 ON t03a13
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+     NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.a2 IS NOT OLD.a2 COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
@@ -3599,7 +3661,11 @@ CREATE TRIGGER marks_t04a01_insert AFTER INSERT ON t04a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t04a01_update AFTER UPDATE OF djbh, djtypebh, djdate, kpdwdm, fpbh, a1, sfzjgp ON t04a01 BEGIN
+CREATE TRIGGER marks_t04a01_update AFTER UPDATE OF djbh, djtypebh, djdate, kpdwdm, fpbh, a1, sfzjgp ON t04a01
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
+     NEW.fpbh IS NOT OLD.fpbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.sfzjgp IS NOT OLD.sfzjgp COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
         UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
@@ -3632,7 +3698,9 @@ CREATE TRIGGER marks_t04a02_insert AFTER INSERT ON t04a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t04a02_update AFTER UPDATE OF djbh, a1, a2 ON t04a02 BEGIN
+CREATE TRIGGER marks_t04a02_update AFTER UPDATE OF djbh, a1, a2 ON t04a02
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.a2 IS NOT OLD.a2 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh)
@@ -3650,7 +3718,9 @@ CREATE TRIGGER marks_t04a03_insert AFTER INSERT ON t04a03 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t04a03_update AFTER UPDATE OF djbh, dkdate, a2 ON t04a03 BEGIN
+CREATE TRIGGER marks_t04a03_update AFTER UPDATE OF djbh, dkdate, a2 ON t04a03
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.dkdate IS NOT OLD.dkdate COLLATE BINARY OR
+     NEW.a2 IS NOT OLD.a2 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT max(substr(OLD.dkdate, 1, 7), '1900-01') AS m WHERE OLD.dkdate <> '' UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT max(substr(NEW.dkdate, 1, 7), '1900-01') AS m WHERE NEW.dkdate <> '' UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = NEW.djbh)
@@ -3669,7 +3739,10 @@ CREATE TRIGGER marks_t04a11_insert AFTER INSERT ON t04a11 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t04a11_update AFTER UPDATE OF djdate, djtypebh, kpdwdm, a1, kpsl ON t04a11 BEGIN
+CREATE TRIGGER marks_t04a11_update AFTER UPDATE OF djdate, djtypebh, kpdwdm, a1, kpsl ON t04a11
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.kpsl IS NOT OLD.kpsl COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m
         UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m)
@@ -3689,7 +3762,10 @@ CREATE TRIGGER marks_t04a15_insert AFTER INSERT ON t04a15 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t04a15_update AFTER UPDATE OF kpdwdm, djdate, djtypebh, a1, kmdm ON t04a15 BEGIN
+CREATE TRIGGER marks_t04a15_update AFTER UPDATE OF kpdwdm, djdate, djtypebh, a1, kmdm ON t04a15
+WHEN NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
         UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
@@ -3712,7 +3788,9 @@ CREATE TRIGGER marks_t05a01_insert AFTER INSERT ON t05a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a01_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a01 BEGIN
+CREATE TRIGGER marks_t05a01_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a01
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -3731,7 +3809,10 @@ CREATE TRIGGER marks_t05a02_insert AFTER INSERT ON t05a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a02_update AFTER UPDATE OF djbh, mxguid, kmdm, zydm, a1 ON t05a02 BEGIN
+CREATE TRIGGER marks_t05a02_update AFTER UPDATE OF djbh, mxguid, kmdm, zydm, a1 ON t05a02
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+     NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
@@ -3751,7 +3832,10 @@ CREATE TRIGGER marks_t05a03_insert AFTER INSERT ON t05a03 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a03_update AFTER UPDATE OF djbh, mxguid, zbmxguid, khdm, spdm, a1 ON t05a03 BEGIN
+CREATE TRIGGER marks_t05a03_update AFTER UPDATE OF djbh, mxguid, zbmxguid, khdm, spdm, a1 ON t05a03
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+     NEW.zbmxguid IS NOT OLD.zbmxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+     NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
@@ -3771,7 +3855,10 @@ CREATE TRIGGER marks_t05a05_insert AFTER INSERT ON t05a05 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a05_update AFTER UPDATE OF djdate, djtypebh, a1, inkmdm, outkmdm ON t05a05 BEGIN
+CREATE TRIGGER marks_t05a05_update AFTER UPDATE OF djdate, djtypebh, a1, inkmdm, outkmdm ON t05a05
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.inkmdm IS NOT OLD.inkmdm COLLATE BINARY OR
+     NEW.outkmdm IS NOT OLD.outkmdm COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -3791,7 +3878,9 @@ CREATE TRIGGER marks_t05a06_insert AFTER INSERT ON t05a06 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a06_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a06 BEGIN
+CREATE TRIGGER marks_t05a06_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a06
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -3810,7 +3899,10 @@ CREATE TRIGGER marks_t05a07_insert AFTER INSERT ON t05a07 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a07_update AFTER UPDATE OF djbh, kmdm, a1, dwdm, spdm, zydm ON t05a07 BEGIN
+CREATE TRIGGER marks_t05a07_update AFTER UPDATE OF djbh, kmdm, a1, dwdm, spdm, zydm ON t05a07
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.dwdm IS NOT OLD.dwdm COLLATE BINARY OR
+     NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh)
@@ -3835,7 +3927,9 @@ CREATE TRIGGER marks_t05a08_insert AFTER INSERT ON t05a08 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a08_update AFTER UPDATE OF djdate, djtypebh, djbh ON t05a08 BEGIN
+CREATE TRIGGER marks_t05a08_update AFTER UPDATE OF djdate, djtypebh, djbh ON t05a08
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -3854,7 +3948,9 @@ CREATE TRIGGER marks_t05a09_insert AFTER INSERT ON t05a09 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a09_update AFTER UPDATE OF djbh, kmdm, a1, a2 ON t05a09 BEGIN
+CREATE TRIGGER marks_t05a09_update AFTER UPDATE OF djbh, kmdm, a1, a2 ON t05a09
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh)
@@ -3873,7 +3969,9 @@ CREATE TRIGGER marks_t05a10_insert AFTER INSERT ON t05a10 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a10_update AFTER UPDATE OF gzguid, kmdm, ytdx, jsrdm ON t05a10 BEGIN
+CREATE TRIGGER marks_t05a10_update AFTER UPDATE OF gzguid, kmdm, ytdx, jsrdm ON t05a10
+WHEN (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
+     NEW.ytdx IS NOT OLD.ytdx COLLATE BINARY OR NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = OLD.gzguid UNION SELECT substr(t.djdate, 1, 7) FROM t05a17 t WHERE OLD.gzguid IN (t.oldgzguid, t.newgzguid) UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = OLD.gzguid
         UNION ALL SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = NEW.gzguid UNION SELECT substr(t.djdate, 1, 7) FROM t05a17 t WHERE NEW.gzguid IN (t.oldgzguid, t.newgzguid) UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = NEW.gzguid)
@@ -3892,7 +3990,10 @@ CREATE TRIGGER marks_t05a12_insert AFTER INSERT ON t05a12 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a12_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm, ytdx, jsrdm ON t05a12 BEGIN
+CREATE TRIGGER marks_t05a12_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm, ytdx, jsrdm ON t05a12
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
+     NEW.ytdx IS NOT OLD.ytdx COLLATE BINARY OR NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) BEGIN
     INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m, OLD.djbh AS djbh, '' AS mxguid
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m, NEW.djbh AS djbh, '' AS mxguid)
@@ -3912,7 +4013,14 @@ CREATE TRIGGER marks_t05a13_insert AFTER INSERT ON t05a13 BEGIN
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
-CREATE TRIGGER marks_t05a13_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a4 ON t05a13 BEGIN
+CREATE TRIGGER marks_t05a13_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a4 ON t05a13
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+     NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY) AND
+     NOT (NEW.djbh IS NOT OLD.djbh COLLATE BINARY AND NEW.mxguid IS OLD.mxguid COLLATE BINARY AND
+     NEW.khdm IS OLD.khdm COLLATE BINARY AND NEW.spdm IS OLD.spdm COLLATE BINARY AND
+     NEW.zydm IS OLD.zydm COLLATE BINARY AND NEW.a4 IS OLD.a4 COLLATE BINARY AND
+     EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh)) BEGIN
     INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
         SELECT substr(h.djdate, 1, 10) AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = NEW.djbh)
@@ -3936,7 +4044,9 @@ CREATE TRIGGER marks_t05a14_insert AFTER INSERT ON t05a14 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a14_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a14 BEGIN
+CREATE TRIGGER marks_t05a14_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a14
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -3955,7 +4065,9 @@ CREATE TRIGGER marks_t05a15_insert AFTER INSERT ON t05a15 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a15_update AFTER UPDATE OF djbh, gzguid, a1 ON t05a15 BEGIN
+CREATE TRIGGER marks_t05a15_update AFTER UPDATE OF djbh, gzguid, a1 ON t05a15
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh)
@@ -3989,7 +4101,10 @@ CREATE TRIGGER marks_t05a17_insert AFTER INSERT ON t05a17 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a17_update AFTER UPDATE OF djdate, djbh, djtypebh, a1, oldgzguid, newgzguid ON t05a17 BEGIN
+CREATE TRIGGER marks_t05a17_update AFTER UPDATE OF djdate, djbh, djtypebh, a1, oldgzguid, newgzguid ON t05a17
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.oldgzguid IS NOT OLD.oldgzguid COLLATE BINARY OR NEW.newgzguid IS NOT OLD.newgzguid COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -4009,7 +4124,8 @@ CREATE TRIGGER marks_t05a19_insert AFTER INSERT ON t05a19 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a19_update AFTER UPDATE OF gzguid, jsrdm ON t05a19 BEGIN
+CREATE TRIGGER marks_t05a19_update AFTER UPDATE OF gzguid, jsrdm ON t05a19
+WHEN (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL AND (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR
         NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -4025,7 +4141,9 @@ CREATE TRIGGER marks_t05a21_insert AFTER INSERT ON t05a21 BEGIN
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
-CREATE TRIGGER marks_t05a21_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21 BEGIN
+CREATE TRIGGER marks_t05a21_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) BEGIN
     INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
         SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, '' AS mxguid
         UNION ALL SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, '' AS mxguid)
@@ -4044,7 +4162,13 @@ CREATE TRIGGER marks_t05a22_insert AFTER INSERT ON t05a22 BEGIN
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
-CREATE TRIGGER marks_t05a22_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22 BEGIN
+CREATE TRIGGER marks_t05a22_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, a4 ON t05a22
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+     NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY) AND NOT (NEW.djbh IS NOT OLD.djbh COLLATE BINARY AND
+     NEW.mxguid IS OLD.mxguid COLLATE BINARY AND NEW.khdm IS OLD.khdm COLLATE BINARY AND
+     NEW.spdm IS OLD.spdm COLLATE BINARY AND NEW.a4 IS OLD.a4 COLLATE BINARY AND
+     EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh)) BEGIN
     INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
         SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = NEW.djbh)
@@ -4067,7 +4191,8 @@ CREATE TRIGGER marks_t05a23_insert AFTER INSERT ON t05a23 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a23_update AFTER UPDATE OF lmguid, lb ON t05a23 BEGIN
+CREATE TRIGGER marks_t05a23_update AFTER UPDATE OF lmguid, lb ON t05a23
+WHEN (NEW.lmguid IS NOT OLD.lmguid COLLATE BINARY OR NEW.lb IS NOT OLD.lb COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = OLD.lmguid
         UNION ALL SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a25 w JOIN t05a24 h ON h.djbh = w.djbh WHERE w.lmguid = NEW.lmguid)
@@ -4085,7 +4210,9 @@ CREATE TRIGGER marks_t05a24_insert AFTER INSERT ON t05a24 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a24_update AFTER UPDATE OF gzmonth, djbh, djtypebh ON t05a24 BEGIN
+CREATE TRIGGER marks_t05a24_update AFTER UPDATE OF gzmonth, djbh, djtypebh ON t05a24
+WHEN (NEW.gzmonth IS NOT OLD.gzmonth COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.gzmonth, 1, 7) AS m
         UNION ALL SELECT substr(NEW.gzmonth, 1, 7) AS m)
@@ -4104,7 +4231,10 @@ CREATE TRIGGER marks_t05a25_insert AFTER INSERT ON t05a25 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a25_update AFTER UPDATE OF djbh, mxguid, zydm, lmguid, a1 ON t05a25 BEGIN
+CREATE TRIGGER marks_t05a25_update AFTER UPDATE OF djbh, mxguid, zydm, lmguid, a1 ON t05a25
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.lmguid IS NOT OLD.lmguid COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.gzmonth, 1, 7) AS m FROM t05a24 h WHERE h.djbh = NEW.djbh)
@@ -4124,7 +4254,9 @@ CREATE TRIGGER marks_t05a26_insert AFTER INSERT ON t05a26 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a26_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a26 BEGIN
+CREATE TRIGGER marks_t05a26_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a26
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -4143,7 +4275,9 @@ CREATE TRIGGER marks_t05a27_insert AFTER INSERT ON t05a27 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a27_update AFTER UPDATE OF djbh, a1, zydm ON t05a27 BEGIN
+CREATE TRIGGER marks_t05a27_update AFTER UPDATE OF djbh, a1, zydm ON t05a27
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh)
@@ -4165,7 +4299,10 @@ CREATE TRIGGER marks_t05a28_insert AFTER INSERT ON t05a28 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a28_update AFTER UPDATE OF djdate, djbh, djtypebh, zydm, tzlx, a1 ON t05a28 BEGIN
+CREATE TRIGGER marks_t05a28_update AFTER UPDATE OF djdate, djbh, djtypebh, zydm, tzlx, a1 ON t05a28
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+     NEW.tzlx IS NOT OLD.tzlx COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
@@ -4185,7 +4322,8 @@ CREATE TRIGGER marks_t05a29_insert AFTER INSERT ON t05a29 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t05a29_update AFTER UPDATE OF gzguid, a1 ON t05a29 BEGIN
+CREATE TRIGGER marks_t05a29_update AFTER UPDATE OF gzguid, a1 ON t05a29
+WHEN (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL AND (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;

@@ -262,6 +262,45 @@ std::string Differs(const char* column) {
     return std::string("NEW.") + column + " IS NOT OLD." + column + " COLLATE BINARY";
 }
 
+// On an update, when a watch marks: one of its columns changed, and (for a
+// line a renumbering renames) not only the number, to the one held in
+// renumbered_documents. As pieces a line may break between; none for a
+// watch of every update.
+std::vector<std::string> UpdateFires(const MarkWatch& w) {
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < w.columns.size(); ++i) {
+        if (i) pieces.push_back("OR");
+        pieces.push_back((i ? "" : "(") + Differs(w.columns[i]));
+    }
+    if (pieces.empty()) return pieces;
+    pieces.back() += ")";
+    if (w.renumberingMarksNothing) {
+        pieces.insert(pieces.end(), {"AND", "NOT (" + Differs("djbh")});
+        for (const char* column : w.columns)
+            if (std::string_view(column) != "djbh")
+                pieces.insert(pieces.end(),
+                              {"AND", std::string("NEW.") + column + " IS OLD." + column + " COLLATE BINARY"});
+        pieces.insert(pieces.end(), {"AND", "EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh))"});
+    }
+    return pieces;
+}
+
+// The pieces after `lead`, wrapped to lines of about 110 characters, each
+// new line indented by `indent`.
+std::string Wrapped(const std::string& lead, const std::vector<std::string>& pieces, const std::string& indent) {
+    std::string out = lead;
+    std::size_t width = lead.size() - (lead.rfind('\n') == std::string::npos ? 0 : lead.rfind('\n') + 1);
+    for (const std::string& piece : pieces) {
+        if (width + 1 + piece.size() > 110 && piece != ";") {
+            out += "\n" + indent;
+            width = indent.size();
+        }
+        out += (piece == ";" ? "" : " ") + piece;
+        width += 1 + piece.size();
+    }
+    return out;
+}
+
 // The statement that writes a watch's marks of the row (NEW or OLD), or, on
 // an update, of the row before and after it when one of the watch's
 // columns changed (both, UNION ALL: a union would fold a key whose letter
@@ -287,38 +326,16 @@ std::string Statement(const Owned& owned, MarkEvent event) {
         sql += " FROM (\n        " + OfRow(w.marks, "OLD") + "\n        UNION ALL " + OfRow(w.marks, "NEW") + ")";
     else
         sql += " FROM (" + OfRow(w.marks, event == kOnInsert ? "NEW" : "OLD") + ")";
-    // The condition as pieces a line may break between, wrapped to lines
-    // of about 110 characters.
     std::vector<std::string> pieces = {"m IS NOT NULL"};
     if (lines) pieces.insert(pieces.end(), {"AND", "djbh IS NOT NULL"});
     if (costs) pieces.insert(pieces.end(), {"AND", "spdm IS NOT NULL"});
-    if (event == kOnUpdate && !w.columns.empty()) {
-        for (std::size_t i = 0; i < w.columns.size(); ++i) {
-            pieces.push_back(i ? "OR" : "AND");
-            pieces.push_back((i ? "" : "(") + Differs(w.columns[i]));
-        }
-        pieces.back() += ")";
-    }
-    if (event == kOnUpdate && w.renumberingMarksNothing) {
-        pieces.insert(pieces.end(), {"AND", "NOT (" + Differs("djbh")});
-        for (const char* column : w.columns)
-            if (std::string_view(column) != "djbh")
-                pieces.insert(pieces.end(),
-                              {"AND", std::string("NEW.") + column + " IS OLD." + column + " COLLATE BINARY"});
-        pieces.insert(pieces.end(), {"AND", "EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh))"});
+    if (event == kOnUpdate) {
+        const std::vector<std::string> fires = UpdateFires(w);
+        if (!fires.empty()) pieces.push_back("AND");
+        pieces.insert(pieces.end(), fires.begin(), fires.end());
     }
     pieces.push_back(lines ? ";" : "ON CONFLICT DO NOTHING;");
-    std::string where = "\n    WHERE";
-    std::size_t width = 9;
-    for (const std::string& piece : pieces) {
-        if (width + 1 + piece.size() > 110 && piece != ";") {
-            where += "\n       ";
-            width = 7;
-        }
-        where += (piece == ";" ? "" : " ") + piece;
-        width += 1 + piece.size();
-    }
-    return sql + where + "\n";
+    return sql + Wrapped("\n    WHERE", pieces, "       ") + "\n";
 }
 
 }  // namespace
@@ -336,7 +353,12 @@ std::vector<MarkTrigger> MarkTriggers() {
         for (const MarkEvent event : {kOnInsert, kOnUpdate, kOnDelete}) {
             std::string body;
             std::vector<std::string> columns;
-            bool anyColumn = false;
+            // The update's condition: any of its statements' own. SQLite
+            // tests a trigger's WHEN before it runs the trigger's program,
+            // which costs more than the test on a row none of them marks
+            // (a renumbered generated document's thousands of lines).
+            std::vector<std::vector<std::string>> fires;
+            bool anyColumn = false, renumbering = false;
             for (const Owned& owned : watches) {
                 if (!(owned.watch->events & event)) continue;
                 body += Statement(owned, event);
@@ -344,6 +366,9 @@ std::vector<MarkTrigger> MarkTriggers() {
                 anyColumn = anyColumn || owned.watch->columns.empty();
                 for (const char* column : owned.watch->columns)
                     if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+                std::vector<std::string> own = UpdateFires(*owned.watch);
+                if (std::find(fires.begin(), fires.end(), own) == fires.end()) fires.push_back(std::move(own));
+                renumbering = renumbering || owned.watch->renumberingMarksNothing;
             }
             if (body.empty()) continue;
             const std::string name = "marks_" + table + "_" + EventName(event);
@@ -356,7 +381,28 @@ std::vector<MarkTrigger> MarkTriggers() {
             } else {
                 head += event == kOnInsert ? "INSERT" : "DELETE";
             }
-            triggers.push_back({name, table, head + " ON " + table + " BEGIN\n" + body + "END"});
+            head += " ON " + table;
+            if (event == kOnUpdate && !anyColumn) {
+                // One watch's own condition, or any watched column changed.
+                std::vector<std::string> when;
+                if (fires.size() == 1) {
+                    when = fires.front();
+                } else if (!renumbering) {
+                    for (const std::string& column : columns) {
+                        if (!when.empty()) when.push_back("OR");
+                        when.push_back(Differs(column.c_str()));
+                    }
+                } else {
+                    for (const std::vector<std::string>& own : fires) {
+                        if (!when.empty()) when.push_back("OR");
+                        when.push_back("(" + own.front());
+                        when.insert(when.end(), own.begin() + 1, own.end());
+                        when.back() += ")";
+                    }
+                }
+                head = Wrapped(head + "\nWHEN", when, "    ");
+            }
+            triggers.push_back({name, table, head + " BEGIN\n" + body + "END"});
         }
     }
     return triggers;

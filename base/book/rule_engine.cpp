@@ -964,7 +964,9 @@ DueRules ReadDueRules(TORVO_BaseDataModule& db, const RuleSet& set, bool logSkip
 }
 
 // ExeAllYTGZ's run on `db`, its amounts rounded to `precision` places.
-bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precision) {
+// The source lines read are kept in `sources`, which a run of the other
+// kind right after it may share: both read the same sales of a period.
+bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precision, SourceMemo& sources) {
     const RuleSet* set = RuleSetOf(type);
     if (!set) return Failed(db, "执行所有规则时失败：规则类型无效(" + type + ")");
     TLog::Debug("执行所有规则。类型：" + type + " 【1:预提，2:工作提成】");
@@ -980,7 +982,6 @@ bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precisio
         // book: what is due is read again under the write lock, so that a
         // period is not generated twice over.
         const DueRules due = ReadDueRules(db, *set, false);
-        SourceMemo sources;
         Run run{db, *set, precision, &sources};
         for (const auto& [rule, windows] : due) {
             // Each rule in a level of its own: one whose figures run out of
@@ -1009,15 +1010,17 @@ bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precisio
 }  // namespace
 
 bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
-    return RunDueRules(UseDataModule(dbp), type, MoneyPrecision());
+    SourceMemo sources;
+    return RunDueRules(UseDataModule(dbp), type, MoneyPrecision(), sources);
 }
 
 bool CatchUpPeriodicRules(TORVO_BaseDataModule& db) {
     // The settings loaded from this connection: the window thread's copy
     // is not this thread's to read.
     const int precision = PrecisionOf(TSysConfig(db).MoneyFormatStr());
-    const bool accruals = RunDueRules(db, "1", precision);
-    return RunDueRules(db, "2", precision) && accruals;
+    SourceMemo sources;
+    const bool accruals = RunDueRules(db, "1", precision, sources);
+    return RunDueRules(db, "2", precision, sources) && accruals;
 }
 
 bool ExeYTByGZ(const std::string& gzguid, const std::string& type, TORVO_BaseDataModule* dbp) {
