@@ -246,6 +246,9 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     std::string sql;
     if (lines)
         sql = "    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid";
+    else if (owned.family && w.group)
+        sql = std::string("    INSERT INTO ") + w.markTable + " (family, months, " + w.group + ") SELECT '" +
+              owned.family + "', m, " + w.group;
     else if (owned.family)
         sql = std::string("    INSERT INTO ") + w.markTable + " (family, months) SELECT '" + owned.family + "', m";
     else
