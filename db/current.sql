@@ -1,4 +1,4 @@
--- The book's layout at version 29, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 30, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -15,6 +15,13 @@ CREATE TABLE accrual_day_totals (
     yt_low    REAL NOT NULL,
     zf_low    REAL NOT NULL
 );
+
+CREATE TABLE analysis_customers_stale (
+    family  TEXT NOT NULL,
+    months  TEXT NOT NULL,
+    khdm    TEXT NOT NULL,
+    PRIMARY KEY (family, months, khdm)
+) WITHOUT ROWID;
 
 CREATE TABLE analysis_totals_stale (
     family  TEXT NOT NULL,
@@ -1659,6 +1666,9 @@ CREATE INDEX t03a01_djdate ON t03a01 (djdate);
 
 CREATE INDEX t03a01_khdm ON t03a01 (khdm);
 
+CREATE INDEX t03a01_refund_customer_date ON t03a01 (ifnull(khdm, ''), coalesce(nullif(sfkdate, ''), djdate))
+WHERE djtypebh = '203';
+
 CREATE INDEX t03a01_spdm ON t03a01 (spdm);
 
 CREATE INDEX t03a01_type_date ON t03a01 (djtypebh, djdate);
@@ -2952,6 +2962,18 @@ FROM gl_bs_legs g WHERE g.bh LIKE '1005%';
 CREATE VIEW Zyjk_Zcfz AS
 SELECT djdate, kmdm, qc AS qcje, dr AS zjje, cr AS jsje, djbh, djtypebh, mxguid FROM gl_bs WHERE bh LIKE '1005%';
 
+CREATE TRIGGER analysis_customers_stale_no_customer BEFORE INSERT ON analysis_customers_stale
+WHEN NEW.khdm IS NULL AND NEW.months IS NOT NULL BEGIN
+    INSERT INTO analysis_totals_stale (family, months) VALUES (NEW.family, NEW.months) ON CONFLICT DO NOTHING;
+    SELECT RAISE(IGNORE);
+END;
+
+CREATE TRIGGER analysis_customers_stale_no_month BEFORE INSERT ON analysis_customers_stale
+WHEN NEW.months IS NULL OR NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]'
+                                AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
+    SELECT RAISE(IGNORE);
+END;
+
 CREATE TRIGGER analysis_totals_stale_no_month BEFORE INSERT ON analysis_totals_stale
 WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
     SELECT RAISE(IGNORE);
@@ -2993,12 +3015,20 @@ END;
 CREATE TRIGGER marks_t01a08_delete AFTER DELETE ON t01a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t01a08_insert AFTER INSERT ON t01a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.kmdm = NEW.glkm UNION SELECT substr(h.djdate, 1, 7) FROM t05a10 g JOIN t05a15 l ON l.gzguid = g.gzguid JOIN t05a14 h ON h.djbh = l.djbh WHERE g.kmdm = NEW.glkm UNION SELECT substr(t.djdate, 1, 7) FROM t05a10 g JOIN t05a17 t ON g.gzguid IN (t.oldgzguid, t.newgzguid) WHERE g.kmdm = NEW.glkm) WHERE ifnull(NEW.glkm, '') <> '' AND substr(NEW.bh, 1, 4) = '2003')
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3013,12 +3043,28 @@ WHEN NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.bh IS NOT OLD.bh COLLATE BIN
     WHERE m IS NOT NULL AND (NEW.a16 IS NOT OLD.a16 COLLATE BINARY OR
         NEW.isLeaf IS NOT OLD.isLeaf COLLATE BINARY OR NEW.level IS NOT OLD.level COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
+        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
+        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t01a18_delete AFTER DELETE ON t01a18 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3027,12 +3073,21 @@ CREATE TRIGGER marks_t01a18_insert AFTER INSERT ON t01a18 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t01a18_update AFTER UPDATE OF jldm, spdm, zydm, khdm, a4, a5 ON t01a18
+CREATE TRIGGER marks_t01a18_update AFTER UPDATE OF jldm, spdm, zydm, khdm, a4, a5, djbh ON t01a18
 WHEN NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
      NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
-     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY BEGIN
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.jldm
         UNION ALL SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.jldm)
@@ -3042,6 +3097,32 @@ WHEN NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm
+        UNION ALL SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    WHERE m IS NOT NULL AND (NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm
+        UNION ALL SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    WHERE m IS NOT NULL AND (NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t01a24_delete AFTER DELETE ON t01a24 BEGIN
@@ -3264,7 +3345,11 @@ CREATE TRIGGER marks_t03a01_delete AFTER DELETE ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3275,15 +3360,20 @@ CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a6, kmdm, khdm, ckkhdm ON t03a01
+CREATE TRIGGER marks_t03a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a6, kmdm, khdm, spdm, zydm, ckkhdm ON t03a01
 WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
      NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
      NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR
      NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+     NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
      NEW.ckkhdm IS NOT OLD.ckkhdm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.djdate, 1, 10) AS m
@@ -3317,12 +3407,30 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
         SELECT substr(OLD.djdate, 1, 7) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.ckkhdm IS NOT OLD.ckkhdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
@@ -3332,7 +3440,15 @@ CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3343,7 +3459,15 @@ CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3376,10 +3500,34 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
         SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
 END;
 
@@ -3388,12 +3536,20 @@ CREATE TRIGGER marks_t03a04_delete AFTER DELETE ON t03a04 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a04_insert AFTER INSERT ON t03a04 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3414,6 +3570,18 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COL
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a05_delete AFTER DELETE ON t03a05 BEGIN
@@ -3421,12 +3589,20 @@ CREATE TRIGGER marks_t03a05_delete AFTER DELETE ON t03a05 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a05_insert AFTER INSERT ON t03a05 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3445,6 +3621,18 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BIN
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
+        NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
+        NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a07_delete AFTER DELETE ON t03a07 BEGIN
@@ -3453,6 +3641,14 @@ CREATE TRIGGER marks_t03a07_delete AFTER DELETE ON t03a07 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3463,13 +3659,22 @@ CREATE TRIGGER marks_t03a07_insert AFTER INSERT ON t03a07 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
-CREATE TRIGGER marks_t03a07_update AFTER UPDATE OF mxguid, spdm, zydm, khdm, djdate, djtypebh, a3, a1 ON t03a07
+CREATE TRIGGER marks_t03a07_update AFTER UPDATE OF mxguid, spdm, zydm, khdm, djdate, djtypebh, a3, a1, djbh ON t03a07
 WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
      NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
      NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
-     NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY BEGIN
+     NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
         UNION ALL SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
@@ -3493,6 +3698,34 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a08_delete AFTER DELETE ON t03a08 BEGIN

@@ -380,24 +380,47 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark) {
            db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate >= ?1 AND djdate < ?2", range);
 }
 
+// " AND `column` IN (?first, ...)": the rows of `customers`, their codes
+// bound from parameter `first` on ("" for every customer). Each arm of
+// the movements view takes the condition to its index on the customer and
+// date.
+std::string AmongCustomers(const std::string& column, const std::vector<std::string>& customers, int first) {
+    if (customers.empty()) return "";
+    std::string list;
+    for (std::size_t i = 0; i < customers.size(); ++i)
+        list += (i ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
+    return " AND " + column + " IN (" + list + ")";
+}
+
+// `params` with the customers' codes after them.
+SqlParams WithCustomers(SqlParams params, const std::vector<std::string>& customers) {
+    params.insert(params.end(), customers.begin(), customers.end());
+    return params;
+}
+
 // One month's receivable totals per customer from the movements view, with
-// what the sums leave out (lows). The openings' month also takes every
-// earlier day: the openings are dated before it, and a movement dated
-// before it marks it. Only the customers whose row changed are written: a
-// sale changes one customer's row of a month that has one for each.
-bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
+// what the sums leave out (lows): of every customer, or only of
+// `customers`, whose rows alone are read and replaced. The openings' month
+// also takes every earlier day: the openings are dated before it, and a
+// movement dated before it marks it. Only the customers whose row changed
+// are written: a sale changes one customer's row of a month that has one
+// for each.
+bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month,
+                        const std::vector<std::string>& customers) {
     const bool first = month == kFirstMonth;
-    const SqlParams days{FirstRebuiltDay(month), NextMonth(month) + "-01"};
+    const SqlParams days = WithCustomers({FirstRebuiltDay(month), NextMonth(month) + "-01"}, customers);
     return ReplaceRowsBySelect(
                db, "receivable_month_totals",
                {"months", "khdm", "chg", "xs", "th", "yh", "hk", "zj", "js", "chg_low", "xs_low", "th_low", "yh_low",
                 "hk_low", "zj_low", "js_low", "n"},
-               std::string("months ") + (first ? "<= ?" : "= ?"), SqlParams{month},
+               std::string("months ") + (first ? "<= ?1" : "= ?1") + AmongCustomers("khdm", customers, 2),
+               WithCustomers({month}, customers),
                "WITH rows AS MATERIALIZED (SELECT substr(djdate, 1, 7) AS months, khdm, "
                + std::string(kReceivableBalanceChange) + " AS chg, "
                "CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0.0 END AS xs, "
                "CASE WHEN djtypebh = '203' THEN xsje ELSE 0.0 END AS th, hkyh AS yh, hkje AS hk, yszj AS zj, "
-               "ysjs AS js FROM ShouldCollection WHERE djdate >= ?1 AND djdate < ?2), "
+               "ysjs AS js FROM ShouldCollection WHERE djdate >= ?1 AND djdate < ?2" +
+               AmongCustomers("khdm", customers, 3) + "), "
                "sums AS MATERIALIZED (SELECT months, khdm, total(chg) AS chg, total(xs) AS xs, total(th) AS th, "
                "total(yh) AS yh, total(hk) AS hk, total(zj) AS zj, total(js) AS js, count(*) AS n FROM rows "
                "GROUP BY months, khdm), "
@@ -419,16 +442,19 @@ bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month) {
 // rows that changed are written (the table is ordered by customer, so a
 // month's rows lie on pages all over it, and a sale changes one of them):
 // the month is built aside, the stored rows it no longer has deleted and
-// the others inserted or updated where they differ.
-bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams days{FirstRebuiltDay(month), NextMonth(month) + "-01"};
+// the others inserted or updated where they differ. With `customers`, only
+// their rows are read and replaced.
+bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month,
+                          const std::vector<std::string>& customers) {
+    const SqlParams days = WithCustomers({FirstRebuiltDay(month), NextMonth(month) + "-01"}, customers);
+    const std::string ofCustomers = AmongCustomers("khdm", customers, 3);
     return EmptyScratchTable(db, "statement_days_month", "khdm, djdate, n, chg, chg_low") &&
            db.ExeSQL(
                "WITH rows AS MATERIALIZED (SELECT khdm, djdate, ifnull(CAST(djbh AS TEXT), '') AS djbh, "
                "CASE WHEN djtypebh IN ('203', '501', '301', '302') THEN CAST(djtypebh AS TEXT) ELSE '201' END AS kind, "
                "ifnull(CAST(spdm AS TEXT), '') AS spdm, ifnull(CAST(zydm AS TEXT), '') AS zydm, "
                + std::string(kReceivableBalanceChange) + " AS chg FROM ShouldCollection WHERE djtypebh IN " +
-               kStatementMovementTypes + " AND djdate >= ?1 AND djdate < ?2), "
+               kStatementMovementTypes + " AND djdate >= ?1 AND djdate < ?2" + ofCustomers + "), "
                "sums AS MATERIALIZED (SELECT khdm, djdate, total(chg) AS chg FROM rows GROUP BY khdm, djdate), "
                "lows AS (SELECT khdm, djdate, total(chg) AS chg FROM ("
                " SELECT khdm, djdate, chg FROM rows UNION ALL SELECT khdm, djdate, -chg FROM sums)"
@@ -440,8 +466,8 @@ bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month) {
                "JOIN lows l ON l.khdm = s.khdm AND l.djdate = s.djdate "
                "JOIN counts c ON c.khdm = s.khdm AND c.djdate = s.djdate",
                days) &&
-           db.ExeSQL("DELETE FROM receivable_statement_days WHERE djdate >= ?1 AND djdate < ?2 AND "
-                     "(khdm, djdate) NOT IN (SELECT khdm, djdate FROM temp.statement_days_month)",
+           db.ExeSQL("DELETE FROM receivable_statement_days WHERE djdate >= ?1 AND djdate < ?2" + ofCustomers +
+                         " AND (khdm, djdate) NOT IN (SELECT khdm, djdate FROM temp.statement_days_month)",
                      days) &&
            db.ExeSQL("INSERT INTO receivable_statement_days (khdm, djdate, n, chg, chg_low) "
                      "SELECT khdm, djdate, n, chg, chg_low FROM temp.statement_days_month WHERE true "
@@ -804,6 +830,51 @@ std::vector<const char*> ProfitSources() {
     return sources;
 }
 
+// The receivables' mark of a row: the month of its date (a date before
+// the openings' month marks that month) and its customer, as the movements
+// view gives them.
+std::string CustomerMonth(const std::string& date, const std::string& customer) {
+    return "max(substr(" + date + ", 1, 7), '" + kFirstMonth + "') AS m, ifnull(" + customer + ", '') AS khdm";
+}
+
+// The changes of the rows the movements view (ShouldCollection) reads,
+// each marking the month and customer of its movements as they were and as
+// they are.
+std::vector<MarkWatch> CustomerWatches() {
+    const auto watch = [](const char* table, std::vector<const char*> columns, const std::string& marks) {
+        return MarkWatch{.table = table, .events = kOnEvery, .columns = std::move(columns), .marks = marks,
+                         .markTable = kCustomerMarks, .group = "khdm"};
+    };
+    // The receipts a sale line, a sales return or an opening is taken into
+    // (its key is a receipt line's xsmxguid): they read its product and
+    // salesman.
+    const auto receiptsTaking = [](const char* key) {
+        return "SELECT " + CustomerMonth("h.djdate", "h.khdm") +
+               " FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = R." + key;
+    };
+    const std::string ownMonth = "SELECT " + CustomerMonth("R.djdate", "R.khdm");
+    return {
+        watch("t01a18", {"khdm", "djbh", "spdm", "zydm", "a4", "a5"},
+              "SELECT '" + std::string(kFirstMonth) + "' AS m, ifnull(R.khdm, '') AS khdm"),
+        watch("t01a18", {"jldm", "spdm", "zydm"}, receiptsTaking("jldm")),
+        // A sale's own month, and a return's refund month.
+        watch("t03a01", {"djdate", "djbh", "djtypebh", "khdm", "sfkdate", "spdm", "zydm", "a6", "kmdm"},
+              ownMonth + " UNION SELECT " + CustomerMonth("coalesce(nullif(R.sfkdate, ''), R.djdate)", "R.khdm")),
+        watch("t03a02", {"djbh", "spdm", "zydm", "a1", "a2"},
+              "SELECT " + CustomerMonth("h.djdate", "h.khdm") + " FROM t03a01 h WHERE h.djbh = R.djbh"),
+        watch("t03a02", {"mxguid", "spdm", "zydm"}, receiptsTaking("mxguid")),
+        watch("t03a04", {"djdate", "djbh", "khdm"}, ownMonth),
+        watch("t03a05", {"djbh", "xsmxguid", "a2", "a3"},
+              "SELECT " + CustomerMonth("h.djdate", "h.khdm") + " FROM t03a04 h WHERE h.djbh = R.djbh"),
+        watch("t03a07", {"djdate", "djbh", "djtypebh", "khdm", "spdm", "zydm", "a3"}, ownMonth),
+        watch("t03a07", {"mxguid", "spdm", "zydm"}, receiptsTaking("mxguid")),
+        // A return's refund counts while its money account exists.
+        watch("t01a08", {"kmdm"},
+              "SELECT DISTINCT " + CustomerMonth("coalesce(nullif(h.sfkdate, ''), h.djdate)", "h.khdm") +
+                  " FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = R.kmdm"),
+    };
+}
+
 }  // namespace
 
 const std::vector<TotalsFamily>& TotalsFamilies() {
@@ -813,9 +884,10 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
         {.id = AnalysisTotals::Receivables,
          .name = "receivables",
          .stored = {{"receivable_month_totals", kByMonth}},
+         .watches = CustomerWatches(),
          .sources = {"ShouldCollection"},
-         .rebuild = [](Db& db, Month month, Month) { return RebuildReceivables(db, month); },
-         .markedByLedger = true,
+         .rebuild = [](Db& db, Month month, Month) { return RebuildReceivables(db, month, {}); },
+         .rebuildCustomers = RebuildReceivables,
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Sales,
          .name = "sales",
@@ -907,9 +979,10 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
         {.id = AnalysisTotals::StatementDays,
          .name = "statementdays",
          .stored = {{"receivable_statement_days", kByDate}},
+         .watches = CustomerWatches(),
          .sources = {"ShouldCollection"},
-         .rebuild = [](Db& db, Month month, Month) { return RebuildStatementDays(db, month); },
-         .markedByLedger = true,
+         .rebuild = [](Db& db, Month month, Month) { return RebuildStatementDays(db, month, {}); },
+         .rebuildCustomers = RebuildStatementDays,
          .caughtUpByCostThread = true},
     };
     return families;
@@ -1254,7 +1327,28 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, co
           db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked)) &&
          (!*family.companionMark || costsOnly ||
           db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
-                    SqlParams{std::string(family.companionMark), mark}));
+                    SqlParams{std::string(family.companionMark), mark})) &&
+         (!family.marksCustomers() || costsOnly ||
+          db.ExeSQL(std::string("DELETE FROM ") + kCustomerMarks + " WHERE family = ? AND months = ?", marked));
+    return EndTransaction(db, ok);
+}
+
+// Past this many customers marked in a month, the month is rebuilt whole:
+// one read of the month costs less than a read of each customer's rows.
+constexpr std::size_t kMostCustomersApart = 64;
+
+// The rows of the customers marked in a month of a family marked by
+// customer rebuilt and their marks taken, in a transaction of its own.
+bool RebuildFamilyCustomers(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& month) {
+    db.BeginTrans();
+    const SqlParams marked{std::string(family.name), month};
+    std::vector<std::string> customers;
+    bool ok = db.ExeSQLRows(std::string("SELECT khdm FROM ") + kCustomerMarks + " WHERE family = ?1 AND months = ?2",
+                            marked, [&](sqlite3_stmt* row) { customers.emplace_back(ColumnText(row, 0)); });
+    if (ok && !customers.empty() && IsMonth(month))
+        ok = customers.size() > kMostCustomersApart ? family.rebuild(db, month, month)
+                                                    : family.rebuildCustomers(db, month, customers);
+    ok = ok && db.ExeSQL(std::string("DELETE FROM ") + kCustomerMarks + " WHERE family = ?1 AND months = ?2", marked);
     return EndTransaction(db, ok);
 }
 
@@ -1317,13 +1411,21 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     for (const std::string& month : months)
         if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES (?)", SqlParams{month})) return false;
     // Totals of the other months hold no row any more: the ledger's, and
-    // those of every family the ledger's rebuild marks.
+    // those of every family the ledger's rebuild marks or that is marked by
+    // customer. No customer names what moved: the latter have each month
+    // marked whole.
     const std::string outside = " NOT IN (SELECT months FROM month_totals_stale)";
     for (const TotalsFamily& family : TotalsFamilies()) {
-        if (!family.markedByLedger) continue;
+        if (!family.markedByLedger && !family.marksCustomers()) continue;
         for (const auto* tables : {&family.stored, &family.ownMarks})
             for (const FamilyTable& table : *tables)
                 if (!db.ExeSQL(std::string("DELETE FROM ") + table.name + " WHERE " + table.monthOf + outside))
+                    return false;
+        if (family.marksCustomers())
+            for (const std::string& month : months)
+                if (!db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) VALUES (?, ?) "
+                               "ON CONFLICT DO NOTHING",
+                               SqlParams{std::string(family.name), month}))
                     return false;
     }
     return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
@@ -1505,6 +1607,16 @@ bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
                            });
 }
 
+// The mark of every month, when the ledger has it, spread out (which marks
+// the months of the families marked by customer whole).
+bool SpreadEveryMonthMark(TORVO_BaseDataModule& db) {
+    DataSet marked;
+    const int found =
+        db.ExeSQL(marked, "SELECT 1 FROM month_totals_stale WHERE months = ?", SqlParams{std::string(kEveryMonth)});
+    if (found < 0) return false;
+    return found == 0 || RefreshStep(db, kEveryMonth, false, false);
+}
+
 // The ledger's refresh for a reader of a family's months [firstMonth,
 // lastMonth]: a mark of the ledger spreads to the families' totals of its
 // own month alone, so the refresh is left to other readers while no mark
@@ -1533,22 +1645,31 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     const ReaderTurn turn(db);
     const TotalsFamily& totals = FamilyOf(family);
     // A family marked by triggers of its own is not marked by the rebuild
-    // of the months above.
+    // of the months above; one marked by customer takes the mark of every
+    // month from the ledger's refresh, which spreads it.
     if (totals.markedByLedger && !RefreshLedgerFor(db, firstMonth, lastMonth)) return false;
+    if (totals.marksCustomers() && !SpreadEveryMonthMark(db)) return false;
     if (totals.carriesCosts() && !DropIdleCostMarks(db, totals)) return false;
-    // The months rebuilt whole first (which takes their cost marks too),
-    // then the months where only some products' unit costs changed.
+    // The months rebuilt whole first (which takes their cost and customer
+    // marks too), then the months where only some products' unit costs
+    // changed, then those where only some customers' rows did.
+    enum MarkKind : std::int64_t { kWholeMonth, kCosts, kCustomers };
     const std::string costMarks = totals.carriesCosts()
                                       ? " UNION ALL SELECT months, 1 FROM cost_stale_products WHERE family = ?1"
                                       : "";
+    const std::string customerMarks =
+        totals.marksCustomers() ? std::string(" UNION ALL SELECT months, 2 FROM ") + kCustomerMarks + " WHERE family = ?1"
+                                : "";
     return RebuildEachMark(db,
-                           "SELECT months, costs FROM (SELECT months, 0 AS costs FROM analysis_totals_stale "
-                           "WHERE family = ?1" + costMarks +
+                           "SELECT months, kind FROM (SELECT months, 0 AS kind FROM analysis_totals_stale "
+                           "WHERE family = ?1" + costMarks + customerMarks +
                            ") WHERE substr(months, 1, 7) >= ?2 AND substr(months, 1, 7) <= ?3 "
-                           "ORDER BY costs, months LIMIT 1",
+                           "ORDER BY kind, months LIMIT 1",
                            SqlParams{std::string(totals.name), firstMonth, lastMonth}, [&](DataSet& stale) {
-                               return RebuildFamilyMonth(db, totals, stale.field("months").asString(),
-                                                         stale.field("costs").asInteger() != 0);
+                               const std::string month = stale.field("months").asString();
+                               const std::int64_t kind = stale.field("kind").asInteger();
+                               if (kind == kCustomers) return RebuildFamilyCustomers(db, totals, month);
+                               return RebuildFamilyMonth(db, totals, month, kind == kCosts);
                            });
 }
 

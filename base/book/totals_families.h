@@ -43,7 +43,18 @@ struct MarkWatch {
     // renumbered_documents (while the program renames a generated document
     // whose stored rows it renames itself) marks nothing.
     bool renumberingMarksNothing = false;
+    // A family's watch that marks the rows of one group in a month (the
+    // customer's, kCustomerMarks) rather than the whole month: its SELECT
+    // gives the group's key as well, under this name, the mark table's
+    // column for it.
+    const char* group = nullptr;
 };
+
+// The marks of a month's rows of some customers (family, months, khdm): a
+// family rebuilt by customer (rebuildCustomers) takes them. A mark whose
+// customer is NULL marks the month whole, and one of no month is dropped,
+// where it is written.
+inline constexpr char kCustomerMarks[] = "analysis_customers_stale";
 
 // The marks of a row: the day or month of its own date column, or those of
 // its document head (`head`, found by the row's `key`).
@@ -72,6 +83,11 @@ struct TotalsFamily {
     // taken (the month, or a day of it for a family marked by day). False
     // when a statement fails.
     bool (*rebuild)(TORVO_BaseDataModule& db, const std::string& month, const std::string& mark);
+    // For a family whose watches mark customers (kCustomerMarks; null for
+    // the others): rebuilds only the rows of `customers` in a month,
+    // reading only their source rows.
+    bool (*rebuildCustomers)(TORVO_BaseDataModule& db, const std::string& month,
+                             const std::vector<std::string>& customers) = nullptr;
     // For a family whose totals carry unit costs (null for the others):
     // rebuilds only what the changed unit costs of some products
     // (cost_stale_products) move in a month, and the stored tables whose
@@ -97,6 +113,7 @@ struct TotalsFamily {
     const char* companionMark = "";
 
     bool carriesCosts() const { return rebuildCosts != nullptr; }
+    bool marksCustomers() const { return rebuildCustomers != nullptr; }
 };
 
 // The changes that mark the ledger's own totals stale: its days and months

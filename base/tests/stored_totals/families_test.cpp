@@ -89,17 +89,19 @@ TEST_F(TotalsFamilies, EachRebuildWritesItsStoredTablesAndReadsItsSources) {
 
 // The mark of every month (an upgrade's, a restore's) wipes the months no
 // document has from every stored table but those of the families marked
-// by triggers of their own, whose months stay until a write marks them: a
+// by months of their own, whose months stay until a write marks them: a
 // row a kept book holds there, of documents since moved by a tool, is
-// marked by nothing and would stay in the totals. The tables are those a
-// rebuild from nothing writes, whatever the families declare.
+// marked by nothing and would stay in the totals. The families marked by
+// customer are wiped too: no customer names what the mark moved. The
+// tables are those a rebuild from nothing writes, whatever the families
+// declare.
 TEST_F(TotalsFamilies, EveryMonthMarkedWipesTheMonthsNoDocumentHas) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     const std::vector<std::string> stored = testkit::StoredTables(db);
     ASSERT_FALSE(stored.empty());
     std::set<std::string> keptMonths;
     for (const TotalsFamily& family : orvo::TotalsFamilies())
-        if (!family.markedByLedger) keptMonths.merge(Names(family.stored));
+        if (!family.markedByLedger && !family.marksCustomers()) keptMonths.merge(Names(family.stored));
     // A row in 1990-05 in each: its month or date there, every other text
     // 'x' and every other number 0.
     std::map<std::string, std::string> monthOf;
@@ -131,6 +133,41 @@ TEST_F(TotalsFamilies, EveryMonthMarkedWipesTheMonthsNoDocumentHas) {
     for (const auto& [table, month] : monthOf)
         EXPECT_EQ(count(table, month + " = '1990-05'"), keptMonths.count(table) ? 1 : 0) << table;
     EXPECT_EQ(testkit::MarksLeft(db), "");
+}
+
+// A customer's mark is kept where it is written only when it names a
+// month; one that names no customer marks its month whole instead, so
+// that a change whose customer is unknown still rebuilds what it moved.
+TEST_F(TotalsFamilies, ACustomerMarkNamesAMonthAndACustomerOrMarksTheMonthWhole) {
+    ASSERT_TRUE(exec(std::string("DELETE FROM ") + kCustomerMarks));
+    ASSERT_TRUE(exec("DELETE FROM analysis_totals_stale"));
+    struct Case {
+        const char* what;
+        SqlValue month, customer;
+        const char* kept;   // the customer marks left, "month customer"
+        const char* whole;  // the whole-month marks left
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a month and a customer", std::string("2024-03"), std::string("K1"), "2024-03 K1", ""},
+             {"the empty customer (a row without one)", std::string("2024-03"), std::string(""), "2024-03 ", ""},
+             {"no customer", std::string("2024-03"), SqlValue{}, "", "2024-03"},
+             {"no month", SqlValue{}, std::string("K1"), "", ""},
+             {"no month and no customer", SqlValue{}, SqlValue{}, "", ""},
+             {"a day", std::string("2024-03-05"), std::string("K1"), "", ""},
+             {"a month that is none", std::string("2024-13"), std::string("K1"), "", ""},
+             {"the mark of every month", std::string("*"), std::string("K1"), "", ""}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(exec(std::string("INSERT INTO ") + kCustomerMarks + " (family, months, khdm) VALUES (?, ?, ?)",
+                         {std::string("receivables"), c.month, c.customer}));
+        EXPECT_EQ(value(std::string("SELECT ifnull(group_concat(months || ' ' || khdm, ','), '') FROM ") +
+                        kCustomerMarks + " WHERE family = 'receivables'"),
+                  c.kept);
+        EXPECT_EQ(value("SELECT ifnull(group_concat(months, ','), '') FROM analysis_totals_stale "
+                        "WHERE family = 'receivables'"),
+                  c.whole);
+        ASSERT_TRUE(exec(std::string("DELETE FROM ") + kCustomerMarks));
+        ASSERT_TRUE(exec("DELETE FROM analysis_totals_stale"));
+    }
 }
 
 }  // namespace

@@ -274,6 +274,9 @@ TEST_F(BookVersions, TheMonthsOfAnOlderBooksRefundsAreBuiltAgain) {
         raw.exec("insert into t03a01 (djbh, djtypebh, djdate, khdm, a6, sfkdate, kmdm) values "
                  "('TH-1', '203', '2023-04-10', 'K', 12.5, '2023-05-02', 'X'), "
                  "('TH-2', '203', '2023-06-10', 'K', 3, '', 'X'), ('TH-3', '203', '2023-07-10', 'K', 0, '', 'X')");
+        // The days the inserts marked for the ledger, which a later step
+        // marks for the receivables whole, are not the refunds' months.
+        raw.exec("delete from month_totals_stale");
     }
     TORVO_BaseDataModule db;
     ASSERT_TRUE(db.Connected()) << db.BookRefusal();

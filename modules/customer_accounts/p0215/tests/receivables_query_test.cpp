@@ -326,6 +326,56 @@ TEST_F(ReceivablesQueryTest, AMonthRebuiltAfterASaleWritesOnlyTheRowsItChanged) 
     EXPECT_EQ(figures(), "87 | 2 87.0");
 }
 
+// A change marks only the customers of the rows it moved, as they were and
+// as they are: a sale rebuilds its customer's rows, and a sale moved to
+// another customer both customers', while a row of a third customer
+// spoiled by hand stays as it was (a rebuild of the whole month would put
+// it right), in the monthly totals and in the statement's rows per date.
+TEST_F(ReceivablesQueryTest, AChangeRebuildsOnlyTheRowsOfTheCustomersItMoved) {
+    enterApril();
+    const auto refresh = [&] {
+        for (AnalysisTotals family : {AnalysisTotals::Receivables, AnalysisTotals::StatementDays})
+            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    };
+    refresh();
+    // A customer's April as stored and as the movements view gives it:
+    // sales in the month's totals, and the change of each of its days.
+    const auto stored = [&](const std::string& customer) {
+        return value("SELECT ifnull(total(xs), 0) FROM receivable_month_totals WHERE months = '2024-04' AND khdm = ?",
+                     {customer}) +
+               " | " +
+               value("SELECT ifnull(group_concat(djdate || ' ' || n || ' ' || chg, ', '), '') FROM (SELECT * FROM "
+                     "receivable_statement_days WHERE khdm = ? AND djdate LIKE '2024-04%' ORDER BY djdate)",
+                     {customer});
+    };
+    const auto spoil = [&](const std::string& customer) {
+        ASSERT_TRUE(exec("UPDATE receivable_month_totals SET xs = xs + 1000 WHERE months = '2024-04' AND khdm = ?",
+                         {customer}));
+        ASSERT_TRUE(exec("UPDATE receivable_statement_days SET chg = chg + 1000 WHERE djdate LIKE '2024-04%' "
+                         "AND khdm = ?",
+                         {customer}));
+    };
+    EXPECT_EQ(stored("KH-A"), "70 | 2024-04-01 1 70.0, 2024-04-15 1 -300.0, 2024-04-20 1 -50.0");
+    EXPECT_EQ(stored("KH-B"), "80 | 2024-04-05 1 80.0, 2024-04-06 1 20.0, 2024-04-07 1 -5.0");
+    EXPECT_EQ(stored("KH-D"), "0 | 2024-04-25 1 -70.0");
+    spoil("KH-D");
+    const std::string spoiled = stored("KH-D");
+    EXPECT_EQ(spoiled, "1000 | 2024-04-25 1 930.0");
+
+    sale("S-B2", "201", "2024-04-05", "KH-B", {{"SP-2", 1, 7}});
+    refresh();
+    EXPECT_EQ(stored("KH-B"), "87 | 2024-04-05 2 87.0, 2024-04-06 1 20.0, 2024-04-07 1 -5.0");
+    EXPECT_EQ(stored("KH-D"), spoiled);
+
+    spoil("KH-A");
+    spoil("KH-B");
+    ASSERT_TRUE(exec("UPDATE t03a01 SET khdm = 'KH-B' WHERE djbh = 'S-A3'"));
+    refresh();
+    EXPECT_EQ(stored("KH-A"), "0 | 2024-04-15 1 -300.0, 2024-04-20 1 -50.0");
+    EXPECT_EQ(stored("KH-B"), "157 | 2024-04-01 1 70.0, 2024-04-05 2 87.0, 2024-04-06 1 20.0, 2024-04-07 1 -5.0");
+    EXPECT_EQ(stored("KH-D"), spoiled);
+}
+
 TEST_F(ReceivablesQueryTest, UnusableRequests) {
     enterApril();
     for (const testkit::Answer& a : std::vector<testkit::Answer>{

@@ -279,10 +279,11 @@ TEST_F(AcrossModulesTest, StoredTotalsAnswerAsTheMovementsAfterEverySaveEditAndD
     editSale(d, "KH-D", "2024-04-02", "25.5");
     ASSERT_EQ(count("ShouldCollection", "djbh = ? AND xsje = 25.5", {d}), 1);
     // A ledger report in between rebuilds the month's ledger totals alone:
-    // the receivable totals stay marked, and the query rebuilds them.
+    // the receivable totals stay marked for the sale's customer, and the
+    // query rebuilds them.
     ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
     EXPECT_EQ(count("month_totals_stale", "1 = 1"), 0);
-    EXPECT_EQ(count("analysis_totals_stale", "family = 'receivables' AND months = '2024-04'"), 1);
+    EXPECT_EQ(count("analysis_customers_stale", "family = 'receivables' AND months = '2024-04' AND khdm = 'KH-D'"), 1);
     expectRepliesOfTheMovements("a sale's amount changed");
 
     EXPECT_EQ(call("Tp0203", "Delete", R"({"djbh":")" + receipt + R"("})").I("ReturnCode"), 0);
