@@ -218,18 +218,21 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
             // index: a distributor's pairs (a period's rows reach a few
             // thousand of the book's hundred thousand) with their latest
             // key among the months, a product by the last month it has a
-            // key in (one row a month, whose date leads the key).
+            // key in (one row a month, whose date leads the key). A
+            // product's key is sought once into a materialized list: read
+            // through the outer select, the seek would run again for each
+            // use of k.
             if (rate == &kDistributionRate)
                 s.pairsRates = "SELECT khdm, spdm, k, " + rateOf +
                                " FROM (SELECT r.khdm, r.spdm, max(r.k) AS k FROM json_each(?3) j CROSS JOIN "
                                "profit_rate_months r ON r.kind = ?1 AND r.khdm = json_extract(j.value, '$[0]') AND "
                                "r.spdm = json_extract(j.value, '$[1]') AND r.months < ?2 GROUP BY r.khdm, r.spdm)";
             else
-                s.pairsRates = "SELECT khdm, spdm, k, " + rateOf +
-                               " FROM (SELECT '' AS khdm, json_extract(j.value, '$[1]') AS spdm, (SELECT r.k FROM "
-                               "profit_rate_months r WHERE r.kind = ?1 AND r.khdm = '' AND "
+                s.pairsRates = "WITH latest AS MATERIALIZED (SELECT json_extract(j.value, '$[1]') AS spdm, (SELECT "
+                               "r.k FROM profit_rate_months r WHERE r.kind = ?1 AND r.khdm = '' AND "
                                "r.spdm = json_extract(j.value, '$[1]') AND r.months < ?2 AND r.k IS NOT NULL "
-                               "ORDER BY r.months DESC LIMIT 1) AS k FROM json_each(?3) j) WHERE k IS NOT NULL";
+                               "ORDER BY r.months DESC LIMIT 1) AS k FROM json_each(?3) j) "
+                               "SELECT '' AS khdm, spdm, k, " + rateOf + " FROM latest WHERE k IS NOT NULL";
             s.rateParams = {std::string(rate->kind), last};
             s.dayRates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" +
                          rate->keys(DateRange::Between(last + "-01", rates.last), s.dayRateParams) + ")";
