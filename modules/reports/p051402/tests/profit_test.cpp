@@ -227,6 +227,14 @@ TEST_F(StoredProfitTotals, FollowEveryWrite) {
          }},
         {"a distribution line no longer invoiced (the distributor's rate)",
          [&] { ASSERT_TRUE(exec("UPDATE t03a02 SET a3 = 0 WHERE a6 = 0.17")); }},
+        // The February flow line is taxed at the distributor's key of the
+        // latest month before the period's last, not at January's.
+        {"a later distribution sale at another rate",
+         [&] {
+             saved("Tp020101", sale("202", "2024-02-10", "KH-F",
+                                    {{.spdm = "SP-1", .a1 = "5", .a2 = "10", .invoiced = true, .a4 = "5", .a5 = "10",
+                                      .a6 = "0.06"}}));
+         }},
         {"a flow line's customer and its head's product",
          [&] {
              ASSERT_TRUE(exec("UPDATE t03a09 SET khdm = 'KH-A', zydm = 'ZY-1' WHERE mxguid = 'LXM-1'"));
