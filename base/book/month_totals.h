@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/book/months.h"
+#include "base/book/row_matcher.h"
+#include "base/book/totals_sources.h"
 #include "data/datamodule.h"
-
-struct sqlite3_stmt;
 
 namespace orvo {
 
@@ -93,98 +94,9 @@ bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth
 bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from, const std::string& to,
                                const std::function<bool()>& renumber);
 
-// The key of a month 'yyyy-mm' in the monthly unit costs (t01a29.months,
-// 'yyyymm').
-std::string UnitCostMonth(const std::string& month);
-
-// Appends a column's value to a key that two rows share exactly when
-// SQLite's grouping takes the values as equal: texts by their bytes,
-// numbers by value (12 and 12.0 alike), NULL apart.
-void AppendValueKey(sqlite3_stmt* row, int column, std::string& key);
-
-// Makes the rows of `table` that `where` selects (a condition with
-// `whereParams`) the given `rows`, each the values of `columns`, as
-// ReplaceRowsBySelect below does.
-bool ReplaceRows(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
-                 const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows);
-
-// Makes the rows of `table` that `where` selects (a condition with
-// `whereParams`) the rows `select` gives, their values in the order of
-// `columns`: a stored row equal in every value to a given one stays as it
-// is, and only the rows that differ are deleted or inserted. A month's
-// totals built again come back mostly unchanged, and rewriting them in
-// every index costs far more than comparing them. False when a statement
-// fails.
-bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
-                         const std::string& where, const SqlParams& whereParams, const std::string& select,
-                         const SqlParams& selectParams);
-
-// A scratch table of a totals rebuild in the connection's temporary
-// database, made if missing and emptied: `name` with `columns` (a column
-// list without types). False when a statement fails.
-bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const std::string& columns);
-
-// The rows to sum for a ledger's balance from its stored monthly totals
-// (tax_month_totals, payroll_month_totals): each stored sum as v, then each
-// remainder it leaves out, of the months `where` selects (a WHERE clause,
-// read twice), after the columns `leading` ("" or "zydm, " and the like).
-std::string StoredMonthSums(const std::string& table, const std::string& where, const std::string& leading = "");
-
-// Months 'yyyy-mm': the next, the previous, the number of days and the
-// last day ('yyyy-mm-dd'). A date's year has four digits, so months run
-// from 0000-01 to 9999-12: the month after 9999-12 is "9999-13", which
-// sorts after every month and whose first day sorts after every date, and
-// the month before 0000-01 is "0000-00", so that a loop over months ends
-// and a month's days [its first, the next month's first) are never empty.
-std::string NextMonth(const std::string& month);
-std::string PreviousMonth(const std::string& month);
-int DaysIn(const std::string& month);
-std::string LastDay(const std::string& month);
-
-// A period of days cut at month edges: the days before its first whole
-// month, its whole months and the days after its last whole month. A part
-// that is empty has its first bound after its last.
-struct MonthSplit {
-    std::string headFirst, headLast;    // 'yyyy-mm-dd'
-    std::string firstMonth, lastMonth;  // 'yyyy-mm'
-    std::string tailFirst, tailLast;    // 'yyyy-mm-dd'
-};
-
-// The split of [first, last], two dates 'yyyy-mm-dd'.
-MonthSplit SplitByMonths(const std::string& first, const std::string& last);
-
 // The condition on the stored expense rows (`alias` their table's alias)
 // that the expense detail lists and expense_code_totals counts: an amount,
 // a document and a date.
 std::string ListedExpenseRows(const std::string& alias);
-
-// A derived table (bh, kmdm, je) holding what pl_rows holds for the days in
-// [first, last]: whole months from the month totals, the rest from the day
-// totals. Both
-// bounds empty: every row. `accounts` is a fixed condition on bh (no
-// request text), applied to every part; the dates are appended to `params`.
-// Read it through ReadStoredTotals (LedgerTotals).
-std::string PlRowsOver(const std::string& first, const std::string& last, const std::string& accounts,
-                       SqlParams& params);
-
-// A derived table (bh, kmdm, qc, dr, cr, n) holding what gl_bs holds for the
-// days up to and including `last` (empty: every row), as PlRowsOver does,
-// the days before the openings' month among them; n is the count of gl_bs
-// rows a row stands for.
-std::string GlBsUpTo(const std::string& last, const std::string& accounts, SqlParams& params);
-// The same, `accounts` holding parameters: `accountParams` are bound at each
-// place the condition is written; an end without days is left out of the
-// statement.
-std::string GlBsUpTo(const std::string& last, const std::string& accounts, const SqlParams& accountParams,
-                     SqlParams& params);
-
-// A derived table (months, bh, kmdm, qc, dr, cr, n) holding what gl_bs holds
-// for the days in [first, last] summed per month 'yyyy-mm' and account:
-// whole months from the month totals, the days at either end from the day
-// totals.
-// `accounts` and `accountParams` as above, an end without days left out.
-// Read it through ReadStoredTotals (LedgerTotals).
-std::string GlBsMonths(const std::string& first, const std::string& last, const std::string& accounts,
-                       const SqlParams& accountParams, SqlParams& params);
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
-// Customer and account subtrees, month lists, reference checks, the sort
-// index of encrypted names and the payable sub-account of a rule account.
+// Customer and account subtrees, month lists and arithmetic, reference
+// checks, the sort index of encrypted names and the payable sub-account of a
+// rule account.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +142,73 @@ TEST(MonthListTest, MonthKeysFromStartToEnd) {
         EXPECT_EQ(GetMonthList(c.y1, c.m1, c.y2, c.m2), c.months) << c.y1 << "-" << c.m1 << " " << c.y2 << "-" << c.m2;
     }
     EXPECT_EQ(GetMonthList(2020, 1, 2024, 12).size(), 60u);
+}
+
+// The month after the last and the one before the first are keys that sort
+// outside every month, so that loops over months end; the unit costs' key
+// of a month is the key GetMonthList gives it.
+TEST(MonthArithmeticTest, NeighboursLengthsAndKeys) {
+    struct Case {
+        const char* month;
+        const char* next;
+        const char* previous;
+        const char* lastDay;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2024-12", "2025-01", "2024-11", "2024-12-31"},
+             {"2024-01", "2024-02", "2023-12", "2024-01-31"},
+             {"2024-02", "2024-03", "2024-01", "2024-02-29"},
+             {"1900-02", "1900-03", "1900-01", "1900-02-28"},
+             {"2000-02", "2000-03", "2000-01", "2000-02-29"},
+             {"0999-09", "0999-10", "0999-08", "0999-09-30"},
+             {"9999-12", "9999-13", "9999-11", "9999-12-31"},
+             {"0000-01", "0000-02", "0000-00", "0000-01-31"},
+         }) {
+        EXPECT_EQ(NextMonth(c.month), c.next) << c.month;
+        EXPECT_EQ(PreviousMonth(c.month), c.previous) << c.month;
+        EXPECT_EQ(LastDay(c.month), c.lastDay) << c.month;
+    }
+    EXPECT_EQ(DaysIn("2023-02"), 28);
+    EXPECT_EQ(DaysIn("2023-04"), 30);
+    EXPECT_EQ(UnitCostMonth("2023-11"), GetMonthList(2023, 11, 2023, 11).at(0));
+
+    for (const char* month : {"2024-01", "2024-12", "0000-01"}) EXPECT_TRUE(IsMonth(month)) << month;
+    for (const char* month : {"2024-00", "2024-13", "2024-1", "2024/01", "202401", "9999-13", "0000-00"})
+        EXPECT_FALSE(IsMonth(month)) << month;
+    // A day is not checked against its month's length.
+    for (const char* day : {"2024-02-29", "2024-02-30", "1900-01-01"}) EXPECT_TRUE(IsDay(day)) << day;
+    for (const char* day : {"2024-02-3x", "2024-13-01", "2024-02-1", "2024-02-01 10:00"})
+        EXPECT_FALSE(IsDay(day)) << day;
+}
+
+// A period cut at month edges: an empty part has its first bound after its
+// last.
+TEST(MonthArithmeticTest, SplitByMonthsCutsAtMonthEdges) {
+    struct Case {
+        const char* first;
+        const char* last;
+        MonthSplit split;
+    };
+    for (const Case& c : std::vector<Case>{
+             // Whole months only.
+             {"2024-01-01", "2024-03-31", {"2024-01-01", "0000-00", "2024-01", "2024-03", "9999-13", "2024-03-31"}},
+             // Days at both ends around a whole month.
+             {"2024-01-15", "2024-03-10",
+              {"2024-01-15", "2024-01-31", "2024-02", "2024-02", "2024-03-01", "2024-03-10"}},
+             // Through the end of a leap February.
+             {"2024-01-20", "2024-02-29", {"2024-01-20", "2024-01-31", "2024-02", "2024-02", "9999-13", "2024-02-29"}},
+             // No whole month: the days are read whole.
+             {"2024-02-05", "2024-02-20", {"2024-02-05", "2024-02-20", "2024-03", "2024-01", "9999-13", "0000-00"}},
+         }) {
+        const MonthSplit s = SplitByMonths(c.first, c.last);
+        const std::string period = std::string(c.first) + ".." + c.last;
+        EXPECT_EQ(s.headFirst, c.split.headFirst) << period;
+        EXPECT_EQ(s.headLast, c.split.headLast) << period;
+        EXPECT_EQ(s.firstMonth, c.split.firstMonth) << period;
+        EXPECT_EQ(s.lastMonth, c.split.lastMonth) << period;
+        EXPECT_EQ(s.tailFirst, c.split.tailFirst) << period;
+        EXPECT_EQ(s.tailLast, c.split.tailLast) << period;
+    }
 }
 
 // ------------------------------------------------------------ reference checks

@@ -1,0 +1,176 @@
+// The expenses family: the stored expense rows and the counts and sums per
+// code, rebuilt by month, by day or by the marked lines of a day.
+#include "base/book/totals_internal.h"
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+#include "data/row_values.h"
+
+namespace orvo {
+
+using namespace totals_detail;
+
+namespace {
+
+// The columns of a stored expense row, as GetFytj gives them.
+constexpr const char* kExpenseColumnNames[] = {"djdate", "djtypebh", "djbh", "kmdm", "khdm",
+                                               "spdm",   "zydm",     "je",   "mxguid"};
+
+// The columns as a list, each after `prefix` and before `suffix`.
+std::string ExpenseColumns(const std::string& prefix = "", const std::string& suffix = "") {
+    std::string list;
+    for (const char* column : kExpenseColumnNames) list += (list.empty() ? "" : ", ") + prefix + column + suffix;
+    return list;
+}
+
+// A stored or generated expense row as such a key.
+void ExpenseRowKey(sqlite3_stmt* row, int firstColumn, std::string& key) {
+    RowValueKey(row, firstColumn, static_cast<int>(std::size(kExpenseColumnNames)), key);
+}
+
+// The codes the detail orders by name, each the column of its entity in
+// expense_code_totals.
+constexpr const char* kExpenseCodeColumns[] = {"khdm", "spdm", "zydm"};
+
+// The month's (?3, its days [?1, ?2)) count and sums of the listed rows of
+// each code of `column` that temp.expense_codes_touched holds, as the rows
+// give them again: a code matches its rows as written (the stored rows
+// compare without case), NULL the rows without one.
+std::string ExpenseCodeTotals(const std::string& column) {
+    const std::string listed = ListedExpenseRows("r");
+    const std::string rows = " FROM expense_rows r WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " + listed;
+    return "WITH t AS (SELECT code FROM temp.expense_codes_touched WHERE entity = '" + column +
+           "'), e AS MATERIALIZED (SELECT r." + column + " COLLATE BINARY AS code, r.je FROM t JOIN expense_rows r ON r." +
+           column + " = t.code AND r." + column + " = t.code COLLATE BINARY WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " +
+           listed + " UNION ALL SELECT NULL, r.je" + rows + " AND r." + column +
+           " IS NULL AND EXISTS (SELECT 1 FROM t WHERE code IS NULL)), "
+           "s AS MATERIALIZED (SELECT code, count(*) AS n, total(je) AS je FROM e GROUP BY code), "
+           "l AS (SELECT code, total(je) AS je FROM (SELECT code, je FROM e UNION ALL SELECT code, -je FROM s) "
+           "GROUP BY code) INSERT INTO expense_code_totals (months, entity, code, n, je, je_low) SELECT ?3, '" +
+           column + "', s.code, s.n, s.je, l.je FROM s JOIN l ON l.code IS s.code";
+}
+
+// Stored expense rows of `month` made what GetFytj gives again: `stored`
+// selects them (rowid, then the columns) and `given` the rows they are to
+// be (the columns), both with `params` (a month, a day, or some lines of a
+// day). Most of the rows come back unchanged when they are rebuilt (a
+// day's periodic documents are generated again whole), and rewriting a
+// busy month's rows in every index costs far more than comparing them: the
+// rows are matched one for one by their values, and only the stored rows
+// left over are deleted and the given rows left over written. The month's
+// count and sums of each code those rows name are then taken again from
+// its rows.
+bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const std::string& stored,
+                     const std::string& given, const SqlParams& params) {
+    const SqlParams days{month + "-01", NextMonth(month) + "-01", month};
+    const auto emptyScratch = [&] {
+        return EmptyScratchTable(db, "expense_rows_month", ExpenseColumns()) &&
+               EmptyScratchTable(db, "expense_codes_touched", "entity, code");
+    };
+    if (!emptyScratch()) return false;
+    // The stored rows by their values, then each given row takes one of its
+    // equals while any is left; a row without one is kept aside in the
+    // scratch table to be written.
+    RowsByValue kept;
+    if (!ReadRowsByValue(db, stored, params, static_cast<int>(std::size(kExpenseColumnNames)), kept)) return false;
+    std::string key;
+    const std::string keepAside = InsertRowStatement(
+        "temp.expense_rows_month", std::vector<std::string>(std::begin(kExpenseColumnNames), std::end(kExpenseColumnNames)));
+    bool keptAside = true;
+    std::size_t addedRows = 0;
+    if (!db.ExeSQLRows(given, params,
+                       [&](sqlite3_stmt* row) {
+                           ExpenseRowKey(row, 0, key);
+                           const auto equal = kept.find(key);
+                           if (equal != kept.end() && !equal->second.empty()) {
+                               equal->second.pop_back();
+                               return;
+                           }
+                           SqlParams values;
+                           for (int i = 0; i < static_cast<int>(std::size(kExpenseColumnNames)); ++i)
+                               values.push_back(sqlValueOf(ColumnCell(row, i)));
+                           keptAside = keptAside && db.ExeSQL(keepAside, values);
+                           ++addedRows;
+                       }) ||
+        !keptAside)
+        return false;
+    const Json gone = LeftOverRowids(kept);
+    if (gone.size() == 0 && addedRows == 0) return emptyScratch();
+    const SqlParams changed{gone.dump()};
+    // The codes of the rows that go and come, each as written.
+    for (const char* column : kExpenseCodeColumns) {
+        const std::string code = std::string(column) + " COLLATE BINARY";
+        if (!db.ExeSQL("INSERT INTO temp.expense_codes_touched (entity, code) SELECT DISTINCT '" +
+                           std::string(column) + "', code FROM (SELECT " + code +
+                           " AS code FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?1)) "
+                           "UNION ALL SELECT " + code + " FROM temp.expense_rows_month)",
+                       changed))
+            return false;
+    }
+    if (!db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?))", changed) ||
+        !db.ExeSQL("INSERT INTO expense_rows (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
+                   " FROM temp.expense_rows_month"))
+        return false;
+    for (const char* column : kExpenseCodeColumns) {
+        const std::string entity = std::string("'") + column + "'";
+        if (!db.ExeSQL("DELETE FROM expense_code_totals WHERE entity = " + entity +
+                           " AND months = ?3 AND EXISTS (SELECT 1 FROM temp.expense_codes_touched t WHERE t.entity = " +
+                           entity + " AND t.code IS expense_code_totals.code)",
+                       days) ||
+            !db.ExeSQL(ExpenseCodeTotals(column), days))
+            return false;
+    }
+    return emptyScratch();
+}
+
+}  // namespace
+
+namespace totals_detail {
+
+// The expense rows of a mark of the family: a month or a day rebuilt whole
+// (taking the marks of its lines), or the marked lines and documents of a
+// day (expense_lines_stale): their stored rows and the rows they give now,
+// read by line or by document.
+bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark) {
+    const std::string month = mark.substr(0, 7);
+    const std::string columns = ExpenseColumns(), stored = "SELECT rowid, " + columns + " FROM expense_rows ";
+    if (IsLinesMark(mark)) {
+        const std::string day = mark.substr(0, 10);
+        // The rows of `from` (expense_rows or a view of the lines' rows) of
+        // each marked line, by its key as written, unless its whole document
+        // is marked; then those of each marked document.
+        const auto marked = [&](const std::string& select, const std::string& from) {
+            return select + " FROM expense_lines_stale s CROSS JOIN " + from +
+                   " r ON r.djbh = s.djbh AND r.mxguid = s.mxguid AND r.mxguid = s.mxguid COLLATE BINARY "
+                   "WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND NOT EXISTS "
+                   "(SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 AND d.djbh = s.djbh AND d.mxguid = '') "
+                   "UNION ALL " + select + " FROM expense_lines_stale s CROSS JOIN " + from +
+                   " r ON r.djbh = s.djbh WHERE s.djdate = ?3 AND s.mxguid = '' AND r.djdate >= ?1 AND r.djdate < ?2";
+        };
+        const std::string rowColumns = ExpenseColumns("r.");
+        return RebuildExpenses(db, month, marked("SELECT r.rowid, " + rowColumns, "expense_rows"),
+                               marked("SELECT " + rowColumns, "accrued_expense_rows") + " UNION ALL " +
+                                   marked("SELECT " + rowColumns, "commission_expense_rows"),
+                               SqlParams{day, day + "~", day}) &&
+               db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate = ?", SqlParams{day});
+    }
+    const bool day = IsDay(mark);
+    const SqlParams range{day ? mark : month + "-01", day ? mark + "~" : NextMonth(month) + "-01"};
+    return RebuildExpenses(db, month, stored + "WHERE djdate >= ?1 AND djdate < ?2",
+                           "SELECT " + columns + " FROM GetFytj WHERE djdate >= ?1 AND djdate < ?2", range) &&
+           db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate >= ?1 AND djdate < ?2", range);
+}
+
+}  // namespace totals_detail
+
+std::string ListedExpenseRows(const std::string& alias) {
+    return alias + ".je <> 0 AND " + alias + ".djbh <> '' AND ifnull(" + alias + ".djdate, '') <> ''";
+}
+
+}  // namespace orvo

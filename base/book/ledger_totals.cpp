@@ -1,0 +1,375 @@
+// The ledger's own totals: its day totals rebuilt from the views for a
+// day or a whole month, the month's totals summed again from its days, and
+// the analysis families it leaves marked.
+#include "base/book/totals_internal.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/book/totals_families.h"
+#include "common/dataset.h"
+#include "data/row_values.h"
+
+namespace orvo {
+
+using namespace totals_detail;
+
+namespace {
+
+// The money legs of the days [?1, ?2) (legs), their sums per day, document
+// type and account (sums) and what those sums leave out (lows: the legs
+// summed with their sum taken off).
+constexpr char kMoneyDays[] =
+    "legs AS MATERIALIZED (SELECT djdate, djtypebh, bh, kmdm, CASE WHEN net > 0 THEN net ELSE 0.0 END AS inc, "
+    "CASE WHEN net < 0 THEN -net ELSE 0.0 END AS dec FROM ("
+    " SELECT djdate, djtypebh, bh, kmdm, CASE WHEN djtypebh = '' THEN qc WHEN djtypebh <> '' THEN dr - cr END AS net"
+    " FROM gl_bs_legs WHERE djdate >= ?1 AND djdate < ?2"
+    " AND (bh LIKE '1001%' OR bh LIKE '1002%' OR bh LIKE '1005%')) WHERE net <> 0), "
+    "sums AS MATERIALIZED (SELECT djdate, djtypebh, bh, kmdm, total(inc) AS inc, total(dec) AS dec, count(*) AS n "
+    "FROM legs GROUP BY djdate, djtypebh, bh, kmdm), "
+    "lows AS (SELECT djdate, djtypebh, bh, kmdm, total(inc) AS inc, total(dec) AS dec FROM ("
+    " SELECT djdate, djtypebh, bh, kmdm, inc, dec FROM legs"
+    " UNION ALL SELECT djdate, djtypebh, bh, kmdm, -inc, -dec FROM sums) GROUP BY djdate, djtypebh, bh, kmdm)";
+
+// The sums of the accrual rows (rows) per line of the accrual movement
+// list (sums) and what those sums leave out (lows).
+constexpr char kAccrualSums[] =
+    "sums AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, total(qcje) AS qc, "
+    "total(ytje) AS yt, total(zfje) AS zf FROM rows GROUP BY djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm), "
+    "lows AS (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, total(qc) AS qc, total(yt) AS yt, "
+    "total(zf) AS zf FROM ("
+    " SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje AS qc, ytje AS yt, zfje AS zf FROM rows"
+    " UNION ALL SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, -qc, -yt, -zf FROM sums)"
+    " GROUP BY djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm)";
+
+// One month's totals from the views. Undistributed profit's leg is the
+// month's income and expense rows summed over again, so it is taken from
+// the income and expense totals just built instead of from the rows. The
+// money legs are split by the sign of their net amount as the money views
+// split them (an opening by its amount, a dated leg by debit less credit; a
+// leg without a type is in neither).
+// The stored tables keyed by day rather than by month rebuilt with the
+// month totals.
+const std::vector<const char*> kMonthDayTables = {"money_day_totals", "accrual_day_totals"};
+
+}  // namespace
+
+namespace totals_detail {
+
+// Deletes the rows of each of those tables that `where` (a condition on
+// djdate with `params`) selects.
+bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlParams& params) {
+    for (const char* table : kMonthDayTables)
+        if (!db.ExeSQL(std::string("DELETE FROM ") + table + " WHERE " + where, params)) return false;
+    return true;
+}
+
+// The first day a month's rebuild reads. The openings' month also takes
+// every earlier day: the openings are dated before it, a kept book may hold
+// documents dated before it, and the marks of their changes fall in it.
+std::string FirstRebuiltDay(const std::string& month) {
+    return month == kFirstMonth ? std::string(kEarliestDay) : month + "-01";
+}
+
+}  // namespace totals_detail
+
+namespace {
+
+// The ledger's day totals of the days [?2, ?3) from the views, per day,
+// but the legs valued at unit costs (see InsertCostLegs): the cost of
+// sales, and the stock legs of the sales lines (a refund's leg is the
+// document's own, on whatever account it names).
+//
+// A period's accrual or commission document has a line for every customer,
+// product and salesman of the period, and each of the views would read
+// them all again: with `apart`, the periodic accrual documents of the days,
+// and the periodic commission documents the wages of the days count, are
+// read once, summed per document (see SumGeneratedDocuments), left out of
+// the views by their type and number (?4, each "type:number" between
+// commas) and taken from the sums through the joins of the views' arms
+// that read them.
+std::string WithoutSummedDocuments(bool apart) {
+    return apart ? " AND (djtypebh NOT IN ('1001', '1103') OR instr(?4, ',' || djtypebh || ':' || djbh || ',') = 0)"
+                 : "";
+}
+std::string InsertPlDays(bool apart) {
+    return "INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n) "
+           "SELECT d, bh, kmdm, total(je), sum(n) FROM ("
+           " SELECT substr(djdate, 1, 10) AS d, bh, kmdm, je, 1 AS n FROM pl_rows"
+           " WHERE djdate >= ?2 AND djdate < ?3 AND bh <> '3001'" +
+           WithoutSummedDocuments(apart) +
+           (apart ? " UNION ALL SELECT substr(s.djdate, 1, 10), k.bh, s.kmdm, s.je, s.n"
+                    " FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm"
+                    " WHERE s.djtypebh = '1001' AND k.bh <> '3001'"
+                    " UNION ALL SELECT s.djdate, '3002005', (SELECT kmdm FROM t01a08 WHERE bh = '3002005'), s.je, s.n"
+                    " FROM temp.generated_document_sums s WHERE s.djtypebh = '1103'"
+                  : "") +
+           ") GROUP BY d, bh, kmdm";
+}
+std::string InsertBsDays(bool apart) {
+    return "INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n) "
+           "SELECT d, bh, kmdm, total(qc), total(dr), total(cr), sum(n) FROM ("
+           " SELECT substr(djdate, 1, 10) AS d, bh, kmdm, qc, dr, cr, 1 AS n FROM gl_bs_legs"
+           " WHERE djdate >= ?2 AND djdate < ?3"
+           " AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh)" +
+           WithoutSummedDocuments(apart) +
+           (apart ? " UNION ALL SELECT substr(s.djdate, 1, 10), p.bh, p.kmdm, 0.0, 0.0, s.je, s.n"
+                    " FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm"
+                    " JOIN acct_accrual_payable p ON p.rule_kmdm = s.kmdm"
+                    " WHERE s.djtypebh = '1001' AND substr(k.bh, 1, 1) = '3'"
+                    " UNION ALL SELECT s.djdate, '2004', (SELECT kmdm FROM t01a08 WHERE bh = '2004'), 0.0, 0.0,"
+                    " s.je, s.n FROM temp.generated_document_sums s WHERE s.djtypebh = '1103'"
+                  : "") +
+           ") GROUP BY d, bh, kmdm";
+}
+
+// The generated documents of the days [?2, ?3) summed once each into
+// temp.generated_document_sums: the periodic accrual documents (type
+// '1001', no source document of their own) dated in them, and the periodic
+// commission documents (type '1103') of the salary months whose last day is
+// in them, which the wages count on that day, those whose lines are none
+// below zero (the wages payable take a line's sign). Answers each
+// "type:number" between commas in `numbers`, or "" when the day statements
+// are to read them through the views: when there are none, or when an
+// accrual document is on the tax or the wage account, whose
+// income-statement rows other arms of the balance legs read too.
+bool SumGeneratedDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std::string& numbers) {
+    numbers.clear();
+    DataSet summed;
+    if (!EmptyScratchTable(db, "generated_document_sums", "djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n") ||
+        !db.ExeSQL("INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n) "
+                   "SELECT h.djbh, h.djdate, h.djtypebh, h.kmdm, ifnull(h.ytdx, ''), ifnull(h.jsrdm, ''), "
+                   "total(l.a4), count(*) FROM t05a12 h JOIN t05a13 l ON l.djbh = h.djbh "
+                   "WHERE h.djdate >= ?2 AND h.djdate < ?3 AND h.djtypebh = '1001' AND ifnull(h.ywdjbh, '') = '' "
+                   "AND instr(h.djbh, ',') = 0 GROUP BY h.djbh",
+                   range) ||
+        !db.ExeSQL("INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, je, n) "
+                   "SELECT c.djbh, m.last, c.djtypebh, total(cl.a4), count(*) FROM "
+                   "(SELECT gzmonth || '-01' AS first, date(gzmonth || '-01', '+1 month', '-1 day') AS last "
+                   " FROM (SELECT DISTINCT gzmonth FROM t05a24)) m "
+                   "JOIN t05a21 c ON c.djdate >= m.first AND c.djdate <= m.last "
+                   "JOIN t05a22 cl ON cl.djbh = c.djbh "
+                   "WHERE m.last >= ?2 AND m.last < ?3 AND c.djtypebh = '1103' AND ifnull(c.ywdjbh, '') = '' "
+                   "AND instr(c.djbh, ',') = 0 GROUP BY c.djbh HAVING min(ifnull(cl.a4, 0)) >= 0",
+                   range) ||
+        db.ExeSQL(summed,
+                  "SELECT ',' || group_concat(djtypebh || ':' || djbh, ',') || ',' AS numbers, "
+                  "EXISTS (SELECT 1 FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm "
+                  "WHERE s.djtypebh = '1001' AND k.bh IN ('3004', '3002005')) AS elsewhere "
+                  "FROM temp.generated_document_sums") < 0)
+        return false;
+    if (!summed.isEmpty() && !summed.field("numbers").isNull() && summed.field("elsewhere").asInteger() == 0)
+        numbers = summed.field("numbers").asString();
+    return true;
+}
+
+// The accrual rows of the days [?2, ?3) (rows) with their sums; the
+// periodic accrual documents' rows come from their sums when `apart` (see
+// InsertPlDays).
+std::string AccrualDays(bool apart) {
+    return std::string(
+               "rows AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje, ytje, zfje"
+               " FROM EstimateExtract0511 WHERE djdate >= ?2 AND djdate < ?3") +
+           WithoutSummedDocuments(apart) +
+           (apart ? " UNION ALL SELECT s.djdate, s.djbh, s.djtypebh,"
+                    " (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = s.djtypebh), s.kmdm, s.ytdx, s.jsrdm,"
+                    " s.je, s.je, 0.0 FROM temp.generated_document_sums s WHERE s.djtypebh = '1001'"
+                  : "") +
+           "), " + kAccrualSums;
+}
+
+// Undistributed profit's leg of each day: the day's income and expense
+// totals just built (those valued at unit costs, or the others), summed
+// over again.
+bool InsertProfitLegs(TORVO_BaseDataModule& db, const Days& days, int costs) {
+    SqlParams params = days.params();
+    params.emplace_back(std::int64_t{costs});
+    return db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n, costs) "
+                     "SELECT djdate, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, "
+                     "total(CASE WHEN substr(bh, 1, 1) = '3' THEN je ELSE 0.0 END), "
+                     "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n), ?4 "
+                     "FROM pl_day_totals WHERE djdate >= ?2 AND djdate < ?3 AND costs = ?4 "
+                     "AND substr(bh, 1, 1) IN ('3', '4') GROUP BY djdate",
+                     params);
+}
+
+// The quantities of the sales lines of the days per day and product, sold
+// and returned, from which their cost legs are valued.
+bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
+    return db.ExeSQL("DELETE FROM sales_cost_quantities WHERE djdate >= ?2 AND djdate < ?3", days.params()) &&
+           db.ExeSQL("INSERT INTO sales_cost_quantities (djdate, spdm, sold, returned, sold_n, returned_n) "
+                     "SELECT substr(h.djdate, 1, 10), l.spdm, "
+                     "total(CASE WHEN h.djtypebh <> '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+                     "total(CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+                     "sum(h.djtypebh <> '203'), sum(h.djtypebh = '203') "
+                     "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh WHERE h.djtypebh IN ('201', '202', '203') "
+                     "AND h.djdate >= ?2 AND h.djdate < ?3 GROUP BY 1, l.spdm",
+                     days.params());
+}
+
+// The rows of the days valued at the products' unit costs, stored apart
+// (costs = 1) so that a cost run rebuilds only them: the cost of sales, the
+// stock the sales take and the returns bring back, and undistributed
+// profit's part of them, each product's quantities of a day at its unit
+// cost of the day's month.
+bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
+    // Each day's quantities at their unit costs, valued once for both the
+    // cost of sales and the stock; the month's unit costs apply to its own
+    // days only (the days before the openings' month that its rebuild takes
+    // have the unit costs of their own months, as the views value them: the
+    // cost run writes none before the openings').
+    SqlParams params = days.params();
+    params.emplace_back(UnitCostMonth(days.month));
+    return EmptyScratchTable(db, "cost_legs_of_days", "djdate, sold, returned, n") &&
+           db.ExeSQL("WITH " + std::string(kMonthCosts) +
+                         " INSERT INTO temp.cost_legs_of_days (djdate, sold, returned, n) "
+                         "SELECT q.djdate, total(q.sold * ifnull(c.cb, 0)), total(q.returned * ifnull(c.cb, 0)), "
+                         "sum(q.sold_n + q.returned_n) FROM sales_cost_quantities q JOIN month_costs c ON c.spdm = q.spdm "
+                     "WHERE q.djdate >= max(?2, ?1 || '-01') AND q.djdate < ?3 GROUP BY q.djdate",
+                     params) &&
+           db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n, costs) "
+                     "SELECT djdate, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), sold - returned, n, 1 "
+                     "FROM temp.cost_legs_of_days") &&
+           db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n, costs) "
+                     "SELECT djdate, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, returned, sold, n, 1 "
+                     "FROM temp.cost_legs_of_days") &&
+           db.ExeSQL("DELETE FROM temp.cost_legs_of_days") && InsertProfitLegs(db, days, 1);
+}
+
+// Deletes the ledger's day totals of the days (only those valued at unit
+// costs with `costsOnly`).
+bool DeleteLedgerDays(TORVO_BaseDataModule& db, const Days& days, bool costsOnly) {
+    const std::string cond = std::string(" WHERE djdate >= ?2 AND djdate < ?3") + (costsOnly ? " AND costs = 1" : "");
+    return db.ExeSQL("DELETE FROM pl_day_totals" + cond, days.params()) &&
+           db.ExeSQL("DELETE FROM bs_day_totals" + cond, days.params());
+}
+
+// A month's totals summed again from its day totals (only those valued at
+// unit costs with `costsOnly`). The openings' month sums the earlier days
+// it takes each under its own month, so that a period read from whole
+// months finds them where their dates are.
+bool SumMonth(TORVO_BaseDataModule& db, const std::string& month, bool costsOnly) {
+    const Days days = MonthDays(month);
+    const std::string only = costsOnly ? " AND costs = 1" : "";
+    const bool first = month == kFirstMonth;
+    const std::string months = first ? "months <= ?" : "months = ?";
+    const std::string key = first ? "substr(djdate, 1, 7)" : "?1", byMonth = first ? "1, " : "";
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE " + months + only, SqlParams{month}) &&
+           db.ExeSQL("DELETE FROM bs_month_totals WHERE " + months + only, SqlParams{month}) &&
+           db.ExeSQL("INSERT INTO pl_month_totals (months, bh, kmdm, je, n, costs) "
+                     "SELECT " + key + ", bh, kmdm, total(je), sum(n), costs FROM pl_day_totals "
+                     "WHERE djdate >= ?2 AND djdate < ?3" + only + " GROUP BY " + byMonth + "bh, kmdm, costs",
+                     days.params()) &&
+           db.ExeSQL("INSERT INTO bs_month_totals (months, bh, kmdm, qc, dr, cr, n, costs) "
+                     "SELECT " + key + ", bh, kmdm, total(qc), total(dr), total(cr), sum(n), costs FROM bs_day_totals "
+                     "WHERE djdate >= ?2 AND djdate < ?3" + only + " GROUP BY " + byMonth + "bh, kmdm, costs",
+                     days.params());
+}
+
+// A rebuilt month is left marked for every analysis family built from the
+// ledger rows (the others have marks of their own); a day only purchases
+// changed leaves the families that read none of them as they are.
+bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSide) {
+    // A family marked by day takes the day rebuilt (only the lines of
+    // generated documents when nothing else changed): the rest of its
+    // month is as it was.
+    const std::string day = days.oneDay() ? (days.linesOnly ? days.first + kLinesMark : days.first) : days.month;
+    std::string marks;
+    SqlParams params;
+    const auto add = [&](const char* family, const std::string& mark) {
+        marks += marks.empty() ? "SELECT ? AS family, ? AS mark" : " UNION ALL SELECT ?, ?";
+        params.insert(params.end(), {std::string(family), mark});
+    };
+    for (const TotalsFamily& family : TotalsFamilies()) {
+        if (!family.markedByLedger || (!salesSide && !family.readsPurchases)) continue;
+        add(family.name, family.marksDays ? day : days.month);
+        if (*family.companionMark) add(family.companionMark, days.month);
+    }
+    if (marks.empty()) return true;
+    params.emplace_back(days.month);
+    return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, f.mark FROM (" + marks +
+                         ") f WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
+                         "WHERE s.family = f.family AND s.months IN (?, f.mark))",
+                     params);
+}
+
+// Adds to `months` the months before the days' own month whose days the
+// ledger's day totals of `days` hold (the openings' month takes them).
+bool AddEarlierMonths(TORVO_BaseDataModule& db, const Days& days, std::set<std::string>& months) {
+    return db.ExeSQLRows("SELECT DISTINCT substr(djdate, 1, 7) FROM (SELECT djdate FROM pl_day_totals "
+                         "WHERE djdate >= ?1 AND djdate < ?2 UNION ALL SELECT djdate FROM bs_day_totals "
+                         "WHERE djdate >= ?1 AND djdate < ?2)",
+                         SqlParams{days.first, days.month + "-01"}, [&](sqlite3_stmt* row) {
+                             const std::string month(ColumnText(row, 0));
+                             if (IsMonth(month)) months.insert(month);
+                         });
+}
+
+// Each month before the days' own month that `months` held or the day
+// totals now hold, marked for the analyses as a rebuilt month.
+bool MarkEarlierMonths(TORVO_BaseDataModule& db, const Days& days, std::set<std::string>& months, bool salesSide) {
+    if (!AddEarlierMonths(db, days, months)) return false;
+    for (const std::string& month : months)
+        if (!MarkAnalysesStale(db, MonthDays(month), salesSide)) return false;
+    return true;
+}
+
+}  // namespace
+
+namespace totals_detail {
+
+// The ledger totals of the days rebuilt from the views (a day, or a whole
+// month), the month's totals summed again from its days, and the month left
+// marked for the analyses (without `salesSide`, only those purchases feed).
+// The openings' month takes the days before it too: each month of those
+// days, as they were and as they are, is left marked for the analyses as
+// well, which keep them under their own months.
+bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide) {
+    // Rows are selected by date range so the views' date indexes serve
+    // every arm; the upper bound is the next month's first day (the day
+    // followed by '~'), so a date carrying a time still counts in its day.
+    const SqlParams range = days.params();
+    const SqlParams bounds{days.first, days.next};
+    const bool earlierDays = days.first < days.month + "-01";
+    std::set<std::string> earlierMonths;
+    if (earlierDays && !AddEarlierMonths(db, days, earlierMonths)) return false;
+    std::string summed;
+    if (!DeleteLedgerDays(db, days, false) ||
+        !DeleteDays(db, "djdate >= ? AND djdate < ?", bounds) ||
+        !SumGeneratedDocuments(db, range, summed))
+        return false;
+    const bool apart = !summed.empty();
+    SqlParams withSummed = range;
+    if (apart) withSummed.emplace_back(summed);
+    return db.ExeSQL(InsertPlDays(apart), withSummed) && db.ExeSQL(InsertBsDays(apart), withSummed) &&
+           InsertProfitLegs(db, days, 0) && RebuildCostQuantities(db, days) && InsertCostLegs(db, days) &&
+           db.ExeSQL(std::string("WITH ") + kMoneyDays + " INSERT INTO money_day_totals "
+                     "(djdate, djtypebh, bh, kmdm, inc, dec, inc_low, dec_low, n) "
+                     "SELECT s.djdate, s.djtypebh, s.bh, s.kmdm, s.inc, s.dec, l.inc, l.dec, s.n FROM sums s "
+                     "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh "
+                     "AND l.kmdm IS s.kmdm",
+                     bounds) &&
+           db.ExeSQL("WITH " + AccrualDays(apart) + " INSERT INTO accrual_day_totals "
+                     "(djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc, yt, zf, qc_low, yt_low, zf_low) "
+                     "SELECT s.djdate, s.djbh, s.djtypebh, s.djname, s.kmdm, s.ytdx, s.jsrdm, s.qc, s.yt, s.zf, "
+                     "l.qc, l.yt, l.zf FROM sums s JOIN lows l ON l.djdate = s.djdate AND l.djbh IS s.djbh "
+                     "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
+                     "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
+                     withSummed) &&
+           SumMonth(db, days.month, false) && MarkAnalysesStale(db, days, salesSide) &&
+           (!earlierDays || MarkEarlierMonths(db, days, earlierMonths, salesSide));
+}
+
+// A month whose unit costs changed: only its rows valued at unit costs are
+// rebuilt, from the stored quantities. Of the analyses only the sales and
+// profit totals carry costs, marked by product when the costs were written.
+bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
+    const Days days = MonthDays(month);
+    return DeleteLedgerDays(db, days, true) && InsertCostLegs(db, days) && SumMonth(db, month, true);
+}
+
+}  // namespace totals_detail
+
+}  // namespace orvo

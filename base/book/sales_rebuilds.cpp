@@ -1,0 +1,284 @@
+// The sales family: the sales and pure-sales totals of a month per
+// customer, product and salesman with their costs, and what changed unit
+// costs alone move in them.
+#include "base/book/totals_internal.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/book/totals_families.h"
+#include "common/exact_sum.h"
+#include "data/row_values.h"
+
+namespace orvo {
+
+using namespace totals_detail;
+
+namespace {
+
+// The sales lines of the month [?2, ?3) and the pure-sales rows, as (src,
+// t, kh, sp, zy, sl, je, cm), cm the month 'yyyyMM' whose unit cost applies
+// (?4 the month's own).
+struct SalesTotals {
+    const char* table;
+    const char* kind;  // its name in uncosted_month_totals
+    const char* rows;
+};
+const SalesTotals kSalesTotals[] = {
+    {"sales_month_totals", "sales",
+     "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
+     "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
+     "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
+     "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3"},
+    {"pure_month_totals", "pure",
+     "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
+     "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3"},
+};
+
+// The rows of each entity ('khdm' the customer, 'spdm' the product, 'zydm'
+// the salesman), over `rows`.
+constexpr char kSalesKeyed[] =
+    "keyed AS MATERIALIZED (SELECT 'khdm' AS entity, src, t, kh AS code, sp, cm, sl, je FROM rows"
+    " UNION ALL SELECT 'spdm', src, t, sp, sp, cm, sl, je FROM rows"
+    " UNION ALL SELECT 'zydm', src, t, zy, sp, cm, sl, je FROM rows)";
+// The month's rows of a sales totals table whose product has no cost row of
+// the month they are stored under, into uncosted_month_totals (the rows of
+// the month there first deleted). `rows` is the statement of the month's
+// rows; `products`, when given, a condition on spdm (sp in the rows) that
+// narrows both to some products.
+bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const std::string& rows,
+                     const SqlParams& params, const std::string& products = "") {
+    // The table's name is ?5; values after it are the caller's.
+    SqlParams withKind = params;
+    if (withKind.size() < 5) withKind.resize(5);
+    withKind[4] = std::string(totals.kind);
+    return db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ?5 AND entity IN ('khdm', 'spdm', 'zydm') "
+                     "AND months = ?1" + (products.empty() ? "" : " AND spdm " + products),
+                     withKind) &&
+           db.ExeSQL("INSERT INTO uncosted_month_totals "
+                     "(totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
+                     "WITH " + std::string(kMonthCosts) + ", rows AS MATERIALIZED (SELECT * FROM (" + rows +
+                         ") r WHERE (r.cm IS NOT ?4 OR NOT EXISTS "
+                         "(SELECT 1 FROM month_costs c WHERE c.spdm = r.sp))" +
+                         (products.empty() ? "" : " AND r.sp " + products) + "), " + kSalesKeyed +
+                         " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "
+                         "GROUP BY entity, src, t, code, sp, cm",
+                     withKind);
+}
+
+// The month ?1 with its days [?2, ?3) and its unit costs' month ?4.
+SqlParams SalesMonth(const std::string& month) {
+    return {month, month + "-01", NextMonth(month) + "-01", UnitCostMonth(month)};
+}
+
+// A column of a row as a part of a group's key, as AppendValueKey gives
+// it, but a NOCASE column's text with its ASCII letters folded, as SQLite's
+// NOCASE compares them.
+void AppendGroupKey(sqlite3_stmt* row, int column, bool noCase, std::string& key) {
+    const std::size_t start = key.size();
+    AppendValueKey(row, column, key);
+    if (!noCase || sqlite3_column_type(row, column) != SQLITE_TEXT) return;
+    // The tag and the length come before the text.
+    for (std::size_t i = start + 1 + sizeof(std::uint32_t); i < key.size(); ++i)
+        if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
+}
+
+// One month's sales totals (or pure-sales totals) per customer, product
+// and salesman, grouped as the codes compare (without case), with what the
+// sums leave out (lows), and their cost: each (code, product, cost month)
+// group's quantity at the product's own unit cost of the month, the groups
+// of another cost month or without a cost row kept apart in
+// uncosted_month_totals. The month's lines are read once and grouped here:
+// grouping them in SQL sorted them five times over. Only the stored rows
+// that changed are written.
+bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, const std::string& month) {
+    const SqlParams params = SalesMonth(month);
+    const std::string costMonth = UnitCostMonth(month);
+    const bool pure = std::string(totals.kind) == "pure";
+
+    // The month's unit costs by product, as the products compare.
+    std::unordered_map<std::string, std::optional<double>> costs;
+    std::string key;
+    if (!db.ExeSQLRows("SELECT spdm, cb FROM t01a29 WHERE months = ?", SqlParams{costMonth}, [&](sqlite3_stmt* row) {
+            key.clear();
+            AppendGroupKey(row, 0, true, key);
+            costs[key] = sqlite3_column_type(row, 1) == SQLITE_NULL
+                             ? std::nullopt
+                             : std::optional<double>(sqlite3_column_double(row, 1));
+        }))
+        return false;
+
+    struct Group {
+        SqlValue entity, src, t, code;  // as the group's last row gives them
+        ExactSum sl, je;
+        std::int64_t n = 0;
+        std::vector<std::uint32_t> costGroups;
+    };
+    struct CostGroup {
+        SqlValue t, code, sp, cm;
+        ExactSum sl;
+        bool costed = false;  // the month's own cost month, and a cost row
+        double unitCost = 0;
+    };
+    struct Keyed {
+        std::uint32_t group;
+        double sl, je;
+    };
+    std::vector<Group> groups;
+    std::vector<CostGroup> costGroups;
+    std::vector<Keyed> keyed;
+    std::unordered_map<std::string, std::uint32_t> groupIds, costGroupIds;
+    std::string productKey;
+    static const char* const kEntities[] = {"khdm", "spdm", "zydm"};
+    // The rows are (src, t, kh, sp, zy, sl, je, cm); the pure-sales rows
+    // take their cost month from their own documents, not from ?4.
+    const SqlParams rowParams(params.begin(), params.begin() + (pure ? 3 : 4));
+    if (!db.ExeSQLRows(totals.rows, rowParams, [&](sqlite3_stmt* row) {
+            const double sl = sqlite3_column_double(row, 5), je = sqlite3_column_double(row, 6);
+            productKey.clear();
+            AppendGroupKey(row, 3, true, productKey);
+            for (int e = 0; e < 3; ++e) {
+                key.assign(1, static_cast<char>('0' + e));
+                AppendGroupKey(row, 0, false, key);
+                AppendGroupKey(row, 1, true, key);
+                AppendGroupKey(row, 2 + e, true, key);
+                auto [group, newGroup] = groupIds.try_emplace(key, static_cast<std::uint32_t>(groups.size()));
+                if (newGroup) groups.emplace_back();
+                Group& g = groups[group->second];
+                g.entity = std::string(kEntities[e]);
+                g.src = sqlValueOf(ColumnCell(row, 0));
+                g.t = sqlValueOf(ColumnCell(row, 1));
+                g.code = sqlValueOf(ColumnCell(row, 2 + e));
+                g.sl.add(sl);
+                g.je.add(je);
+                ++g.n;
+                keyed.push_back({group->second, sl, je});
+
+                key += productKey;
+                AppendGroupKey(row, 7, false, key);
+                auto [cost, newCost] = costGroupIds.try_emplace(key, static_cast<std::uint32_t>(costGroups.size()));
+                if (newCost) {
+                    costGroups.emplace_back();
+                    g.costGroups.push_back(cost->second);
+                    CostGroup& c = costGroups.back();
+                    const auto unit = costs.find(productKey);
+                    const bool ownMonth = sqlite3_column_type(row, 7) != SQLITE_NULL && ColumnText(row, 7) == costMonth;
+                    c.costed = ownMonth && sqlite3_column_type(row, 3) != SQLITE_NULL && unit != costs.end();
+                    c.unitCost = c.costed ? unit->second.value_or(0.0) : 0.0;
+                }
+                CostGroup& c = costGroups[cost->second];
+                c.t = sqlValueOf(ColumnCell(row, 1));
+                c.code = sqlValueOf(ColumnCell(row, 2 + e));
+                c.sp = sqlValueOf(ColumnCell(row, 3));
+                c.cm = sqlValueOf(ColumnCell(row, 7));
+                c.sl.add(sl);
+            }
+        }))
+        return false;
+
+    // What each group's sums leave out: its rows with its sum taken off.
+    std::vector<ExactSum> slLows(groups.size()), jeLows(groups.size());
+    for (const Keyed& k : keyed) {
+        slLows[k.group].add(k.sl);
+        jeLows[k.group].add(k.je);
+    }
+    std::vector<SqlParams> rows, uncosted;
+    rows.reserve(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        const double sl = g.sl.value(), je = g.je.value();
+        slLows[i].add(-sl);
+        jeLows[i].add(-je);
+        ExactSum cost, costLow;
+        for (const std::uint32_t id : g.costGroups) {
+            const CostGroup& c = costGroups[id];
+            const double quantity = c.sl.value();
+            cost.add(quantity * c.unitCost);
+            costLow.add(quantity * c.unitCost);
+            if (!c.costed)
+                uncosted.push_back({std::string(totals.kind), month, g.entity, g.src, c.t, c.code, c.sp, c.cm, quantity});
+        }
+        costLow.add(-cost.value());
+        SqlParams out{month, g.entity};
+        if (pure) out.push_back(g.src);
+        out.insert(out.end(), {g.t, g.code, sl, je, slLows[i].value(), jeLows[i].value(), g.n, cost.value(),
+                               costLow.value()});
+        rows.push_back(std::move(out));
+    }
+
+    std::vector<std::string> columns{"months", "entity"};
+    if (pure) columns.push_back("src");
+    columns.insert(columns.end(), {"djtypebh", "code", "sl", "je", "sl_low", "je_low", "n", "cb", "cb_low"});
+    // Every entity named, so the month's rows are found through the index
+    // led by the entity.
+    return ReplaceRows(db, totals.table, columns, "entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
+                       SqlParams{month}, rows) &&
+           ReplaceRows(db, "uncosted_month_totals",
+                       {"totals", "months", "entity", "src", "djtypebh", "code", "spdm", "cm", "sl"},
+                       "totals = ? AND entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
+                       SqlParams{std::string(totals.kind), month}, uncosted);
+}
+
+}  // namespace
+
+namespace totals_detail {
+
+bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
+    for (const SalesTotals& totals : kSalesTotals)
+        if (!RebuildSalesTotals(db, totals, month)) return false;
+    return true;
+}
+
+// Only what the unit costs of some products (cost_stale_products) move in a
+// month's sales and pure-sales totals: each code's cost moves by its rows'
+// quantities of those products times the change of their unit cost, from
+// the cost the totals were built with (kept with the mark) to the one of
+// now, and the quantities of those products left uncosted are written
+// again. Only the month's rows of those products are read.
+bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
+    // ?5 is the table's name in uncosted_month_totals, ?6 the family's.
+    SqlParams params = SalesMonth(month);
+    params.emplace_back(std::string());
+    params.emplace_back(FamilyOf(AnalysisTotals::Sales).name);
+    const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)";
+    for (const SalesTotals& totals : kSalesTotals) {
+        const bool pure = std::string(totals.kind) == "pure";
+        // The rows of the changed products, read once for both writes.
+        if (!EmptyScratchTable(db, "cost_moved_rows", "src, t, kh, sp, zy, sl, je, cm") ||
+            !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) SELECT * FROM (" +
+                           std::string(totals.rows) + ") r WHERE r.sp " + products,
+                       params) ||
+            !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products))
+            return false;
+        // Only the rows costed at the month's own unit costs carry a cost.
+        const std::string moved =
+            "moved AS MATERIALIZED (SELECT r.src, r.t, r.kh, r.sp, r.zy, "
+            "r.sl * (ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS d FROM temp.cost_moved_rows r "
+            "JOIN cost_stale_products p ON p.family = ?6 AND p.months = ?1 AND p.spdm = r.sp "
+            "LEFT JOIN t01a29 c ON c.spdm = r.sp AND c.months = ?4 WHERE r.cm IS ?4), "
+            "deltas AS MATERIALIZED (SELECT entity, src, t, code, total(d) AS d FROM ("
+            "SELECT 'khdm' AS entity, src, t, kh AS code, d FROM moved"
+            " UNION ALL SELECT 'spdm', src, t, sp, d FROM moved"
+            " UNION ALL SELECT 'zydm', src, t, zy, d FROM moved) GROUP BY entity, src, t, code)";
+        if (!db.ExeSQL("WITH " + moved + " UPDATE " + totals.table +
+                           " AS s SET cb = s.cb + c.d FROM deltas c "
+                           "WHERE s.entity IN ('khdm', 'spdm', 'zydm') AND s.months = ?1 AND s.entity = c.entity AND " +
+                           (pure ? "s.src = c.src" : "c.src = 'xs'") +
+                           " AND s.code IS c.code AND s.djtypebh IS c.t AND s.code IS c.code COLLATE BINARY "
+                           "AND s.djtypebh IS c.t COLLATE BINARY",
+                       params) ||
+            !db.ExeSQL("DELETE FROM temp.cost_moved_rows"))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace totals_detail
+
+}  // namespace orvo

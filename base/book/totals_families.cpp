@@ -1,0 +1,208 @@
+#include "base/book/totals_families.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/book/profit_totals.h"
+#include "base/book/totals_internal.h"
+
+namespace orvo {
+
+using namespace totals_detail;
+
+namespace {
+
+// A stored table's month: its key, or its date's.
+constexpr char kByMonth[] = "months";
+constexpr char kByDate[] = "substr(djdate, 1, 7)";
+
+// The profit analyses' stored tables, each keyed by month.
+std::vector<FamilyTable> ProfitTables() {
+    std::vector<FamilyTable> tables;
+    for (const profit::MonthTable& t : profit::kMonthTables) tables.push_back({t.table, kByMonth});
+    return tables;
+}
+
+// What the profit analyses' month is built from: the views of the fixed
+// columns, as the form of every row reads them, the vouchers of other
+// income and expenses with their allocations, and the documents the
+// taxes are read from with the unit costs.
+std::vector<const char*> ProfitSources() {
+    static const std::vector<std::pair<std::string, std::string>> fixed =
+        profit::FixedViews(profit::FormOf(profit::Entity::Salesman));
+    std::vector<const char*> sources;
+    for (const auto& [view, column] : fixed) sources.push_back(view.c_str());
+    for (const char* table : {"t05a06", "t05a07", "t05a01", "t05a02", "t05a03", "t03a01", "t03a02", "t03a08", "t03a09",
+                              "t02a01", "t02a02", "t01a29"})
+        sources.push_back(table);
+    return sources;
+}
+
+// The receivables' mark of a row: the month of its date (a date before
+// the openings' month marks that month) and its customer, as the movements
+// view gives them.
+std::string CustomerMonth(const std::string& date, const std::string& customer) {
+    return "max(substr(" + date + ", 1, 7), '" + kFirstMonth + "') AS m, ifnull(" + customer + ", '') AS khdm";
+}
+
+// The changes of the rows the movements view (ShouldCollection) reads,
+// each marking the month and customer of its movements as they were and as
+// they are.
+std::vector<MarkWatch> CustomerWatches() {
+    const auto watch = [](const char* table, std::vector<const char*> columns, const std::string& marks) {
+        return MarkWatch{.table = table, .events = kOnEvery, .columns = std::move(columns), .marks = marks,
+                         .markTable = kCustomerMarks, .group = "khdm"};
+    };
+    // The receipts a sale line, a sales return or an opening is taken into
+    // (its key is a receipt line's xsmxguid): they read its product and
+    // salesman.
+    const auto receiptsTaking = [](const char* key) {
+        return "SELECT " + CustomerMonth("h.djdate", "h.khdm") +
+               " FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = R." + key;
+    };
+    const std::string ownMonth = "SELECT " + CustomerMonth("R.djdate", "R.khdm");
+    return {
+        watch("t01a18", {"khdm", "djbh", "spdm", "zydm", "a4", "a5"},
+              "SELECT '" + std::string(kFirstMonth) + "' AS m, ifnull(R.khdm, '') AS khdm"),
+        watch("t01a18", {"jldm", "spdm", "zydm"}, receiptsTaking("jldm")),
+        // A sale's own month, and a return's refund month.
+        watch("t03a01", {"djdate", "djbh", "djtypebh", "khdm", "sfkdate", "spdm", "zydm", "a6", "kmdm"},
+              ownMonth + " UNION SELECT " + CustomerMonth("coalesce(nullif(R.sfkdate, ''), R.djdate)", "R.khdm")),
+        watch("t03a02", {"djbh", "spdm", "zydm", "a1", "a2"},
+              "SELECT " + CustomerMonth("h.djdate", "h.khdm") + " FROM t03a01 h WHERE h.djbh = R.djbh"),
+        watch("t03a02", {"mxguid", "spdm", "zydm"}, receiptsTaking("mxguid")),
+        watch("t03a04", {"djdate", "djbh", "khdm"}, ownMonth),
+        watch("t03a05", {"djbh", "xsmxguid", "a2", "a3"},
+              "SELECT " + CustomerMonth("h.djdate", "h.khdm") + " FROM t03a04 h WHERE h.djbh = R.djbh"),
+        watch("t03a07", {"djdate", "djbh", "djtypebh", "khdm", "spdm", "zydm", "a3"}, ownMonth),
+        watch("t03a07", {"mxguid", "spdm", "zydm"}, receiptsTaking("mxguid")),
+        // A return's refund counts while its money account exists.
+        watch("t01a08", {"kmdm"},
+              "SELECT DISTINCT " + CustomerMonth("coalesce(nullif(h.sfkdate, ''), h.djdate)", "h.khdm") +
+                  " FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = R.kmdm"),
+    };
+}
+
+}  // namespace
+
+const std::vector<TotalsFamily>& TotalsFamilies() {
+    using Db = TORVO_BaseDataModule;
+    using Month = const std::string&;
+    static const std::vector<TotalsFamily> families = {
+        {.id = AnalysisTotals::Receivables,
+         .name = "receivables",
+         .stored = {{"receivable_month_totals", kByMonth}},
+         .watches = CustomerWatches(),
+         .sources = {"ShouldCollection"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildReceivables(db, month, {}); },
+         .rebuildCustomers = RebuildReceivables,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Sales,
+         .name = "sales",
+         .stored = {{"sales_month_totals", kByMonth}, {"pure_month_totals", kByMonth},
+                    {"uncosted_month_totals", kByMonth}},
+         .sources = {"t03a01", "t03a02", "pure_sales_rows", "t01a29"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildSales(db, month); },
+         .rebuildCosts = RebuildSalesCosts,
+         .costed = {"sales_month_totals", "pure_month_totals"},
+         .markedByLedger = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Profit,
+         .name = "profit",
+         .stored = ProfitTables(),
+         .sources = ProfitSources(),
+         .rebuild = [](Db& db, Month month,
+                       Month) { return profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01"); },
+         .rebuildCosts =
+             [](Db& db, Month month) {
+                 return profit::RebuildMonthCosts(db, month, month + "-01", NextMonth(month) + "-01");
+             },
+         .costed = {"profit_month_totals"},
+         .markedByLedger = true,
+         .readsPurchases = true,
+         // The rate keys of a month (profit_rate_months) are marked apart
+         // from its other totals: a period's taxes read them for every
+         // month before its end, its totals only for its own months.
+         .companionMark = "profitrates"},
+        // The tax and salary ledgers keep every day before the openings'
+        // month under it: a month before it is rebuilt as the openings'.
+        {.id = AnalysisTotals::Tax,
+         .name = "tax",
+         .stored = {{"tax_month_totals", kByMonth}},
+         .sources = {"ReceiptInvoice0414"},
+         .rebuild =
+             [](Db& db, Month month, Month) {
+                 return RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "tax_month_totals",
+                                           "kpdwdm", "qcsj", "ReceiptInvoice0414");
+             },
+         .markedByLedger = true,
+         .readsPurchases = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Payroll,
+         .name = "payroll",
+         .stored = {{"payroll_month_totals", kByMonth}},
+         .sources = {"WageSearch0518"},
+         .rebuild =
+             [](Db& db, Month month, Month) {
+                 return RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "payroll_month_totals",
+                                           "zydm", "qcje", "WageSearch0518");
+             },
+         .markedByLedger = true,
+         .readsPurchases = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::BoxLots,
+         .name = "boxlots",
+         .stored = {{"box_lot_day_totals", kByDate}},
+         .watches = {{"t02a01", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},
+                     {"t02a02", kOnEvery, {"djbh", "a1"}, HeadMonths("t02a01", "djbh")},
+                     {"t03a01", kOnEvery, {"djdate", "djbh", "djtypebh", "ckkhdm"}, OwnMonth("djdate")},
+                     {"t03a02", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a01", "djbh")},
+                     {"t03a10", kOnEvery, {"djdate", "djbh", "djtypebh", "outckdm"}, OwnMonth("djdate")},
+                     {"t03a11", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a10", "djbh")},
+                     {"t03a12", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},
+                     {"t03a13", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a12", "djbh")}},
+         .sources = {"BoxLotPurchaseLines", "BoxLotTransferLines", "BoxLotSaleLines", "BoxLotAdjustmentLines"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildBoxLots(db, month); },
+         .readsPurchases = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Expenses,
+         .name = "expenses",
+         .stored = {{"expense_rows", kByDate}, {"expense_code_totals", kByMonth}},
+         .ownMarks = {{"expense_lines_stale", kByDate}},
+         .sources = {"GetFytj", "accrued_expense_rows", "commission_expense_rows"},
+         .rebuild = [](Db& db, Month, Month mark) { return RebuildExpenseMark(db, mark); },
+         .markedByLedger = true,
+         .readsPurchases = true,
+         .marksDays = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::Purchases,
+         .name = "purchases",
+         .stored = {{"purchase_month_totals", kByMonth}},
+         .watches = {{"t02a01", kOnEvery, {"djdate", "djbh", "djtypebh", "gysdm"}, OwnMonth("djdate")},
+                     {"t02a02", kOnEvery, {"djbh", "spdm", "a1", "a2"}, HeadMonths("t02a01", "djbh")}},
+         .sources = {"t02a01", "t02a02"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildPurchases(db, month); },
+         .readsPurchases = true,
+         .caughtUpByCostThread = true},
+        {.id = AnalysisTotals::StatementDays,
+         .name = "statementdays",
+         .stored = {{"receivable_statement_days", kByDate}},
+         .watches = CustomerWatches(),
+         .sources = {"ShouldCollection"},
+         .rebuild = [](Db& db, Month month, Month) { return RebuildStatementDays(db, month, {}); },
+         .rebuildCustomers = RebuildStatementDays,
+         .caughtUpByCostThread = true},
+    };
+    return families;
+}
+
+const TotalsFamily& FamilyOf(AnalysisTotals id) {
+    for (const TotalsFamily& family : TotalsFamilies())
+        if (family.id == id) return family;
+    throw std::logic_error("a family of stored totals without its entry");
+}
+
+}  // namespace orvo

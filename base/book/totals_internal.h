@@ -1,0 +1,80 @@
+// What the files of the stored totals share among themselves and no reader
+// needs: the marks' month keys, the row matcher's parts, the ledger's
+// rebuild of a stretch of days and each family's rebuilds (their table,
+// totals_families.cpp, and the refreshes call them). Readers include
+// month_totals.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/book/month_totals.h"
+#include "base/book/months.h"
+#include "common/json.h"
+
+struct sqlite3_stmt;
+
+namespace orvo::totals_detail {
+
+inline constexpr char kFirstMonth[] = "1900-01";  // the openings' month
+
+// The mark of a day whose change is lines of generated documents alone.
+inline constexpr char kLinesMark = '+';
+inline bool IsLinesMark(const std::string& mark) {
+    return mark.size() == 11 && mark.back() == kLinesMark && IsDay(mark.substr(0, 10));
+}
+
+// The month's own unit costs (?4), read once by month: a scratch index of
+// them by product answers the many look-ups of a month's rows several
+// times faster than the whole cost table by product and month.
+inline constexpr char kMonthCosts[] = "month_costs AS MATERIALIZED (SELECT spdm, cb FROM t01a29 WHERE months = ?4)";
+
+// The row matcher's parts (row_matcher.cpp), which the expense rows'
+// rebuild matches its rows with.
+void RowValueKey(sqlite3_stmt* row, int firstColumn, int count, std::string& key);
+// Stored rows by their values (the key above), each value's rowids.
+using RowsByValue = std::unordered_map<std::string, std::vector<std::int64_t>>;
+bool ReadRowsByValue(TORVO_BaseDataModule& db, const std::string& stored, const SqlParams& params, int count,
+                     RowsByValue& kept);
+Json LeftOverRowids(const RowsByValue& kept);
+std::string InsertRowStatement(const std::string& table, const std::vector<std::string>& columns);
+
+// The ledger's days (ledger_totals.cpp).
+std::string FirstRebuiltDay(const std::string& month);
+bool DeleteDays(TORVO_BaseDataModule& db, const std::string& where, const SqlParams& params);
+
+// A stretch of days the ledger totals are rebuilt for: a whole month, or
+// one day (every time of it). ?1 is the month, [?2, ?3) the days.
+struct Days {
+    std::string month, first, next;
+    // A day whose change is lines of generated documents alone: the
+    // expense rows take again only those lines (expense_lines_stale).
+    bool linesOnly = false;
+    SqlParams params() const { return {month, first, next}; }
+    bool oneDay() const { return !next.empty() && next.back() == '~'; }
+};
+inline Days MonthDays(const std::string& month) { return {month, FirstRebuiltDay(month), NextMonth(month) + "-01"}; }
+inline Days OneDay(const std::string& day, bool linesOnly = false) {
+    return {day.substr(0, 7), day, day + "~", linesOnly};
+}
+
+bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide = true);
+bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month);
+
+// Each family's rebuilds (expense_rebuilds.cpp, family_rebuilds.cpp,
+// sales_rebuilds.cpp).
+bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark);
+bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month,
+                        const std::vector<std::string>& customers);
+bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month,
+                          const std::vector<std::string>& customers);
+bool RebuildLedgerMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& table,
+                        const std::string& key, const std::string& amount, const std::string& rows);
+bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month);
+bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month);
+bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month);
+bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month);
+
+}  // namespace orvo::totals_detail
