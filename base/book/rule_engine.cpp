@@ -1014,13 +1014,23 @@ bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
     return RunDueRules(UseDataModule(dbp), type, MoneyPrecision(), sources);
 }
 
-bool CatchUpPeriodicRules(TORVO_BaseDataModule& db) {
-    // The settings loaded from this connection: the window thread's copy
-    // is not this thread's to read.
-    const int precision = PrecisionOf(TSysConfig(db).MoneyFormatStr());
+namespace {
+
+// Both kinds' due rules, accruals first, sharing the period's source lines.
+bool RunBothKinds(TORVO_BaseDataModule& db, int precision) {
     SourceMemo sources;
     const bool accruals = RunDueRules(db, "1", precision, sources);
     return RunDueRules(db, "2", precision, sources) && accruals;
+}
+
+}  // namespace
+
+bool ExeAllYTGZBothKinds(TORVO_BaseDataModule* dbp) { return RunBothKinds(UseDataModule(dbp), MoneyPrecision()); }
+
+bool CatchUpPeriodicRules(TORVO_BaseDataModule& db) {
+    // The settings loaded from this connection: the window thread's copy
+    // is not this thread's to read.
+    return RunBothKinds(db, PrecisionOf(TSysConfig(db).MoneyFormatStr()));
 }
 
 bool ExeYTByGZ(const std::string& gzguid, const std::string& type, TORVO_BaseDataModule* dbp) {

@@ -48,6 +48,11 @@ namespace orvo {
 // and commission figures call it first. Nothing due: no transaction at all.
 bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* db = nullptr);
 
+// ExeAllYTGZ of both kinds, accruals first, reading a period's source lines
+// once for both: for a reader of accrual and commission figures alike.
+// False when either kind failed (logged).
+bool ExeAllYTGZBothKinds(TORVO_BaseDataModule* db = nullptr);
+
 // ExeAllYTGZ of both kinds on `db`, the money precision read from the book
 // rather than from the window thread's settings: for the cost thread, which
 // catches the rules up after a save so that the next report finds them run.

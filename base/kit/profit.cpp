@@ -482,8 +482,7 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
         TORVO_BaseDataModule& db = owner.db();
         // The generated accrual and commission documents are brought up to
         // date before any amount is read; their answers do not matter here.
-        ExeAllYTGZ("1", &db);
-        ExeAllYTGZ("2", &db);
+        ExeAllYTGZBothKinds(&db);
 
         const Filters filters = RequestFilters(request);
         const bool filtered = !request.S("khdm").empty() || !request.S("spdm").empty() || !request.S("zydm").empty();

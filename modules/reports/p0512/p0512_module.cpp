@@ -207,8 +207,7 @@ public:
             }
             // The generated accrual and commission documents are brought up
             // to date before any balance is read.
-            ExeAllYTGZ("1", &db());
-            ExeAllYTGZ("2", &db());
+            ExeAllYTGZBothKinds(&db());
             Json reply = Reply(0, msg::kGot);
             const SheetSums sums(db(), end);
             for (const auto& section : Sections()) {

@@ -363,8 +363,7 @@ public:
     std::string GetList(const std::string& json) override {
         // The generated accrual and commission documents are brought up to
         // date first; their answers do not matter here.
-        ExeAllYTGZ("1", &db());
-        ExeAllYTGZ("2", &db());
+        ExeAllYTGZBothKinds(&db());
         const ActionFrame frame{.badInput = StatementFailure(msg::kBadInput),
                                 .failure = StatementFailure(analysis::kSqlFailed)};
         return RunAction(json, frame, [&](const Json& request) {
