@@ -357,7 +357,36 @@ bool TORVO_BaseDataModule::bringForward(BookVersion found) {
         refusal_ = error + "；升级前的账簿保存在 " + kept.string();
         return false;
     }
+    compactIfMostlyFree();
     return true;
+}
+
+// Steps that rebuild or drop large tables leave their pages free in the
+// file, which then keeps its old size for good (and every backup copies
+// it). While the book is held alone after an upgrade, a VACUUM gives them
+// back. It is all or nothing: a failure (a full disk, a kill) leaves the
+// upgraded book as it was, which is only noted.
+void TORVO_BaseDataModule::compactIfMostlyFree() {
+    sqlite3_stmt* st = nullptr;
+    std::int64_t freePages = 0, pages = 0, pageSize = 0;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT freelist_count, page_count, page_size FROM pragma_freelist_count(), "
+                           "pragma_page_count(), pragma_page_size()",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        freePages = sqlite3_column_int64(st, 0);
+        pages = sqlite3_column_int64(st, 1);
+        pageSize = sqlite3_column_int64(st, 2);
+    }
+    sqlite3_finalize(st);
+    const auto freeBytes = static_cast<std::uint64_t>(freePages * pageSize);
+    if (freePages * 4 < pages || freeBytes < kCompactAtFreeBytes) return;
+    if (progress_) progress_(BookProgress{BookProgress::Stage::Compact, 0, freeBytes, {}});
+    std::string why;
+    // The log holds every page the VACUUM rewrote: it is copied back and
+    // emptied at once rather than left at the book's size.
+    if (!execPlain("VACUUM", &why) || !execPlain("PRAGMA wal_checkpoint(TRUNCATE)", &why))
+        TLog::Warn("升级后的账簿未能整理：" + why);
 }
 
 namespace {
@@ -379,6 +408,8 @@ std::string BookProgressText(const BookProgress& progress) {
         case BookProgress::Stage::Step:
             return "升级账簿：第 " + std::to_string(progress.done) + "/" + std::to_string(progress.total) + " 步 " +
                    progress.step;
+        case BookProgress::Stage::Compact:
+            return "整理升级后的账簿：收回 " + megabytes(progress.total) + " 空闲空间";
         case BookProgress::Stage::Finished:
             return "账簿升级结束";
     }

@@ -107,15 +107,19 @@ enum class BookCheck { Version, None };
 // compression, each in bytes of the book's size, then each upgrade step as
 // it begins, and Finished once it is over, brought forward or not.
 struct BookProgress {
-    enum class Stage { Copy, Compress, Step, Finished };
+    enum class Stage { Copy, Compress, Step, Compact, Finished };
     Stage stage = Stage::Copy;
     // Copy, Compress: bytes done and the book's size. Step: the step's
     // number among those applied (from 1) and how many are applied.
+    // Compact: 0 and the free bytes given back to the disk.
     std::uint64_t done = 0;
     std::uint64_t total = 0;
     std::string step;  // Step: the step's file name
 };
 using BookProgressReport = std::function<void(const BookProgress&)>;
+// The free space below which an upgraded book is not compacted, whatever
+// its share of the file.
+inline constexpr std::uint64_t kCompactAtFreeBytes = 64ull << 20;
 // One line saying what a report shows, as the window and orvo-call show it.
 std::string BookProgressText(const BookProgress& progress);
 
@@ -331,6 +335,9 @@ private:
                                      const BookProgressReport& progress = {});
     // Whether the book is too large for the backup file's format.
     bool tooLargeToCompress();
+    // After an upgrade: gives the book's free pages back to the disk when
+    // they are a quarter of the file or more (and kCompactAtFreeBytes).
+    void compactIfMostlyFree();
 };
 
 }  // namespace orvo

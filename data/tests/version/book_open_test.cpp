@@ -288,5 +288,46 @@ TEST_F(BookOpening, TheProgressHearsTheBackupsBytesAndEveryStepInOrder) {
     EXPECT_EQ(lastOf(Stage::Step).step, step(2, "").name);
 }
 
+// Steps that drop a large table leave its pages free in the file: once
+// the steps are done and they make a quarter of it or more, the book is
+// compacted (the progress says how much it gives back), keeps its rows, and
+// its log is emptied. A book with little free space is left as it is (the
+// progress test above hears no compaction).
+TEST_F(BookOpening, AnUpgradeThatLeavesMostOfTheFileFreeGivesItBack) {
+    placeFirstVersionBook();
+    std::string products;
+    {
+        Raw raw(book());
+        products = raw.value("select count(*) || '/' || total(length(spdm)) from t01a03");
+    }
+    SetTestUpgradeSteps({step(0,
+                              "create table test_filler (b blob);\n"
+                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                              "insert into test_filler select randomblob(4000) from n;\n"),
+                         step(1, "drop table test_filler;\n")});
+    std::vector<BookProgress> heard;
+    const auto record = [&heard](const BookProgress& p) { heard.push_back(p); };
+    {
+        TORVO_BaseDataModule db(book(), BookCheck::Version, record);
+        ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    }
+    using Stage = BookProgress::Stage;
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[heard.size() - 2].stage, Stage::Compact);
+    EXPECT_EQ(heard.back().stage, Stage::Finished);
+    const std::uint64_t freed = heard[heard.size() - 2].total;
+    EXPECT_GE(freed, kCompactAtFreeBytes);
+    EXPECT_EQ(BookProgressText(heard[heard.size() - 2]).rfind("整理升级后的账簿：收回 ", 0), 0u);
+
+    Raw raw(book());
+    EXPECT_EQ(raw.value("select freelist_count from pragma_freelist_count()"), "0");
+    EXPECT_LT(fs::file_size(book()), freed) << "the file shrank by what was free";
+    EXPECT_EQ(raw.value("select count(*) || '/' || total(length(spdm)) from t01a03"), products);
+    EXPECT_EQ(raw.value("select count(*) from sqlite_master where name = 'test_filler'"), "0");
+    std::error_code ec;
+    const auto log = fs::file_size(fs::path(book().string() + "-wal"), ec);
+    EXPECT_TRUE(ec || log == 0) << "the log was left at " << log << " bytes";
+}
+
 }  // namespace
 }  // namespace orvo
