@@ -22,13 +22,19 @@ namespace {
 constexpr RatioRule kTrendRule{.zeroGivesOne = true, .absoluteBase = true};
 constexpr RatioRule kYearRule{.zeroGivesOne = false, .absoluteBase = true};
 
-// The rows of the stored monthly totals (entity, src, djtypebh, code,
-// months, sl, je, sl_low, je_low) that the lines of the days [?, ?) would
-// give, one per line: the last month of a period read from its lines while
-// its stored totals wait for their rebuild (after a save of today).
+// The columns of the stored monthly totals a trend reads.
+std::string TotalsColumns(RowSource source) {
+    return source == RowSource::Sales ? "entity, djtypebh, code, months, sl, je, sl_low, je_low"
+                                      : "entity, src, djtypebh, code, months, sl, je, sl_low, je_low";
+}
+
+// The rows of the stored monthly totals (their TotalsColumns) that the
+// lines of the days [?, ?) would give, one per line: the last month of a
+// period read from its lines while its stored totals wait for their
+// rebuild (after a save of today).
 std::string LinesAsTotals(RowSource source, Entity entity) {
     if (source == RowSource::Sales)
-        return std::string("SELECT ? AS entity, 'xs' AS src, a.djtypebh, ") +
+        return std::string("SELECT ? AS entity, a.djtypebh, ") +
                (entity == Entity::Customer ? "a.khdm" : entity == Entity::Product ? "b.spdm" : "b.zydm") +
                " AS code, substr(a.djdate, 1, 7) AS months, ifnull(b.a1, 0) AS sl, "
                "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low "
@@ -79,7 +85,7 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
     if (!StoredMonthCurrent(db, AnalysisTotals::Sales, lastStored)) {
         params = {lastStored, std::string(byCustomer ? "khdm" : byProduct ? "spdm" : "zydm"), lastStored + "-01",
                   NextMonth(lastStored) + "-01"};
-        table = "(SELECT entity, src, djtypebh, code, months, sl, je, sl_low, je_low FROM " + table +
+        table = "(SELECT " + TotalsColumns(source) + " FROM " + table +
                 " WHERE months < ? UNION ALL " + LinesAsTotals(source, entity) + ")";
         lastStored = PreviousMonth(lastStored);
     }
