@@ -1,4 +1,4 @@
--- The book's layout at version 30, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 31, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -259,6 +259,14 @@ CREATE TABLE receivable_statement_days (
     chg_low  REAL NOT NULL,
     PRIMARY KEY (khdm, djdate)
 ) WITHOUT ROWID;
+
+CREATE TABLE receivable_year_totals (
+    months   TEXT NOT NULL,
+    khdm     TEXT NOT NULL,
+    chg      REAL NOT NULL,
+    chg_low  REAL NOT NULL,
+    n        INTEGER NOT NULL
+);
 
 CREATE TABLE renumbered_documents (
     djbh  TEXT NOT NULL PRIMARY KEY
@@ -1472,6 +1480,8 @@ CREATE INDEX receivable_month_totals_khdm ON receivable_month_totals (khdm, mont
 CREATE INDEX receivable_month_totals_months ON receivable_month_totals (months);
 
 CREATE INDEX receivable_statement_days_djdate ON receivable_statement_days (djdate);
+
+CREATE INDEX receivable_year_totals_khdm ON receivable_year_totals (khdm, months);
 
 CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate, spdm);
 

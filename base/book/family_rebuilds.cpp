@@ -30,17 +30,41 @@ SqlParams WithCustomers(SqlParams params, const std::vector<std::string>& custom
     return params;
 }
 
+// The receivable sums of the year of `month` per customer (of every
+// customer, or only of `customers`) from its stored months, under the
+// year's December: every value of chg and chg_low summed, with what that
+// sum leaves out, and the count of movements. The openings' month holds
+// every earlier day under the months of their dates: its rebuild writes
+// every year up to its own. Only the rows that changed are written.
+bool RebuildReceivableYears(TORVO_BaseDataModule& db, const std::string& month,
+                            const std::vector<std::string>& customers) {
+    const SqlParams years = WithCustomers(
+        {month == kFirstMonth ? std::string() : month.substr(0, 4) + "-01", month.substr(0, 4) + "-12"}, customers);
+    const std::string rows = "FROM receivable_month_totals WHERE months >= ?1 AND months <= ?2" +
+                             AmongCustomers("khdm", customers, 3);
+    return ReplaceRowsBySelect(
+        db, "receivable_year_totals", {"months", "khdm", "chg", "chg_low", "n"},
+        "months >= ?1 AND months <= ?2" + AmongCustomers("khdm", customers, 3), years,
+        "WITH parts AS MATERIALIZED (SELECT substr(months, 1, 4) || '-12' AS y, khdm, chg AS x, n " + rows +
+            " UNION ALL SELECT substr(months, 1, 4) || '-12', khdm, chg_low, 0 " + rows + "), "
+            "sums AS MATERIALIZED (SELECT y, khdm, total(x) AS chg, sum(n) AS n FROM parts GROUP BY y, khdm), "
+            "lows AS (SELECT y, khdm, total(x) AS chg FROM ("
+            " SELECT y, khdm, x FROM parts UNION ALL SELECT y, khdm, -chg FROM sums) GROUP BY y, khdm) "
+            "SELECT s.y, s.khdm, s.chg, l.chg, s.n FROM sums s JOIN lows l ON l.y = s.y AND l.khdm = s.khdm",
+        years);
+}
+
 }  // namespace
 
 namespace totals_detail {
 
 // One month's receivable totals per customer from the movements view, with
 // what the sums leave out (lows): of every customer, or only of
-// `customers`, whose rows alone are read and replaced. The openings' month
-// also takes every earlier day: the openings are dated before it, and a
-// movement dated before it marks it. Only the customers whose row changed
-// are written: a sale changes one customer's row of a month that has one
-// for each.
+// `customers`, whose rows alone are read and replaced, and then the sums of
+// their year. The openings' month also takes every earlier day: the
+// openings are dated before it, and a movement dated before it marks it.
+// Only the customers whose row changed are written: a sale changes one
+// customer's row of a month that has one for each.
 bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month,
                         const std::vector<std::string>& customers) {
     const bool first = month == kFirstMonth;
@@ -66,7 +90,8 @@ bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month,
                " UNION ALL SELECT months, khdm, -chg, -xs, -th, -yh, -hk, -zj, -js FROM sums) GROUP BY months, khdm) "
                "SELECT s.months, s.khdm, s.chg, s.xs, s.th, s.yh, s.hk, s.zj, s.js, l.chg, l.xs, l.th, l.yh, l.hk, "
                "l.zj, l.js, s.n FROM sums s JOIN lows l ON l.months = s.months AND l.khdm = s.khdm",
-               days);
+               days) &&
+           RebuildReceivableYears(db, month, customers);
 }
 
 // One month of the customer statement's rows per customer and date: how

@@ -64,6 +64,14 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family);
 bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& firstMonth,
                            const std::string& lastMonth);
 
+// Whether a family's stored month 'yyyy-mm' is up to date as it stands:
+// nothing of the family's marks (of the month or its days, of its unit
+// costs or of its customers), nor for a family the ledger marks a mark of
+// the ledger, falls in it. A reader that would otherwise read some days of
+// a month from the documents rather than wait for its rebuild reads the
+// stored month when it is. False also when a statement fails.
+bool StoredMonthCurrent(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month);
+
 // Brings up to date what changed unit costs alone moved: the ledger's cost
 // legs and the sales and profit totals' costs of the months marked for
 // nothing else (a month with other marks is left to its readers, whose

@@ -94,7 +94,8 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
     static const std::vector<TotalsFamily> families = {
         {.id = AnalysisTotals::Receivables,
          .name = "receivables",
-         .stored = {{"receivable_month_totals", kByMonth}},
+         // Each customer's years under their December: the openings.
+         .stored = {{"receivable_month_totals", kByMonth}, {"receivable_year_totals", kByMonth}},
          .watches = CustomerWatches(),
          .sources = {"ShouldCollection"},
          .rebuild = [](Db& db, Month month, Month) { return RebuildReceivables(db, month, {}); },

@@ -356,6 +356,19 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
                            });
 }
 
+bool StoredMonthCurrent(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month) {
+    const TotalsFamily& totals = FamilyOf(family);
+    std::string marked = "EXISTS (SELECT 1 FROM analysis_totals_stale WHERE family = ?1 AND months >= ?2 "
+                         "AND months < ?2 || '~')";
+    if (totals.carriesCosts())
+        marked += " OR EXISTS (SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2)";
+    if (totals.marksCustomers())
+        marked += std::string(" OR EXISTS (SELECT 1 FROM ") + kCustomerMarks + " WHERE family = ?1 AND months = ?2)";
+    if (totals.markedByLedger) marked += " OR " + LedgerMarkedIn("?2", "?2");
+    DataSet current;
+    return db.ExeSQL(current, "SELECT 1 WHERE NOT (" + marked + ")", SqlParams{std::string(totals.name), month}) == 1;
+}
+
 bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goOn) {
     // A month with a day or document of the ledger still marked is left to
     // the readers: the ledger's rebuild of those days comes first, and it

@@ -119,6 +119,7 @@ struct StatSource {
     const char* returns;   // over a stored row t: a return, counted negative when counted at all
     bool withReturns;      // whether the request counts returns
     std::string rows;      // the select of the rows: code (an entity column), month, spdm, sl, je
+    const char* after;     // a row of the documents dated in (?1, ?2), of any type the totals hold
 };
 
 StatSource SourceOf(const Json& request, StatRows rows, const std::string& entity) {
@@ -129,18 +130,36 @@ StatSource SourceOf(const Json& request, StatRows rows, const std::string& entit
                 ReturnsByBhth(request),
                 "SELECT " + column + " AS code, strftime('%Y%m', a.djdate) AS month, b.spdm AS spdm, " +
                     kSalesQuantity + " AS sl, " + kSalesAmount +
-                    " AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh"};
+                    " AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh",
+                "SELECT 1 FROM t03a01 WHERE djdate > ?1 AND djdate < ?2 AND djtypebh IN ('201', '202', '203')"};
     }
     return {"pure_month_totals", "pure", "(t.src = 'lx' OR t.djtypebh = '201')", "t.src = 'xs' AND t.djtypebh = '203'",
             ReturnsBySfth(request),
             "SELECT p." + entity + " AS code, p.month, p.spdm, " + kPureQuantity + " AS sl, " + kPureAmount +
-                " AS je FROM pure_sales_rows p"};
+                " AS je FROM pure_sales_rows p",
+            "SELECT 1 FROM t03a01 WHERE djdate > ?1 AND djdate < ?2 AND djtypebh IN ('201', '203') "
+            "UNION ALL SELECT 1 FROM t03a09 WHERE psdate > ?1 AND psdate < ?2 AND lx = '0'"};
+}
+
+// The period's end, or the end of its last month when the stored month
+// can stand for the period's days of it: nothing of the month lies after
+// the period (a period that ends today) and the month's stored totals are
+// up to date, so that reading them waits on no rebuild. Its days read from
+// the documents would cost each group a look-up of its unit cost.
+std::string StoredEnd(TORVO_BaseDataModule& db, const StatSource& source, const std::string& last) {
+    const std::string month = last.substr(0, 7), monthEnd = LastDay(month);
+    if (last >= monthEnd || !StoredMonthCurrent(db, AnalysisTotals::Sales, month)) return last;
+    DataSet after;
+    const int found =
+        db.ExeSQL(after, std::string(source.after) + " LIMIT 1", SqlParams{last, NextMonth(month) + "-01"});
+    if (found < 0) throw StatementFailed();
+    return found == 0 ? monthEnd : last;
 }
 
 }  // namespace
 
-std::string CostedSumsSql(const Json& request, const Period& period, StatRows rows, const std::string& entity,
-                          SqlParams& params, std::vector<TotalsRead>& reads) {
+std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const Period& period, StatRows rows,
+                          const std::string& entity, SqlParams& params, std::vector<TotalsRead>& reads) {
     const StatSource source = SourceOf(request, rows, entity);
     // The rows of some days, grouped per (code, month, product) and costed.
     const auto days = [&](const Period& range) {
@@ -160,7 +179,7 @@ std::string CostedSumsSql(const Json& request, const Period& period, StatRows ro
         if (entity != other && !request.S(other).empty()) otherFilter = true;
     if (otherFilter) return head + days(period) + tail;
 
-    const MonthSplit split = SplitByMonths(period.first, period.last);
+    const MonthSplit split = SplitByMonths(period.first, StoredEnd(db, source, period.last));
     reads.push_back(FamilyTotals(AnalysisTotals::Sales, split.firstMonth, split.lastMonth));
     // The stored rows t of the entity, of the whole months, under the
     // request's filter on the entity itself. The totals are read per code

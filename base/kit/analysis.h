@@ -150,9 +150,11 @@ enum class StatRows { Sales, Pure };
 // with rows. Ordered by code. Without a filter on another entity the whole
 // months of the period come from the stored monthly totals (appended to
 // `reads`: the statement runs through ReadStoredTotals), and only the days
-// at either end from the rows.
-std::string CostedSumsSql(const Json& request, const Period& period, StatRows rows, const std::string& entity,
-                          SqlParams& params, std::vector<TotalsRead>& reads);
+// at either end from the rows; the period's last month also whole when
+// nothing of it lies after the period and its stored totals are up to
+// date.
+std::string CostedSumsSql(TORVO_BaseDataModule& db, const Json& request, const Period& period, StatRows rows,
+                          const std::string& entity, SqlParams& params, std::vector<TotalsRead>& reads);
 
 // ---- the customer tree ----
 

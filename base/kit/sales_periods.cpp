@@ -22,12 +22,38 @@ namespace {
 constexpr RatioRule kTrendRule{.zeroGivesOne = true, .absoluteBase = true};
 constexpr RatioRule kYearRule{.zeroGivesOne = false, .absoluteBase = true};
 
+// The columns of the stored monthly totals a trend reads.
+std::string TotalsColumns(RowSource source) {
+    return source == RowSource::Sales ? "entity, djtypebh, code, months, sl, je, sl_low, je_low"
+                                      : "entity, src, djtypebh, code, months, sl, je, sl_low, je_low";
+}
+
+// The rows of the stored monthly totals (their TotalsColumns) that the
+// lines of the days [?, ?) would give, one per line: the last month of a
+// period read from its lines while its stored totals wait for their
+// rebuild (after a save of today).
+std::string LinesAsTotals(RowSource source, Entity entity) {
+    if (source == RowSource::Sales)
+        return std::string("SELECT ? AS entity, a.djtypebh, ") +
+               (entity == Entity::Customer ? "a.khdm" : entity == Entity::Product ? "b.spdm" : "b.zydm") +
+               " AS code, substr(a.djdate, 1, 7) AS months, ifnull(b.a1, 0) AS sl, "
+               "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low "
+               "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
+               "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ? AND a.djdate < ?";
+    return std::string("SELECT ? AS entity, src, djtypebh, ") +
+           (entity == Entity::Customer ? "khdm" : entity == Entity::Product ? "spdm" : "zydm") +
+           " AS code, substr(djdate, 1, 7) AS months, ifnull(a1, 0) AS sl, ifnull(a1, 0) * ifnull(a2, 0) AS je, "
+           "0.0 AS sl_low, 0.0 AS je_low FROM pure_sales_rows WHERE djdate >= ? AND djdate < ?";
+}
+
 // The sales or pure sales of whole months from their stored monthly totals
 // per entity, when the request filters by nothing but the entity itself (a
 // customer also by its category): the stored sums and what they leave out,
-// signed as the rows are.
-std::optional<PeriodSource> TotalsOf(RowSource source, Entity entity, const Json& request, const std::string& first,
-                                     const std::string& last) {
+// signed as the rows are. The period's last month, when its stored totals
+// are not up to date, is read from its lines instead: a read at once after
+// a save of today then waits on no rebuild of the month.
+std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, const Json& request,
+                                     const std::string& first, const std::string& last) {
     const bool byCustomer = entity == Entity::Customer, byProduct = entity == Entity::Product,
                bySalesman = entity == Entity::Salesman;
     if ((!byCustomer && !request.S("khdm").empty()) || (!byProduct && !request.S("spdm").empty()) ||
@@ -49,13 +75,23 @@ std::optional<PeriodSource> TotalsOf(RowSource source, Entity entity, const Json
     AddEntityFilters(filters, request,
                      {.customer = byCustomer ? "t.code" : "", .product = byProduct ? "t.code" : "",
                       .salesman = bySalesman ? "t.code" : ""});
-    const std::string table = pure ? "pure_month_totals" : "sales_month_totals";
     const std::string returned = pure ? "t.src = 'xs' AND t.djtypebh = '203'" : "t.djtypebh = '203'";
     const auto signedBy = [&](const char* column) {
         return "(CASE WHEN " + returned + " THEN -t." + column + " ELSE t." + column + " END)";
     };
+    std::string table = pure ? "pure_month_totals" : "sales_month_totals";
+    SqlParams params;
+    std::string lastStored = last.substr(0, 7);
+    if (!StoredMonthCurrent(db, AnalysisTotals::Sales, lastStored)) {
+        params = {lastStored, std::string(byCustomer ? "khdm" : byProduct ? "spdm" : "zydm"), lastStored + "-01",
+                  NextMonth(lastStored) + "-01"};
+        table = "(SELECT " + TotalsColumns(source) + " FROM " + table +
+                " WHERE months < ? UNION ALL " + LinesAsTotals(source, entity) + ")";
+        lastStored = PreviousMonth(lastStored);
+    }
+    params.insert(params.end(), filters.params().begin(), filters.params().end());
     return PeriodSource{.from = table + " t" + filters.where(),
-                        .params = filters.params(),
+                        .params = params,
                         .entity = "t.code",
                         .date = "t.months",
                         .quantity = signedBy("sl"),
@@ -63,14 +99,14 @@ std::optional<PeriodSource> TotalsOf(RowSource source, Entity entity, const Json
                         .monthly = true,
                         .quantityLow = signedBy("sl_low"),
                         .amountLow = signedBy("je_low"),
-                        .reads = {FamilyTotals(AnalysisTotals::Sales, first.substr(0, 7), last.substr(0, 7))}};
+                        .reads = {FamilyTotals(AnalysisTotals::Sales, first.substr(0, 7), lastStored)}};
 }
 
 // The lines summed, of the whole months from `first` to `last`, with the
 // request's returns flag and filters.
-PeriodSource RowsOf(RowSource source, Entity entity, const Json& request, const std::string& first,
-                    const std::string& last) {
-    if (auto totals = TotalsOf(source, entity, request, first, last)) return *totals;
+PeriodSource RowsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, const Json& request,
+                    const std::string& first, const std::string& last) {
+    if (auto totals = TotalsOf(db, source, entity, request, first, last)) return *totals;
     const Period days{first, last};
     if (source == RowSource::Sales) {
         const Filters filters = SalesFilters(request, days);
@@ -168,7 +204,7 @@ std::string SalesTrendList(TORVO_BaseDataModule& db, const std::string& json, co
         if (sdate.empty() || edate.empty()) return EmptyListReply().dump();
         const PeriodKind kind = sjtype == "2" ? PeriodKind::Quarter : sjtype == "3" ? PeriodKind::Year : PeriodKind::Month;
         const PeriodRange range = ReadPeriodRange(kind, sdate, edate);
-        auto entities = SumByPeriod(db, RowsOf(module.source, module.entity, request, range.firstDay, range.lastDay),
+        auto entities = SumByPeriod(db, RowsOf(db, module.source, module.entity, request, range.firstDay, range.lastDay),
                                     kind, range.periods);
 
         TrendLayout layout{.rule = kTrendRule};
@@ -205,7 +241,7 @@ std::string SamePeriodList(TORVO_BaseDataModule& db, const std::string& json, co
         const PeriodKind kind = request.S("sjtype") == "2" ? PeriodKind::Quarter : PeriodKind::Month;
         const std::size_t parts = kind == PeriodKind::Quarter ? 4 : 12;
         const YearRange range = ReadYearRange(sdate, edate);
-        auto entities = SumByPeriod(db, RowsOf(module.source, module.entity, request, range.firstDay, range.lastDay),
+        auto entities = SumByPeriod(db, RowsOf(db, module.source, module.entity, request, range.firstDay, range.lastDay),
                                     kind, PeriodsOfYears(kind, range.years));
 
         ComparisonLayout layout{.years = range.years,

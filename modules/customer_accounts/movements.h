@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "base/book/month_totals.h"
@@ -52,24 +53,41 @@ inline bool TotalsServe(const Json& request, const DateRange& range) {
     return request.S("spdm").empty() && request.S("zydm").empty() && range.sdate >= "1900-02-01";
 }
 
+// Whether the movements (under the filter `filter` with its `filterParams`)
+// hold nothing in the range's last month after its end: the month's stored
+// totals are then the range's days of it (a range that ends today).
+inline bool NothingAfter(TORVO_BaseDataModule& db, const DateRange& range, const std::string& filter,
+                         const SqlParams& filterParams) {
+    SqlParams params{range.edate, NextMonth(range.edate.substr(0, 7)) + "-01"};
+    params.insert(params.end(), filterParams.begin(), filterParams.end());
+    DataSet found;
+    const int n = db.ExeSQL(found, "SELECT 1 FROM ShouldCollection WHERE djdate > ? AND djdate < ?" + filter + " LIMIT 1",
+                            params);
+    if (n < 0) throw std::runtime_error("cannot read the movements after the range");
+    return n == 0;
+}
+
 // A derived table (khdm, q, xs, th, yh, hk, zj, js, c): q the change to the
 // balance of the movements before the range, the others the columns of the
 // range's movements (sales, returns, discounts, receipts, adjustments up and
 // down), c counting the movements before and in the range (a customer's
-// total c is above zero when it has any). Whole months come from the stored totals, each stored row adding
-// its sums and what they leave out; the days at either end from the view.
-// A month the range cuts is read from its stored total less the days
-// outside the range when those are fewer than the days inside: the days of
-// the first month before the range are read for q in any case, and the days
-// after a range that ends today hold nothing. `withPeriod` false leaves the
-// range's own movements out. `filter` (an AND clause on khdm) and its
-// `filterParams` apply to every part; the parameters are appended to
-// `params`. Read it through ReadStoredTotals (the receivables' family).
+// total c is above zero when it has any). Whole years before the range's
+// year come from the stored yearly sums, whole months from the stored
+// monthly totals, each stored row adding its sums and what they leave out;
+// the days at either end from the view. A month the range cuts is read from
+// its stored total less the days outside the range when those are fewer
+// than the days inside, or when they hold nothing (`nothingAfter`, for the
+// last month: NothingAfter): the days of the first month before the range
+// are read for q in any case. `withPeriod` false leaves the range's own
+// movements out. `filter` (an AND clause on khdm) and its `filterParams`
+// apply to every part; the parameters are appended to `params`. Read it
+// through ReadStoredTotals (the receivables' family).
 inline std::string MovementSums(const DateRange& range, bool withPeriod, const std::string& filter,
-                                const SqlParams& filterParams, SqlParams& params) {
+                                const SqlParams& filterParams, SqlParams& params, bool nothingAfter = false) {
     const std::string firstMonth = range.sdate.substr(0, 7), lastMonth = range.edate.substr(0, 7);
+    const std::string firstYear = firstMonth.substr(0, 4) + "-01";
     const int firstDay = std::stoi(range.sdate.substr(8, 2)), lastDay = std::stoi(range.edate.substr(8, 2));
-    const int daysAfter = DaysIn(lastMonth) - lastDay;
+    const int daysAfter = nothingAfter ? 0 : DaysIn(lastMonth) - lastDay;
     // Whether the range's first and last months come from their stored
     // totals: the first month's days before the range are read anyway, so
     // it does whenever the range runs past it; the last month when the days
@@ -83,10 +101,18 @@ inline std::string MovementSums(const DateRange& range, bool withPeriod, const s
         params.insert(params.end(), values.begin(), values.end());
         params.insert(params.end(), filterParams.begin(), filterParams.end());
     };
-    // The stored months before the range's first month (q), and those of
-    // the range (p).
+    // The stored years before the range's year (q), each row twice: its
+    // sum (k 0) and what the sum leaves out (k 1).
     std::string sql =
-        "SELECT khdm, CASE WHEN p THEN 0.0 WHEN k THEN chg_low ELSE chg END AS q, "
+        "SELECT khdm, CASE WHEN k THEN chg_low ELSE chg END AS q, 0.0 AS xs, 0.0 AS th, 0.0 AS yh, 0.0 AS hk, "
+        "0.0 AS zj, 0.0 AS js, CASE WHEN k THEN 0 ELSE n END AS c "
+        "FROM (SELECT * FROM receivable_year_totals WHERE months < ?" + filter + "), "
+        "(SELECT 0 AS k UNION ALL SELECT 1)";
+    bind({firstYear});
+    // The stored months of that year before the range's first month (q),
+    // and those of the range (p).
+    sql +=
+        " UNION ALL SELECT khdm, CASE WHEN p THEN 0.0 WHEN k THEN chg_low ELSE chg END AS q, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN xs_low ELSE xs END AS xs, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN th_low ELSE th END AS th, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN yh_low ELSE yh END AS yh, "
@@ -94,9 +120,10 @@ inline std::string MovementSums(const DateRange& range, bool withPeriod, const s
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN zj_low ELSE zj END AS zj, "
         "CASE WHEN NOT p THEN 0.0 WHEN k THEN js_low ELSE js END AS js, "
         "CASE WHEN k THEN 0 ELSE n END AS c "
-        "FROM (SELECT *, months >= ? AS p FROM receivable_month_totals WHERE (months < ? OR months BETWEEN ? AND ?)" +
+        "FROM (SELECT *, months >= ? AS p FROM receivable_month_totals "
+        "WHERE months >= ? AND (months < ? OR months BETWEEN ? AND ?)" +
         filter + "), (SELECT 0 AS k UNION ALL SELECT 1)";
-    bind({storedFirst, firstMonth, storedFirst, storedLast});
+    bind({storedFirst, firstYear, firstMonth, storedFirst, storedLast});
     // The movements of the days `dates` selects ("djdate >= ? AND djdate <
     // ?" and the like, between `from` and `to`): their change to the balance
     // as q when `opening`, their columns added (sign "") or taken off a

@@ -59,7 +59,7 @@ public:
             SqlParams params;
             std::vector<TotalsRead> reads;
             const std::string sql = "SELECT s.code AS khdm, s.month, s.sl, s.je, s.cbje FROM (" +
-                                    CostedSumsSql(request, period, StatRows::Sales, "khdm", params, reads) + ") s";
+                                    CostedSumsSql(db(), request, period, StatRows::Sales, "khdm", params, reads) + ") s";
             DataSet costed;
             if (QueryStored(db(), costed, reads, sql, params) == 0) return;
             const std::map<std::string, std::string> lastProducts = LastProducts(costed, request, period);

@@ -25,7 +25,7 @@ public:
             std::vector<TotalsRead> reads;
             const std::string sql = "SELECT 0.0 AS szbl, 0.0 AS ml, 0.0 AS mll, s.month, s.code AS spdm, '' AS spmc, "
                                     "s.sl, s.je, s.cbje FROM (" +
-                                    CostedSumsSql(request, period, StatRows::Sales, "spdm", params, reads) + ") s";
+                                    CostedSumsSql(db(), request, period, StatRows::Sales, "spdm", params, reads) + ") s";
             if (QueryStored(db(), out, reads, sql, params) == 0) return;
             out.addField("jj", FieldType::Float);
             out.addField("cbjj", FieldType::Float);

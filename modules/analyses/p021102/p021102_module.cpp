@@ -27,7 +27,7 @@ public:
             const std::string sql =
                 "SELECT 0.0 AS szbl, 0.0 AS ml, 0.0 AS mll, CASE WHEN s.code = '' THEN '-1' ELSE s.code END AS zydm, "
                 "'' AS zymc, s.sl, 0.0 AS dj, s.je, s.cbje FROM (" +
-                CostedSumsSql(request, period, StatRows::Sales, "zydm", params, reads) + ") s";
+                CostedSumsSql(db(), request, period, StatRows::Sales, "zydm", params, reads) + ") s";
             if (QueryStored(db(), out, reads, sql, params) == 0) return;
 
             const double total = SumOf(out, "je");

@@ -38,7 +38,7 @@ public:
                 SqlParams params;
                 std::vector<TotalsRead> reads;
                 const std::string sql = "SELECT s.code AS khdm, s.sl, s.je AS cxje, s.cbje FROM (" +
-                                        CostedSumsSql(request, period, StatRows::Pure, "khdm", params, reads) + ") s";
+                                        CostedSumsSql(db(), request, period, StatRows::Pure, "khdm", params, reads) + ") s";
                 DataSet costed;
                 if (QueryStored(db(), costed, reads, sql, params) == 0) return;
 

@@ -28,7 +28,7 @@ public:
                 const std::string sql =
                     "SELECT s.code AS spdm, '' AS spmc, s.month, s.sl, 0.0 AS cxjj, s.je AS cxje, 0.0 AS szbl, "
                     "0.0 AS cbjj, 0.0 AS ml, 0.0 AS mll, s.cbje FROM (" +
-                    CostedSumsSql(request, period, StatRows::Pure, "spdm", params, reads) + ") s";
+                    CostedSumsSql(db(), request, period, StatRows::Pure, "spdm", params, reads) + ") s";
                 if (QueryStored(db(), out, reads, sql, params) == 0) return;
 
                 const double total = SumOf(out, "cxje");

@@ -29,7 +29,7 @@ public:
                 const std::string sql =
                     "SELECT s.code AS xsydm, '' AS xsymc, '' AS spdm, s.month, s.sl, 0.0 AS cxjj, s.je AS cxje, "
                     "0.0 AS szbl, 0.0 AS ml, 0.0 AS mll, s.cbje FROM (" +
-                    CostedSumsSql(request, period, StatRows::Pure, "zydm", params, reads) + ") s";
+                    CostedSumsSql(db(), request, period, StatRows::Pure, "zydm", params, reads) + ") s";
                 if (QueryStored(db(), out, reads, sql, params) == 0) return;
 
                 const double total = SumOf(out, "cxje");

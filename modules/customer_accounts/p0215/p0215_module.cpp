@@ -2,8 +2,8 @@
 // receivable at the start of the range (qcys), its sales, returns,
 // discounts, receipts and adjustments in the range and its balance at the
 // end (ysye), laid out along the customer tree with category totals. It
-// reads the receivable movements (ShouldCollection), whole months of them
-// from their stored monthly totals, and writes nothing but those totals.
+// reads the receivable movements (ShouldCollection), whole years and months
+// of them from their stored totals, and writes nothing but those totals.
 //
 // A customer is listed when, within the page's filters, it has a movement
 // before the range (the opening entries always are) or a movement in it.
@@ -67,12 +67,15 @@ std::string FromMovements(const std::string& filter) {
         "HAVING max(djdate < " + sdate + " OR " + inPeriod + ") = 1");
 }
 
-// The same per customer from the stored monthly totals and the days at
-// either end of the range.
-std::string FromTotals(const accounts::DateRange& range, const Filters& filters, SqlParams& params) {
+// The same per customer from the stored yearly and monthly totals and the
+// days at either end of the range.
+std::string FromTotals(TORVO_BaseDataModule& db, const accounts::DateRange& range, const Filters& filters,
+                       SqlParams& params) {
+    const bool nothingAfter = accounts::NothingAfter(db, range, filters.andClause(), filters.params());
     return CustomerRows("SELECT khdm, total(q) AS qcys, total(xs) AS xs, total(th) AS th, total(yh) AS yh, "
                         "total(hk) AS hkje, total(zj) AS yszj, total(js) AS ysjs FROM " +
-                        accounts::MovementSums(range, true, filters.andClause(), filters.params(), params) +
+                        accounts::MovementSums(range, true, filters.andClause(), filters.params(), params,
+                                               nothingAfter) +
                         " GROUP BY khdm HAVING total(c) > 0");
 }
 
@@ -92,7 +95,7 @@ public:
             std::vector<TotalsRead> reads;
             if (accounts::TotalsServe(request, *range)) {
                 reads.push_back(FamilyTotals(AnalysisTotals::Receivables));
-                sql = FromTotals(*range, filters, params);
+                sql = FromTotals(db(), *range, filters, params);
             } else {
                 params = {range->sdate, range->edate};
                 params.insert(params.end(), filters.params().begin(), filters.params().end());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
 #include "modules/analyses/analyses_testing/trend_book.h"
 #include "testkit/call_cost.h"
 
@@ -150,6 +151,65 @@ TEST_F(TrendTest, SalesmenAndPureSales) {
          {{"阿莫西林", {{"2023-01", ""}, {"2023-03", "100"}}}, {"环比→", {}}}},
     };
     for (const Case& c : cases) expectRows(c);
+}
+
+// A period's last month is read from its stored totals when they are up
+// to date (the statistics: also when the period ends inside it and none of
+// its rows lies after the end), and from its days or lines while they wait
+// for their rebuild: both give the same reply. A spoiled stored month shows
+// which one a read took.
+TEST_F(TrendTest, ALastMonthStoredOrWaitingForItsRebuildReadsTheSame) {
+    const auto allCurrent = [&] {
+        ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales));
+    };
+    const auto waiting = [&](const std::string& month) {
+        ASSERT_TRUE(exec("INSERT INTO analysis_totals_stale (family, months) VALUES ('sales', ?)", {month}));
+    };
+    const auto statistic = [](const std::string& sdate, const std::string& edate, const std::string& more = "") {
+        return R"({"sdate":")" + sdate + R"(","edate":")" + edate + "\"" + more + "}";
+    };
+    struct Read {
+        const char* model;
+        std::string request, lastMonth;
+    };
+    std::vector<Read> reads;
+    for (const char* model : {"Tp0211", "Tp021101", "Tp021102", "Tp0214", "Tp021401", "Tp021402"}) {
+        // March: sales after the 12th, none after the 16th but a flow line
+        // of the 20th; May: a sale after the 15th, none after the 25th;
+        // April: a return after the 11th.
+        reads.push_back({model, statistic("2023-01-06", "2023-03-12"), "2023-03"});
+        reads.push_back({model, statistic("2023-01-06", "2023-03-16", R"(,"bhth":"true")"), "2023-03"});
+        reads.push_back({model, statistic("2023-04-11", "2023-05-15"), "2023-05"});
+        reads.push_back({model, statistic("2023-05-06", "2023-05-25"), "2023-05"});
+        reads.push_back({model, statistic("2023-02-01", "2023-04-11", R"(,"sfth":"false")"), "2023-04"});
+    }
+    for (const char* model : {"Tp0216", "Tp021601", "Tp021602", "Tp0801", "Tp080101", "Tp080102"}) {
+        reads.push_back({model, R"({"sjtype":"1","sdate":"2023-01","edate":"2023-03"})", "2023-03"});
+        reads.push_back({model, R"({"sjtype":"2","sdate":"2022~4","edate":"2023~2","bhth":"true"})", "2023-06"});
+    }
+    reads.push_back({"Tp0217", R"({"sjtype":"1","sdate":"2023","edate":"2023"})", "2023-12"});
+    for (const Read& r : reads) {
+        SCOPED_TRACE(std::string(r.model) + " " + r.request);
+        allCurrent();
+        const std::string stored = list(r.model, r.request).dump();
+        EXPECT_NE(stored.find(R"("Records":[{)"), std::string::npos) << stored;
+        waiting(r.lastMonth);
+        EXPECT_EQ(list(r.model, r.request).dump(), stored);
+    }
+
+    // March stored but spoiled: a statistic ending after its last sale and
+    // a trend read it while it is up to date, and not while it waits.
+    for (const auto& [model, request] : {std::pair{"Tp0211", statistic("2023-01-06", "2023-03-16")},
+                                         std::pair{"Tp0216", std::string(R"({"sjtype":"1","sdate":"2023-01","edate":"2023-03"})")}}) {
+        SCOPED_TRACE(model);
+        allCurrent();
+        const std::string right = list(model, request).dump();
+        ASSERT_TRUE(exec("UPDATE sales_month_totals SET je = je + 1000 WHERE months = '2023-03'"));
+        EXPECT_NE(list(model, request).dump(), right);
+        waiting("2023-03");
+        EXPECT_EQ(list(model, request).dump(), right);
+    }
 }
 
 TEST_F(TrendTest, RequestsTheTrendsRefuse) {

@@ -376,6 +376,87 @@ TEST_F(ReceivablesQueryTest, AChangeRebuildsOnlyTheRowsOfTheCustomersItMoved) {
     EXPECT_EQ(stored("KH-D"), spoiled);
 }
 
+// A customer's opening is read from the sums of its whole years before the
+// range's year and its months of that year, and the range's last month from
+// its stored total whole when nothing of it lies after the range. A receipt
+// two years back rewrites only its customer's row of that year; the
+// figures stay those summed from the movements view, and the stored rows
+// those a rebuild from nothing writes.
+TEST_F(ReceivablesQueryTest, AnOldChangeRewritesOneYearAndTheOpeningsFollowIt) {
+    opening("QC-D", "KH-D", 100, "2021-06-30");
+    sale("S-21", "201", "2021-11-03", "KH-A", {{"SP-1", 2, 50}});
+    sale("S-22", "201", "2022-03-14", "KH-A", {{"SP-1", 1, 0.1}, {"SP-2", 3, 0.7}});
+    sale("S-22B", "201", "2022-08-09", "KH-B", {{"SP-2", 1, 40}});
+    sale("S-23", "201", "2023-12-31", "KH-A", {{"SP-1", 1, 12.3}});
+    sale("S-24A", "201", "2024-02-10", "KH-A", {{"SP-1", 1, 20}});
+    sale("S-24B", "202", "2024-04-18", "KH-B", {{"SP-2", 1, 7}});
+    sale("S-24C", "201", "2024-05-10", "KH-A", {{"SP-1", 1, 3}});
+    adjustment("J-24", "301", "2024-06-05", "KH-D", 4);
+    receipt("K-23", "2023-01-20", "KH-B", {{"S-22B-1", "S-22B", "201", 1, 9}});
+
+    // Each customer's figures as the query gives them, and as summed from
+    // the movements view.
+    constexpr char kChange[] =
+        "(qcys + CASE WHEN djtypebh IN ('201', '202') THEN xsje ELSE 0 - xsje END - hkyh - hkje + yszj - ysjs)";
+    const auto figures = [&](const std::string& sdate, const std::string& edate) {
+        std::map<std::string, std::vector<std::string>> got, want;
+        for (const Json& r : records(list(R"({"sdate":")" + sdate + R"(","edate":")" + edate + R"("})")))
+            if (r.S("khdm").rfind('_', 0) != 0)
+                for (const char* c : {"qcys", "xs", "hkje", "yh", "yszj", "ysye"}) got[r.S("khdm")].push_back(r.S(c));
+        DataSet sums = rows("SELECT khdm, total(CASE WHEN djdate < ?1 THEN c END), "
+                            "total(CASE WHEN djdate >= ?1 AND djtypebh IN ('201', '202') THEN xsje END), "
+                            "total(CASE WHEN djdate >= ?1 THEN hkje END), total(CASE WHEN djdate >= ?1 THEN hkyh END), "
+                            "total(CASE WHEN djdate >= ?1 THEN yszj END), total(c) FROM (SELECT *, " +
+                                std::string(kChange) + " AS c FROM ShouldCollection WHERE djdate <= ?2) GROUP BY khdm",
+                            {sdate, edate});
+        for (sums.first(); !sums.eof(); sums.next())
+            for (int i = 1; i < sums.fieldCount(); ++i)
+                want[sums.field(0).asString()].push_back(formatNumber15(sums.field(i).asFloat()));
+        EXPECT_EQ(got, want) << sdate << " " << edate;
+    };
+    // Ranges starting in a year after stored years and inside a month;
+    // ending where the last month holds more after the range (May), holds
+    // nothing after it (June), or at a month's end.
+    const std::vector<std::pair<std::string, std::string>> ranges{
+        {"2024-04-16", "2024-05-09"}, {"2024-04-16", "2024-06-05"}, {"2023-01-21", "2024-04-17"},
+        {"2022-03-15", "2022-12-31"}, {"2024-01-01", "2024-06-30"}};
+    for (const auto& [sdate, edate] : ranges) figures(sdate, edate);
+    EXPECT_EQ(value("SELECT group_concat(months || ' ' || khdm || ' ' || n, ', ') FROM (SELECT * FROM "
+                    "receivable_year_totals ORDER BY khdm, months)"),
+              "2021-12 KH-A 1, 2022-12 KH-A 2, 2023-12 KH-A 1, 2024-12 KH-A 2, 2022-12 KH-B 1, 2023-12 KH-B 1, "
+              "2024-12 KH-B 1, 1899-12 KH-D 1, 2024-12 KH-D 1");
+
+    // Every row written from now on, by customer and year.
+    ASSERT_TRUE(exec("CREATE TEMP TABLE written (w)"));
+    for (const auto& [event, row] : {std::pair{"INSERT", "NEW"}, {"DELETE", "OLD"}, {"UPDATE", "NEW"}})
+        ASSERT_TRUE(exec(std::string("CREATE TEMP TRIGGER year_") + event + " AFTER " + event +
+                         " ON receivable_year_totals BEGIN INSERT INTO written VALUES (" + row + ".khdm || ' ' || " +
+                         row + ".months); END"));
+    receipt("K-22", "2022-05-02", "KH-A", {{"S-22-2", "S-22", "201", 0.2, 1}});
+    for (const auto& [sdate, edate] : ranges) figures(sdate, edate);
+    EXPECT_EQ(value("SELECT group_concat(w, ', ') FROM (SELECT DISTINCT w FROM written ORDER BY w)"),
+              "KH-A 2022-12");
+
+    // The stored rows are those a rebuild from nothing writes.
+    const auto stored = [&] {
+        std::string out;
+        for (const char* table : {"receivable_year_totals", "receivable_month_totals"}) {
+            DataSet all = rows(std::string("SELECT * FROM ") + table + " ORDER BY khdm, months");
+            for (all.first(); !all.eof(); all.next()) {
+                for (int i = 0; i < all.fieldCount(); ++i) out += all.field(i).asString() + " ";
+                out += "\n";
+            }
+        }
+        return out;
+    };
+    const std::string kept = stored();
+    ASSERT_TRUE(exec("DELETE FROM receivable_year_totals"));
+    ASSERT_TRUE(exec("DELETE FROM receivable_month_totals"));
+    ASSERT_TRUE(exec("INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*')"));
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Receivables));
+    EXPECT_EQ(stored(), kept);
+}
+
 TEST_F(ReceivablesQueryTest, UnusableRequests) {
     enterApril();
     for (const testkit::Answer& a : std::vector<testkit::Answer>{
