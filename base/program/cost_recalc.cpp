@@ -236,22 +236,48 @@ struct MonthSums {
     ExactSum in, out, bought, amount;
 };
 
+// The sums of one product, month by month in the order first met.
+using ProductSums = std::vector<std::pair<int, MonthSums>>;
+
+MonthSums& SumsOf(ProductSums& product, int month) {
+    // A document's lines and the documents of one kind come month after
+    // month: the month sought is most often the last one met.
+    for (auto it = product.rbegin(); it != product.rend(); ++it)
+        if (it->first == month) return it->second;
+    return product.emplace_back(month, MonthSums{}).second;
+}
+
 void ReadMovements(sqlite3* db, RunReads& r) {
-    std::unordered_map<std::string, std::map<int, MonthSums>> sums;
+    // Each product's sums found through its code once per line, and a
+    // line's month taken from the date before it when the date is the same
+    // (the lines of one document share it): a run two years back reads a
+    // million lines.
+    std::unordered_map<std::string, std::size_t> productSlots;
+    std::vector<std::string> codes;
+    std::vector<ProductSums> sums;
     Query moves(db, kMovementsSql);
     moves.bind(1, r.changed ? r.changed->firstDay() : std::string());
-    std::string spdm;
+    std::string spdm, lastDate;
+    std::optional<Month> lastMonth;
     while (moves.step()) {
         ++r.lines;
         const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 0));
         const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 1));
         if (!code || !*code || !date) continue;
-        auto month = MonthOfDate(date);
-        if (!month) continue;
-        // A movement dated before the openings' month belongs to it.
-        if (*month < kOpening) month = kOpening;
+        if (lastDate != date) {
+            lastDate.assign(date);
+            lastMonth = MonthOfDate(lastDate);
+            // A movement dated before the openings' month belongs to it.
+            if (lastMonth && *lastMonth < kOpening) lastMonth = kOpening;
+        }
+        if (!lastMonth) continue;
         spdm.assign(code);
-        MonthSums& s = sums[spdm][month->index];
+        const auto [slot, added] = productSlots.try_emplace(spdm, codes.size());
+        if (added) {
+            codes.push_back(spdm);
+            sums.emplace_back();
+        }
+        MonthSums& s = SumsOf(sums[slot->second], lastMonth->index);
         const auto* flag = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 2));
         const double sl = moves.real(3);
         if (flag && flag[0] == '1' && flag[1] == '\0') {
@@ -263,11 +289,11 @@ void ReadMovements(sqlite3* db, RunReads& r) {
             s.amount.add(cgsl * moves.real(5));
         }
     }
-    for (auto& [code, months] : sums) {
-        for (auto& [index, s] : months) {
+    for (std::size_t p = 0; p < codes.size(); ++p) {
+        for (auto& [index, s] : sums[p]) {
             const Month m{index};
             r.input.movements.push_back(
-                CostMovement{code, m.key(), {s.in.value(), s.out.value(), s.bought.value(), s.amount.value()}});
+                CostMovement{codes[p], m.key(), {s.in.value(), s.out.value(), s.bought.value(), s.amount.value()}});
         }
     }
 }
