@@ -1,4 +1,4 @@
--- The book's layout at version 30, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 31, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1614,7 +1614,7 @@ CREATE INDEX t01a26_mxguid ON t01a26 (mxguid);
 
 CREATE UNIQUE INDEX t01a27_kh_sp ON t01a27 (khdm, spdm);
 
-CREATE INDEX t01a29_month_costs ON t01a29 (months, spdm, cb);
+CREATE INDEX t01a29_month_closings ON t01a29 (months, spdm, cb, jysl);
 
 CREATE UNIQUE INDEX t01a29_sp_month ON t01a29 (spdm, months);
 
