@@ -1624,7 +1624,7 @@ CREATE INDEX t01a26_mxguid ON t01a26 (mxguid);
 
 CREATE UNIQUE INDEX t01a27_kh_sp ON t01a27 (khdm, spdm);
 
-CREATE INDEX t01a29_month_costs ON t01a29 (months, spdm, cb);
+CREATE INDEX t01a29_month_closings ON t01a29 (months, spdm, cb, jysl);
 
 CREATE UNIQUE INDEX t01a29_sp_month ON t01a29 (spdm, months);
 

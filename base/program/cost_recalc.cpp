@@ -236,22 +236,48 @@ struct MonthSums {
     ExactSum in, out, bought, amount;
 };
 
+// The sums of one product, month by month in the order first met.
+using ProductSums = std::vector<std::pair<int, MonthSums>>;
+
+MonthSums& SumsOf(ProductSums& product, int month) {
+    // A document's lines and the documents of one kind come month after
+    // month: the month sought is most often the last one met.
+    for (auto it = product.rbegin(); it != product.rend(); ++it)
+        if (it->first == month) return it->second;
+    return product.emplace_back(month, MonthSums{}).second;
+}
+
 void ReadMovements(sqlite3* db, RunReads& r) {
-    std::unordered_map<std::string, std::map<int, MonthSums>> sums;
+    // Each product's sums found through its code once per line, and a
+    // line's month taken from the date before it when the date is the same
+    // (the lines of one document share it): a run two years back reads a
+    // million lines.
+    std::unordered_map<std::string, std::size_t> productSlots;
+    std::vector<std::string> codes;
+    std::vector<ProductSums> sums;
     Query moves(db, kMovementsSql);
     moves.bind(1, r.changed ? r.changed->firstDay() : std::string());
-    std::string spdm;
+    std::string spdm, lastDate;
+    std::optional<Month> lastMonth;
     while (moves.step()) {
         ++r.lines;
         const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 0));
         const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 1));
         if (!code || !*code || !date) continue;
-        auto month = MonthOfDate(date);
-        if (!month) continue;
-        // A movement dated before the openings' month belongs to it.
-        if (*month < kOpening) month = kOpening;
+        if (lastDate != date) {
+            lastDate.assign(date);
+            lastMonth = MonthOfDate(lastDate);
+            // A movement dated before the openings' month belongs to it.
+            if (lastMonth && *lastMonth < kOpening) lastMonth = kOpening;
+        }
+        if (!lastMonth) continue;
         spdm.assign(code);
-        MonthSums& s = sums[spdm][month->index];
+        const auto [slot, added] = productSlots.try_emplace(spdm, codes.size());
+        if (added) {
+            codes.push_back(spdm);
+            sums.emplace_back();
+        }
+        MonthSums& s = SumsOf(sums[slot->second], lastMonth->index);
         const auto* flag = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 2));
         const double sl = moves.real(3);
         if (flag && flag[0] == '1' && flag[1] == '\0') {
@@ -263,12 +289,50 @@ void ReadMovements(sqlite3* db, RunReads& r) {
             s.amount.add(cgsl * moves.real(5));
         }
     }
-    for (auto& [code, months] : sums) {
-        for (auto& [index, s] : months) {
+    for (std::size_t p = 0; p < codes.size(); ++p) {
+        for (auto& [index, s] : sums[p]) {
             const Month m{index};
             r.input.movements.push_back(
-                CostMovement{code, m.key(), {s.in.value(), s.out.value(), s.bought.value(), s.amount.value()}});
+                CostMovement{codes[p], m.key(), {s.in.value(), s.out.value(), s.bought.value(), s.amount.value()}});
         }
+    }
+}
+
+// A run from a changed month: each product starts at the closing of its
+// latest stored month before the changed one.
+void ReadCarried(sqlite3* db, const Month& changed, RunReads& r) {
+    // The closings of the month before, all of them one stretch of the
+    // index led by the month; any later month before the changed one (a
+    // month key the book wrote otherwise) counts too, the latest winning.
+    std::map<std::string, std::string> seedMonths;
+    Query before(db, "SELECT spdm, months, cb, jysl FROM t01a29 WHERE months >= ?1 AND months < ?2");
+    before.bind(1, changed.plus(-1).key()).bind(2, changed.key());
+    while (before.step()) {
+        std::string code = before.text(0);
+        if (code.empty()) continue;
+        std::string month = before.text(1);
+        auto [seen, added] = seedMonths.try_emplace(code, month);
+        if (!added && !(seen->second < month)) continue;
+        seen->second = std::move(month);
+        r.input.carried[std::move(code)] = CostClosing{before.real(2), before.real(3)};
+    }
+    // A product whose rows stop earlier (a kept book's, or a run that
+    // reached fewer months) is found walking the products of the index
+    // led by the product, a seek each and no row of the table, and starts
+    // at its latest month before the changed one.
+    Query products(db,
+                   "WITH RECURSIVE d(spdm) AS (SELECT min(spdm) FROM t01a29 UNION ALL"
+                   " SELECT (SELECT min(n.spdm) FROM t01a29 n WHERE n.spdm > d.spdm) FROM d WHERE d.spdm IS NOT NULL)"
+                   " SELECT spdm FROM d WHERE ifnull(spdm, '') <> ''");
+    Query latest(db,
+                 "SELECT cb, jysl FROM t01a29 WHERE spdm = ?1 AND months < ?2 ORDER BY months DESC LIMIT 1");
+    const std::string changedKey = changed.key();
+    while (products.step()) {
+        std::string code = products.text(0);
+        if (r.input.carried.count(code)) continue;
+        latest.bind(1, code).bind(2, changedKey);
+        if (latest.step()) r.input.carried[std::move(code)] = CostClosing{latest.real(0), latest.real(1)};
+        latest.reset();
     }
 }
 
@@ -278,20 +342,9 @@ RunReads ReadRun(sqlite3* db, const std::optional<Month>& changed) {
     ReadPeriod(db, r.periodFirst, r.periodLast);
 
     if (r.changed) {
-        // Each product starts at the closing of its latest stored month
-        // before the changed one; with none stored at all there is nothing
-        // to start from.
-        // The products are walked along the (spdm, months) index a seek
-        // each, rather than every row of it grouped.
-        Query seeds(db,
-                    "WITH RECURSIVE d(spdm) AS (SELECT min(spdm) FROM t01a29 UNION ALL"
-                    " SELECT (SELECT min(n.spdm) FROM t01a29 n WHERE n.spdm > d.spdm) FROM d WHERE d.spdm IS NOT NULL)"
-                    " SELECT d.spdm, c.cb, c.jysl FROM d"
-                    " JOIN t01a29 c ON c.spdm = d.spdm AND c.months ="
-                    " (SELECT max(m.months) FROM t01a29 m WHERE m.spdm = d.spdm AND m.months < ?1)"
-                    " WHERE ifnull(d.spdm, '') <> ''");
-        seeds.bind(1, r.changed->key());
-        while (seeds.step()) r.input.carried[seeds.text(0)] = CostClosing{seeds.real(1), seeds.real(2)};
+        // With nothing stored before the changed month there is nothing to
+        // start from: the run is a full run.
+        ReadCarried(db, *r.changed, r);
         if (r.input.carried.empty()) r.changed.reset();
     }
 
@@ -360,14 +413,15 @@ std::string CellKey(const std::string& spdm, const std::string& months) {
     return key;
 }
 
-StoredCells ReadStoredCells(sqlite3* conn, const std::string& firstMonth, const std::string& lastMonth) {
+StoredCells ReadStoredCells(sqlite3* conn, const std::string& firstMonth, const std::string& lastMonth,
+                            bool fullRun) {
     StoredCells cells;
-    // Along the table rather than its months index: a run's months are
-    // most of a product's rows, and through the index every row is a seek
-    // of its own across the whole table.
-    Query stored(conn,
-                 "SELECT spdm, months, cb, jysl FROM t01a29 WHERE +months >= ?1 AND +months <= ?2"
-                 " AND typeof(cb) IN ('integer', 'real') AND typeof(jysl) IN ('integer', 'real')");
+    // A run from a changed month reads its months along the index led by
+    // the month, which holds the cells whole; a full run's months are the
+    // whole table, read along it.
+    const std::string months = fullRun ? "+months" : "months";
+    Query stored(conn, "SELECT spdm, months, cb, jysl FROM t01a29 WHERE " + months + " >= ?1 AND " + months +
+                           " <= ?2 AND typeof(cb) IN ('integer', 'real') AND typeof(jysl) IN ('integer', 'real')");
     stored.bind(1, firstMonth).bind(2, lastMonth);
     while (stored.step())
         cells.emplace(CellKey(stored.text(0), stored.text(1)), CostClosing{stored.real(2), stored.real(3)});
@@ -459,7 +513,8 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
         // writes the unit costs.
         const RunMonths span = MonthsOf(reads);
         const StoredCells stored =
-            ReadStoredCells(conn, reads.changed ? span.first.key() : std::string(kOpeningMonth), span.last.key());
+            ReadStoredCells(conn, reads.changed ? span.first.key() : std::string(kOpeningMonth), span.last.key(),
+                            !reads.changed);
         snapshot.end();
         result.readSeconds = SecondsSince(started);
         result.fullRun = !reads.changed;

@@ -31,6 +31,11 @@ const char* StageText(CostRunResult::Stage stage) {
     return "";
 }
 
+// What the log says when a stage of the catching up fails; its marks stay
+// for the reports.
+constexpr char kRulesFailed[] = "预提和提成规则未能执行，报表读取时执行";
+constexpr char kTotalsFailed[] = "单据已保存，但汇总未能更新，报表读取时重建";
+
 }  // namespace
 
 CostThread::CostThread() : CostThread(Options{}) {}
@@ -137,10 +142,12 @@ bool CostThread::runPending() {
     // than anything raised here (a save of another process).
     std::string from = pending->fromDate;
     if (const auto stored = StoredCostRequestDate(connection())) from = EarlierCostRunDate(from, *stored);
-    // The periods of the periodic rules the saves marked are generated
-    // before the run: they do not depend on the costs, and a report opened
-    // in the next moments reads them.
-    catchUpRules();
+    // What a report opened in the next moments waits on comes before the
+    // run: the periods of the periodic rules the saves marked, and the
+    // ledger's days they and the rules marked. Neither depends on the unit
+    // costs (a cost the run changes marks its month's cost legs, rebuilt
+    // after it).
+    catchUpBeforeRun();
     if (options_.runStarting) options_.runStarting(from);
     const CostRunResult result = RecalcMonthlyCost(connection(), from);
     if (options_.runEnded) options_.runEnded(result);
@@ -226,7 +233,7 @@ void CostThread::catchUp(bool afterRun) {
     // to its readers: a period that reaches it reads its days from the
     // documents, and that month rebuilt after every save would cost more
     // than any read of it.
-    if (!catchUpStage("单据已保存，但汇总未能更新，报表读取时重建", [&] { return refreshStoredTotals(goOnHere); }))
+    if (!catchUpStage(kTotalsFailed, [&] { return refreshStoredTotals(goOnHere); }))
         return;
     catchUpLeft_ = false;
 }
@@ -235,7 +242,18 @@ bool CostThread::catchUpRules() {
     TORVO_BaseDataModule& db = connection();
     const GivingWay givingWay(db);
     db.TakeGaveWay();
-    return catchUpStage("预提和提成规则未能执行，报表读取时执行", [&] { return CatchUpPeriodicRules(db); });
+    return catchUpStage(kRulesFailed, [&] { return CatchUpPeriodicRules(db); });
+}
+
+void CostThread::catchUpBeforeRun() {
+    TORVO_BaseDataModule& db = connection();
+    const GivingWay givingWay(db);
+    db.TakeGaveWay();
+    // The request the run takes is pending until it ends, so the stages
+    // do not ask goOn; each stops at once while the book is wanted.
+    catchUpStage(kRulesFailed, [&] { return CatchUpPeriodicRules(db); });
+    if (BookWanted()) return;
+    catchUpStage(kTotalsFailed, [&] { return RefreshMonthTotals(db); });
 }
 
 bool CostThread::refreshStoredTotals(const std::function<bool()>& goOn) {

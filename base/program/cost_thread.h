@@ -11,7 +11,10 @@
 // copy (which also holds the requests of saves made by other processes). A
 // run takes the request as it stands when the run begins and runs from the
 // earlier of its date and the book's stored date; requests raised while it
-// runs stay pending for the next run. After a committed run the thread
+// runs stay pending for the next run. Before a run the thread generates
+// the periodic rules' due periods and rebuilds the ledger's marked days,
+// which a report opened meanwhile waits on first and which do not depend
+// on the costs. After a committed run the thread
 // completes the request, clears the book's copy unless a request was stored
 // since the run began, publishes the rebuilt dictionary whole and the
 // system period, and rebuilds what the changed unit costs move in the
@@ -111,6 +114,9 @@ private:
     // The periodic rules' due periods generated, giving way; false when
     // the catching up should stop here (see catchUpStage).
     bool catchUpRules();
+    // What reports wait on first, before a run: the rules' periods, then
+    // the ledger's marked days, giving way.
+    void catchUpBeforeRun();
     // The ledger's days and the analyses' months marked stale, but the
     // profit analyses' sources, while `goOn` says so; false when a rebuild
     // failed.

@@ -24,6 +24,7 @@
 #include "base/tests/monthly_costs/cost_book.h"
 #include "common/json.h"
 #include "data/datamodule.h"
+#include "testkit/plan_watch.h"
 
 using namespace orvo;
 using costtest::Stored;
@@ -233,6 +234,46 @@ TEST_F(CostThreadTest, ABackDatedRunPublishesWhatAReloadReads) {
 
     ASSERT_TRUE(LoadCostDictionary(*ORVO_BaseDB));
     EXPECT_EQ(published, contents(*GetSpCbDic()));
+}
+
+// A save asks for one run, and a run from its month reads the stored costs
+// (the closings before the month and the cells of the months it writes)
+// along an index of t01a29, never the whole table: after a sale today the
+// table holds every product's every month.
+TEST_F(CostThreadTest, OneSaveIsCostedByOneRunThatSeeksTheStoredCosts) {
+    marchDocuments();
+    std::mutex m;
+    std::vector<std::string> fromDates;
+    std::vector<testkit::ReadPlan> plans;
+    std::unique_ptr<testkit::PlanWatch> watch;
+    CostThread::Options options;
+    // Called on the thread, its connection open.
+    options.runStarting = [&](const std::string& from) {
+        std::lock_guard lock(m);
+        fromDates.push_back(from);
+        watch = std::make_unique<testkit::PlanWatch>(ORVO_BaseDB_Thread->Connection());
+    };
+    options.runEnded = [&](const CostRunResult&) {
+        std::lock_guard lock(m);
+        for (auto& plan : watch->plansReading({"t01a29"})) plans.push_back(std::move(plan));
+        watch.reset();
+    };
+    startThread(options);
+    ASSERT_TRUE(settled(1));
+    {
+        std::lock_guard lock(m);
+        plans.clear();
+    }
+
+    saveSale("2024-04-12", {{"SP-2", 1, 20}});
+    ASSERT_TRUE(settled(2));
+    // Long enough for the thread to look for requests many times over.
+    std::this_thread::sleep_for(100ms);
+    std::lock_guard lock(m);
+    EXPECT_EQ(fromDates, (std::vector<std::string>{"2024-03-05", "2024-04-12"}));
+    EXPECT_EQ(stored("SP-2", "202404"), (Stored{10, 4}));
+    ASSERT_FALSE(plans.empty());
+    for (const auto& plan : plans) EXPECT_TRUE(plan.walks().empty()) << plan.text();
 }
 
 TEST_F(CostThreadTest, AnExceptionWhileComputingIsLoggedAndTheThreadGoesOn) {

@@ -88,9 +88,9 @@ TEST_F(CostViewTest, AMonthsUnitCostsAreLookedUpAlongTheMonth) {
     };
     const Case cases[] = {
         {"SELECT total(je) FROM Profit_PurchaseCost_Out WHERE djdate BETWEEN '2024-03-01' AND '2024-03-14'",
-         "COVERING INDEX t01a29_month_costs (months=? AND spdm=?)"},
+         "COVERING INDEX t01a29_month_closings (months=? AND spdm=?)"},
         {"SELECT total(dr - cr) FROM gl_bs WHERE bh = '1003' AND djdate BETWEEN '2024-03-01' AND '2024-03-14'",
-         "COVERING INDEX t01a29_month_costs (months=? AND spdm=?)"},
+         "COVERING INDEX t01a29_month_closings (months=? AND spdm=?)"},
         {"SELECT max(months) FROM t01a29 WHERE spdm = 'SP-1' AND months < '202403'",
          "INDEX t01a29_sp_month (spdm=? AND months<?)"},
     };
