@@ -288,13 +288,17 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
     return ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out);
 }
 
-// The columns of the stored taxes, in the order TaxRows gives them.
+// The columns of the stored taxes, in the order TaxRows gives them, and
+// those of the table's primary key, the order the analyses read them in.
 const std::vector<std::string> kTaxColumns{"months", "entity", "code", "kind", "pskhdm", "spdm", "je", "je_low"};
+const std::vector<std::string> kTaxKey{"entity", "kind", "months", "code", "pskhdm", "spdm"};
 
 // The taxes of the month `dates` whose rate kind `wanted` accepts, untaxed,
 // per rate kind, distributor and product, as rows of kTaxColumns (a
 // statement whose values are appended to `params`); with `products` (a
-// condition on spdm and its values), only the rows of those products.
+// condition on spdm and its values), only the rows of those products. A
+// row without a product or distributor is taxed at no rate (the analyses
+// pass it by) and is left out.
 std::string TaxRows(const std::string& month, const DateRange& dates,
                     const std::function<bool(const RateKind&)>& wanted, SqlParams& params,
                     const std::string& products = "", const SqlParams& productParams = {}) {
@@ -304,8 +308,8 @@ std::string TaxRows(const std::string& month, const DateRange& dates,
         if (!wanted(*s.rate)) continue;
         if (!rows.empty()) rows += " UNION ALL ";
         rows += "SELECT khdm, spdm, zydm, '" + std::string(s.rate->kind) + "' AS kind, " +
-                (s.rate == &kDistributionRate ? "pskhdm" : "''") + " AS pskhdm, je FROM (" + s.rows + ")" +
-                (products.empty() ? "" : " WHERE spdm " + products);
+                (s.rate == &kDistributionRate ? "pskhdm" : "''") + " AS pskhdm, je FROM (" + s.rows +
+                ") WHERE spdm IS NOT NULL AND pskhdm IS NOT NULL" + (products.empty() ? "" : " AND spdm " + products);
         params.insert(params.end(), s.params.begin(), s.params.end());
         params.insert(params.end(), productParams.begin(), productParams.end());
     }
@@ -324,14 +328,17 @@ std::string TaxRows(const std::string& month, const DateRange& dates,
 bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
 
 // The taxes at the purchase rates of the month's rows of some products
-// (`products`, a condition on spdm with `productParams`), inserted.
+// (`products`, a condition on spdm with `productParams`), inserted. A
+// product the documents spell in another case than the changed costs is
+// taken by the condition here but not by the deletion before, which
+// compares the stored codes as they are: its row is replaced.
 bool InsertTaxRows(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates,
                    const std::string& products, const SqlParams& productParams) {
     SqlParams params;
     const std::string rows = TaxRows(month, dates, IsCostTax, params, products, productParams);
     std::string list;
     for (const std::string& column : kTaxColumns) list += (list.empty() ? "" : ", ") + column;
-    return db.ExeSQL("INSERT INTO profit_tax_month_totals (" + list + ") " + rows, params);
+    return db.ExeSQL("INSERT OR REPLACE INTO profit_tax_month_totals (" + list + ") " + rows, params);
 }
 
 // Every entity's stored totals of the month `dates`. Each source's rows are
@@ -372,7 +379,7 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
     SqlParams params;
     const std::string taxes = TaxRows(month, dates, [](const RateKind&) { return true; }, params);
     return ReplaceRowsBySelect(db, "profit_tax_month_totals", kTaxColumns, OfMonth(kMonthTables[2]), SqlParams{month},
-                               taxes, params);
+                               taxes, params, kTaxKey);
 }
 
 }  // namespace

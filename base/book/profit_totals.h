@@ -95,8 +95,9 @@ std::vector<RowSource> AccountSources(const Form& form, const DateRange& dates, 
 
 // The stored monthly totals the analyses read for whole months of an
 // unfiltered period, keyed by 'yyyy-mm', each with every value the columns
-// before months in its index hold, so that a month's rows are found through
-// the index (its rebuild deletes them) instead of by reading the table.
+// before months in its index (or primary key) hold, so that a month's rows
+// are found through it (its rebuild deletes them) instead of by reading the
+// table.
 struct MonthTable {
     const char* table;
     const char* leading;

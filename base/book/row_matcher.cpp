@@ -93,10 +93,25 @@ namespace {
 // stored rows left over are deleted and the given rows left over inserted
 // into `table`. Totals rebuilt from a month's documents come back mostly
 // unchanged, and rewriting them costs far more than comparing them.
+//
+// A table without rowids names its rows by the values of its primary key
+// (`primaryKey`): `stored` selects them as a JSON array first, and the rows
+// left over are deleted by those values.
 bool ReplaceRowsByValue(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
-                        const std::string& stored, const SqlParams& params, const std::vector<SqlParams>& rows) {
+                        const std::string& stored, const SqlParams& params, const std::vector<SqlParams>& rows,
+                        const std::vector<std::string>& primaryKey = {}) {
     RowsByValue kept;
-    if (!ReadRowsByValue(db, stored, params, static_cast<int>(columns.size()), kept)) return false;
+    // The stored rows' keys by their place, which stands for the rowid.
+    std::vector<std::string> keys;
+    const int count = static_cast<int>(columns.size());
+    if (primaryKey.empty() ? !ReadRowsByValue(db, stored, params, count, kept)
+                    : !db.ExeSQLRows(stored, params, [&](sqlite3_stmt* row) {
+                          std::string values;
+                          totals_detail::RowValueKey(row, 1, count, values);
+                          kept[values].push_back(static_cast<std::int64_t>(keys.size()));
+                          keys.emplace_back(ColumnText(row, 0));
+                      }))
+        return false;
     std::string key;
     std::vector<const SqlParams*> added;
     for (const SqlParams& row : rows) {
@@ -108,9 +123,23 @@ bool ReplaceRowsByValue(TORVO_BaseDataModule& db, const std::string& table, cons
             equal->second.pop_back();
     }
     const Json gone = LeftOverRowids(kept);
-    if (gone.size() > 0 &&
+    if (gone.size() > 0 && primaryKey.empty() &&
         !db.ExeSQL("DELETE FROM " + table + " WHERE rowid IN (SELECT value FROM json_each(?))", SqlParams{gone.dump()}))
         return false;
+    if (gone.size() > 0 && !primaryKey.empty()) {
+        std::string list, values;
+        for (std::size_t i = 0; i < primaryKey.size(); ++i) {
+            list += (i ? ", " : "") + primaryKey[i];
+            values += (i ? ", " : "") + std::string("json_extract(g.value, '$[") + std::to_string(i) + "]')";
+        }
+        std::string keysGone = "[";
+        for (std::size_t i = 0; i < gone.size(); ++i)
+            keysGone += (i ? "," : "") + keys[static_cast<std::size_t>(gone.at(i).asInt())];
+        keysGone += "]";
+        if (!db.ExeSQL("DELETE FROM " + table + " WHERE (" + list + ") IN (SELECT " + values + " FROM json_each(?) g)",
+                       SqlParams{keysGone}))
+            return false;
+    }
     const std::string insert = InsertRowStatement(table, columns);
     for (const SqlParams* row : added)
         if (!db.ExeSQL(insert, *row)) return false;
@@ -130,15 +159,24 @@ void AppendValueKey(sqlite3_stmt* row, int column, std::string& key) {
 }
 
 bool ReplaceRows(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
-                 const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows) {
-    std::string stored = "SELECT rowid";
+                 const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows,
+                 const std::vector<std::string>& primaryKey) {
+    std::string stored = "SELECT ";
+    if (primaryKey.empty()) {
+        stored += "rowid";
+    } else {
+        stored += "json_array(";
+        for (std::size_t i = 0; i < primaryKey.size(); ++i) stored += (i ? ", " : "") + primaryKey[i];
+        stored += ")";
+    }
     for (const std::string& column : columns) stored += ", " + column;
-    return ReplaceRowsByValue(db, table, columns, stored + " FROM " + table + " WHERE " + where, whereParams, rows);
+    return ReplaceRowsByValue(db, table, columns, stored + " FROM " + table + " WHERE " + where, whereParams, rows,
+                              primaryKey);
 }
 
 bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
                          const std::string& where, const SqlParams& whereParams, const std::string& select,
-                         const SqlParams& selectParams) {
+                         const SqlParams& selectParams, const std::vector<std::string>& primaryKey) {
     std::vector<SqlParams> rows;
     if (!db.ExeSQLRows(select, selectParams, [&](sqlite3_stmt* row) {
             SqlParams values;
@@ -147,7 +185,7 @@ bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, con
             rows.push_back(std::move(values));
         }))
         return false;
-    return ReplaceRows(db, table, columns, where, whereParams, rows);
+    return ReplaceRows(db, table, columns, where, whereParams, rows, primaryKey);
 }
 
 bool EmptyScratchTable(TORVO_BaseDataModule& db, const std::string& name, const std::string& columns) {

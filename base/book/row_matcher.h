@@ -20,18 +20,20 @@ void AppendValueKey(sqlite3_stmt* row, int column, std::string& key);
 // `whereParams`) the given `rows`, each the values of `columns`, as
 // ReplaceRowsBySelect below does.
 bool ReplaceRows(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
-                 const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows);
+                 const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows,
+                 const std::vector<std::string>& primaryKey = {});
 
 // Makes the rows of `table` that `where` selects (a condition with
 // `whereParams`) the rows `select` gives, their values in the order of
 // `columns`: a stored row equal in every value to a given one stays as it
 // is, and only the rows that differ are deleted or inserted. A month's
 // totals built again come back mostly unchanged, and rewriting them in
-// every index costs far more than comparing them. False when a statement
-// fails.
+// every index costs far more than comparing them. A table without rowids
+// gives the columns of its primary key (`primaryKey`), by which a stored
+// row is deleted. False when a statement fails.
 bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
                          const std::string& where, const SqlParams& whereParams, const std::string& select,
-                         const SqlParams& selectParams);
+                         const SqlParams& selectParams, const std::vector<std::string>& primaryKey = {});
 
 // A scratch table of a totals rebuild in the connection's temporary
 // database, made if missing and emptied: `name` with `columns` (a column

@@ -270,6 +270,10 @@ TEST_F(StoredProfitTotals, FollowEveryWrite) {
          }},
         {"a sale moved back into the previous year",
          [&] { ASSERT_TRUE(exec("UPDATE t03a01 SET djdate = '2023-12-28' WHERE djbh = ?", {saleOf("2024-03-20")})); }},
+        // Taxes at no rate: neither stored nor read.
+        {"a flow head without its distributor",
+         [&] { ASSERT_TRUE(exec("UPDATE t03a08 SET khdm = NULL WHERE djbh = 'LX-1'")); }},
+        {"a flow head without its product", [&] { ASSERT_TRUE(exec("UPDATE t03a08 SET spdm = NULL WHERE djbh = 'LX-1'")); }},
     };
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
@@ -291,10 +295,11 @@ TEST_F(StoredProfitTotals, WholeMonthsAreReadFromTheTotals) {
 }
 
 // Each analysis reads its entity's stored taxes of one rate kind over the
-// period's whole months, and a rebuild a month's taxes, through the index
-// that bounds them: a read that missed it would walk the taxes of every
-// entity, kind and month. The analyses take the rows from the index alone;
-// sought one by one in the table, a whole book's taxes were a million seeks.
+// period's whole months, and a rebuild a month's taxes, through the primary
+// key that bounds them: a read that missed it would walk the taxes of every
+// entity, kind and month. The table keeps its rows in that key's order, so
+// that the analyses take them whole from it; sought one by one in a table
+// beside an index, a whole book's taxes were a million seeks.
 TEST_F(StoredProfitTotals, StoredTaxesAreFoundByEntityKindAndMonths) {
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
     testkit::PlanWatch watch(ORVO_BaseDB->Connection());
@@ -304,17 +309,18 @@ TEST_F(StoredProfitTotals, StoredTaxesAreFoundByEntityKindAndMonths) {
     ASSERT_FALSE(plans.empty());
     int reads = 0;
     for (const auto& plan : plans) {
-        bool bounded = false, covered = false;
+        bool bounded = false, byIndex = false;
         for (const auto& step : plan.steps) {
-            bounded = bounded || step.find("INDEX profit_tax_month_totals_kind (entity=? AND kind=? AND months") !=
+            bounded = bounded || step.find("profit_tax_month_totals USING PRIMARY KEY (entity=? AND kind=? AND months") !=
                                      std::string::npos;
-            covered = covered || step.find("COVERING INDEX profit_tax_month_totals_kind") != std::string::npos;
+            byIndex = byIndex || step.find("profit_tax_month_totals USING INDEX") != std::string::npos ||
+                      step.find("profit_tax_month_totals USING COVERING INDEX") != std::string::npos;
         }
         EXPECT_TRUE(bounded) << plan.text();
         // The analyses' reads, not the rebuild's inserts.
         if (plan.sql.find("SELECT code, pskhdm, spdm, je, je_low FROM profit_tax_month_totals") != std::string::npos) {
             ++reads;
-            EXPECT_TRUE(covered) << plan.text();
+            EXPECT_FALSE(byIndex) << plan.text();
         }
         for (const auto& walk : plan.walks())
             EXPECT_EQ(walk.find("profit_tax_month_totals"), std::string::npos) << plan.text();
