@@ -87,10 +87,10 @@ bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth
 // totals) take the new number in place, and the marks the renumbering set
 // off are dropped (the lines' own triggers write none: the new number
 // stands in renumbered_documents while `renumber` runs), instead of every
-// line's rows being read again and rewritten. When a mark of the document's lines was pending before, its
-// rows are not known to be current: the marks stay for the readers, as
-// for any other write. Runs in the caller's transaction; false when a
-// statement (or `renumber`) fails.
+// line's rows being read again and rewritten. The marks of the document's
+// lines still waiting from earlier writes go over to the new number, so
+// that the readers take those lines again and no others. Runs in the
+// caller's transaction; false when a statement (or `renumber`) fails.
 bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from, const std::string& to,
                                const std::function<bool()>& renumber);
 
