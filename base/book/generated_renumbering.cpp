@@ -14,7 +14,7 @@ namespace orvo {
 using namespace totals_detail;
 
 bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from, const std::string& to,
-                               const std::function<bool()>& renumber) {
+                               const std::string& day, const std::function<bool()>& renumber) {
     const SqlParams numbers{from, to};
     // The marks of the document's lines still waiting from earlier writes
     // (under either number): they go over to the new number as they are,
@@ -43,7 +43,10 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
                        [&](sqlite3_stmt* row) { days.emplace(ColumnText(row, 0)); }) ||
         !db.ExeSQL("DELETE FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers) ||
         !db.ExeSQL("UPDATE expense_rows SET djbh = ?2 WHERE djbh = ?1", numbers) ||
-        !db.ExeSQL("UPDATE accrual_day_totals SET djbh = ?2 WHERE djbh = ?1", numbers))
+        // The ledger's rows of the document lie on its day: found by the
+        // day's index rather than by reading every day's rows.
+        !db.ExeSQL("UPDATE accrual_day_totals SET djbh = ?2 WHERE djdate >= ?3 AND djdate < ?3 || '~' AND djbh = ?1",
+                   SqlParams{from, to, day}))
         return false;
     if (pending.size() > 0 &&
         !db.ExeSQL("INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) "
@@ -53,12 +56,12 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
     // A day's mark of lines that only the renumbering set goes with its
     // line marks. The ledger has taken a day whose lines stay marked
     // without it already: the renumbering moves none of its figures.
-    for (const std::string& day : days) {
-        const std::string mark = day + kLinesMark;
+    for (const std::string& marked : days) {
+        const std::string mark = marked + kLinesMark;
         if (!linesMarked.count(mark) &&
             !db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?1 AND NOT EXISTS "
                        "(SELECT 1 FROM expense_lines_stale WHERE djdate = ?2 AND djbh <> ?3)",
-                       SqlParams{mark, day, to}))
+                       SqlParams{mark, marked, to}))
             return false;
     }
     return true;
