@@ -283,6 +283,9 @@ TEST_F(PeriodicRules, ASaleTodayLeavesOnlyTheLinesItMovedToBeTakenAgain) {
                                   {"gzmonth", "2024-03"}}));
     const std::string accrual = addRule({});
     const std::string commission = addRule({.kind = "2"});
+    // The rules have run up to the last complete month.
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    ASSERT_EQ(lastRun(commission), "2024-02-29");
     auto saleToday = [&](const std::string& djbh, const std::string& date, const std::string& khdm,
                          const std::vector<SaleLine>& lines) {
         sale(djbh, date, khdm, lines);
