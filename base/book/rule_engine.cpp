@@ -844,19 +844,15 @@ private:
     bool open_ = false;
 };
 
-// The log line of a failed run. Work that gave way to another connection
-// is not at fault: it stays due for whoever comes next.
-void LogFailure(TORVO_BaseDataModule& db, const std::string& line) {
+// A failed run: the log line, and the caller's transaction (when the run
+// was part of one) marked failed. Answers false.
+bool Failed(TORVO_BaseDataModule& db, const std::string& line) {
+    // Work that gave way to another connection is not at fault: it stays
+    // due for whoever comes next.
     if (db.GivesWay() && db.Turns().gaveWay)
         TLog::Debug(line);
     else
         TLog::Error(line);
-}
-
-// A failed run: the log line, and the caller's transaction (when the run
-// was part of one) marked failed. Answers false.
-bool Failed(TORVO_BaseDataModule& db, const std::string& line) {
-    LogFailure(db, line);
     if (db.InTransaction()) db.FailTransaction();
     return false;
 }
@@ -967,67 +963,45 @@ DueRules ReadDueRules(TORVO_BaseDataModule& db, const RuleSet& set, bool logSkip
     return due;
 }
 
-// ExeAllYTGZ's run on `db` for the kinds of `sets` in turn, its amounts
-// rounded to `precision` places. The kinds go into one transaction, each in
-// a level of its own: a kind that fails leaves no trace and the others
-// still generate, and both kinds' periods are written to the book by one
-// commit (a busy period's documents are thousands of lines, and each
-// commit writes every page they touched). The source lines read are kept
-// for the next kind: both read the same sales of a period.
-bool RunDueRules(TORVO_BaseDataModule& db, const std::vector<const RuleSet*>& sets, int precision) {
+// ExeAllYTGZ's run on `db`, its amounts rounded to `precision` places.
+// The source lines read are kept in `sources`, which a run of the other
+// kind right after it may share: both read the same sales of a period.
+bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precision, SourceMemo& sources) {
+    const RuleSet* set = RuleSetOf(type);
+    if (!set) return Failed(db, "执行所有规则时失败：规则类型无效(" + type + ")");
+    TLog::Debug("执行所有规则。类型：" + type + " 【1:预提，2:工作提成】");
     // A reader generating what is due before it reads: the background's
     // catching up gives way, another program's write is waited out.
     const ReaderTurn turn(db);
-    const bool callersTransaction = db.InTransaction();
     try {
-        bool anyDue = false;
-        for (const RuleSet* set : sets) {
-            TLog::Debug(std::string("执行所有规则。类型：") + set->kind + " 【1:预提，2:工作提成】");
-            if (!ReadDueRules(db, *set, true).empty()) anyDue = true;
-        }
-        if (!anyDue) return true;
+        if (ReadDueRules(db, *set, true).empty()) return true;
 
         EngineTransaction tx(db);
-        SourceMemo sources;
-        bool generated = true;
-        for (const RuleSet* set : sets) {
+        // Another connection (the cost thread's catch-up, or a report of
+        // this one's) may have run them while this one waited for the
+        // book: what is due is read again under the write lock, so that a
+        // period is not generated twice over.
+        const DueRules due = ReadDueRules(db, *set, false);
+        Run run{db, *set, precision, &sources};
+        for (const auto& [rule, windows] : due) {
+            // Each rule in a level of its own: one whose figures run out of
+            // range leaves no trace of this run, and the others go on.
+            EngineTransaction ruleTx(db);
             try {
-                EngineTransaction kindTx(db);
-                // Another connection (the cost thread's catch-up, or a report
-                // of this one's) may have run them while this one waited for
-                // the book: what is due is read again under the write lock,
-                // so that a period is not generated twice over.
-                const DueRules due = ReadDueRules(db, *set, false);
-                Run run{db, *set, precision, &sources};
-                for (const auto& [rule, windows] : due) {
-                    // Each rule in a level of its own: one whose figures run
-                    // out of range leaves no trace of this run, and the
-                    // others go on.
-                    EngineTransaction ruleTx(db);
-                    try {
-                        for (const RuleWindow& w : windows) {
-                            run.window(rule, w.sdate, w.edate);
-                            if (!UpdateGzLastExeDate(rule.gzguid, GetDateByYTGZ(rule.ytsj, w.edate), "1", &db))
-                                throw EngineError("运行记录写入失败");
-                        }
-                    } catch (const RuleOutOfRange& e) {
-                        LogSkipped(rule, *set, e.what());
-                        continue;
-                    }
-                    ruleTx.Commit();
+                for (const RuleWindow& w : windows) {
+                    run.window(rule, w.sdate, w.edate);
+                    if (!UpdateGzLastExeDate(rule.gzguid, GetDateByYTGZ(rule.ytsj, w.edate), "1", &db))
+                        throw EngineError("运行记录写入失败");
                 }
-                kindTx.Commit();
-                TLog::Debug("成功执行所有规则!");
-            } catch (const std::exception& e) {
-                LogFailure(db, std::string("执行所有规则时失败：") + e.what());
-                generated = false;
+            } catch (const RuleOutOfRange& e) {
+                LogSkipped(rule, *set, e.what());
+                continue;
             }
+            ruleTx.Commit();
         }
         tx.Commit();
-        // A kind that failed fails the caller's transaction, as any
-        // failure of a run inside one does.
-        if (!generated && callersTransaction) db.FailTransaction();
-        return generated;
+        TLog::Debug("成功执行所有规则!");
+        return true;
     } catch (const std::exception& e) {
         return Failed(db, std::string("执行所有规则时失败：") + e.what());
     }
@@ -1036,20 +1010,27 @@ bool RunDueRules(TORVO_BaseDataModule& db, const std::vector<const RuleSet*>& se
 }  // namespace
 
 bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
-    auto& db = UseDataModule(dbp);
-    const RuleSet* set = RuleSetOf(type);
-    if (!set) return Failed(db, "执行所有规则时失败：规则类型无效(" + type + ")");
-    return RunDueRules(db, {set}, MoneyPrecision());
+    SourceMemo sources;
+    return RunDueRules(UseDataModule(dbp), type, MoneyPrecision(), sources);
 }
 
-bool ExeAllYTGZBothKinds(TORVO_BaseDataModule* dbp) {
-    return RunDueRules(UseDataModule(dbp), {&kAccruals, &kCommissions}, MoneyPrecision());
+namespace {
+
+// Both kinds' due rules, accruals first, sharing the period's source lines.
+bool RunBothKinds(TORVO_BaseDataModule& db, int precision) {
+    SourceMemo sources;
+    const bool accruals = RunDueRules(db, "1", precision, sources);
+    return RunDueRules(db, "2", precision, sources) && accruals;
 }
+
+}  // namespace
+
+bool ExeAllYTGZBothKinds(TORVO_BaseDataModule* dbp) { return RunBothKinds(UseDataModule(dbp), MoneyPrecision()); }
 
 bool CatchUpPeriodicRules(TORVO_BaseDataModule& db) {
     // The settings loaded from this connection: the window thread's copy
     // is not this thread's to read.
-    return RunDueRules(db, {&kAccruals, &kCommissions}, PrecisionOf(TSysConfig(db).MoneyFormatStr()));
+    return RunBothKinds(db, PrecisionOf(TSysConfig(db).MoneyFormatStr()));
 }
 
 bool ExeYTByGZ(const std::string& gzguid, const std::string& type, TORVO_BaseDataModule* dbp) {

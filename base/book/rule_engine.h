@@ -49,9 +49,8 @@ namespace orvo {
 bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* db = nullptr);
 
 // ExeAllYTGZ of both kinds, accruals first, reading a period's source lines
-// once for both and writing both in one transaction (a kind that fails is
-// rolled back alone): for a reader of accrual and commission figures
-// alike. False when either kind failed (logged).
+// once for both: for a reader of accrual and commission figures alike.
+// False when either kind failed (logged).
 bool ExeAllYTGZBothKinds(TORVO_BaseDataModule* db = nullptr);
 
 // ExeAllYTGZ of both kinds on `db`, the money precision read from the book
