@@ -73,9 +73,9 @@ TEST_F(EngineRuns, AFailedWriteFailsTheWholeRun) {
     EXPECT_EQ(docDates(second), (std::vector<std::string>{"2024-03-31"}));
 }
 
-// Both kinds run in one transaction, each kind in a level of its own: the
-// kind whose write fails leaves nothing of its run and stays due, the
-// other kind's documents and run records are kept.
+// A reader's run of both kinds: the kind whose write fails leaves nothing
+// of its run and stays due, the other kind's documents and run records
+// are kept.
 TEST_F(EngineRuns, AKindThatFailsLeavesTheOtherKindGenerated) {
     sale("XSD-1", "2024-05-10", "KH-A", {{"SP-1", 1, 100, "ZY-1"}});
     const std::string accrual = addRule({});
