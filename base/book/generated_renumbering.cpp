@@ -3,8 +3,10 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "base/book/totals_internal.h"
+#include "common/json.h"
 #include "data/row_values.h"
 
 namespace orvo {
@@ -12,17 +14,22 @@ namespace orvo {
 using namespace totals_detail;
 
 bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from, const std::string& to,
-                               const std::function<bool()>& renumber) {
+                               const std::string& day, const std::function<bool()>& renumber) {
     const SqlParams numbers{from, to};
-    // The days the document's line marks fall on, and whether each had a
-    // mark of lines of generated documents before (another document's).
-    auto markedDays = [&](std::set<std::string>& days) {
-        return db.ExeSQLRows("SELECT DISTINCT djdate FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers,
-                             [&](sqlite3_stmt* row) { days.emplace(ColumnText(row, 0)); });
-    };
-    std::set<std::string> pending;
-    if (!markedDays(pending)) return false;
-    if (!pending.empty()) return renumber();
+    // The marks of the document's lines still waiting from earlier writes
+    // (under either number): they go over to the new number as they are,
+    // so that only those lines are taken again, not the whole document.
+    Json pending = Json::array();
+    std::set<std::string> days;
+    if (!db.ExeSQLRows("SELECT djdate, mxguid FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers,
+                       [&](sqlite3_stmt* row) {
+                           days.emplace(ColumnText(row, 0));
+                           Json mark = Json::array();
+                           mark.push_back(Json(ColumnText(row, 0)));
+                           mark.push_back(Json(ColumnText(row, 1)));
+                           pending.push_back(std::move(mark));
+                       }))
+        return false;
     std::set<std::string> linesMarked;
     if (!db.ExeSQLRows("SELECT months FROM month_totals_stale WHERE months LIKE '%' || ?", SqlParams{std::string(1, kLinesMark)},
                        [&](sqlite3_stmt* row) { linesMarked.emplace(ColumnText(row, 0)); }))
@@ -32,20 +39,29 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
     if (!db.ExeSQL("INSERT INTO renumbered_documents (djbh) VALUES (?)", SqlParams{to})) return false;
     const bool renumbered = renumber();
     if (!db.ExeSQL("DELETE FROM renumbered_documents WHERE djbh = ?", SqlParams{to}) || !renumbered) return false;
-    std::set<std::string> days;
-    if (!markedDays(days) ||
+    if (!db.ExeSQLRows("SELECT DISTINCT djdate FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers,
+                       [&](sqlite3_stmt* row) { days.emplace(ColumnText(row, 0)); }) ||
         !db.ExeSQL("DELETE FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers) ||
         !db.ExeSQL("UPDATE expense_rows SET djbh = ?2 WHERE djbh = ?1", numbers) ||
-        !db.ExeSQL("UPDATE accrual_day_totals SET djbh = ?2 WHERE djbh = ?1", numbers))
+        // The ledger's rows of the document lie on its day: found by the
+        // day's index rather than by reading every day's rows.
+        !db.ExeSQL("UPDATE accrual_day_totals SET djbh = ?2 WHERE djdate >= ?3 AND djdate < ?3 || '~' AND djbh = ?1",
+                   SqlParams{from, to, day}))
+        return false;
+    if (pending.size() > 0 &&
+        !db.ExeSQL("INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) "
+                   "SELECT json_extract(value, '$[0]'), ?2, json_extract(value, '$[1]') FROM json_each(?1)",
+                   SqlParams{pending.dump(), to}))
         return false;
     // A day's mark of lines that only the renumbering set goes with its
-    // line marks.
-    for (const std::string& day : days) {
-        const std::string mark = day + kLinesMark;
+    // line marks. The ledger has taken a day whose lines stay marked
+    // without it already: the renumbering moves none of its figures.
+    for (const std::string& marked : days) {
+        const std::string mark = marked + kLinesMark;
         if (!linesMarked.count(mark) &&
             !db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?1 AND NOT EXISTS "
-                       "(SELECT 1 FROM expense_lines_stale WHERE djdate = ?2)",
-                       SqlParams{mark, day}))
+                       "(SELECT 1 FROM expense_lines_stale WHERE djdate = ?2 AND djbh <> ?3)",
+                       SqlParams{mark, marked, to}))
             return false;
     }
     return true;

@@ -90,17 +90,17 @@ bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth
 
 // A generated document (an accrual's or a commission's) takes a new number
 // when its period is generated again: `renumber` writes the number into
-// its head and lines. The figures it gives stay the same, so the stored
-// rows that keep its number (its expense rows, its accrual ledger's day
-// totals) take the new number in place, and the marks the renumbering set
-// off are dropped (the lines' own triggers write none: the new number
+// its head and lines; `day` is the day it is dated ('yyyy-mm-dd'). The
+// figures it gives stay the same, so the stored rows that keep its number
+// (its expense rows, its accrual ledger's day totals) take the new number
+// in place, and the marks the renumbering set off are dropped (the lines' own triggers write none: the new number
 // stands in renumbered_documents while `renumber` runs), instead of every
-// line's rows being read again and rewritten. When a mark of the document's lines was pending before, its
-// rows are not known to be current: the marks stay for the readers, as
-// for any other write. Runs in the caller's transaction; false when a
-// statement (or `renumber`) fails.
+// line's rows being read again and rewritten. The marks of the document's
+// lines still waiting from earlier writes go over to the new number, so
+// that the readers take those lines again and no others. Runs in the
+// caller's transaction; false when a statement (or `renumber`) fails.
 bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from, const std::string& to,
-                               const std::function<bool()>& renumber);
+                               const std::string& day, const std::function<bool()>& renumber);
 
 // The condition on the stored expense rows (`alias` their table's alias)
 // that the expense detail lists and expense_code_totals counts: an amount,

@@ -678,7 +678,7 @@ struct Run {
             // The period's document is generated again under its new
             // number; the lines that come back the same stay as they are.
             const SqlParams renamed{*kept, number};
-            const bool renumbered = RenumberGeneratedDocument(db, *kept, number, [&] {
+            const bool renumbered = RenumberGeneratedDocument(db, *kept, number, batch.date, [&] {
                 return db.ExeSQL(std::string("UPDATE ") + set.heads + " SET djbh = ?2 WHERE djbh = ?1", renamed) &&
                        db.ExeSQL(std::string("UPDATE ") + set.lines + " SET djbh = ?2 WHERE djbh = ?1", renamed);
             });

@@ -4,6 +4,7 @@
 
 #include "base/tests/rule_engine/rule_book.h"
 #include "testkit/cost_thread_run.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 using namespace orvo::ruletest;
@@ -214,16 +215,11 @@ TEST_F(PeriodicRules, AMarkedPeriodIsGeneratedAgainIntoItsDocument) {
 
     EXPECT_TRUE(docs(fades).empty());
     ASSERT_EQ(docs(flat).size(), 1u);
-    // The day's last number given, for the document type.
-    auto lastOfDay = [&](const std::string& type, const std::string& prefix) {
-        return prefix + "-20240331-" +
-               value("SELECT bhindex FROM t01a23 WHERE djtypebh = ? AND bhdate = '2024-03-31'", {type});
-    };
     const std::string flatRenumbered = docs(flat)[0].djbh, progressiveRenumbered = docs(progressive, "2").at(0).djbh;
     EXPECT_NE(flatRenumbered, flatNumber);
     EXPECT_NE(progressiveRenumbered, progressiveNumber);
-    EXPECT_EQ(flatRenumbered, lastOfDay("1001", "YTD"));
-    EXPECT_EQ(progressiveRenumbered, lastOfDay("1103", "TCD"));
+    EXPECT_EQ(flatRenumbered, lastNumberOfDay("1001", "YTD", "2024-03-31"));
+    EXPECT_EQ(progressiveRenumbered, lastNumberOfDay("1103", "TCD", "2024-03-31"));
     EXPECT_EQ(count("t05a13", "djbh = ?", {flatNumber}) + count("t05a22", "djbh = ?", {progressiveNumber}), 0)
         << "no line is left under the old numbers";
     EXPECT_EQ(count("generated_document_sources", "gendjbh IN (?, ?)", {flatNumber, progressiveNumber}), 0);
@@ -269,6 +265,78 @@ TEST_F(PeriodicRules, AMarkedPeriodIsGeneratedAgainIntoItsDocument) {
         EXPECT_EQ(kept.sources, fresh.sources);
         EXPECT_EQ(kept.sources, (std::vector<std::string>{"XSD-1", "XSD-4"}));
     }
+}
+
+// A sale today marks its period for both kinds; generating the period
+// again renumbers its documents and leaves to the expense rows' readers
+// only the lines whose figures moved, with the marks that still waited from
+// before going over to the new numbers. Their refresh rewrites those
+// lines' rows alone (the other rows keep their places) and leaves what a
+// rebuild from nothing gives.
+TEST_F(PeriodicRules, ASaleTodayLeavesOnlyTheLinesItMovedToBeTakenAgain) {
+    SetToday("2024-03-28");
+    // The accruals' expense account, and a payroll month that lists the
+    // month's commissions among the expenses.
+    ASSERT_TRUE(insert("t01a08", {{"kmdm", "KM-YT"}, {"bh", "3003001"}, {"parent", "3003"}, {"level", 2},
+                                  {"isLeaf", 0}, {"a3", "预提销售费"}, {"a4", "KM-YT"}, {"zt", 1}}));
+    ASSERT_TRUE(insert("t05a24", {{"djbh", "GZ-1"}, {"djtypebh", "1101"}, {"djdate", "2024-04-01"},
+                                  {"gzmonth", "2024-03"}}));
+    const std::string accrual = addRule({});
+    const std::string commission = addRule({.kind = "2"});
+    // The rules have run up to the last complete month.
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    ASSERT_EQ(lastRun(commission), "2024-02-29");
+    auto saleToday = [&](const std::string& djbh, const std::string& date, const std::string& khdm,
+                         const std::vector<SaleLine>& lines) {
+        sale(djbh, date, khdm, lines);
+        ASSERT_TRUE(ExeYTByDJ(djbh, "201", false));
+    };
+    for (int i = 1; i <= 6; ++i)
+        saleToday("XSD-" + std::to_string(i), "2024-03-0" + std::to_string(i), "KH-" + std::to_string(i),
+                  {{"SP-1", 1, 100.0 * i, "ZY-1"}, {"SP-2", 2, 50, "ZY-2"}});
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db()));
+    ASSERT_EQ(testkit::MarksLeft(db()), "");
+    ASSERT_EQ(count("expense_rows", "djdate = '2024-03-31'"), 24);
+    auto rowOf = [&](const std::string& khdm, const std::string& spdm) {
+        return value("SELECT group_concat(rowid) FROM expense_rows WHERE khdm = ? AND spdm = ?", {khdm, spdm});
+    };
+    const std::string untouched = rowOf("KH-3", "SP-2");
+
+    // The generated lines marked for their expense rows: customer/product
+    // of each, accruals' and commissions' alike; no document marked whole.
+    auto marked = [&] {
+        return value("SELECT ifnull(group_concat(k, ' '), '') FROM (SELECT l.khdm || '/' || l.spdm AS k "
+                     "FROM expense_lines_stale s JOIN (SELECT mxguid, khdm, spdm FROM t05a13 UNION ALL "
+                     "SELECT mxguid, khdm, spdm FROM t05a22) l ON l.mxguid = s.mxguid ORDER BY 1)");
+    };
+    // A sale today of an existing customer's product and of a new one.
+    saleToday("XSD-7", "2024-03-28", "KH-1", {{"SP-1", 1, 40, "ZY-1"}});
+    saleToday("XSD-8", "2024-03-28", "KH-9", {{"SP-3", 1, 70, "ZY-1"}});
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    EXPECT_EQ(marked(), "KH-1/SP-1 KH-1/SP-1 KH-9/SP-3 KH-9/SP-3");
+    EXPECT_EQ(count("expense_lines_stale", "mxguid = ''"), 0);
+
+    // The next sale comes before the readers took those marks.
+    saleToday("XSD-9", "2024-03-28", "KH-2", {{"SP-2", 1, 30, "ZY-2"}});
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    EXPECT_EQ(marked(), "KH-1/SP-1 KH-1/SP-1 KH-2/SP-2 KH-2/SP-2 KH-9/SP-3 KH-9/SP-3");
+    EXPECT_EQ(count("expense_lines_stale", "mxguid = ''"), 0);
+    const std::string accrualNumber = docs(accrual).at(0).djbh, commissionNumber = docs(commission, "2").at(0).djbh;
+    EXPECT_EQ(accrualNumber, lastNumberOfDay("1001", "YTD", "2024-03-31"));
+    EXPECT_EQ(commissionNumber, lastNumberOfDay("1103", "TCD", "2024-03-31"));
+    EXPECT_EQ(count("expense_lines_stale", "djbh NOT IN (?, ?)", {accrualNumber, commissionNumber}), 0);
+
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db()));
+    EXPECT_EQ(testkit::MarksLeft(db()), "");
+    EXPECT_EQ(rowOf("KH-3", "SP-2"), untouched) << "an unchanged line's rows were rewritten";
+    EXPECT_EQ(count("expense_rows", "djdate = '2024-03-31' AND djbh NOT IN (?, ?)", {accrualNumber, commissionNumber}),
+              0);
+    EXPECT_EQ(count("expense_rows", "djdate = '2024-03-31'"), 26);
+    const std::vector<std::string> stored{"expense_rows", "expense_code_totals", "accrual_day_totals"};
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db(), stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db(), stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db(), stored)), "");
 }
 
 TEST_F(PeriodicRules, ReceiptsCreditEachSalesmanShare) {

@@ -242,6 +242,15 @@ protected:
         return out;
     }
 
+    // The last number the day's counter gave for the document type, as a
+    // generated document of that day is numbered ("YTD-20240331-002").
+    std::string lastNumberOfDay(const std::string& type, const std::string& prefix, const std::string& day) {
+        std::string compact = day;
+        std::erase(compact, '-');
+        return prefix + "-" + compact + "-" +
+               value("SELECT bhindex FROM t01a23 WHERE djtypebh = ? AND bhdate = ?", {type, day});
+    }
+
     std::string lastRun(const std::string& gzguid) {
         DataSet d = rows("SELECT datetype FROM t05a18 WHERE gzguid = ?", {gzguid + "_last"});
         return d.isEmpty() ? "" : (d.first(), d.field("datetype").asString());

@@ -73,6 +73,32 @@ TEST_F(EngineRuns, AFailedWriteFailsTheWholeRun) {
     EXPECT_EQ(docDates(second), (std::vector<std::string>{"2024-03-31"}));
 }
 
+// A reader's run of both kinds: the kind whose write fails leaves nothing
+// of its run and stays due, the other kind's documents and run records
+// are kept.
+TEST_F(EngineRuns, AKindThatFailsLeavesTheOtherKindGenerated) {
+    sale("XSD-1", "2024-05-10", "KH-A", {{"SP-1", 1, 100, "ZY-1"}});
+    const std::string accrual = addRule({});
+    const std::string commission = addRule({.kind = "2"});
+    ASSERT_TRUE(exec("CREATE TRIGGER no_commissions BEFORE INSERT ON t05a21 "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    EXPECT_FALSE(ExeAllYTGZBothKinds());
+    EXPECT_EQ(logCount("执行所有规则时失败："), 1);
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(docDates(accrual), (std::vector<std::string>{"2024-05-31"}));
+    EXPECT_EQ(lastRun(accrual), "2024-05-31");
+    EXPECT_TRUE(docs(commission, "2").empty());
+    EXPECT_EQ(count("t05a22"), 0);
+    EXPECT_EQ(lastRun(commission), "");
+    EXPECT_EQ(count("t01a23", "djtypebh = '1103'"), 0) << "the numbers drawn went back";
+
+    ASSERT_TRUE(exec("DROP TRIGGER no_commissions"));
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    EXPECT_EQ(docDates(commission, "2"), (std::vector<std::string>{"2024-05-31"}));
+    EXPECT_EQ(docDates(accrual), (std::vector<std::string>{"2024-05-31"}));
+}
+
 TEST_F(EngineRuns, ARuleThatCannotBeAppliedIsSkipped) {
     sale("XSD-1", "2024-01-10", "KH-A", {{"SP-1", 1, 100, "ZY-1"}});
     const std::string broken = addRule({.tiers = {{0, 1000, 1}, {1000, -1, 2}}});
