@@ -65,10 +65,11 @@ int CommittedToLog(void* arg, sqlite3* db, const char* name, int frames) {
     auto* module = static_cast<TORVO_BaseDataModule*>(arg);
     walFrames.store(frames);
     if (frames < kCheckpointFrames) return SQLITE_OK;
-    // A log ten times that long means the background connection has not
-    // committed for a while (a run failing, or a long read): the window
-    // copies it back after all, so that the log does not grow without end.
-    if (!module->Turns().background && BackgroundWriterOpen() && frames < 10 * kCheckpointFrames)
+    // A log kWindowCheckpointFrames long means the background connection
+    // has not committed for a while (a run failing, or a long read): the
+    // window copies it back after all, so that the log does not grow
+    // without end.
+    if (!module->Turns().background && BackgroundWriterOpen() && frames < kWindowCheckpointFrames)
         return SQLITE_OK;
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;

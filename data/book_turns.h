@@ -80,6 +80,12 @@ void SetBackgroundWriter(TORVO_BaseDataModule& db);
 // leave it to grow): for its idle moments.
 void CheckpointIfDue(TORVO_BaseDataModule& db);
 inline constexpr int kCheckpointFrames = 1000;
+// The log's length at which the window's commit copies it back itself while
+// the background connection is open (that one has not committed for a
+// while). Well above what one report's regeneration of the periodic rules
+// writes (ten thousand pages and more on a large book), so that the report
+// does not pay for copying those pages back: the background does.
+inline constexpr int kWindowCheckpointFrames = 50 * kCheckpointFrames;
 
 // A connection's own part of the turns, kept by the data module.
 struct ConnectionTurns {

@@ -321,11 +321,12 @@ TEST(DataModuleSideBySide, TheBackgroundConnectionAloneCopiesTheLogBack) {
                                       SqlParams{std::to_string(kPagesPerCommit * page)}));
             EXPECT_EQ(std::filesystem::file_size(log), copiedBack);
             // While the background connection does not commit, the window
-            // copies a log ten times that long back itself.
-            for (int i = 0; i < 20; ++i)
+            // copies a log of kWindowCheckpointFrames back itself.
+            for (int i = 0; i < 2 * kWindowCheckpointFrames / kPagesPerCommit; ++i)
                 EXPECT_TRUE(window.ExeSQL("insert into filler values (randomblob(?))",
                                           SqlParams{std::to_string(kPagesPerCommit * page)}));
-            EXPECT_LT(std::filesystem::file_size(log) / page, 11u * kCheckpointFrames);
+            EXPECT_LT(std::filesystem::file_size(log) / page,
+                      static_cast<std::uintmax_t>(kWindowCheckpointFrames + kPagesPerCommit));
         }
         return pages;
     };
