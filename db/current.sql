@@ -1,4 +1,4 @@
--- The book's layout at version 32, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 33, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -189,11 +189,12 @@ CREATE TABLE profit_tax_month_totals (
     entity  TEXT NOT NULL,
     code    TEXT NOT NULL,
     kind    TEXT NOT NULL,
-    pskhdm  TEXT,
-    spdm    TEXT,
+    pskhdm  TEXT NOT NULL,
+    spdm    TEXT NOT NULL,
     je      REAL NOT NULL,
-    je_low  REAL NOT NULL
-);
+    je_low  REAL NOT NULL,
+    PRIMARY KEY (entity, kind, months, code, pskhdm, spdm)
+) WITHOUT ROWID;
 
 CREATE TABLE purchase_days_stale (
     months  TEXT NOT NULL PRIMARY KEY
@@ -1461,9 +1462,6 @@ CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months);
 CREATE INDEX profit_rate_months_keys ON profit_rate_months (kind, khdm, spdm, months, k);
 
 CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months, khdm, spdm, k);
-
-CREATE INDEX profit_tax_month_totals_kind ON profit_tax_month_totals (entity, kind, months, code, pskhdm, spdm, je,
-                                                                      je_low);
 
 CREATE INDEX purchase_month_totals_code
     ON purchase_month_totals (entity, code, months, sl, je, sl_low, je_low);
