@@ -164,9 +164,11 @@ public:
     ~ReadSnapshot() {
         if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    // A COMMIT that fails leaves the transaction to the destructor's
+    // ROLLBACK rather than open on the connection.
     void end() {
-        sqlite3* db = std::exchange(db_, nullptr);
-        ExecPlain(db, "COMMIT");
+        ExecPlain(db_, "COMMIT");
+        db_ = nullptr;
     }
 
 private:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sstream>
 #include <string>
@@ -134,6 +135,29 @@ TEST(TransactionsLog, OtherConnectionSeesNothingBeforeTheOutermostCommit) {
     EXPECT_EQ(other.ExeSQL(q, "select * from t01a30"), 0);
     ASSERT_TRUE(db.CommitTrans());
     EXPECT_EQ(other.ExeSQL(q, "select * from t01a30"), 1);
+}
+
+// A transaction SQLite still holds with no level open (a rollback that
+// failed) neither keeps another connection out for good nor refuses the
+// connection's next transaction: it is rolled back, and said so.
+TEST(TransactionsLog, ALeftoverTransactionIsEndedBeforeTheNextOne) {
+    ProgramFolder folder;
+    TORVO_BaseDataModule db, other;
+    ASSERT_EQ(sqlite3_exec(db.Connection(), "BEGIN IMMEDIATE; INSERT INTO t01a30 (a1) VALUES ('left')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_FALSE(db.InTransaction());
+    sqlite3_busy_timeout(other.Connection(), 20);
+    EXPECT_FALSE(other.ExeSQL("insert into t01a30 (a1) values ('other')")) << "held by the leftover";
+
+    const std::string before = testing::LogText();
+    EXPECT_NO_THROW(db.BeginTrans());
+    EXPECT_NE(testing::LogText().substr(before.size()).find("未结束的事务"), std::string::npos);
+    ASSERT_TRUE(db.ExeSQL("insert into t01a30 (a1) values ('next')"));
+    ASSERT_TRUE(db.CommitTrans());
+    DataSet q;
+    EXPECT_EQ(other.ExeSQL(q, "select a1 from t01a30 order by a1"), 1);
+    EXPECT_EQ(q.field("a1").asString(), "next");
 }
 
 }  // namespace
