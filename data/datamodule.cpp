@@ -551,17 +551,17 @@ bool TORVO_BaseDataModule::TransactionFailed() const {
     return lost_ || std::find(failed_.begin(), failed_.end(), true) != failed_.end();
 }
 
+bool TORVO_BaseDataModule::EndLeftoverTransaction() {
+    if (level_ > 0 || !db_ || sqlite3_get_autocommit(db_)) return false;
+    std::string error;
+    if (!execPlain("ROLLBACK", &error)) TLog::Error("回滚事务失败：" + error);
+    TLog::Warn("连接上留有未结束的事务，已回滚");
+    return true;
+}
+
 int TORVO_BaseDataModule::BeginTrans() {
     ensureOpen();
-    // A transaction SQLite still holds while no level is open is a failed
-    // rollback's (interrupted while a read of the connection was still
-    // open): ended here, so that it neither refuses this one nor keeps the
-    // book locked.
-    if (level_ == 0 && !sqlite3_get_autocommit(db_)) {
-        std::string error;
-        if (!execPlain("ROLLBACK", &error)) TLog::Error("回滚事务失败：" + error);
-        TLog::Warn("连接上留有未结束的事务，已回滚");
-    }
+    EndLeftoverTransaction();
     if (level_ > 0 && lost_) {
         // Nothing to nest into any more: keep the levels paired, the
         // outermost commit reports the failure.

@@ -217,6 +217,11 @@ public:
     bool CommitTrans();
     bool RollbackTrans();  // false: nothing open
     bool InTransaction() const { return level_ > 0; }
+    // Ends a transaction SQLite still holds while no level is open: a
+    // failed rollback's (say, interrupted while a read of the connection
+    // was still open), which would refuse the next one and keep the book
+    // locked. Answers whether there was one.
+    bool EndLeftoverTransaction();
     int TransactionLevel() const { return level_; }
     bool TransactionFailed() const;  // committing the outermost level would fail
     // Marks the innermost open level failed, as a failed statement does:

@@ -28,22 +28,29 @@ std::string TotalsColumns(RowSource source) {
                                       : "entity, src, djtypebh, code, months, sl, je, sl_low, je_low";
 }
 
+// The entity's column of a sales line (head a, line b) or of a pure-sales
+// row (p).
+std::string EntityColumn(RowSource source, Entity entity) {
+    if (source == RowSource::Sales)
+        return entity == Entity::Customer ? "a.khdm" : entity == Entity::Product ? "b.spdm" : "b.zydm";
+    return entity == Entity::Customer ? "p.khdm" : entity == Entity::Product ? "p.spdm" : "p.zydm";
+}
+
 // The rows of the stored monthly totals (their TotalsColumns) that the
 // lines of the days [?, ?) would give, one per line: the last month of a
 // period read from its lines while its stored totals wait for their
 // rebuild (after a save of today).
 std::string LinesAsTotals(RowSource source, Entity entity) {
     if (source == RowSource::Sales)
-        return std::string("SELECT ? AS entity, a.djtypebh, ") +
-               (entity == Entity::Customer ? "a.khdm" : entity == Entity::Product ? "b.spdm" : "b.zydm") +
+        return "SELECT ? AS entity, a.djtypebh, " + EntityColumn(source, entity) +
                " AS code, substr(a.djdate, 1, 7) AS months, ifnull(b.a1, 0) AS sl, "
                "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low "
                "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
                "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ? AND a.djdate < ?";
-    return std::string("SELECT ? AS entity, src, djtypebh, ") +
-           (entity == Entity::Customer ? "khdm" : entity == Entity::Product ? "spdm" : "zydm") +
-           " AS code, substr(djdate, 1, 7) AS months, ifnull(a1, 0) AS sl, ifnull(a1, 0) * ifnull(a2, 0) AS je, "
-           "0.0 AS sl_low, 0.0 AS je_low FROM pure_sales_rows WHERE djdate >= ? AND djdate < ?";
+    return "SELECT ? AS entity, p.src, p.djtypebh, " + EntityColumn(source, entity) +
+           " AS code, substr(p.djdate, 1, 7) AS months, ifnull(p.a1, 0) AS sl, "
+           "ifnull(p.a1, 0) * ifnull(p.a2, 0) AS je, 0.0 AS sl_low, 0.0 AS je_low "
+           "FROM pure_sales_rows p WHERE p.djdate >= ? AND p.djdate < ?";
 }
 
 // The sales or pure sales of whole months from their stored monthly totals
@@ -112,7 +119,7 @@ PeriodSource RowsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, c
         const Filters filters = SalesFilters(request, days);
         return {.from = "t03a01 a JOIN t03a02 b ON b.djbh = a.djbh" + filters.where(),
                 .params = filters.params(),
-                .entity = entity == Entity::Customer ? "a.khdm" : entity == Entity::Product ? "b.spdm" : "b.zydm",
+                .entity = EntityColumn(source, entity),
                 .date = "a.djdate",
                 .quantity = kSalesQuantity,
                 .amount = kSalesAmount};
@@ -122,7 +129,7 @@ PeriodSource RowsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, c
     filters.add("p.src = 'xs' OR p.djtypebh = '401'");
     return {.from = "pure_sales_rows p" + filters.where(),
             .params = filters.params(),
-            .entity = entity == Entity::Customer ? "p.khdm" : entity == Entity::Product ? "p.spdm" : "p.zydm",
+            .entity = EntityColumn(source, entity),
             .date = "p.djdate",
             .quantity = kPureQuantity,
             .amount = kPureAmount};

@@ -1,7 +1,5 @@
 #include "base/program/cost_thread.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -282,11 +280,7 @@ void CostThread::loop() {
             // Nothing of this thread is open between two turns: what SQLite
             // still holds is a failed rollback's, and must not keep the
             // window's saves out of the book while the thread waits.
-            if (sqlite3* open = connection().Connection();
-                open && !connection().InTransaction() && !sqlite3_get_autocommit(open)) {
-                sqlite3_exec(open, "ROLLBACK", nullptr, nullptr, nullptr);
-                TLog::Warn("连接上留有未结束的事务，已回滚");
-            }
+            connection().EndLeftoverTransaction();
             if (!loaded_) {
                 if (loadPublished()) succeeded();
             } else {
