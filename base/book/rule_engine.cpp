@@ -950,7 +950,11 @@ using DueRules = std::vector<std::pair<Rule, std::vector<RuleWindow>>>;
 
 // The enabled periodic rules of `set` with a period due, each with its
 // windows; a rule the engine cannot apply is left out (logged when asked).
-DueRules ReadDueRules(TORVO_BaseDataModule& db, const RuleSet& set, bool logSkipped) {
+// With `readsUpTo`, a period marked for generating again that ends after
+// that day is left out: its document is dated on its last day, so a reader
+// of the days up to then reads nothing of it (the periods after the last
+// run are kept whole, as they may hold earlier periods' documents).
+DueRules ReadDueRules(TORVO_BaseDataModule& db, const RuleSet& set, bool logSkipped, const std::string& readsUpTo) {
     DueRules due;
     for (Rule& rule : ReadRules(db, set, "a.zt <> 0 AND ifnull(a.ytsj, '') <> '0'", {})) {
         if (!rule.problem.empty()) {
@@ -958,6 +962,8 @@ DueRules ReadDueRules(TORVO_BaseDataModule& db, const RuleSet& set, bool logSkip
             continue;
         }
         auto windows = GetYTTimeZone(rule.gzguid, rule.ytsj, rule.sdate, rule.edate, &db);
+        if (!readsUpTo.empty())
+            std::erase_if(windows, [&](const RuleWindow& w) { return w.key != "last" && w.edate > readsUpTo; });
         if (!windows.empty()) due.emplace_back(std::move(rule), std::move(windows));
     }
     return due;
@@ -966,7 +972,8 @@ DueRules ReadDueRules(TORVO_BaseDataModule& db, const RuleSet& set, bool logSkip
 // ExeAllYTGZ's run on `db`, its amounts rounded to `precision` places.
 // The source lines read are kept in `sources`, which a run of the other
 // kind right after it may share: both read the same sales of a period.
-bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precision, SourceMemo& sources) {
+bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precision, SourceMemo& sources,
+                 const std::string& readsUpTo = {}) {
     const RuleSet* set = RuleSetOf(type);
     if (!set) return Failed(db, "执行所有规则时失败：规则类型无效(" + type + ")");
     TLog::Debug("执行所有规则。类型：" + type + " 【1:预提，2:工作提成】");
@@ -974,14 +981,14 @@ bool RunDueRules(TORVO_BaseDataModule& db, const std::string& type, int precisio
     // catching up gives way, another program's write is waited out.
     const ReaderTurn turn(db);
     try {
-        if (ReadDueRules(db, *set, true).empty()) return true;
+        if (ReadDueRules(db, *set, true, readsUpTo).empty()) return true;
 
         EngineTransaction tx(db);
         // Another connection (the cost thread's catch-up, or a report of
         // this one's) may have run them while this one waited for the
         // book: what is due is read again under the write lock, so that a
         // period is not generated twice over.
-        const DueRules due = ReadDueRules(db, *set, false);
+        const DueRules due = ReadDueRules(db, *set, false, readsUpTo);
         Run run{db, *set, precision, &sources};
         for (const auto& [rule, windows] : due) {
             // Each rule in a level of its own: one whose figures run out of
@@ -1017,15 +1024,19 @@ bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* dbp) {
 namespace {
 
 // Both kinds' due rules, accruals first, sharing the period's source lines.
-bool RunBothKinds(TORVO_BaseDataModule& db, int precision) {
+bool RunBothKinds(TORVO_BaseDataModule& db, int precision, const std::string& readsUpTo = {}) {
     SourceMemo sources;
-    const bool accruals = RunDueRules(db, "1", precision, sources);
-    return RunDueRules(db, "2", precision, sources) && accruals;
+    const bool accruals = RunDueRules(db, "1", precision, sources, readsUpTo);
+    return RunDueRules(db, "2", precision, sources, readsUpTo) && accruals;
 }
 
 }  // namespace
 
 bool ExeAllYTGZBothKinds(TORVO_BaseDataModule* dbp) { return RunBothKinds(UseDataModule(dbp), MoneyPrecision()); }
+
+bool ExeAllYTGZBothKindsUpTo(TORVO_BaseDataModule& db, const std::string& readsUpTo) {
+    return RunBothKinds(db, MoneyPrecision(), readsUpTo.substr(0, 10));
+}
 
 bool CatchUpPeriodicRules(TORVO_BaseDataModule& db) {
     // The settings loaded from this connection: the window thread's copy

@@ -53,6 +53,13 @@ bool ExeAllYTGZ(const std::string& type, TORVO_BaseDataModule* db = nullptr);
 // False when either kind failed (logged).
 bool ExeAllYTGZBothKinds(TORVO_BaseDataModule* db = nullptr);
 
+// ExeAllYTGZBothKinds for a reader of the documents dated up to `readsUpTo`
+// ('yyyy-mm-dd'; "" for every date): a period marked for generating again
+// that ends after that day holds no document the reader reads, and is left
+// to the cost thread's catch-up (a sale today marks a period that ends
+// after today, whose generating again the reader need not wait for).
+bool ExeAllYTGZBothKindsUpTo(TORVO_BaseDataModule& db, const std::string& readsUpTo);
+
 // ExeAllYTGZ of both kinds on `db`, the money precision read from the book
 // rather than from the window thread's settings: for the cost thread, which
 // catches the rules up after a save so that the next report finds them run.

@@ -481,8 +481,9 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
         const std::string first = BoundOrZero(request, "sdate"), last = BoundOrZero(request, "edate");
         TORVO_BaseDataModule& db = owner.db();
         // The generated accrual and commission documents are brought up to
-        // date before any amount is read; their answers do not matter here.
-        ExeAllYTGZBothKinds(&db);
+        // date before any amount is read, those dated after the period left
+        // to the background; their answers do not matter here.
+        ExeAllYTGZBothKindsUpTo(db, last == "0" ? std::string() : last);
 
         const Filters filters = RequestFilters(request);
         const bool filtered = !request.S("khdm").empty() || !request.S("spdm").empty() || !request.S("zydm").empty();

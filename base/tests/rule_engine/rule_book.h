@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/book/clock.h"
@@ -69,7 +70,8 @@ struct DocLine {
 
 class RuleBook : public testkit::ModuleTest {
 protected:
-    RuleBook() : ModuleTest("", {}) {}
+    // `packages`: the modules a test calls besides the engine.
+    explicit RuleBook(std::vector<std::string> packages = {}) : ModuleTest("", std::move(packages)) {}
 
     void SetUp() override {
         ModuleTest::SetUp();

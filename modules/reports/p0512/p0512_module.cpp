@@ -206,8 +206,12 @@ public:
                 end = *date;
             }
             // The generated accrual and commission documents are brought up
-            // to date before any balance is read.
-            ExeAllYTGZBothKinds(&db());
+            // to date before any balance is read, those dated after the
+            // balance's day left to the background.
+            if (end == kNoDate)
+                ExeAllYTGZBothKinds(&db());
+            else
+                ExeAllYTGZBothKindsUpTo(db(), end);
             Json reply = Reply(0, msg::kGot);
             const SheetSums sums(db(), end);
             for (const auto& section : Sections()) {

@@ -29,6 +29,7 @@
 #include "base/kit/period_analysis.h"
 #include "base/kit/report_family.h"
 #include "common/exact_sum.h"
+#include "common/jsonhelper.h"
 #include "core/package_exports.h"
 #include "modules/reports/common/statement_rows.h"
 
@@ -58,6 +59,19 @@ StatementPeriod ReadStatementPeriod(const Json& request) {
     if ((!first && s != "0") || (!last && e != "0")) throw BadRequest("sdate/edate is no date");
     if (s == "0" || e == "0") return {.counts = true, .bounded = false, .first = "", .last = ""};
     return {.counts = true, .bounded = true, .first = *first, .last = *last};
+}
+
+// The last day a request's period reads, "" when it is unbounded or not
+// readable (the request's own answer then says what is wrong with it).
+std::string LastDayRead(const std::string& json) {
+    const auto request = DecodeJsonToObj(json);
+    if (!request || !request->isObject()) return {};
+    try {
+        const StatementPeriod period = ReadStatementPeriod(*request);
+        return period.bounded ? period.last : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // The period's amounts of one class, per account code: the sum and whether
@@ -362,8 +376,9 @@ class Tp0513_db : public TORVO_DbAccess_Custom {
 public:
     std::string GetList(const std::string& json) override {
         // The generated accrual and commission documents are brought up to
-        // date first; their answers do not matter here.
-        ExeAllYTGZBothKinds(&db());
+        // date first, those dated after a bounded period left to the
+        // background; their answers do not matter here.
+        ExeAllYTGZBothKindsUpTo(db(), LastDayRead(json));
         const ActionFrame frame{.badInput = StatementFailure(msg::kBadInput),
                                 .failure = StatementFailure(analysis::kSqlFailed)};
         return RunAction(json, frame, [&](const Json& request) {

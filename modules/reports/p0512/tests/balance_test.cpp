@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/module/orvo_global.h"
+#include "base/tests/rule_engine/rule_book.h"
 #include "testkit/report_book.h"
 
 using namespace orvo;
@@ -435,6 +436,60 @@ TEST_F(BalanceSheet, ADaysLegsReadOnlyThatDaysPayments) {
         purchase("CG-P" + std::to_string(i), "101", "2024-05-02", {.a5 = 10, .kmdm = cash, .sfkdate = "2024-05-03"},
                  {.qty = 1, .price = 10});
     EXPECT_EQ(steps(), before);
+}
+
+// The reports that read generated accrual and commission documents, on a
+// book with periodic rules.
+class ReportsAndDueRules : public ruletest::RuleBook {
+protected:
+    ReportsAndDueRules() : RuleBook({"Plug_p0512", "Plug_p0513", "Plug_p051402"}) {}
+};
+
+// A report reads the documents dated up to its period's end: a period
+// marked again that ends after it (a sale today marks the month still
+// running) holds none of them and is left to the background, while one
+// that ends within it is generated before the report reads.
+TEST_F(ReportsAndDueRules, AReportLeavesAPeriodEndingAfterItsDaysToTheBackground) {
+    SetToday("2024-04-10");
+    const std::string accrual = addRule({});
+    const std::string commission = addRule({.kind = "2"});
+    sale("XSD-1", "2024-03-05", "KH-A", {{"SP-1", 10, 100, "ZY-1"}});
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    const std::string marchNumber = docs(accrual).at(0).djbh;
+    // A sale back in March, then one today.
+    for (const auto& [djbh, date] : {std::pair{"XSD-2", "2024-03-20"}, std::pair{"XSD-3", "2024-04-08"}}) {
+        sale(djbh, date, "KH-B", {{"SP-1", 1, 100, "ZY-1"}});
+        ASSERT_TRUE(ExeYTByDJ(djbh, "201", false));
+    }
+    auto waiting = [&](const std::string& rule) {
+        return value("SELECT group_concat(d, ',') FROM (SELECT DISTINCT substr(datetype, 1, 10) AS d FROM t05a18 "
+                     "WHERE gzguid = ? AND flag <> 0 ORDER BY 1)",
+                     {rule});
+    };
+    ASSERT_EQ(waiting(accrual), "2024-03-31,2024-04-30");
+
+    const std::pair<const char*, const char*> readersOfEarlierDays[] = {
+        {"Tp0512", R"({"edate":"2024-04-08"})"},
+        {"Tp0513", R"({"sdate":"2024-04-01","edate":"2024-04-08"})"},
+        {"Tp051402", R"({"sdate":"2024-04-01","edate":"2024-04-08"})"},
+    };
+    for (const auto& [model, request] : readersOfEarlierDays) {
+        SCOPED_TRACE(model);
+        EXPECT_EQ(call(model, "GetList", request).I("ReturnCode"), 0);
+        for (const auto& [rule, kind] : {std::pair{accrual, "1"}, std::pair{commission, "2"}}) {
+            EXPECT_EQ(waiting(rule), "2024-04-30") << kind;
+            EXPECT_EQ(docDates(rule, kind), (std::vector<std::string>{"2024-03-31"})) << kind;
+        }
+        EXPECT_DOUBLE_EQ(docs(accrual).at(0).total, 110) << "March holds the sale back in March";
+    }
+    EXPECT_NE(docs(accrual).at(0).djbh, marchNumber) << "March was generated again";
+
+    // A period reaching the marked period's end generates it.
+    EXPECT_EQ(call("Tp0513", "GetList", R"({"sdate":"2024-04-01","edate":"2024-04-30"})").I("ReturnCode"), 0);
+    for (const auto& [rule, kind] : {std::pair{accrual, "1"}, std::pair{commission, "2"}}) {
+        EXPECT_EQ(waiting(rule), "") << kind;
+        EXPECT_EQ(docDates(rule, kind), (std::vector<std::string>{"2024-03-31", "2024-04-30"})) << kind;
+    }
 }
 
 }  // namespace
