@@ -91,10 +91,13 @@ public:
         return tables;
     }
     // Every mark, as "table: values" lines in order; the marks are taken.
-    std::string takeMarks() {
+    // `read` gives a table's marks as the case compares them (its every
+    // column when it gives "").
+    std::string takeMarks(const std::function<std::string(const std::string& table)>& read = {}) {
         std::vector<std::string> lines;
         for (const std::string& table : markTables()) {
-            for (const auto& row : rows("SELECT * FROM " + table)) {
+            const std::string marks = read ? read(table) : "";
+            for (const auto& row : rows(marks.empty() ? "SELECT * FROM " + table : marks)) {
                 std::string line = table + ":";
                 for (const std::string& value : row) line += " " + value;
                 lines.push_back(line);
@@ -168,7 +171,11 @@ bool HoldsEvery(const std::string& more, const std::string& fewer) {
 // change of every table the made triggers watch. Where the replaced
 // triggers compared a column under its collation, a change of letter case
 // alone (which the made ones take as a change) may mark more.
-void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayMarkMore) {
+// `replacedMarks` and `madeMarks` read a mark table of either book as the
+// two are compared (see LayoutBook::takeMarks).
+using MarksRead = std::function<std::string(const std::string& table)>;
+void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayMarkMore,
+                                const MarksRead& replacedMarks = {}, const MarksRead& madeMarks = {}) {
     const std::vector<UpgradeStep> steps = UpgradeSteps();
     ASSERT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const UpgradeStep& s) { return s.name == marksStep; }));
     std::string before;
@@ -201,8 +208,8 @@ void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayM
         replaced.tryRun(insert(table));
         made.tryRun(insert(table));
     }
-    replaced.takeMarks();
-    made.takeMarks();
+    replaced.takeMarks(replacedMarks);
+    made.takeMarks(madeMarks);
 
     // The tables the step's triggers watch, its triggers, and the columns
     // an update trigger fires on.
@@ -225,7 +232,7 @@ void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayM
     // of a column an update fires on must mark something.
     auto both = [&](const std::string& sql, bool marks, bool caseAlone = false) {
         EXPECT_EQ(replaced.tryRun(sql), made.tryRun(sql)) << sql;
-        const std::string marked = made.takeMarks(), replacedMarked = replaced.takeMarks();
+        const std::string marked = made.takeMarks(madeMarks), replacedMarked = replaced.takeMarks(replacedMarks);
         if (caseAlone && caseAloneMayMarkMore) {
             EXPECT_TRUE(HoldsEvery(marked, replacedMarked)) << sql << "\n" << replacedMarked << "\n" << marked;
         } else {
@@ -273,6 +280,26 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksWhatTheReplacedTriggersMarked)
 
 TEST(MarkTriggers, EveryChangeOfAUnitCostMarksWhatTheReplacedTriggersMarked) {
     MarksAsTheReplacedTriggers(kUnitCostMarksStep, true);
+}
+
+// The triggers that write the marks' month and day apart mark what those
+// that wrote one text did: each mark read as what it names.
+TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksInTypedColumnsWhatItMarkedAsText) {
+    const std::string named = testkit::kMarkNamed;
+    MarksAsTheReplacedTriggers(
+        kTypedMarksStep, false,
+        [](const std::string& table) -> std::string {
+            const std::string mark = "CASE WHEN months = '*' THEN 'every month' ELSE replace(months, '+', ' lines') END";
+            if (table == "month_totals_stale" || table == "purchase_days_stale") return "SELECT " + mark + " FROM " + table;
+            if (table == "analysis_totals_stale") return "SELECT family, " + mark + " FROM " + table;
+            return "";
+        },
+        [&](const std::string& table) -> std::string {
+            if (table == "month_totals_stale") return "SELECT " + named + " FROM " + table;
+            if (table == "purchase_days_stale") return "SELECT iif(day = '', months, day) FROM " + table;
+            if (table == "analysis_totals_stale") return "SELECT family, " + named + " FROM " + table;
+            return "";
+        });
 }
 
 // What the stored totals brought up to date leave that a rebuild from
