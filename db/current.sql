@@ -1,4 +1,4 @@
--- The book's layout at version 33, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 34, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -26,7 +26,11 @@ CREATE TABLE analysis_customers_stale (
 CREATE TABLE analysis_totals_stale (
     family  TEXT NOT NULL,
     months  TEXT NOT NULL,
-    PRIMARY KEY (family, months)
+    day     TEXT NOT NULL DEFAULT '',
+    kind    INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (family, months, day, kind),
+    CHECK (months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(months, 6, 2) BETWEEN '01' AND '12'
+           AND (kind = 0 AND day = '' OR kind IN (0, 1) AND day GLOB months || '-[0-9][0-9]'))
 ) WITHOUT ROWID;
 
 CREATE TABLE box_lot_day_totals (
@@ -119,7 +123,13 @@ CREATE TABLE month_costs_stale (
 ) WITHOUT ROWID;
 
 CREATE TABLE month_totals_stale (
-    months  TEXT NOT NULL PRIMARY KEY
+    months  TEXT NOT NULL,
+    day     TEXT NOT NULL DEFAULT '',
+    kind    INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (months, day, kind),
+    CHECK (kind = 2 AND months = '' AND day = ''
+           OR kind IN (0, 1) AND months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(months, 6, 2) BETWEEN '01' AND '12'
+              AND (kind = 0 AND day = '' OR day GLOB months || '-[0-9][0-9]'))
 ) WITHOUT ROWID;
 
 CREATE TABLE payroll_month_totals (
@@ -197,7 +207,11 @@ CREATE TABLE profit_tax_month_totals (
 ) WITHOUT ROWID;
 
 CREATE TABLE purchase_days_stale (
-    months  TEXT NOT NULL PRIMARY KEY
+    months  TEXT NOT NULL,
+    day     TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (months, day),
+    CHECK (months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(months, 6, 2) BETWEEN '01' AND '12'
+           AND (day = '' OR day GLOB months || '-[0-9][0-9]'))
 ) WITHOUT ROWID;
 
 CREATE TABLE purchase_month_totals (
@@ -2983,7 +2997,12 @@ WHEN NEW.months IS NULL OR NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]'
 END;
 
 CREATE TRIGGER analysis_totals_stale_no_month BEFORE INSERT ON analysis_totals_stale
-WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
+WHEN NOT ifnull(NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12'
+                AND (NEW.kind = 0 AND NEW.day = '' OR NEW.kind IN (0, 1) AND NEW.day GLOB NEW.months || '-[0-9][0-9]'),
+                0) BEGIN
+    INSERT INTO analysis_totals_stale (family, months)
+    SELECT NEW.family, NEW.months WHERE NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]'
+                                        AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12' ON CONFLICT DO NOTHING;
     SELECT RAISE(IGNORE);
 END;
 
@@ -2993,7 +3012,8 @@ WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.month
 END;
 
 CREATE TRIGGER expense_lines_stale_insert AFTER INSERT ON expense_lines_stale BEGIN
-    INSERT INTO month_totals_stale (months) VALUES (NEW.djdate || '+') ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months, day, kind) VALUES (substr(NEW.djdate, 1, 7), NEW.djdate, 1)
+    ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER expense_lines_stale_no_month BEFORE INSERT ON expense_lines_stale
@@ -3021,7 +3041,7 @@ WHEN (NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.a10 IS NOT OLD.a10 COLL
 END;
 
 CREATE TRIGGER marks_t01a08_delete AFTER DELETE ON t01a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
+    INSERT INTO month_totals_stale (months, kind) SELECT m, kind FROM (SELECT '' AS m, 2 AS kind)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3044,7 +3064,7 @@ CREATE TRIGGER marks_t01a08_update AFTER UPDATE OF kmdm, bh, glkm, a16, isLeaf, 
 WHEN NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.bh IS NOT OLD.bh COLLATE BINARY OR
      NEW.glkm IS NOT OLD.glkm COLLATE BINARY OR NEW.a16 IS NOT OLD.a16 COLLATE BINARY OR
      NEW.isLeaf IS NOT OLD.isLeaf COLLATE BINARY OR NEW.level IS NOT OLD.level COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
+    INSERT INTO month_totals_stale (months, kind) SELECT m, kind FROM (SELECT '' AS m, 2 AS kind)
     WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.bh IS NOT OLD.bh COLLATE BINARY OR
         NEW.glkm IS NOT OLD.glkm COLLATE BINARY) ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
@@ -3134,13 +3154,13 @@ WHEN NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE
 END;
 
 CREATE TRIGGER marks_t01a24_delete AFTER DELETE ON t01a24 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
+    INSERT INTO month_totals_stale (months, kind) SELECT m, kind FROM (SELECT '' AS m, 2 AS kind)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t01a24_update AFTER UPDATE OF djtypebh, djname ON t01a24
 WHEN (NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djname IS NOT OLD.djname COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
+    INSERT INTO month_totals_stale (months, kind) SELECT m, kind FROM (SELECT '' AS m, 2 AS kind)
     WHERE m IS NOT NULL AND (NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.djname IS NOT OLD.djname COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
@@ -3204,11 +3224,11 @@ WHEN (NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BI
 END;
 
 CREATE TRIGGER marks_t02a01_delete AFTER DELETE ON t02a01 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.sfkdate, 1, 7) AS m, substr(OLD.sfkdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(p.fkdate, 1, 7) AS m, substr(p.fkdate, 1, 10) AS day FROM t02a03 p WHERE p.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3217,11 +3237,11 @@ CREATE TRIGGER marks_t02a01_delete AFTER DELETE ON t02a01 BEGIN
 END;
 
 CREATE TRIGGER marks_t02a01_insert AFTER INSERT ON t02a01 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.sfkdate, 1, 7) AS m, substr(NEW.sfkdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(p.fkdate, 1, 7) AS m, substr(p.fkdate, 1, 10) AS day FROM t02a03 p WHERE p.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3236,27 +3256,27 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
      NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
      NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
      NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY OR NEW.gysdm IS NOT OLD.gysdm COLLATE BINARY BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (
-        SELECT substr(OLD.sfkdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.sfkdate, 1, 7) AS m, substr(OLD.sfkdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.sfkdate, 1, 7) AS m, substr(NEW.sfkdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = OLD.djbh
-        UNION ALL SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(p.fkdate, 1, 7) AS m, substr(p.fkdate, 1, 10) AS day FROM t02a03 p WHERE p.djbh = OLD.djbh
+        UNION ALL SELECT substr(p.fkdate, 1, 7) AS m, substr(p.fkdate, 1, 10) AS day FROM t02a03 p WHERE p.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
@@ -3274,7 +3294,7 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
 END;
 
 CREATE TRIGGER marks_t02a02_delete AFTER DELETE ON t02a02 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3283,7 +3303,7 @@ CREATE TRIGGER marks_t02a02_delete AFTER DELETE ON t02a02 BEGIN
 END;
 
 CREATE TRIGGER marks_t02a02_insert AFTER INSERT ON t02a02 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3297,16 +3317,16 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BIN
      NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
      NEW.a7 IS NOT OLD.a7 COLLATE BINARY OR NEW.a8 IS NOT OLD.a8 COLLATE BINARY OR
      NEW.spdm IS NOT OLD.spdm COLLATE BINARY BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR
         NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
         NEW.a7 IS NOT OLD.a7 COLLATE BINARY OR NEW.a8 IS NOT OLD.a8 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
         SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
@@ -3322,12 +3342,12 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BIN
 END;
 
 CREATE TRIGGER marks_t02a03_delete AFTER DELETE ON t02a03 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.fkdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.fkdate, 1, 7) AS m, substr(OLD.fkdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t02a03_insert AFTER INSERT ON t02a03 BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.fkdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.fkdate, 1, 7) AS m, substr(NEW.fkdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3336,9 +3356,9 @@ WHEN (NEW.fkdate IS NOT OLD.fkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh CO
      NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
      NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
-    INSERT INTO purchase_days_stale (months) SELECT m FROM (
-        SELECT substr(OLD.fkdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.fkdate, 1, 10) AS m)
+    INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.fkdate, 1, 7) AS m, substr(OLD.fkdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.fkdate, 1, 7) AS m, substr(NEW.fkdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.fkdate IS NOT OLD.fkdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
@@ -3347,11 +3367,11 @@ WHEN (NEW.fkdate IS NOT OLD.fkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh CO
 END;
 
 CREATE TRIGGER marks_t03a01_delete AFTER DELETE ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.sfkdate, 1, 7) AS m, substr(OLD.sfkdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3362,11 +3382,11 @@ CREATE TRIGGER marks_t03a01_delete AFTER DELETE ON t03a01 BEGIN
 END;
 
 CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.sfkdate, 1, 7) AS m, substr(NEW.sfkdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3383,29 +3403,29 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
      NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
      NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
      NEW.ckkhdm IS NOT OLD.ckkhdm COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.sfkdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.sfkdate, 1, 7) AS m, substr(OLD.sfkdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.sfkdate, 1, 7) AS m, substr(NEW.sfkdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -3442,11 +3462,11 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
 END;
 
 CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT DISTINCT max(substr(h.djdate, 1, 7), '1900-01') AS m, CASE WHEN h.djdate < '1900-01' THEN '' ELSE substr(h.djdate, 1, 10) END AS day FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3461,11 +3481,11 @@ CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
 END;
 
 CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT DISTINCT max(substr(h.djdate, 1, 7), '1900-01') AS m, CASE WHEN h.djdate < '1900-01' THEN '' ELSE substr(h.djdate, 1, 10) END AS day FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3485,27 +3505,27 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
      NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
      NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
-        UNION ALL SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
+        UNION ALL SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT DISTINCT max(substr(h.djdate, 1, 7), '1900-01') AS m, CASE WHEN h.djdate < '1900-01' THEN '' ELSE substr(h.djdate, 1, 10) END AS day FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT max(substr(h.djdate, 1, 7), '1900-01') AS m, CASE WHEN h.djdate < '1900-01' THEN '' ELSE substr(h.djdate, 1, 10) END AS day FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR NEW.a6 IS NOT OLD.a6 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
@@ -3540,9 +3560,9 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
 END;
 
 CREATE TRIGGER marks_t03a04_delete AFTER DELETE ON t03a04 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3551,9 +3571,9 @@ CREATE TRIGGER marks_t03a04_delete AFTER DELETE ON t03a04 BEGIN
 END;
 
 CREATE TRIGGER marks_t03a04_insert AFTER INSERT ON t03a04 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3565,15 +3585,15 @@ CREATE TRIGGER marks_t03a04_update AFTER UPDATE OF djdate, djbh, khdm, djtypebh,
 WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
      NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
@@ -3593,9 +3613,9 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COL
 END;
 
 CREATE TRIGGER marks_t03a05_delete AFTER DELETE ON t03a05 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT DISTINCT max(substr(h.djdate, 1, 7), '1900-01') AS m, CASE WHEN h.djdate < '1900-01' THEN '' ELSE substr(h.djdate, 1, 10) END AS day FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3604,9 +3624,9 @@ CREATE TRIGGER marks_t03a05_delete AFTER DELETE ON t03a05 BEGIN
 END;
 
 CREATE TRIGGER marks_t03a05_insert AFTER INSERT ON t03a05 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT DISTINCT max(substr(h.djdate, 1, 7), '1900-01') AS m, CASE WHEN h.djdate < '1900-01' THEN '' ELSE substr(h.djdate, 1, 10) END AS day FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3618,14 +3638,14 @@ CREATE TRIGGER marks_t03a05_update AFTER UPDATE OF djbh, a2, a3, mxguid, xsmxgui
 WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
      NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
      NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT DISTINCT max(substr(h.djdate, 1, 7), '1900-01') AS m, CASE WHEN h.djdate < '1900-01' THEN '' ELSE substr(h.djdate, 1, 10) END AS day FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT max(substr(h.djdate, 1, 7), '1900-01') AS m, CASE WHEN h.djdate < '1900-01' THEN '' ELSE substr(h.djdate, 1, 10) END AS day FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
         NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -3644,11 +3664,11 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BIN
 END;
 
 CREATE TRIGGER marks_t03a07_delete AFTER DELETE ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3661,11 +3681,11 @@ CREATE TRIGGER marks_t03a07_delete AFTER DELETE ON t03a07 BEGIN
 END;
 
 CREATE TRIGGER marks_t03a07_insert AFTER INSERT ON t03a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3683,27 +3703,27 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
      NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
      NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
      NEW.djbh IS NOT OLD.djbh COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
-        UNION ALL SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = OLD.mxguid
+        UNION ALL SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
     INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
@@ -3825,14 +3845,14 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BI
 END;
 
 CREATE TRIGGER marks_t03a12_delete AFTER DELETE ON t03a12 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a12_insert AFTER INSERT ON t03a12 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3841,9 +3861,9 @@ END;
 CREATE TRIGGER marks_t03a12_update AFTER UPDATE OF djdate, djbh, djtypebh, ckdm ON t03a12
 WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3856,14 +3876,14 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COL
 END;
 
 CREATE TRIGGER marks_t03a13_delete AFTER DELETE ON t03a13 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a12 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a13_insert AFTER INSERT ON t03a13 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3874,9 +3894,9 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COL
      NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
      NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
      NEW.a2 IS NOT OLD.a2 COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
@@ -3891,14 +3911,14 @@ END;
 CREATE TRIGGER marks_t04a01_delete AFTER DELETE ON t04a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(d.dkdate, 1, 7), '1900-01') AS m FROM t04a03 d WHERE d.djbh = OLD.djbh AND d.dkdate <> '')
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t04a01_insert AFTER INSERT ON t04a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT max(substr(d.dkdate, 1, 7), '1900-01') AS m FROM t04a03 d WHERE d.djbh = NEW.djbh AND d.dkdate <> '')
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3907,9 +3927,9 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh
      NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
      NEW.fpbh IS NOT OLD.fpbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
      NEW.sfzjgp IS NOT OLD.sfzjgp COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.fpbh IS NOT OLD.fpbh COLLATE BINARY OR
@@ -3921,30 +3941,30 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.fpbh IS NOT OLD.fpbh COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
         NEW.sfzjgp IS NOT OLD.sfzjgp COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t04a02_delete AFTER DELETE ON t04a02 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t04a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t04a02_insert AFTER INSERT ON t04a02 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t04a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t04a02_update AFTER UPDATE OF djbh, a1, a2 ON t04a02
 WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
      NEW.a2 IS NOT OLD.a2 COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t04a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t04a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t04a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
@@ -3994,12 +4014,12 @@ WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djt
 END;
 
 CREATE TRIGGER marks_t04a15_delete AFTER DELETE ON t04a15 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t04a15_insert AFTER INSERT ON t04a15 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -4007,46 +4027,46 @@ CREATE TRIGGER marks_t04a15_update AFTER UPDATE OF kpdwdm, djdate, djtypebh, a1,
 WHEN NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
      NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL AND (NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a01_delete AFTER DELETE ON t05a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a01_insert AFTER INSERT ON t05a01 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a01_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a01
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a02_delete AFTER DELETE ON t05a02 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a02_insert AFTER INSERT ON t05a02 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -4054,9 +4074,9 @@ CREATE TRIGGER marks_t05a02_update AFTER UPDATE OF djbh, mxguid, kmdm, zydm, a1 
 WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
      NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
@@ -4064,12 +4084,12 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid CO
 END;
 
 CREATE TRIGGER marks_t05a03_delete AFTER DELETE ON t05a03 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a03_insert AFTER INSERT ON t05a03 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -4077,9 +4097,9 @@ CREATE TRIGGER marks_t05a03_update AFTER UPDATE OF djbh, mxguid, zbmxguid, khdm,
 WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
      NEW.zbmxguid IS NOT OLD.zbmxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
      NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.zbmxguid IS NOT OLD.zbmxguid COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
@@ -4087,12 +4107,12 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid CO
 END;
 
 CREATE TRIGGER marks_t05a05_delete AFTER DELETE ON t05a05 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a05_insert AFTER INSERT ON t05a05 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -4100,9 +4120,9 @@ CREATE TRIGGER marks_t05a05_update AFTER UPDATE OF djdate, djtypebh, a1, inkmdm,
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.inkmdm IS NOT OLD.inkmdm COLLATE BINARY OR
      NEW.outkmdm IS NOT OLD.outkmdm COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.inkmdm IS NOT OLD.inkmdm COLLATE BINARY OR NEW.outkmdm IS NOT OLD.outkmdm COLLATE BINARY)
@@ -4110,33 +4130,33 @@ WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djt
 END;
 
 CREATE TRIGGER marks_t05a06_delete AFTER DELETE ON t05a06 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a06_insert AFTER INSERT ON t05a06 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a06_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a06
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
      NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a07_delete AFTER DELETE ON t05a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a06 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a07_insert AFTER INSERT ON t05a07 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a06 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -4144,57 +4164,57 @@ CREATE TRIGGER marks_t05a07_update AFTER UPDATE OF djbh, kmdm, a1, dwdm, spdm, z
 WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.dwdm IS NOT OLD.dwdm COLLATE BINARY OR
      NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a06 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a06 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a06 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a06 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a06 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.dwdm IS NOT OLD.dwdm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a08_delete AFTER DELETE ON t05a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a08_insert AFTER INSERT ON t05a08 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a08_update AFTER UPDATE OF djdate, djtypebh, djbh ON t05a08
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
      NEW.djbh IS NOT OLD.djbh COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY)
         ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a09_delete AFTER DELETE ON t05a09 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a08 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a09_insert AFTER INSERT ON t05a09 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a08 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a09_update AFTER UPDATE OF djbh, kmdm, a1, a2 ON t05a09
 WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a08 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a08 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a08 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -4227,7 +4247,7 @@ CREATE TRIGGER marks_t05a12_delete AFTER DELETE ON t05a12 BEGIN
 END;
 
 CREATE TRIGGER marks_t05a12_insert AFTER INSERT ON t05a12 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -4276,42 +4296,42 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid CO
 END;
 
 CREATE TRIGGER marks_t05a14_delete AFTER DELETE ON t05a14 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a14_insert AFTER INSERT ON t05a14 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a14_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm ON t05a14
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a15_delete AFTER DELETE ON t05a15 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a14 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a15_insert AFTER INSERT ON t05a15 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a14 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a15_update AFTER UPDATE OF djbh, gzguid, a1 ON t05a15
 WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a14 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a14 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a14 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -4333,12 +4353,12 @@ CREATE TRIGGER marks_t05a16_update AFTER UPDATE ON t05a16 BEGIN
 END;
 
 CREATE TRIGGER marks_t05a17_delete AFTER DELETE ON t05a17 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a17_insert AFTER INSERT ON t05a17 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -4346,9 +4366,9 @@ CREATE TRIGGER marks_t05a17_update AFTER UPDATE OF djdate, djbh, djtypebh, a1, o
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
      NEW.oldgzguid IS NOT OLD.oldgzguid COLLATE BINARY OR NEW.newgzguid IS NOT OLD.newgzguid COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.oldgzguid IS NOT OLD.oldgzguid COLLATE BINARY OR
@@ -4486,57 +4506,57 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid CO
 END;
 
 CREATE TRIGGER marks_t05a26_delete AFTER DELETE ON t05a26 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a26_insert AFTER INSERT ON t05a26 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a26_update AFTER UPDATE OF djdate, djtypebh, djbh, kmdm ON t05a26
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
      NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a27_delete AFTER DELETE ON t05a27 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a26 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a27_insert AFTER INSERT ON t05a27 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a26 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a27_update AFTER UPDATE OF djbh, a1, zydm ON t05a27
 WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
      NEW.zydm IS NOT OLD.zydm COLLATE BINARY BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a26 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a26 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t05a26 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a26 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t05a26 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.zydm IS NOT OLD.zydm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a28_delete AFTER DELETE ON t05a28 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t05a28_insert AFTER INSERT ON t05a28 BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -4544,9 +4564,9 @@ CREATE TRIGGER marks_t05a28_update AFTER UPDATE OF djdate, djbh, djtypebh, zydm,
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
      NEW.tzlx IS NOT OLD.tzlx COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.tzlx IS NOT OLD.tzlx COLLATE BINARY OR
@@ -4576,13 +4596,25 @@ WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.month
 END;
 
 CREATE TRIGGER month_totals_stale_no_month BEFORE INSERT ON month_totals_stale
-WHEN NOT (NEW.months = '*' OR (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12')) BEGIN
-    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m) WHERE NEW.months < m ON CONFLICT DO NOTHING;
+WHEN NOT ifnull(NEW.kind = 2 AND NEW.months = '' AND NEW.day = ''
+                OR NEW.kind IN (0, 1) AND NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]'
+                   AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12'
+                   AND (NEW.kind = 0 AND NEW.day = '' OR NEW.day GLOB NEW.months || '-[0-9][0-9]'), 0) BEGIN
+    INSERT INTO month_totals_stale (months)
+    SELECT m FROM (SELECT CASE WHEN NEW.kind = 2 THEN NULL
+                               WHEN NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]'
+                                    AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12' THEN NEW.months
+                               WHEN NEW.months < '1900-01' THEN '1900-01' END AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     SELECT RAISE(IGNORE);
 END;
 
 CREATE TRIGGER purchase_days_stale_no_month BEFORE INSERT ON purchase_days_stale
-WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
+WHEN NOT ifnull(NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12'
+                AND (NEW.day = '' OR NEW.day GLOB NEW.months || '-[0-9][0-9]'), 0) BEGIN
+    INSERT INTO purchase_days_stale (months)
+    SELECT NEW.months WHERE NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]'
+                            AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12' ON CONFLICT DO NOTHING;
     SELECT RAISE(IGNORE);
 END;
 

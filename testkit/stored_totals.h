@@ -45,7 +45,9 @@ inline std::vector<std::string> MarkTables(TORVO_BaseDataModule& db) {
     return tables;
 }
 
-// The marks left, as "table: row" lines ("" for none).
+// The marks left, as "table: row" lines ("" for none). A mark's day is
+// left out when it marks the month whole, and its kind when the rows of
+// its month or day changed.
 inline std::string MarksLeft(TORVO_BaseDataModule& db) {
     std::string out;
     for (const std::string& table : MarkTables(db))
@@ -53,6 +55,9 @@ inline std::string MarksLeft(TORVO_BaseDataModule& db) {
             out += table + ":";
             for (int i = 0; i < sqlite3_column_count(row); ++i) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
+                const std::string_view column = sqlite3_column_name(row, i);
+                if ((column == "day" && text && !*text) || (column == "kind" && sqlite3_column_int(row, i) == 0))
+                    continue;
                 out += std::string(" '") + (text ? text : "NULL") + "'";
             }
             out += "\n";
@@ -60,12 +65,22 @@ inline std::string MarksLeft(TORVO_BaseDataModule& db) {
     return out;
 }
 
+// A mark of month_totals_stale or analysis_totals_stale as a test reads it:
+// its month, its day, or its day followed by " lines" (only lines of
+// generated documents changed), or "every month".
+inline constexpr char kMarkNamed[] =
+    "CASE WHEN kind = 2 THEN 'every month' WHEN day = '' THEN months "
+    "WHEN kind = 1 THEN day || ' lines' ELSE day END";
+
+// The ledger's mark of every month.
+inline const std::string kMarkEveryMonth =
+    "INSERT OR IGNORE INTO month_totals_stale (months, kind) VALUES ('', " + std::to_string(kEveryMonthChanged) + ")";
+
 // Every month marked for a rebuild: the ledger's (whose rebuild marks each
 // month for the families built from its rows) and, for the families marked
 // by triggers of their own, the months the ledger marks.
 inline bool MarkEveryMonthOfEveryFamily(TORVO_BaseDataModule& db) {
-    if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*')") || !RefreshMonthTotals(db))
-        return false;
+    if (!db.ExeSQL(kMarkEveryMonth) || !RefreshMonthTotals(db)) return false;
     // A family the ledger marks by month has every month marked now: the
     // others take its marks.
     std::string marked;

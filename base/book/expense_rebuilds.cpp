@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/book/totals_families.h"
 #include "common/json.h"
 #include "data/row_values.h"
 
@@ -137,11 +138,11 @@ namespace totals_detail {
 // (taking the marks of its lines), or the marked lines and documents of a
 // day (expense_lines_stale): their stored rows and the rows they give now,
 // read by line or by document.
-bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark) {
-    const std::string month = mark.substr(0, 7);
+bool RebuildExpenseMark(TORVO_BaseDataModule& db, const StaleMark& mark) {
+    const std::string& month = mark.month;
     const std::string columns = ExpenseColumns(), stored = "SELECT rowid, " + columns + " FROM expense_rows ";
-    if (IsLinesMark(mark)) {
-        const std::string day = mark.substr(0, 10);
+    if (mark.linesOnly) {
+        const std::string& day = mark.day;
         // The rows of `from` (expense_rows or a view of the lines' rows) of
         // each marked line, by its key as written, unless its whole document
         // is marked; then those of each marked document.
@@ -160,8 +161,8 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark) {
                                SqlParams{day, day + "~", day}) &&
                db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate = ?", SqlParams{day});
     }
-    const bool day = IsDay(mark);
-    const SqlParams range{day ? mark : month + "-01", day ? mark + "~" : NextMonth(month) + "-01"};
+    const bool day = !mark.day.empty();
+    const SqlParams range{day ? mark.day : month + "-01", day ? mark.day + "~" : NextMonth(month) + "-01"};
     return RebuildExpenses(db, month, stored + "WHERE djdate >= ?1 AND djdate < ?2",
                            "SELECT " + columns + " FROM GetFytj WHERE djdate >= ?1 AND djdate < ?2", range) &&
            db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate >= ?1 AND djdate < ?2", range);

@@ -1,10 +1,12 @@
 #include "base/book/month_totals.h"
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "base/book/totals_families.h"
 #include "base/book/totals_internal.h"
 #include "common/json.h"
 #include "data/row_values.h"
@@ -30,8 +32,9 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
                            pending.push_back(std::move(mark));
                        }))
         return false;
+    // The days whose generated lines alone were marked before.
     std::set<std::string> linesMarked;
-    if (!db.ExeSQLRows("SELECT months FROM month_totals_stale WHERE months LIKE '%' || ?", SqlParams{std::string(1, kLinesMark)},
+    if (!db.ExeSQLRows("SELECT day FROM month_totals_stale WHERE kind = ?", SqlParams{std::int64_t{kLinesChanged}},
                        [&](sqlite3_stmt* row) { linesMarked.emplace(ColumnText(row, 0)); }))
         return false;
     // The lines' own update triggers mark nothing for a change of their
@@ -57,11 +60,10 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
     // line marks. The ledger has taken a day whose lines stay marked
     // without it already: the renumbering moves none of its figures.
     for (const std::string& marked : days) {
-        const std::string mark = marked + kLinesMark;
-        if (!linesMarked.count(mark) &&
-            !db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?1 AND NOT EXISTS "
-                       "(SELECT 1 FROM expense_lines_stale WHERE djdate = ?2 AND djbh <> ?3)",
-                       SqlParams{mark, marked, to}))
+        if (!linesMarked.count(marked) &&
+            !db.ExeSQL("DELETE FROM month_totals_stale WHERE months = substr(?1, 1, 7) AND day = ?1 AND kind = ?3 "
+                       "AND NOT EXISTS (SELECT 1 FROM expense_lines_stale WHERE djdate = ?1 AND djbh <> ?2)",
+                       SqlParams{marked, to, std::int64_t{kLinesChanged}}))
             return false;
     }
     return true;

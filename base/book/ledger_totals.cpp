@@ -275,23 +275,27 @@ bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSid
     // A family marked by day takes the day rebuilt (only the lines of
     // generated documents when nothing else changed): the rest of its
     // month is as it was.
-    const std::string day = days.oneDay() ? (days.linesOnly ? days.first + kLinesMark : days.first) : days.month;
+    const std::string day = days.oneDay() ? days.first : "";
+    const std::int64_t kind = days.oneDay() && days.linesOnly ? kLinesChanged : kRowsChanged;
     std::string marks;
-    SqlParams params;
-    const auto add = [&](const char* family, const std::string& mark) {
-        marks += marks.empty() ? "SELECT ? AS family, ? AS mark" : " UNION ALL SELECT ?, ?";
-        params.insert(params.end(), {std::string(family), mark});
+    SqlParams params{days.month};
+    const auto add = [&](const char* family, const std::string& markedDay, std::int64_t markedKind) {
+        marks += marks.empty() ? "SELECT ? AS family, ? AS day, ? AS kind" : " UNION ALL SELECT ?, ?, ?";
+        params.insert(params.end(), {std::string(family), markedDay, markedKind});
     };
     for (const TotalsFamily& family : TotalsFamilies()) {
         if (!family.markedByLedger || (!salesSide && !family.readsPurchases)) continue;
-        add(family.name, family.marksDays ? day : days.month);
-        if (*family.companionMark) add(family.companionMark, days.month);
+        if (family.marksDays)
+            add(family.name, day, kind);
+        else
+            add(family.name, "", kRowsChanged);
+        if (*family.companionMark) add(family.companionMark, "", kRowsChanged);
     }
     if (marks.empty()) return true;
-    params.emplace_back(days.month);
-    return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) SELECT f.family, f.mark FROM (" + marks +
-                         ") f WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
-                         "WHERE s.family = f.family AND s.months IN (?, f.mark))",
+    // A month marked whole already takes the day.
+    return db.ExeSQL("INSERT INTO analysis_totals_stale (family, months, day, kind) SELECT f.family, ?1, f.day, f.kind "
+                     "FROM (" + marks + ") f WHERE NOT EXISTS (SELECT 1 FROM analysis_totals_stale s "
+                     "WHERE s.family = f.family AND s.months = ?1 AND s.day = '') ON CONFLICT DO NOTHING",
                      params);
 }
 

@@ -9,10 +9,13 @@
 
 namespace orvo {
 
-std::string OwnDay(const char* column) { return std::string("SELECT substr(R.") + column + ", 1, 10) AS m"; }
+std::string OwnDay(const char* column) {
+    return std::string("SELECT substr(R.") + column + ", 1, 7) AS m, substr(R." + column + ", 1, 10) AS day";
+}
 std::string OwnMonth(const char* column) { return std::string("SELECT substr(R.") + column + ", 1, 7) AS m"; }
 std::string HeadDays(const char* head, const char* key) {
-    return std::string("SELECT substr(h.djdate, 1, 10) AS m FROM ") + head + " h WHERE h." + key + " = R." + key;
+    return std::string("SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM ") + head +
+           " h WHERE h." + key + " = R." + key;
 }
 std::string HeadMonths(const char* head, const char* key) {
     return std::string("SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM ") + head + " h WHERE h." + key + " = R." +
@@ -26,15 +29,20 @@ namespace {
 std::string UnitCostMonth() { return "SELECT substr(R.months, 1, 4) || '-' || substr(R.months, 5, 2) AS m"; }
 const std::vector<const char*> kUnitCostColumns = {"spdm", "months", "cb"};
 
-// The receivables' day of a date: a date before the first month marks the
-// first month.
-std::string ReceivableDay(const char* column) {
-    return std::string("SELECT max(substr(R.") + column + ", 1, 10), '1900-01') AS m";
+// The receivables' day of a date (its month and day): a date before the
+// first month marks the first month whole.
+std::string ReceivableDayOf(const std::string& date) {
+    return "max(substr(" + date + ", 1, 7), '1900-01') AS m, CASE WHEN " + date + " < '1900-01' THEN '' ELSE substr(" +
+           date + ", 1, 10) END AS day";
 }
+std::string ReceivableDay(const char* column) { return "SELECT " + ReceivableDayOf(std::string("R.") + column); }
 std::string HeadReceivableDays(const char* head) {
-    return std::string("SELECT DISTINCT max(substr(h.djdate, 1, 10), '1900-01') AS m FROM ") + head +
-           " h WHERE h.djbh = R.djbh";
+    return "SELECT DISTINCT " + ReceivableDayOf("h.djdate") + " FROM " + head + " h WHERE h.djbh = R.djbh";
 }
+
+// Every month of the ledger marked: what moves every row (an account's
+// code, a document type's name).
+std::string EveryMonth() { return "SELECT '' AS m, " + std::to_string(kEveryMonthChanged) + " AS kind"; }
 
 }  // namespace
 
@@ -45,17 +53,18 @@ const std::vector<MarkWatch>& LedgerWatches() {
     static const std::vector<const char*> receivableColumns = {"djdate", "djbh", "djtypebh", "khdm"};
     // The receipts a sale or return line is taken into.
     static const std::string receiptDaysOfSaleLine =
-        "SELECT substr(r.djdate, 1, 10) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh "
-        "WHERE a.xsmxguid = R.mxguid";
+        "SELECT substr(r.djdate, 1, 7) AS m, substr(r.djdate, 1, 10) AS day FROM t03a05 a "
+        "JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = R.mxguid";
     static const std::vector<const char*> invoiceColumns = {"djbh", "djtypebh", "djdate", "kpdwdm", "fpbh", "a1"};
     static const std::vector<MarkWatch> watches = {
         // Base data. An invoicing unit: the months of its invoices.
         {"t01a07", kOnEvery, {"kpdwdm", "a10"},
          "SELECT DISTINCT substr(t.djdate, 1, 7) AS m FROM t04a01 t WHERE t.kpdwdm = R.kpdwdm", "month_totals_stale"},
-        // An account: its code or place moves every row ('*'); its opening
-        // or its place in the tree moves every month; a new payable account
-        // of an accrual item the months of the documents that name it.
-        {"t01a08", kOnUpdate | kOnDelete, {"kmdm", "bh", "glkm"}, "SELECT '*' AS m", "month_totals_stale"},
+        // An account: its code or place moves every row (the mark of every
+        // month); its opening or its place in the tree moves every month; a
+        // new payable account of an accrual item the months of the
+        // documents that name it.
+        {"t01a08", kOnUpdate | kOnDelete, {"kmdm", "bh", "glkm"}, EveryMonth(), "month_totals_stale"},
         {"t01a08", kOnInsert | kOnUpdate, {"a16", "isLeaf", "level"}, "SELECT '1900-01' AS m", "month_totals_stale"},
         {"t01a08", kOnInsert, {},
          "SELECT m FROM ("
@@ -72,7 +81,7 @@ const std::vector<MarkWatch>& LedgerWatches() {
          "month_totals_stale"},
         {"t01a18", kOnEvery, {"khdm", "a4", "a5"}, "SELECT '1900-01' AS m", "month_totals_stale"},
         // A document type's name is on every row.
-        {"t01a24", kOnUpdate | kOnDelete, {"djtypebh", "djname"}, "SELECT '*' AS m", "month_totals_stale"},
+        {"t01a24", kOnUpdate | kOnDelete, {"djtypebh", "djname"}, EveryMonth(), "month_totals_stale"},
         {"t01a34", kOnEvery, {"zydm", "a1"}, "SELECT '1900-01' AS m", "month_totals_stale"},
         // A purchase receipt marks the days of its date and its payment
         // date, its lines their head's day, a payment its own.
@@ -81,7 +90,8 @@ const std::vector<MarkWatch>& LedgerWatches() {
         // The expense rows of a receipt's goods are read on its payments'
         // days.
         {"t02a01", kOnEvery, {"djbh", "spdm"},
-         "SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = R.djbh", "month_totals_stale"},
+         "SELECT substr(p.fkdate, 1, 7) AS m, substr(p.fkdate, 1, 10) AS day FROM t02a03 p WHERE p.djbh = R.djbh",
+         "month_totals_stale"},
         {"t02a02", kOnEvery, {"djbh", "a1", "a2", "a3", "a4", "a5", "a7", "a8"}, HeadDays("t02a01", "djbh"),
          "purchase_days_stale"},
         // The profit taxes read a receipt line's product.
@@ -309,6 +319,10 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     const MarkWatch& w = *owned.watch;
     const bool lines = std::string_view(w.markTable) == "expense_lines_stale";
     const bool costs = std::string_view(w.markTable) == "cost_stale_products";
+    // A ledger's mark of a day gives the day beside its month; the mark of
+    // every month says so by its kind.
+    const bool marksDay = w.marks.find(" AS day") != std::string::npos;
+    const bool marksKind = w.marks.find(" AS kind") != std::string::npos;
     std::string sql;
     if (lines)
         sql = "    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid";
@@ -321,7 +335,9 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     else if (owned.family)
         sql = std::string("    INSERT INTO ") + w.markTable + " (family, months) SELECT '" + owned.family + "', m";
     else
-        sql = std::string("    INSERT INTO ") + w.markTable + " (months) SELECT m";
+        sql = std::string("    INSERT INTO ") + w.markTable + " (months" + (marksDay ? ", day" : "") +
+              (marksKind ? ", kind" : "") + ") SELECT m" + (marksDay ? ", ifnull(day, '')" : "") +
+              (marksKind ? ", kind" : "");
     const bool ofRow = OfRow(w.marks, "NEW") != w.marks;
     // On an update the old row's marks come first: where both rows mark
     // one key, the mark keeps what the old row gives (its cost before).

@@ -90,7 +90,7 @@ std::vector<MarkWatch> CustomerWatches() {
 
 const std::vector<TotalsFamily>& TotalsFamilies() {
     using Db = TORVO_BaseDataModule;
-    using Month = const std::string&;
+    using Mark = const StaleMark&;
     static const std::vector<TotalsFamily> families = {
         {.id = AnalysisTotals::Receivables,
          .name = "receivables",
@@ -98,7 +98,7 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .stored = {{"receivable_month_totals", kByMonth}, {"receivable_year_totals", kByMonth}},
          .watches = CustomerWatches(),
          .sources = {"ShouldCollection"},
-         .rebuild = [](Db& db, Month month, Month) { return RebuildReceivables(db, month, {}); },
+         .rebuild = [](Db& db, Mark mark) { return RebuildReceivables(db, mark.month, {}); },
          .rebuildCustomers = RebuildReceivables,
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Sales,
@@ -106,7 +106,7 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .stored = {{"sales_month_totals", kByMonth}, {"pure_month_totals", kByMonth},
                     {"uncosted_month_totals", kByMonth}},
          .sources = {"t03a01", "t03a02", "pure_sales_rows", "t01a29"},
-         .rebuild = [](Db& db, Month month, Month) { return RebuildSales(db, month); },
+         .rebuild = [](Db& db, Mark mark) { return RebuildSales(db, mark.month); },
          .rebuildCosts = RebuildSalesCosts,
          .costed = {"sales_month_totals", "pure_month_totals"},
          .markedByLedger = true,
@@ -115,10 +115,12 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .name = "profit",
          .stored = ProfitTables(),
          .sources = ProfitSources(),
-         .rebuild = [](Db& db, Month month,
-                       Month) { return profit::RebuildMonth(db, month, month + "-01", NextMonth(month) + "-01"); },
+         .rebuild =
+             [](Db& db, Mark mark) {
+                 return profit::RebuildMonth(db, mark.month, mark.month + "-01", NextMonth(mark.month) + "-01");
+             },
          .rebuildCosts =
-             [](Db& db, Month month) {
+             [](Db& db, const std::string& month) {
                  return profit::RebuildMonthCosts(db, month, month + "-01", NextMonth(month) + "-01");
              },
          .costed = {"profit_month_totals"},
@@ -135,8 +137,8 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .stored = {{"tax_month_totals", kByMonth}},
          .sources = {"ReceiptInvoice0414"},
          .rebuild =
-             [](Db& db, Month month, Month) {
-                 return RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "tax_month_totals",
+             [](Db& db, Mark mark) {
+                 return RebuildLedgerMonth(db, std::max(mark.month, std::string(kFirstMonth)), "tax_month_totals",
                                            "kpdwdm", "qcsj", "ReceiptInvoice0414");
              },
          .markedByLedger = true,
@@ -147,8 +149,8 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .stored = {{"payroll_month_totals", kByMonth}},
          .sources = {"WageSearch0518"},
          .rebuild =
-             [](Db& db, Month month, Month) {
-                 return RebuildLedgerMonth(db, std::max(month, std::string(kFirstMonth)), "payroll_month_totals",
+             [](Db& db, Mark mark) {
+                 return RebuildLedgerMonth(db, std::max(mark.month, std::string(kFirstMonth)), "payroll_month_totals",
                                            "zydm", "qcje", "WageSearch0518");
              },
          .markedByLedger = true,
@@ -166,7 +168,7 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
                      {"t03a12", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},
                      {"t03a13", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a12", "djbh")}},
          .sources = {"BoxLotPurchaseLines", "BoxLotTransferLines", "BoxLotSaleLines", "BoxLotAdjustmentLines"},
-         .rebuild = [](Db& db, Month month, Month) { return RebuildBoxLots(db, month); },
+         .rebuild = [](Db& db, Mark mark) { return RebuildBoxLots(db, mark.month); },
          .readsPurchases = true,
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Expenses,
@@ -174,7 +176,7 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .stored = {{"expense_rows", kByDate}, {"expense_code_totals", kByMonth}},
          .ownMarks = {{"expense_lines_stale", kByDate}},
          .sources = {"GetFytj", "accrued_expense_rows", "commission_expense_rows"},
-         .rebuild = [](Db& db, Month, Month mark) { return RebuildExpenseMark(db, mark); },
+         .rebuild = RebuildExpenseMark,
          .markedByLedger = true,
          .readsPurchases = true,
          .marksDays = true,
@@ -185,7 +187,7 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .watches = {{"t02a01", kOnEvery, {"djdate", "djbh", "djtypebh", "gysdm"}, OwnMonth("djdate")},
                      {"t02a02", kOnEvery, {"djbh", "spdm", "a1", "a2"}, HeadMonths("t02a01", "djbh")}},
          .sources = {"t02a01", "t02a02"},
-         .rebuild = [](Db& db, Month month, Month) { return RebuildPurchases(db, month); },
+         .rebuild = [](Db& db, Mark mark) { return RebuildPurchases(db, mark.month); },
          .readsPurchases = true,
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::StatementDays,
@@ -193,7 +195,7 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .stored = {{"receivable_statement_days", kByDate}},
          .watches = CustomerWatches(),
          .sources = {"ShouldCollection"},
-         .rebuild = [](Db& db, Month month, Month) { return RebuildStatementDays(db, month, {}); },
+         .rebuild = [](Db& db, Mark mark) { return RebuildStatementDays(db, mark.month, {}); },
          .rebuildCustomers = RebuildStatementDays,
          .caughtUpByCostThread = true},
     };

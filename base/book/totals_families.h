@@ -21,9 +21,12 @@ struct FamilyTable {
 };
 
 // What a change of a watched table marks stale: for the events it names,
-// the marks `marks` selects (a column m, one row a mark; the changed row is
-// written R) go into `markTable`. An update marks the row's marks before
-// and after it when one of `columns` changed (no columns: any update).
+// the marks `marks` selects (a column m, the month 'yyyy-mm', one row a
+// mark; the changed row is written R) go into `markTable`. A ledger's mark
+// of a day gives the day as well (a column day, 'yyyy-mm-dd'), the mark of
+// every month its kind (a column kind, kEveryMonthChanged). An update marks
+// the row's marks before and after it when one of `columns` changed (no
+// columns: any update).
 enum MarkEvent : unsigned { kOnInsert = 1, kOnUpdate = 2, kOnDelete = 4, kOnEvery = 7 };
 struct MarkWatch {
     const char* table;
@@ -63,11 +66,26 @@ std::string OwnMonth(const char* column);
 std::string HeadDays(const char* head, const char* key);
 std::string HeadMonths(const char* head, const char* key);
 
+// What a mark of the stored totals names: a month 'yyyy-mm', a day of it
+// ('yyyy-mm-dd'; "" for the month whole), and whether only lines of
+// generated documents changed that day.
+struct StaleMark {
+    std::string month, day;
+    bool linesOnly = false;
+};
+
+// What a ledger's mark says changed (month_totals_stale.kind; a family's
+// marks, analysis_totals_stale.kind, take the first two).
+inline constexpr int kRowsChanged = 0;        // the rows of its month or day
+inline constexpr int kLinesChanged = 1;       // only lines of generated documents, on its day
+inline constexpr int kEveryMonthChanged = 2;  // every month: it names none
+
 struct TotalsFamily {
     AnalysisTotals id;
-    // Its key in the marks: analysis_totals_stale (family, months) holds
-    // its stale months ('yyyy-mm', or days for a family marked by day),
-    // cost_stale_products the products whose unit costs moved in a month.
+    // Its key in the marks: analysis_totals_stale (family, months, day,
+    // kind) holds its stale months (and days of them, for a family marked
+    // by day), cost_stale_products the products whose unit costs moved in
+    // a month.
     const char* name;
     // The tables its rebuild writes.
     std::vector<FamilyTable> stored;
@@ -79,10 +97,10 @@ struct TotalsFamily {
     std::vector<MarkWatch> watches = {};
     // The views and tables its rebuild reads the rows from.
     std::vector<const char*> sources;
-    // Rebuilds a month 'yyyy-mm' from the sources; `mark` is the mark
-    // taken (the month, or a day of it for a family marked by day). False
-    // when a statement fails.
-    bool (*rebuild)(TORVO_BaseDataModule& db, const std::string& month, const std::string& mark);
+    // Rebuilds the month of `mark` from the sources (for a family marked
+    // by day, the day it names, or the month whole). False when a
+    // statement fails.
+    bool (*rebuild)(TORVO_BaseDataModule& db, const StaleMark& mark);
     // For a family whose watches mark customers (kCustomerMarks; null for
     // the others): rebuilds only the rows of `customers` in a month,
     // reading only their source rows.

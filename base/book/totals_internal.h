@@ -16,15 +16,13 @@
 
 struct sqlite3_stmt;
 
+namespace orvo {
+struct StaleMark;
+}
+
 namespace orvo::totals_detail {
 
 inline constexpr char kFirstMonth[] = "1900-01";  // the openings' month
-
-// The mark of a day whose change is lines of generated documents alone.
-inline constexpr char kLinesMark = '+';
-inline bool IsLinesMark(const std::string& mark) {
-    return mark.size() == 11 && mark.back() == kLinesMark && IsDay(mark.substr(0, 10));
-}
 
 // The month's own unit costs (?4), read once by month: a scratch index of
 // them by product answers the many look-ups of a month's rows several
@@ -65,7 +63,7 @@ bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month);
 
 // Each family's rebuilds (expense_rebuilds.cpp, family_rebuilds.cpp,
 // sales_rebuilds.cpp).
-bool RebuildExpenseMark(TORVO_BaseDataModule& db, const std::string& mark);
+bool RebuildExpenseMark(TORVO_BaseDataModule& db, const StaleMark& mark);
 bool RebuildReceivables(TORVO_BaseDataModule& db, const std::string& month,
                         const std::vector<std::string>& customers);
 bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month,

@@ -21,7 +21,8 @@ using namespace totals_detail;
 
 namespace {
 
-constexpr char kEveryMonth[] = "*";
+// The ledger's mark of every month (it names none).
+const std::string kEveryMonthMark = "months = '' AND day = '' AND kind = " + std::to_string(kEveryMonthChanged);
 
 // Ends a transaction of the caller's: commits it when `ok`, else rolls it
 // back. True when it committed.
@@ -35,26 +36,34 @@ bool EndTransaction(TORVO_BaseDataModule& db, bool ok) {
 
 // One month of one family's totals rebuilt and its mark removed (a mark of
 // its costs alone with it), in a transaction of its own; with `costsOnly`
-// only what the unit costs move is rebuilt, and only that mark removed.
-bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& mark,
+// only what the unit costs move is rebuilt, and only that mark removed. A
+// family marked by day rebuilds a day it marks alone; the others take a
+// day's mark as their month's.
+bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, StaleMark mark,
                         bool costsOnly = false) {
     db.BeginTrans();
-    const bool day = family.marksDays && (IsDay(mark) || IsLinesMark(mark));
-    const std::string month = day ? mark.substr(0, 7) : mark;
-    bool ok = !IsMonth(month);
-    if (!ok) ok = costsOnly ? family.rebuildCosts(db, month) : family.rebuild(db, month, mark);
-    // A month's rebuild takes the marks of its days with it; a mark that
-    // names no month (an empty date an older book kept) takes only itself.
-    const SqlParams marked{std::string(family.name), mark};
-    const std::string taken = IsMonth(month) ? "(months = ?2 OR (months > ?2 AND months < ?2 || '~'))" : "months = ?2";
-    ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ?1 AND " + taken, marked)) &&
-         (!family.carriesCosts() ||
-          db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked)) &&
-         (!*family.companionMark || costsOnly ||
-          db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
-                    SqlParams{std::string(family.companionMark), mark})) &&
-         (!family.marksCustomers() || costsOnly ||
-          db.ExeSQL(std::string("DELETE FROM ") + kCustomerMarks + " WHERE family = ? AND months = ?", marked));
+    if (!family.marksDays) mark = {mark.month, "", false};
+    bool ok = costsOnly ? family.rebuildCosts(db, mark.month) : family.rebuild(db, mark);
+    const SqlParams marked{std::string(family.name), mark.month};
+    if (mark.day.empty()) {
+        // A month's rebuild takes the marks of its days, its costs, its
+        // companion's and its customers' with it.
+        ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?", marked)) &&
+             (!family.carriesCosts() ||
+              db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked)) &&
+             (!*family.companionMark || costsOnly ||
+              db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ? AND day = ''",
+                        SqlParams{std::string(family.companionMark), mark.month})) &&
+             (!family.marksCustomers() || costsOnly ||
+              db.ExeSQL(std::string("DELETE FROM ") + kCustomerMarks + " WHERE family = ? AND months = ?", marked));
+    } else {
+        // A day rebuilt whole takes the mark of its lines too.
+        ok = ok && db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ? AND day = ? "
+                             "AND kind IN (?, ?)",
+                             SqlParams{std::string(family.name), mark.month, mark.day,
+                                       std::int64_t{kLinesChanged},
+                                       std::int64_t{mark.linesOnly ? kLinesChanged : kRowsChanged}});
+    }
     return EndTransaction(db, ok);
 }
 
@@ -71,7 +80,7 @@ bool RebuildFamilyCustomers(TORVO_BaseDataModule& db, const TotalsFamily& family
     bool ok = db.ExeSQLRows(std::string("SELECT khdm FROM ") + kCustomerMarks + " WHERE family = ?1 AND months = ?2",
                             marked, [&](sqlite3_stmt* row) { customers.emplace_back(ColumnText(row, 0)); });
     if (ok && !customers.empty() && IsMonth(month))
-        ok = customers.size() > kMostCustomersApart ? family.rebuild(db, month, month)
+        ok = customers.size() > kMostCustomersApart ? family.rebuild(db, {month, "", false})
                                                     : family.rebuildCustomers(db, month, customers);
     ok = ok && db.ExeSQL(std::string("DELETE FROM ") + kCustomerMarks + " WHERE family = ?1 AND months = ?2", marked);
     return EndTransaction(db, ok);
@@ -139,7 +148,7 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
     // those of every family the ledger's rebuild marks or that is marked by
     // customer. No customer names what moved: the latter have each month
     // marked whole.
-    const std::string outside = " NOT IN (SELECT months FROM month_totals_stale)";
+    const std::string outside = " NOT IN (SELECT months FROM month_totals_stale WHERE day = '')";
     for (const TotalsFamily& family : TotalsFamilies()) {
         if (!family.markedByLedger && !family.marksCustomers()) continue;
         for (const auto* tables : {&family.stored, &family.ownMarks})
@@ -153,50 +162,51 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
                                SqlParams{std::string(family.name), month}))
                     return false;
     }
-    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM bs_month_totals WHERE months NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM pl_day_totals WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM bs_day_totals WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
-           db.ExeSQL("DELETE FROM sales_cost_quantities "
-                     "WHERE substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)") &&
-           DeleteDays(db, "substr(djdate, 1, 7) NOT IN (SELECT months FROM month_totals_stale)", {}) &&
-           db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", SqlParams{kEveryMonth});
+    return db.ExeSQL("DELETE FROM pl_month_totals WHERE months" + outside) &&
+           db.ExeSQL("DELETE FROM bs_month_totals WHERE months" + outside) &&
+           db.ExeSQL("DELETE FROM pl_day_totals WHERE substr(djdate, 1, 7)" + outside) &&
+           db.ExeSQL("DELETE FROM bs_day_totals WHERE substr(djdate, 1, 7)" + outside) &&
+           db.ExeSQL("DELETE FROM sales_cost_quantities WHERE substr(djdate, 1, 7)" + outside) &&
+           DeleteDays(db, "substr(djdate, 1, 7)" + outside, {}) &&
+           db.ExeSQL("DELETE FROM month_totals_stale WHERE " + kEveryMonthMark);
 }
 
 // One step of the refresh in its own transaction: the mark of every month
 // spread out, one stale month rebuilt whole (the marks of its days and its
 // cost mark with it), one stale day rebuilt (`purchasesOnly`: a day only
-// purchases marked), or the cost legs of a month marked only for its costs
-// rebuilt. False when a statement fails.
-bool RefreshStep(TORVO_BaseDataModule& db, const std::string& mark, bool costsOnly, bool purchasesOnly) {
+// purchases marked; or only lines of generated documents, as the mark
+// says), or the cost legs of a month marked only for its costs rebuilt.
+// False when a statement fails.
+bool RefreshStep(TORVO_BaseDataModule& db, const StaleMark& mark, bool everyMonth, bool costsOnly,
+                 bool purchasesOnly) {
     db.BeginTrans();
-    // A day's marks, of every document (its lines mark with it) and of
-    // purchases.
-    auto clearDay = [&](const std::string& day) {
-        return db.ExeSQL("DELETE FROM month_totals_stale WHERE months IN (?1, ?1 || ?2)",
-                         SqlParams{day, std::string(1, kLinesMark)}) &&
-               db.ExeSQL("DELETE FROM purchase_days_stale WHERE months = ?", SqlParams{day});
-    };
     bool ok;
-    if (costsOnly)
-        ok = (!IsMonth(mark) || RebuildCosts(db, mark)) &&
-             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{mark});
-    else if (mark == kEveryMonth)
+    if (costsOnly) {
+        ok = (!IsMonth(mark.month) || RebuildCosts(db, mark.month)) &&
+             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{mark.month});
+    } else if (everyMonth) {
         ok = MarkEveryMonth(db);
-    else if (IsDay(mark))
-        ok = Rebuild(db, OneDay(mark), !purchasesOnly) && clearDay(mark);
-    else if (IsLinesMark(mark))
-        ok = Rebuild(db, OneDay(mark.substr(0, 10), true)) && clearDay(mark.substr(0, 10));
-    else if (const std::string month = mark.substr(0, 7); IsMonth(month)) {
-        // A month, or a day no date has (the rows of its month are read).
-        const char* monthAndDays = " WHERE months = ?1 OR (months > ?1 AND months < ?1 || '~')";
-        ok = Rebuild(db, MonthDays(month), !purchasesOnly) &&
-             db.ExeSQL(std::string("DELETE FROM month_totals_stale") + monthAndDays, SqlParams{month}) &&
-             db.ExeSQL(std::string("DELETE FROM purchase_days_stale") + monthAndDays, SqlParams{month}) &&
-             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{month});
-    } else
-        ok = clearDay(mark);
+    } else if (!mark.day.empty()) {
+        // The day's marks, of every document (its lines mark with it) and
+        // of purchases.
+        const SqlParams day{mark.month, mark.day};
+        ok = Rebuild(db, OneDay(mark.day, mark.linesOnly), !purchasesOnly) &&
+             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ? AND day = ?", day) &&
+             db.ExeSQL("DELETE FROM purchase_days_stale WHERE months = ? AND day = ?", day);
+    } else {
+        const SqlParams month{mark.month};
+        ok = Rebuild(db, MonthDays(mark.month), !purchasesOnly) &&
+             db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", month) &&
+             db.ExeSQL("DELETE FROM purchase_days_stale WHERE months = ?", month) &&
+             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", month);
+    }
     return EndTransaction(db, ok);
+}
+
+// The mark a row of the marks gives (its months, day and kind).
+StaleMark MarkOf(DataSet& row) {
+    return {row.field("months").asString(), row.field("day").asString(),
+            row.field("kind").asInteger() == kLinesChanged};
 }
 
 // Runs `rebuild` on each mark `query` finds (its first row, with `params`:
@@ -220,9 +230,9 @@ bool RebuildEachMark(TORVO_BaseDataModule& db, const std::string& query, const S
 // expressions giving 'yyyy-mm'), or the mark of every month: a condition
 // read along the marks' keys.
 std::string LedgerMarkedIn(const std::string& first, const std::string& last) {
-    return "(EXISTS (SELECT 1 FROM month_totals_stale WHERE months = '" + std::string(kEveryMonth) +
-           "' OR (months >= " + first + " AND months < " + last + " || '~')) OR EXISTS (SELECT 1 FROM "
-           "purchase_days_stale WHERE months >= " + first + " AND months < " + last + " || '~'))";
+    return "(EXISTS (SELECT 1 FROM month_totals_stale WHERE (" + kEveryMonthMark + ") OR months BETWEEN " + first +
+           " AND " + last + ") OR EXISTS (SELECT 1 FROM purchase_days_stale WHERE months BETWEEN " + first + " AND " +
+           last + "))";
 }
 
 // The cost marks of the months where nothing is valued at unit costs: of
@@ -271,20 +281,22 @@ bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
     // Month by month, each in a short transaction of its own, so that a
     // refresh after a back-dated change over many months never holds the
     // book's write lock for long; the marks are read again each time, as
-    // another process may have rebuilt or marked months meanwhile. '*' sorts
-    // before every month and is spread out first; a month sorts before its
-    // days, which its rebuild takes; the months marked only for their costs
-    // come after every month and day rebuilt.
+    // another process may have rebuilt or marked months meanwhile. The mark
+    // of every month (no month of its own) sorts first and is spread out
+    // first; a month sorts before its days, which its rebuild takes, and a
+    // day's documents before its generated lines alone; the months marked
+    // only for their unit costs come after every month and day rebuilt.
     // A day marked both by purchases and by other documents is taken as
     // the latter's (purchases 0 sorts first).
     return RebuildEachMark(db,
-                           "SELECT months, costs, purchases FROM ("
-                           "SELECT months, 0 AS costs, 0 AS purchases FROM month_totals_stale "
-                           "UNION ALL SELECT months, 0, 1 FROM purchase_days_stale "
-                           "UNION ALL SELECT months, 1, 0 FROM month_costs_stale WHERE ?1) "
-                           "ORDER BY costs, months, purchases LIMIT 1",
+                           "SELECT months, day, kind, costs, purchases FROM ("
+                           "SELECT months, day, kind, 0 AS costs, 0 AS purchases FROM month_totals_stale "
+                           "UNION ALL SELECT months, day, 0, 0, 1 FROM purchase_days_stale "
+                           "UNION ALL SELECT months, '', 0, 1, 0 FROM month_costs_stale WHERE ?1) "
+                           "ORDER BY costs, months, day, kind, purchases LIMIT 1",
                            SqlParams{std::int64_t{costLegs ? 1 : 0}}, [&](DataSet& stale) {
-                               return RefreshStep(db, stale.field("months").asString(),
+                               const std::int64_t kind = stale.field("kind").asInteger();
+                               return RefreshStep(db, MarkOf(stale), kind == kEveryMonthChanged,
                                                   stale.field("costs").asInteger() != 0,
                                                   stale.field("purchases").asInteger() != 0);
                            });
@@ -294,10 +306,9 @@ bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
 // the months of the families marked by customer whole).
 bool SpreadEveryMonthMark(TORVO_BaseDataModule& db) {
     DataSet marked;
-    const int found =
-        db.ExeSQL(marked, "SELECT 1 FROM month_totals_stale WHERE months = ?", SqlParams{std::string(kEveryMonth)});
+    const int found = db.ExeSQL(marked, "SELECT 1 FROM month_totals_stale WHERE " + kEveryMonthMark);
     if (found < 0) return false;
-    return found == 0 || RefreshStep(db, kEveryMonth, false, false);
+    return found == 0 || RefreshStep(db, {}, true, false, false);
 }
 
 // The ledger's refresh for a reader of a family's months [firstMonth,
@@ -336,30 +347,30 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     // The months rebuilt whole first (which takes their cost and customer
     // marks too), then the months where only some products' unit costs
     // changed, then those where only some customers' rows did.
-    enum MarkKind : std::int64_t { kWholeMonth, kCosts, kCustomers };
+    enum MarkSource : std::int64_t { kWholeMonth, kCosts, kCustomers };
     const std::string costMarks = totals.carriesCosts()
-                                      ? " UNION ALL SELECT months, 1 FROM cost_stale_products WHERE family = ?1"
+                                      ? " UNION ALL SELECT months, '', 0, 1 FROM cost_stale_products WHERE family = ?1 "
+                                        "AND months BETWEEN ?2 AND ?3"
                                       : "";
-    const std::string customerMarks =
-        totals.marksCustomers() ? std::string(" UNION ALL SELECT months, 2 FROM ") + kCustomerMarks + " WHERE family = ?1"
-                                : "";
+    const std::string customerMarks = totals.marksCustomers()
+                                          ? std::string(" UNION ALL SELECT months, '', 0, 2 FROM ") + kCustomerMarks +
+                                                " WHERE family = ?1 AND months BETWEEN ?2 AND ?3"
+                                          : "";
     return RebuildEachMark(db,
-                           "SELECT months, kind FROM (SELECT months, 0 AS kind FROM analysis_totals_stale "
-                           "WHERE family = ?1" + costMarks + customerMarks +
-                           ") WHERE substr(months, 1, 7) >= ?2 AND substr(months, 1, 7) <= ?3 "
-                           "ORDER BY kind, months LIMIT 1",
+                           "SELECT months, day, kind, source FROM (SELECT months, day, kind, 0 AS source "
+                           "FROM analysis_totals_stale WHERE family = ?1 AND months BETWEEN ?2 AND ?3" + costMarks +
+                               customerMarks + ") ORDER BY source, months, day, kind LIMIT 1",
                            SqlParams{std::string(totals.name), firstMonth, lastMonth}, [&](DataSet& stale) {
-                               const std::string month = stale.field("months").asString();
-                               const std::int64_t kind = stale.field("kind").asInteger();
-                               if (kind == kCustomers) return RebuildFamilyCustomers(db, totals, month);
-                               return RebuildFamilyMonth(db, totals, month, kind == kCosts);
+                               const std::int64_t source = stale.field("source").asInteger();
+                               if (source == kCustomers)
+                                   return RebuildFamilyCustomers(db, totals, stale.field("months").asString());
+                               return RebuildFamilyMonth(db, totals, MarkOf(stale), source == kCosts);
                            });
 }
 
 bool StoredMonthCurrent(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month) {
     const TotalsFamily& totals = FamilyOf(family);
-    std::string marked = "EXISTS (SELECT 1 FROM analysis_totals_stale WHERE family = ?1 AND months >= ?2 "
-                         "AND months < ?2 || '~')";
+    std::string marked = "EXISTS (SELECT 1 FROM analysis_totals_stale WHERE family = ?1 AND months = ?2)";
     if (totals.carriesCosts())
         marked += " OR EXISTS (SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2)";
     if (totals.marksCustomers())
@@ -380,7 +391,8 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
     // The ledger's months marked for their unit costs and nothing else.
     if (!RebuildEachMark(
             db, "SELECT months FROM month_costs_stale c WHERE 1" + noLedgerMark + " ORDER BY months LIMIT 1", {},
-            [&](DataSet& stale) { return RefreshStep(db, stale.field("months").asString(), true, false); }, goOn))
+            [&](DataSet& stale) { return RefreshStep(db, {stale.field("months").asString(), "", false}, false, true, false); },
+            goOn))
         return false;
     // The families' months whose products' unit costs changed, but those
     // marked to be rebuilt whole, which takes their cost marks with it.
@@ -389,10 +401,12 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
             !RebuildEachMark(
                 db,
                 "SELECT months FROM cost_stale_products c WHERE family = ?1 AND NOT EXISTS (SELECT 1 FROM "
-                "analysis_totals_stale s WHERE s.family = ?1 AND s.months = c.months)" + noLedgerMark +
+                "analysis_totals_stale s WHERE s.family = ?1 AND s.months = c.months AND s.day = '')" + noLedgerMark +
                     " ORDER BY months LIMIT 1",
                 SqlParams{std::string(family.name)},
-                [&](DataSet& stale) { return RebuildFamilyMonth(db, family, stale.field("months").asString(), true); },
+                [&](DataSet& stale) {
+                    return RebuildFamilyMonth(db, family, {stale.field("months").asString(), "", false}, true);
+                },
                 goOn))
             return false;
     return true;

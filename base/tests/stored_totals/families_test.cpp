@@ -67,7 +67,7 @@ TEST_F(TotalsFamilies, EachRebuildWritesItsStoredTablesAndReadsItsSources) {
             ASSERT_TRUE(exec("INSERT INTO expense_lines_stale (djdate, djbh, mxguid) "
                              "VALUES ('2024-01-31', 'YT-1', '')"));
             ASSERT_TRUE(RefreshMonthTotals(db));
-            ASSERT_EQ(count("analysis_totals_stale", "family = ? AND months = '2024-01-31+'",
+            ASSERT_EQ(count("analysis_totals_stale", "family = ? AND months = '2024-01' AND day = '2024-01-31' AND kind = 1",
                             {std::string(family.name)}),
                       1);
             ASSERT_TRUE(refreshSeen());
@@ -128,7 +128,7 @@ TEST_F(TotalsFamilies, EveryMonthMarkedWipesTheMonthsNoDocumentHas) {
         ASSERT_TRUE(monthOf.count(table)) << table << " has neither a month nor a date";
         ASSERT_TRUE(exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", values));
     }
-    ASSERT_TRUE(exec("INSERT INTO month_totals_stale (months) VALUES ('*')"));
+    ASSERT_TRUE(exec(testkit::kMarkEveryMonth));
     ASSERT_TRUE(testkit::RefreshEveryTotal(db));
     for (const auto& [table, month] : monthOf)
         EXPECT_EQ(count(table, month + " = '1990-05'"), keptMonths.count(table) ? 1 : 0) << table;
@@ -168,6 +168,56 @@ TEST_F(TotalsFamilies, ACustomerMarkNamesAMonthAndACustomerOrMarksTheMonthWhole)
         ASSERT_TRUE(exec(std::string("DELETE FROM ") + kCustomerMarks));
         ASSERT_TRUE(exec("DELETE FROM analysis_totals_stale"));
     }
+}
+
+// A mark is kept as written when its month, day and kind agree; one of a
+// day that is none, or of lines with no day, marks its month whole; one of
+// no month is dropped, but that the ledger takes an emptied date (before
+// every month) as the openings' month.
+TEST_F(TotalsFamilies, AMarkIsKeptAsWrittenOrTakenAsItsMonth) {
+    struct Case {
+        const char* what;
+        SqlValue month, day, kind;
+        const char* ledger;     // month_totals_stale after the write
+        const char* family;     // analysis_totals_stale
+        const char* purchases;  // purchase_days_stale (no kind)
+    };
+    const SqlValue none;
+    const auto text = [](const char* t) { return SqlValue{std::string(t)}; };
+    const auto number = [](std::int64_t n) { return SqlValue{n}; };
+    for (const Case& c : std::vector<Case>{
+             {"a month", text("2024-03"), text(""), number(0), "2024-03", "2024-03", "2024-03"},
+             {"a day", text("2024-03"), text("2024-03-05"), number(0), "2024-03-05", "2024-03-05", "2024-03-05"},
+             {"a day of generated lines", text("2024-03"), text("2024-03-05"), number(1), "2024-03-05 lines",
+              "2024-03-05 lines", "2024-03-05"},
+             {"every month", text(""), text(""), number(2), "every month", "", ""},
+             {"an emptied date", text(""), text(""), number(0), "1900-01", "", ""},
+             {"a date before every month", text("0000-00"), text("0000-00-00"), number(0), "1900-01", "", ""},
+             {"a day cut short", text("2024-03"), text("2024-03-5"), number(0), "2024-03", "2024-03", "2024-03"},
+             {"a day of another month", text("2024-03"), text("2024-04-05"), number(0), "2024-03", "2024-03",
+              "2024-03"},
+             {"lines of no day", text("2024-03"), text(""), number(1), "2024-03", "2024-03", "2024-03"},
+             {"a month that is none", text("2024-13"), text(""), number(0), "", "", ""},
+             {"every month naming a month", text("2024-03"), text(""), number(2), "", "2024-03", "2024-03"},
+             {"no month", none, text(""), number(0), "", "", ""}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(exec("DELETE FROM month_totals_stale"));
+        ASSERT_TRUE(exec("DELETE FROM analysis_totals_stale"));
+        ASSERT_TRUE(exec("DELETE FROM purchase_days_stale"));
+        ASSERT_TRUE(exec("INSERT INTO month_totals_stale (months, day, kind) VALUES (?, ?, ?)", {c.month, c.day, c.kind}));
+        ASSERT_TRUE(exec("INSERT INTO analysis_totals_stale (family, months, day, kind) VALUES ('expenses', ?, ?, ?)",
+                         {c.month, c.day, c.kind}));
+        ASSERT_TRUE(exec("INSERT INTO purchase_days_stale (months, day) VALUES (?, ?)", {c.month, c.day}));
+        const auto marks = [&](const std::string& named, const char* table) {
+            return value("SELECT ifnull(group_concat(" + named + ", ','), '') FROM " + table);
+        };
+        EXPECT_EQ(marks(testkit::kMarkNamed, "month_totals_stale"), c.ledger);
+        EXPECT_EQ(marks(testkit::kMarkNamed, "analysis_totals_stale"), c.family);
+        EXPECT_EQ(marks("iif(day = '', months, day)", "purchase_days_stale"), c.purchases);
+    }
+    ASSERT_TRUE(exec("DELETE FROM month_totals_stale"));
+    ASSERT_TRUE(exec("DELETE FROM analysis_totals_stale"));
+    ASSERT_TRUE(exec("DELETE FROM purchase_days_stale"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <map>
 #include <set>
@@ -32,6 +33,9 @@ namespace {
 // and the one that replaced the unit costs' own.
 constexpr const char* kMarksStep = "0026-marks-from-one-declaration.sql";
 constexpr const char* kUnitCostMarksStep = "0028-unit-cost-marks-from-the-declaration.sql";
+// The step that gave the marks typed columns (a month, a day of it and
+// what changed) in place of one text of several shapes.
+constexpr const char* kTypedMarksStep = "0034-marks-in-typed-columns.sql";
 
 // A book's layout in memory: version 1's schema and the delivered steps,
 // those up to `lastStep` (its file name) or all.
@@ -87,10 +91,13 @@ public:
         return tables;
     }
     // Every mark, as "table: values" lines in order; the marks are taken.
-    std::string takeMarks() {
+    // `read` gives a table's marks as the case compares them (its every
+    // column when it gives "").
+    std::string takeMarks(const std::function<std::string(const std::string& table)>& read = {}) {
         std::vector<std::string> lines;
         for (const std::string& table : markTables()) {
-            for (const auto& row : rows("SELECT * FROM " + table)) {
+            const std::string marks = read ? read(table) : "";
+            for (const auto& row : rows(marks.empty() ? "SELECT * FROM " + table : marks)) {
                 std::string line = table + ":";
                 for (const std::string& value : row) line += " " + value;
                 lines.push_back(line);
@@ -164,7 +171,11 @@ bool HoldsEvery(const std::string& more, const std::string& fewer) {
 // change of every table the made triggers watch. Where the replaced
 // triggers compared a column under its collation, a change of letter case
 // alone (which the made ones take as a change) may mark more.
-void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayMarkMore) {
+// `replacedMarks` and `madeMarks` read a mark table of either book as the
+// two are compared (see LayoutBook::takeMarks).
+using MarksRead = std::function<std::string(const std::string& table)>;
+void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayMarkMore,
+                                const MarksRead& replacedMarks = {}, const MarksRead& madeMarks = {}) {
     const std::vector<UpgradeStep> steps = UpgradeSteps();
     ASSERT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const UpgradeStep& s) { return s.name == marksStep; }));
     std::string before;
@@ -197,8 +208,8 @@ void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayM
         replaced.tryRun(insert(table));
         made.tryRun(insert(table));
     }
-    replaced.takeMarks();
-    made.takeMarks();
+    replaced.takeMarks(replacedMarks);
+    made.takeMarks(madeMarks);
 
     // The tables the step's triggers watch, its triggers, and the columns
     // an update trigger fires on.
@@ -221,7 +232,7 @@ void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayM
     // of a column an update fires on must mark something.
     auto both = [&](const std::string& sql, bool marks, bool caseAlone = false) {
         EXPECT_EQ(replaced.tryRun(sql), made.tryRun(sql)) << sql;
-        const std::string marked = made.takeMarks(), replacedMarked = replaced.takeMarks();
+        const std::string marked = made.takeMarks(madeMarks), replacedMarked = replaced.takeMarks(replacedMarks);
         if (caseAlone && caseAloneMayMarkMore) {
             EXPECT_TRUE(HoldsEvery(marked, replacedMarked)) << sql << "\n" << replacedMarked << "\n" << marked;
         } else {
@@ -271,6 +282,26 @@ TEST(MarkTriggers, EveryChangeOfAUnitCostMarksWhatTheReplacedTriggersMarked) {
     MarksAsTheReplacedTriggers(kUnitCostMarksStep, true);
 }
 
+// The triggers that write the marks' month and day apart mark what those
+// that wrote one text did: each mark read as what it names.
+TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksInTypedColumnsWhatItMarkedAsText) {
+    const std::string named = testkit::kMarkNamed;
+    MarksAsTheReplacedTriggers(
+        kTypedMarksStep, false,
+        [](const std::string& table) -> std::string {
+            const std::string mark = "CASE WHEN months = '*' THEN 'every month' ELSE replace(months, '+', ' lines') END";
+            if (table == "month_totals_stale" || table == "purchase_days_stale") return "SELECT " + mark + " FROM " + table;
+            if (table == "analysis_totals_stale") return "SELECT family, " + mark + " FROM " + table;
+            return "";
+        },
+        [&](const std::string& table) -> std::string {
+            if (table == "month_totals_stale") return "SELECT " + named + " FROM " + table;
+            if (table == "purchase_days_stale") return "SELECT iif(day = '', months, day) FROM " + table;
+            if (table == "analysis_totals_stale") return "SELECT family, " + named + " FROM " + table;
+            return "";
+        });
+}
+
 // What the stored totals brought up to date leave that a rebuild from
 // nothing does not give, and the other way round ("" when they agree).
 std::string RefreshedUnlikeRebuilt(TORVO_BaseDataModule& db, const std::vector<std::string>& stored) {
@@ -278,6 +309,31 @@ std::string RefreshedUnlikeRebuilt(TORVO_BaseDataModule& db, const std::vector<s
     const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
     if (!testkit::RebuildFromNothing(db, stored)) return "the rebuild failed";
     return testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored));
+}
+
+// The first version's fixture book in place of the book file `file`; with
+// `keptBefore` (a step's file name), the steps before it applied to it, as
+// a book kept at the version before that step, then `keep` run on it and
+// that version recorded.
+void PlaceKeptBook(const std::filesystem::path& file, const std::string& keptBefore = {},
+                   const std::function<void(sqlite3*)>& keep = {}) {
+    std::filesystem::remove(file);
+    ASSERT_TRUE(DecompressFile(std::filesystem::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak", file));
+    if (keptBefore.empty()) return;
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &raw), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(raw, sqlite3_close);
+    RegisterJetFunctions(raw);
+    int version = 1;
+    for (const UpgradeStep& step : UpgradeSteps()) {
+        if (step.name == keptBefore) break;
+        ASSERT_EQ(sqlite3_exec(raw, RewriteJetSql(step.sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << step.name << ": " << sqlite3_errmsg(raw);
+        version = step.version;
+    }
+    if (keep) keep(raw);
+    const std::string at = "PRAGMA user_version = " + std::to_string(version);
+    ASSERT_EQ(sqlite3_exec(raw, at.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
 }
 
 // A book kept from the first version (its documents written under the
@@ -292,25 +348,13 @@ void BroughtForwardKeepsItsTotals(bool keptAtTheVersionBefore) {
     const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
     ASSERT_FALSE(stored.empty());
     ORVO_BaseDB.reset();
-    const std::filesystem::path file = fresh.dir() / "data" / "erpdb.mdb";
-    std::filesystem::remove(file);
-    ASSERT_TRUE(DecompressFile(std::filesystem::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak", file));
-    if (keptAtTheVersionBefore) {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &raw), SQLITE_OK);
-        RegisterJetFunctions(raw);
-        int version = 1;
-        for (const UpgradeStep& step : UpgradeSteps()) {
-            if (step.name == kMarksStep) break;
-            ASSERT_EQ(sqlite3_exec(raw, RewriteJetSql(step.sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-                << step.name << ": " << sqlite3_errmsg(raw);
-            version = step.version;
-        }
-        const std::string kept = "UPDATE t02a02 SET a1 = a1 + 1 WHERE rowid = (SELECT min(rowid) FROM t02a02);"
-                                 "PRAGMA user_version = " + std::to_string(version);
-        ASSERT_EQ(sqlite3_exec(raw, kept.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-        sqlite3_close(raw);
-    }
+    PlaceKeptBook(fresh.dir() / "data" / "erpdb.mdb", keptAtTheVersionBefore ? kMarksStep : "", [](sqlite3* raw) {
+        ASSERT_EQ(sqlite3_exec(raw, "UPDATE t02a02 SET a1 = a1 + 1 WHERE rowid = (SELECT min(rowid) FROM t02a02)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(raw);
+    });
+    if (::testing::Test::HasFatalFailure()) return;
     ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     ASSERT_TRUE(db.Connected()) << db.BookRefusal();
@@ -350,5 +394,92 @@ void BroughtForwardKeepsItsTotals(bool keptAtTheVersionBefore) {
 TEST(MarkTriggers, AFirstVersionBookBroughtForwardKeepsItsTotals) { BroughtForwardKeepsItsTotals(false); }
 
 TEST(MarkTriggers, ABookOfTheVersionBeforeWithMarksWaitingKeepsItsTotals) { BroughtForwardKeepsItsTotals(true); }
+
+// A book kept at the version before the marks were typed, with marks
+// waiting that its documents' changes wrote (days of the ledger, its
+// purchase days, a day of generated lines alone, the families' months) and
+// marks an older program left (a family's day of generated lines, a mark
+// of no month, or the mark of every month), brought forward: each mark
+// comes over as what it named, and the stored totals brought up to date
+// are what a rebuild from nothing gives.
+struct KeptMarks {
+    const char* what;
+    std::vector<std::string> changes;   // of documents, on the kept book: the marks they write come over
+    std::vector<std::string> older;     // marks written past the kept book's triggers
+    std::vector<std::string> expected;  // of those, as testkit::kMarkNamed reads them ("table: mark")
+};
+
+void KeptMarksComeForward(const KeptMarks& kept) {
+    SCOPED_TRACE(kept.what);
+    std::vector<std::string> expected = kept.expected;
+    testkit::FreshBook fresh;
+    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
+    ORVO_BaseDB.reset();
+    PlaceKeptBook(fresh.dir() / "data" / "erpdb.mdb", kTypedMarksStep, [&](sqlite3* raw) {
+        const auto run = [&](const std::string& sql) {
+            ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sql << ": " << sqlite3_errmsg(raw);
+        };
+        for (const std::string& sql : kept.changes) run(sql);
+        // The marks the changes wrote, each a month, a day, or a day of
+        // generated lines alone (the day followed by '+').
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                     "SELECT 'month_totals_stale: ' || replace(months, '+', ' lines') "
+                                     "FROM month_totals_stale UNION ALL SELECT 'analysis_totals_stale: ' || family || "
+                                     "' ' || replace(months, '+', ' lines') FROM analysis_totals_stale "
+                                     "UNION ALL SELECT 'purchase_days_stale: ' || months FROM purchase_days_stale",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            expected.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const std::string& sql : kept.older) run(sql);
+    });
+    if (::testing::Test::HasFatalFailure()) return;
+    ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    ASSERT_EQ(RecordedBookVersion(db.Connection()), CurrentBookVersion());
+    std::vector<std::string> marks;
+    const std::string named = testkit::kMarkNamed;
+    db.ExeSQLRows("SELECT 'month_totals_stale: ' || " + named + " FROM month_totals_stale "
+                  "UNION ALL SELECT 'analysis_totals_stale: ' || family || ' ' || " + named +
+                      " FROM analysis_totals_stale "
+                      "UNION ALL SELECT 'purchase_days_stale: ' || iif(day = '', months, day) FROM purchase_days_stale",
+                  {}, [&](sqlite3_stmt* row) { marks.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(row, 0))); });
+    if (!kept.changes.empty()) {
+        EXPECT_GT(expected.size(), kept.expected.size() + 3) << "the changes marked little";
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                [](const std::string& mark) { return mark.ends_with(" lines"); }))
+            << "no day of generated lines alone was marked";
+    }
+    for (const std::string& mark : expected)
+        EXPECT_NE(std::find(marks.begin(), marks.end(), mark), marks.end())
+            << mark << " not among\n" << ::testing::PrintToString(marks);
+    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "");
+}
+
+TEST(MarkTriggers, AKeptBooksMarksOfEveryKindComeForwardTyped) {
+    const std::string first = " WHERE rowid = (SELECT min(rowid) FROM ";
+    for (const KeptMarks& kept : std::vector<KeptMarks>{
+             {"changes of documents and older marks",
+              {"UPDATE t03a02 SET a1 = a1 + 1" + first + "t03a02)",
+               "UPDATE t02a02 SET a1 = a1 + 1" + first + "t02a02)",
+               "UPDATE t05a13 SET a4 = a4 + 1" + first + "t05a13)",
+               "UPDATE t05a25 SET a1 = a1 + 1" + first + "t05a25)"},
+              {"DROP TRIGGER month_totals_stale_no_month",
+               "INSERT INTO month_totals_stale (months) VALUES (''), ('2023-02-3')",
+               "INSERT INTO analysis_totals_stale (family, months) VALUES ('expenses', '2023-05-31+'), "
+               "('expenses', '2023-06-01'), ('sales', '2023-07')"},
+              {"month_totals_stale: 1900-01", "month_totals_stale: 2023-02",
+               "analysis_totals_stale: expenses 2023-05-31 lines", "analysis_totals_stale: expenses 2023-06-01",
+               "analysis_totals_stale: sales 2023-07"}},
+             {"the mark of every month",
+              {},
+              {"INSERT INTO month_totals_stale (months) VALUES ('*')"},
+              {"month_totals_stale: every month"}}})
+        KeptMarksComeForward(kept);
+}
 
 }  // namespace

@@ -219,18 +219,38 @@ TEST_F(StoredTotalsBook, AnEmptiedDateMarksItsOldDayAndNoOther) {
     EXPECT_EQ(marked.find("''"), std::string::npos) << marked;
 }
 
-// A mark of no month an older book kept (written before the marks refused
-// them) is taken away alone: the marks beside it are still rebuilt.
-TEST_F(StoredTotalsBook, AMarkOfNoMonthTakesNoOtherMark) {
-    std::vector<std::string> statements = {"UPDATE t03a02 SET a1 = a1 + 5 WHERE djbh = 'XS-2'"};
-    for (const char* table : {"month_totals_stale", "analysis_totals_stale"})
-        statements.push_back(std::string("DROP TRIGGER ") + table + "_no_month");
-    statements.push_back("INSERT INTO month_totals_stale (months) VALUES ('')");
-    statements.push_back("INSERT INTO analysis_totals_stale (family, months) "
-                         "VALUES ('boxlots', ''), ('sales', ''), ('receivables', ''), ('profit', '')");
-    bool moved = false;
-    EXPECT_EQ(refreshedAgainstRebuilt(statements, &moved), "");
-    EXPECT_TRUE(moved);
+// A mark of no month, or of a day that is none, cannot stand in a mark
+// table even written past the triggers that take such a mark as its month
+// or drop it: the table itself refuses it. (An older book's marks of no
+// month were taken as those triggers take them when it was brought
+// forward.)
+TEST_F(StoredTotalsBook, AMarkOfNoMonthIsRefusedPastItsTrigger) {
+    sqlite3* raw = ORVO_BaseDB->Connection();
+    ASSERT_EQ(sqlite3_exec(raw, "SAVEPOINT past_the_triggers", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* table : {"month_totals_stale", "analysis_totals_stale", "purchase_days_stale"})
+        ASSERT_EQ(sqlite3_exec(raw, (std::string("DROP TRIGGER ") + table + "_no_month").c_str(), nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+    for (const char* mark : {
+             "INSERT INTO month_totals_stale (months) VALUES ('')",
+             "INSERT INTO month_totals_stale (months) VALUES ('2024-13')",
+             "INSERT INTO month_totals_stale (months, day) VALUES ('2024-03', '2024-3-5')",
+             "INSERT INTO month_totals_stale (months, day) VALUES ('2024-03', '2024-04-05')",
+             "INSERT INTO month_totals_stale (months, kind) VALUES ('2024-03', 1)",
+             "INSERT INTO month_totals_stale (months, kind) VALUES ('2024-03', 2)",
+             "INSERT INTO month_totals_stale (months, day, kind) VALUES ('2024-03', '2024-03-05', 3)",
+             "INSERT INTO purchase_days_stale (months, day) VALUES ('2024-03', '2024-04-01')",
+             "INSERT INTO purchase_days_stale (months) VALUES ('*')",
+             "INSERT INTO analysis_totals_stale (family, months) VALUES ('boxlots', '')",
+             "INSERT INTO analysis_totals_stale (family, months, kind) VALUES ('expenses', '2024-03', 1)",
+             "INSERT INTO analysis_totals_stale (family, months, day, kind) "
+             "VALUES ('expenses', '', '', 2)"}) {
+        EXPECT_NE(sqlite3_exec(raw, mark, nullptr, nullptr, nullptr), SQLITE_OK) << mark;
+        EXPECT_EQ(sqlite3_extended_errcode(raw), SQLITE_CONSTRAINT_CHECK) << mark;
+    }
+    EXPECT_EQ(testkit::MarksLeft(*ORVO_BaseDB), "");
+    ASSERT_EQ(sqlite3_exec(raw, "ROLLBACK TO past_the_triggers; RELEASE past_the_triggers", nullptr, nullptr, nullptr),
+              SQLITE_OK);
 }
 
 }  // namespace

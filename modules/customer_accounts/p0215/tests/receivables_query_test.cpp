@@ -12,6 +12,7 @@
 #include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
 #include "modules/customer_accounts/accounts_testing/accounts_book.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 using namespace orvo::accountstest;
@@ -452,7 +453,7 @@ TEST_F(ReceivablesQueryTest, AnOldChangeRewritesOneYearAndTheOpeningsFollowIt) {
     const std::string kept = stored();
     ASSERT_TRUE(exec("DELETE FROM receivable_year_totals"));
     ASSERT_TRUE(exec("DELETE FROM receivable_month_totals"));
-    ASSERT_TRUE(exec("INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*')"));
+    ASSERT_TRUE(exec(testkit::kMarkEveryMonth));
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Receivables));
     EXPECT_EQ(stored(), kept);
 }

@@ -15,6 +15,7 @@
 #include "base/book/month_totals.h"
 #include "base/module/orvo_global.h"
 #include "modules/customer_accounts/accounts_testing/accounts_book.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 using namespace orvo::accountstest;
@@ -192,7 +193,7 @@ protected:
         const std::string query = list("Tp0215", year).dump();
         const std::string statement = list("Tp021503", inside).dump();
         ASSERT_TRUE(exec("DELETE FROM receivable_month_totals"));
-        ASSERT_TRUE(exec("INSERT OR IGNORE INTO month_totals_stale (months) VALUES ('*')"));
+        ASSERT_TRUE(exec(testkit::kMarkEveryMonth));
         EXPECT_EQ(list("Tp0215", year).dump(), query);
         EXPECT_EQ(list("Tp021503", inside).dump(), statement);
     }

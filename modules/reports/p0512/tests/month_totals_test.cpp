@@ -18,6 +18,7 @@
 #include "data/book_turns.h"
 #include "testkit/cost_thread_run.h"
 #include "testkit/report_book.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 
@@ -34,6 +35,12 @@ protected:
         for (const TotalsFamily& family : TotalsFamilies())
             ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family.id)) << family.name;
         ASSERT_EQ(count("analysis_totals_stale"), 0);
+    }
+
+    // The ledger's marks as a test reads them, in order.
+    std::string ledgerMarks() {
+        return value(std::string("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT ") + testkit::kMarkNamed +
+                     " AS m FROM month_totals_stale ORDER BY months, day, kind)");
     }
 
     Json sheet(const std::string& edate) {
@@ -279,7 +286,7 @@ TEST_F(MonthTotals, ANewAccountMarksOnlyWhatItMoves) {
 
     ASSERT_TRUE(exec("INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3, a16) "
                      "VALUES ('KM-NEW', '1002009', '1002', 2, 0, '新开户行', 25)"));
-    EXPECT_EQ(value("SELECT group_concat(months) FROM month_totals_stale"), "1900-01");
+    EXPECT_EQ(ledgerMarks(), "1900-01");
     sheet("2024-12-31");
     EXPECT_EQ(count("analysis_totals_stale", "months <> '1900-01'"), 0) << "no family rebuilds a month of documents";
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
@@ -292,7 +299,7 @@ TEST_F(MonthTotals, ANewAccountMarksOnlyWhatItMoves) {
     ASSERT_TRUE(exec("INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3, glkm) "
                      "VALUES ('KM-YTP2', '2003002', '2003', 2, 0, '应付预提销售费二', 'KM-YT')"));
     EXPECT_EQ(count("month_totals_stale", "months IN ('1900-01', '2024-01')"), 2) << "its opening and YT-1's month";
-    EXPECT_EQ(count("month_totals_stale", "months = '*'"), 0);
+    EXPECT_EQ(count("month_totals_stale", "kind = 2"), 0);
     sheet("2024-12-31");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
@@ -374,9 +381,10 @@ TEST_F(MonthTotals, TheCostThreadRebuildsWhatASaveMarked) {
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-T', '201', '2024-03-10', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-T', 'XS-T-1', 'SP-1', 2, 9)"));
     const auto marks = [&] {
-        return value("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT months AS m FROM month_totals_stale "
-                     "UNION SELECT family || ':' || months FROM analysis_totals_stale "
-                     "UNION SELECT family || ':' || months FROM cost_stale_products ORDER BY 1)");
+        return value(std::string("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT ") + testkit::kMarkNamed +
+                     " AS m FROM month_totals_stale UNION SELECT family || ':' || " + testkit::kMarkNamed +
+                     " FROM analysis_totals_stale UNION SELECT family || ':' || months FROM cost_stale_products "
+                     "ORDER BY 1)");
     };
     ASSERT_EQ(count("month_totals_stale"), 1);
 
@@ -406,9 +414,9 @@ TEST_F(MonthTotals, AFamilysReaderLeavesTheLedgersMarksOfOtherMonths) {
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-L', '201', '2024-03-10', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-L', 'XS-L-1', 'SP-1', 2, 9)"));
     auto marks = [&] {
-        return value("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT months AS m FROM month_totals_stale "
-                     "UNION ALL SELECT family || ':' || months FROM analysis_totals_stale "
-                     "WHERE family IN ('sales', 'profit', 'profitrates') ORDER BY 1)");
+        return value(std::string("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT ") + testkit::kMarkNamed +
+                     " AS m FROM month_totals_stale UNION ALL SELECT family || ':' || " + testkit::kMarkNamed +
+                     " FROM analysis_totals_stale WHERE family IN ('sales', 'profit', 'profitrates') ORDER BY 1)");
     };
     ASSERT_EQ(marks(), "2024-03-10");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-01", "2024-02"));
@@ -429,8 +437,7 @@ TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-D', '201', '2024-03-05', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-D', 'XS-D-1', 'SP-1', 2, 7.5)"));
     ASSERT_TRUE(exec("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('TC-D', '1101', '2024-04-10', 'Z1')"));
-    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM month_totals_stale ORDER BY 1)"),
-              "2024-03-05 2024-04-30+");
+    EXPECT_EQ(ledgerMarks(), "2024-03-05 2024-04-30 lines");
     sheet("2024-12-31");
     EXPECT_EQ(count("month_totals_stale"), 0);
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
@@ -447,12 +454,12 @@ TEST_F(MonthTotals, ALineAddedToASavedDocumentMarksItsDay) {
         std::string sql;
         std::vector<std::string> marks;  // each counts one row or more
     };
-    const std::string day = "SELECT count(*) FROM month_totals_stale WHERE months = ";
+    const std::string day = std::string("SELECT count(*) FROM month_totals_stale WHERE ") + testkit::kMarkNamed + " = ";
     const std::string family = "SELECT count(*) FROM analysis_totals_stale WHERE family || ' ' || months = ";
     const std::string lines = "SELECT count(*) FROM expense_lines_stale WHERE djdate || ' ' || djbh || ' ' || mxguid = ";
     const std::vector<Added> added = {
         {"a purchase line", "INSERT INTO t02a02 (mxguid, djbh, spdm, a1, a2) VALUES ('CG-1-2', 'CG-1', 'SP-1', 1, 6)",
-         {"SELECT count(*) FROM purchase_days_stale WHERE months = '2023-02-01'", family + "'purchases 2023-02'",
+         {"SELECT count(*) FROM purchase_days_stale WHERE day = '2023-02-01'", family + "'purchases 2023-02'",
           family + "'boxlots 2023-02'"}},
         {"a sale line", "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2) VALUES ('XS-1-2', 'XS-1', 'SP-1', 1, 12)",
          {day + "'2023-03-10'", family + "'boxlots 2023-03'"}},
@@ -474,11 +481,11 @@ TEST_F(MonthTotals, ALineAddedToASavedDocumentMarksItsDay) {
         {"a voucher line", "INSERT INTO t05a09 (mxguid, djbh, kmdm, a1, a2) VALUES ('PZ-1-3', 'PZ-1', 'KM-LX', 0, 1)",
          {day + "'2024-09-01'"}},
         {"an accrual line", "INSERT INTO t05a13 (djbh, mxguid, khdm, a4) VALUES ('YT-1', 'YT-1-3', 'K1', 1)",
-         {lines + "'2024-01-31 YT-1 YT-1-3'", day + "'2024-01-31+'"}},
+         {lines + "'2024-01-31 YT-1 YT-1-3'", day + "'2024-01-31 lines'"}},
         {"an accrual payment line", "INSERT INTO t05a15 (mxguid, djbh, gzguid, a1) VALUES ('YZ-1-2', 'YZ-1', 'GZ-1', 1)",
          {day + "'2024-02-10'"}},
         {"a commission line", "INSERT INTO t05a22 (djbh, mxguid, khdm, a4) VALUES ('YJ-1', 'YJ-1-3', 'K1', 1)",
-         {lines + "'2024-03-31 YJ-1 YJ-1-3'", day + "'2024-03-31+'"}},
+         {lines + "'2024-03-31 YJ-1 YJ-1-3'", day + "'2024-03-31 lines'"}},
         {"a salary line", "INSERT INTO t05a25 (mxguid, djbh, zydm, lmguid, a1) "
                           "VALUES ('GZ-T1-4', 'GZ-T1', 'Z2', 'GZX-PAY', 100)",
          {day + "'2024-03'"}},
@@ -497,7 +504,7 @@ TEST_F(MonthTotals, ALineAddedToASavedDocumentMarksItsDay) {
     ASSERT_TRUE(exec("DELETE FROM t03a02 WHERE mxguid = 'XS-1-1'"));
     buildEveryFamily();
     ASSERT_TRUE(exec("INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2) VALUES ('XS-1-1', 'XS-1', 'SP-1', 9, 12)"));
-    EXPECT_EQ(count("month_totals_stale", "months = '2023-04-01'"), 1) << "the receipt that settles the line";
+    EXPECT_EQ(count("month_totals_stale", "day = '2023-04-01'"), 1) << "the receipt that settles the line";
     sheet("2024-12-31");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
@@ -519,16 +526,15 @@ TEST_F(MonthTotals, GeneratedLinesMarkTheirDayForThoseLinesAlone) {
 
     ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 2 WHERE mxguid = 'YT-1-1'"));
     ASSERT_TRUE(exec("UPDATE t05a22 SET khdm = 'K2' WHERE mxguid = 'YJ-1-1'"));
-    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM month_totals_stale ORDER BY 1)"),
-              "2024-01-31+ 2024-03-31+");
+    EXPECT_EQ(ledgerMarks(), "2024-01-31 lines 2024-03-31 lines");
     EXPECT_EQ(value("SELECT group_concat(djdate || ' ' || djbh || ' ' || mxguid, ', ') FROM "
                     "(SELECT * FROM expense_lines_stale ORDER BY 1, 2, 3)"),
               "2024-01-31 YT-1 YT-1-1, 2024-03-31 YJ-1 YJ-1-1");
     sheet("2024-12-31");
     EXPECT_EQ(count("month_totals_stale"), 0);
-    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM analysis_totals_stale "
-                    "WHERE family = 'expenses' ORDER BY 1)"),
-              "2024-01-31+ 2024-03-31+");
+    EXPECT_EQ(value(std::string("SELECT group_concat(m, ' ') FROM (SELECT ") + testkit::kMarkNamed +
+                    " AS m FROM analysis_totals_stale WHERE family = 'expenses' ORDER BY 1)"),
+              "2024-01-31 lines 2024-03-31 lines");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
     EXPECT_EQ(count("expense_lines_stale"), 0);
@@ -549,7 +555,7 @@ TEST_F(MonthTotals, GeneratedLinesMarkTheirDayForThoseLinesAlone) {
     // its head.
     ASSERT_TRUE(exec("INSERT INTO t05a22 (djbh, mxguid, khdm, a4) VALUES ('YJ-2', 'YJ-2-1', 'K1', 4)"));
     ASSERT_TRUE(exec("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('YJ-2', '1103', '2024-03-20', 'Z1')"));
-    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM month_totals_stale"), "2024-03-31+");
+    EXPECT_EQ(ledgerMarks(), "2024-03-31 lines");
     EXPECT_EQ(value("SELECT group_concat(djbh || ' [' || mxguid || ']') FROM expense_lines_stale"), "YJ-2 []")
         << "the whole document";
     sheet("2024-12-31");
@@ -579,11 +585,11 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     };
     // The expense rows are marked by the days rebuilt, the others by month.
     auto expenseMarks = [&] {
-        return value("SELECT group_concat(months, ' ') FROM (SELECT months FROM analysis_totals_stale "
-                     "WHERE family = 'expenses' ORDER BY 1)");
+        return value(std::string("SELECT group_concat(m, ' ') FROM (SELECT ") + testkit::kMarkNamed +
+                     " AS m FROM analysis_totals_stale WHERE family = 'expenses' ORDER BY 1)");
     };
     ASSERT_TRUE(exec("UPDATE t02a01 SET a11 = a11 + 1 WHERE djbh = 'CG-1'"));
-    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM (SELECT months FROM purchase_days_stale ORDER BY 1)"),
+    EXPECT_EQ(value("SELECT group_concat(day, ' ') FROM (SELECT day FROM purchase_days_stale ORDER BY 1)"),
               "2023-02-01 2023-02-02");
     EXPECT_EQ(count("month_totals_stale"), 0);
     sheet("2024-12-31");
@@ -621,7 +627,7 @@ TEST_F(MonthTotals, AMarkAlreadyThereFailsNoWrite) {
           "UPDATE OR ABORT t03a01 SET djtypebh = '201' WHERE djbh = 'XS-M'"})
         EXPECT_TRUE(exec(write)) << write;
     EXPECT_EQ(count("t03a02", "djbh = 'XS-M'"), 3);
-    EXPECT_EQ(value("SELECT group_concat(months, ' ') FROM month_totals_stale"), "2024-03-05");
+    EXPECT_EQ(ledgerMarks(), "2024-03-05");
 }
 // the others wait for a reader of theirs.
 TEST_F(MonthTotals, AnAnalysisRebuildsOnlyTheMonthsItReads) {
@@ -695,7 +701,7 @@ TEST_F(MonthTotals, DocumentsDatedBeforeTheOpeningsAndOnTheLastDayReadAsTheirRow
     ASSERT_TRUE(exec("INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3) "
                      "VALUES ('KM-GONE', '1002009', '1002', 2, 0, '旧户')"));
     ASSERT_TRUE(exec("DELETE FROM t01a08 WHERE kmdm = 'KM-GONE'"));
-    ASSERT_EQ(count("month_totals_stale", "months = '*'"), 1);
+    ASSERT_EQ(count("month_totals_stale", "kind = 2"), 1);
     agree("after an account was added and deleted");
     EXPECT_EQ(count("month_totals_stale"), 0);
     // Each sale's month keeps its totals, as the rows keep their dates.
