@@ -239,6 +239,13 @@ sqlite3_vfs g_shimVfs;
 std::once_flag g_registerOnce;
 bool g_registered = false;
 
+// A report's statements take and free memory for every group they sum and
+// every record they sort; SQLite's count of the memory in use, which
+// nothing here reads, takes a lock shared by the whole process at each.
+// The count is switched off as the library loads, before anything starts
+// SQLite (a SQLite already started keeps its count and works the same).
+[[maybe_unused]] const int kMemoryUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 void registerShim() {
     sqlite3_initialize();
     sqlite3_vfs* base = sqlite3_vfs_find("unix");
