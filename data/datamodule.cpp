@@ -364,9 +364,12 @@ bool TORVO_BaseDataModule::bringForward(BookVersion found) {
 // Steps that rebuild or drop large tables leave their pages free in the
 // file, which then keeps its old size for good (and every backup copies
 // it). While the book is held alone after an upgrade, a VACUUM gives them
-// back. It is all or nothing: a failure (a full disk, a kill) leaves the
-// upgraded book as it was, which is only noted.
+// back once they are an eighth of the file or more: a step that rewrites a
+// table of a gigabyte frees that much of a five-gigabyte book. It is all or
+// nothing: a failure (a full disk, a kill) leaves the upgraded book as it
+// was, which is only noted.
 void TORVO_BaseDataModule::compactIfMostlyFree() {
+    constexpr std::int64_t kCompactAtFreeShare = 8;  // one part in so many of the file
     sqlite3_stmt* st = nullptr;
     std::int64_t freePages = 0, pages = 0, pageSize = 0;
     if (sqlite3_prepare_v2(db_,
@@ -380,7 +383,7 @@ void TORVO_BaseDataModule::compactIfMostlyFree() {
     }
     sqlite3_finalize(st);
     const auto freeBytes = static_cast<std::uint64_t>(freePages * pageSize);
-    if (freePages * 4 < pages || freeBytes < kCompactAtFreeBytes) return;
+    if (freePages * kCompactAtFreeShare < pages || freeBytes < kCompactAtFreeBytes) return;
     if (progress_) progress_(BookProgress{BookProgress::Stage::Compact, 0, freeBytes, {}});
     std::string why;
     // The log holds every page the VACUUM rewrote: it is copied back and
