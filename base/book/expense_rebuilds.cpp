@@ -83,12 +83,12 @@ bool DeleteExpenseRows(TORVO_BaseDataModule& db, const SqlParams& rowids) {
 // their codes and documents not yet known first, then the rows by their
 // keys.
 bool WriteExpenseRows(TORVO_BaseDataModule& db) {
-    std::string codes;
-    for (const char* column : {"kmdm", "khdm", "spdm", "zydm"})
+    std::string codes, keys;
+    for (const char* column : {"kmdm", "khdm", "spdm", "zydm"}) {
         codes += std::string(codes.empty() ? "" : " UNION ALL ") + "SELECT " + column +
                  " AS code FROM temp.expense_rows_month";
-    std::string keys;
-    for (const char* column : {"kmdm", "khdm", "spdm", "zydm"}) keys += ", " + CodeKeyOf(std::string("m.") + column);
+        keys += ", " + CodeKeyOf(std::string("m.") + column);
+    }
     return db.ExeSQL("INSERT INTO expense_codes (code) SELECT DISTINCT code COLLATE BINARY FROM (" + codes +
                      ") WHERE code IS NOT NULL ON CONFLICT DO NOTHING") &&
            db.ExeSQL("INSERT INTO expense_documents (djdate, djbh, djtypebh) SELECT DISTINCT djdate COLLATE BINARY, "
