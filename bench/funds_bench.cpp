@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/book/month_totals.h"
+#include "base/book/totals_families.h"
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
 #include "bench/benchkit.h"
@@ -294,12 +295,11 @@ void TimeMonthRebuild(const std::string& month) {
             "l.jsrdm IS s.jsrdm",
             days);
         accruals += since(start);
-        ORVO_BaseDB->ExeSQL("DELETE FROM expense_rows WHERE djdate >= ? AND djdate < ?", days);
+        // The month's stored rows gone, its rebuild writes every row again
+        // (with the keys of its documents and codes).
+        ORVO_BaseDB->ExeSQL("DELETE FROM expense_entries WHERE djdate >= ? AND djdate < ?", days);
         start = Clock::now();
-        const bool expensesBuilt = ORVO_BaseDB->ExeSQL(
-            "INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) SELECT djdate, "
-            "djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM GetFytj WHERE djdate >= ? AND djdate < ?",
-            days);
+        const bool expensesBuilt = FamilyOf(AnalysisTotals::Expenses).rebuild(*ORVO_BaseDB, month, month);
         expenses += since(start);
         ORVO_BaseDB->RollbackTrans();
         if (!built) throw std::runtime_error("the money day totals were not built");

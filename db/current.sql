@@ -82,24 +82,36 @@ CREATE TABLE expense_code_totals (
     je_low  REAL NOT NULL
 );
 
+CREATE TABLE expense_codes (
+    id      INTEGER PRIMARY KEY,
+    code    NOT NULL COLLATE NOCASE,
+    months  TEXT
+);
+
+CREATE TABLE expense_documents (
+    id        INTEGER PRIMARY KEY,
+    djdate    COLLATE NOCASE,
+    djbh      COLLATE NOCASE,
+    djtypebh  COLLATE NOCASE
+);
+
+CREATE TABLE expense_entries (
+    djdate  COLLATE NOCASE,
+    doc     INTEGER NOT NULL,
+    kmdm    INTEGER,
+    khdm    INTEGER,
+    spdm    INTEGER,
+    zydm    INTEGER,
+    je,
+    mxguid  COLLATE NOCASE
+);
+
 CREATE TABLE expense_lines_stale (
     djdate  TEXT NOT NULL,
     djbh    TEXT NOT NULL,
     mxguid  TEXT NOT NULL,
     PRIMARY KEY (djdate, djbh, mxguid)
 ) WITHOUT ROWID;
-
-CREATE TABLE expense_rows (
-    djdate    COLLATE NOCASE,
-    djtypebh  COLLATE NOCASE,
-    djbh      COLLATE NOCASE,
-    kmdm      COLLATE NOCASE,
-    khdm      COLLATE NOCASE,
-    spdm      COLLATE NOCASE,
-    zydm      COLLATE NOCASE,
-    je,
-    mxguid    COLLATE NOCASE
-);
 
 CREATE TABLE generated_document_sources (
     gendjbh  TEXT NOT NULL COLLATE NOCASE,
@@ -1441,15 +1453,21 @@ CREATE INDEX bs_month_totals_months ON bs_month_totals (months, bh);
 
 CREATE INDEX expense_code_totals_months ON expense_code_totals (entity, months, code, n, je, je_low);
 
-CREATE INDEX expense_rows_djdate ON expense_rows (djdate);
+CREATE UNIQUE INDEX expense_codes_code ON expense_codes (code COLLATE BINARY);
 
-CREATE INDEX expense_rows_khdm ON expense_rows (khdm, djdate);
+CREATE INDEX expense_codes_nocase ON expense_codes (code);
 
-CREATE INDEX expense_rows_lines ON expense_rows (djbh, mxguid);
+CREATE INDEX expense_documents_djbh ON expense_documents (djbh, djdate);
 
-CREATE INDEX expense_rows_spdm ON expense_rows (spdm, djdate);
+CREATE INDEX expense_entries_djdate ON expense_entries (djdate);
 
-CREATE INDEX expense_rows_zydm ON expense_rows (zydm, djdate);
+CREATE INDEX expense_entries_khdm ON expense_entries (khdm, djdate);
+
+CREATE INDEX expense_entries_lines ON expense_entries (doc, mxguid);
+
+CREATE INDEX expense_entries_spdm ON expense_entries (spdm, djdate);
+
+CREATE INDEX expense_entries_zydm ON expense_entries (zydm, djdate);
 
 CREATE INDEX generated_document_sources_gen ON generated_document_sources (gendjbh);
 
@@ -2176,6 +2194,15 @@ SELECT t.djdate, g.kmdm, ifnull(g.ytdx, ''), ifnull(g.jsrdm, ''), ifnull(t.a1, 0
        ifnull(t.djbh, ''), t.djtypebh, (SELECT d.djname FROM t01a24 d WHERE d.djtypebh = t.djtypebh), g.gzguid,
        'new-' || t.id
 FROM t05a17 t JOIN t05a10 g ON g.gzguid = t.newgzguid;
+
+CREATE VIEW expense_rows (rowid, djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) AS
+SELECT expense_entries.rowid, expense_entries.djdate, expense_documents.djtypebh, expense_documents.djbh,
+       km.code, kh.code, sp.code, zy.code, expense_entries.je, expense_entries.mxguid
+FROM expense_entries JOIN expense_documents ON expense_documents.id = expense_entries.doc
+LEFT JOIN expense_codes km ON km.id = expense_entries.kmdm
+LEFT JOIN expense_codes kh ON kh.id = expense_entries.khdm
+LEFT JOIN expense_codes sp ON sp.id = expense_entries.spdm
+LEFT JOIN expense_codes zy ON zy.id = expense_entries.zydm;
 
 CREATE VIEW GDZC AS
 SELECT g.djdate, g.djbh, g.djtypebh, g.kmdm, g.mxguid, g.bh,
@@ -3019,6 +3046,59 @@ END;
 CREATE TRIGGER expense_lines_stale_no_month BEFORE INSERT ON expense_lines_stale
 WHEN NOT (NEW.djdate GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.djdate, 6, 2) BETWEEN '01' AND '12') BEGIN
     SELECT RAISE(IGNORE);
+END;
+
+CREATE TRIGGER expense_rows_delete INSTEAD OF DELETE ON expense_rows BEGIN
+    DELETE FROM expense_entries WHERE rowid = OLD.rowid;
+    DELETE FROM expense_documents WHERE djbh IS OLD.djbh AND djdate IS OLD.djdate
+        AND NOT EXISTS (SELECT 1 FROM expense_entries e WHERE e.doc = expense_documents.id);
+END;
+
+CREATE TRIGGER expense_rows_insert INSTEAD OF INSERT ON expense_rows BEGIN
+    INSERT INTO expense_codes (code)
+    SELECT code FROM (SELECT NEW.kmdm AS code UNION ALL SELECT NEW.khdm UNION ALL SELECT NEW.spdm
+                      UNION ALL SELECT NEW.zydm) WHERE code IS NOT NULL
+    ON CONFLICT DO NOTHING;
+    INSERT INTO expense_documents (djdate, djbh, djtypebh)
+    SELECT NEW.djdate, NEW.djbh, NEW.djtypebh WHERE NOT EXISTS
+        (SELECT 1 FROM expense_documents d WHERE d.djbh IS NEW.djbh AND d.djdate IS NEW.djdate
+           AND d.djbh IS NEW.djbh COLLATE BINARY AND d.djdate IS NEW.djdate COLLATE BINARY
+           AND d.djtypebh IS NEW.djtypebh COLLATE BINARY);
+    INSERT INTO expense_entries (djdate, doc, kmdm, khdm, spdm, zydm, je, mxguid)
+    SELECT NEW.djdate,
+           (SELECT min(d.id) FROM expense_documents d WHERE d.djbh IS NEW.djbh AND d.djdate IS NEW.djdate
+              AND d.djbh IS NEW.djbh COLLATE BINARY AND d.djdate IS NEW.djdate COLLATE BINARY
+              AND d.djtypebh IS NEW.djtypebh COLLATE BINARY),
+           (SELECT id FROM expense_codes WHERE code = NEW.kmdm COLLATE BINARY),
+           (SELECT id FROM expense_codes WHERE code = NEW.khdm COLLATE BINARY),
+           (SELECT id FROM expense_codes WHERE code = NEW.spdm COLLATE BINARY),
+           (SELECT id FROM expense_codes WHERE code = NEW.zydm COLLATE BINARY),
+           NEW.je, NEW.mxguid;
+END;
+
+CREATE TRIGGER expense_rows_update INSTEAD OF UPDATE ON expense_rows BEGIN
+    INSERT INTO expense_codes (code)
+    SELECT code FROM (SELECT NEW.kmdm AS code UNION ALL SELECT NEW.khdm UNION ALL SELECT NEW.spdm
+                      UNION ALL SELECT NEW.zydm) WHERE code IS NOT NULL
+    ON CONFLICT DO NOTHING;
+    INSERT INTO expense_documents (djdate, djbh, djtypebh)
+    SELECT NEW.djdate, NEW.djbh, NEW.djtypebh WHERE NOT EXISTS
+        (SELECT 1 FROM expense_documents d WHERE d.djbh IS NEW.djbh AND d.djdate IS NEW.djdate
+           AND d.djbh IS NEW.djbh COLLATE BINARY AND d.djdate IS NEW.djdate COLLATE BINARY
+           AND d.djtypebh IS NEW.djtypebh COLLATE BINARY);
+    UPDATE expense_entries SET
+        djdate = NEW.djdate,
+        doc = (SELECT min(d.id) FROM expense_documents d WHERE d.djbh IS NEW.djbh AND d.djdate IS NEW.djdate
+                 AND d.djbh IS NEW.djbh COLLATE BINARY AND d.djdate IS NEW.djdate COLLATE BINARY
+                 AND d.djtypebh IS NEW.djtypebh COLLATE BINARY),
+        kmdm = (SELECT id FROM expense_codes WHERE code = NEW.kmdm COLLATE BINARY),
+        khdm = (SELECT id FROM expense_codes WHERE code = NEW.khdm COLLATE BINARY),
+        spdm = (SELECT id FROM expense_codes WHERE code = NEW.spdm COLLATE BINARY),
+        zydm = (SELECT id FROM expense_codes WHERE code = NEW.zydm COLLATE BINARY),
+        je = NEW.je, mxguid = NEW.mxguid
+    WHERE rowid = OLD.rowid;
+    DELETE FROM expense_documents WHERE djbh IS OLD.djbh AND djdate IS OLD.djdate
+        AND NOT EXISTS (SELECT 1 FROM expense_entries e WHERE e.doc = expense_documents.id);
 END;
 
 CREATE TRIGGER marks_t01a07_delete AFTER DELETE ON t01a07 BEGIN

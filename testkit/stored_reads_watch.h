@@ -38,6 +38,7 @@ inline bool NamesTable(std::string_view sql, std::string_view table) {
 class StoredReadsWatch {
 public:
     explicit StoredReadsWatch(sqlite3* db) : db_(db), tables_(StoredTotalTables()) {
+        addViewsOverStoredTables();
         sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StoredReadsWatch::trace, this);
     }
     ~StoredReadsWatch() {
@@ -54,6 +55,31 @@ public:
     void connectionClosed() { db_ = nullptr; }
 
 private:
+    // A view over a stored table (expense_rows over the keyed expense rows)
+    // reads it: a statement naming the view is watched as one naming the
+    // table.
+    void addViewsOverStoredTables() {
+        sqlite3_stmt* views = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name, sql FROM sqlite_master WHERE type = 'view'", -1, &views, nullptr) !=
+            SQLITE_OK)
+            return;
+        std::vector<std::string> found;
+        while (sqlite3_step(views) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(views, 0));
+            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(views, 1));
+            if (!name || !sql) continue;
+            for (const std::string& table : tables_)
+                if (NamesTable(sql, table)) {
+                    std::string lower(name);
+                    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    found.push_back(std::move(lower));
+                    break;
+                }
+        }
+        sqlite3_finalize(views);
+        tables_.insert(tables_.end(), found.begin(), found.end());
+    }
+
     static int trace(unsigned, void* self, void* statement, void* text) {
         auto& watch = *static_cast<StoredReadsWatch*>(self);
         const std::string_view sql = static_cast<const char*>(text);

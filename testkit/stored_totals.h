@@ -141,14 +141,28 @@ private:
 // columns) depend on the order the rows were added in, not on which rows.
 using StoredRows = std::map<std::string, std::vector<std::string>>;
 
+// A table is read by the select its family gives for it (a table holding
+// keys it assigns itself, by what they name), else whole; the row keys a
+// view shows for the table it stands for are left out, as a table's whole
+// rows leave them out.
+inline std::string StoredRowsSelect(const std::string& table) {
+    for (const TotalsFamily& family : TotalsFamilies())
+        for (const FamilyTable& stored : family.stored)
+            if (stored.rows && table == stored.name) return stored.rows;
+    return "SELECT * FROM " + table;
+}
+
 inline StoredRows ReadStoredRows(TORVO_BaseDataModule& db, const std::vector<std::string>& tables) {
     StoredRows out;
     for (const std::string& table : tables) {
         std::vector<std::string>& rows = out[table];
-        db.ExeSQLRows("SELECT * FROM " + table, {}, [&](sqlite3_stmt* row) {
+        const std::string select = StoredRowsSelect(table);
+        if (select.empty()) continue;
+        db.ExeSQLRows(select, {}, [&](sqlite3_stmt* row) {
             std::string text;
             for (int i = 0; i < sqlite3_column_count(row); ++i) {
-                text += i ? " " : "";
+                if (std::string_view(sqlite3_column_name(row, i)) == "rowid") continue;
+                text += text.empty() ? "" : " ";
                 text += sqlite3_column_name(row, i);
                 text += "=";
                 switch (sqlite3_column_type(row, i)) {

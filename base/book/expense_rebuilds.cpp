@@ -57,6 +57,48 @@ std::string ExpenseCodeTotals(const std::string& column) {
            column + "', s.code, s.n, s.je, l.je FROM s JOIN l ON l.code IS s.code";
 }
 
+// The keys of a row's document (its number, day and type, each as written)
+// in expense_documents, of its codes in expense_codes.
+std::string DocumentKeyOf(const std::string& row) {
+    return "(SELECT min(d.id) FROM expense_documents d WHERE d.djbh IS " + row + ".djbh AND d.djdate IS " + row +
+           ".djdate AND d.djbh IS " + row + ".djbh COLLATE BINARY AND d.djdate IS " + row +
+           ".djdate COLLATE BINARY AND d.djtypebh IS " + row + ".djtypebh COLLATE BINARY)";
+}
+std::string CodeKeyOf(const std::string& code) {
+    return "(SELECT c.id FROM expense_codes c WHERE c.code = " + code + " COLLATE BINARY)";
+}
+
+// The stored rows of the listed row keys (?1, a JSON array) deleted, and
+// with them each document no row names any more.
+bool DeleteExpenseRows(TORVO_BaseDataModule& db, const SqlParams& rowids) {
+    return EmptyScratchTable(db, "expense_documents_left", "id INTEGER PRIMARY KEY") &&
+           db.ExeSQL("INSERT OR IGNORE INTO temp.expense_documents_left (id) SELECT doc FROM expense_entries "
+                     "WHERE rowid IN (SELECT value FROM json_each(?1))",
+                     rowids) &&
+           db.ExeSQL("DELETE FROM expense_entries WHERE rowid IN (SELECT value FROM json_each(?1))", rowids) &&
+           db.ExeSQL("DELETE FROM expense_documents WHERE id IN (SELECT l.id FROM temp.expense_documents_left l "
+                     "WHERE NOT EXISTS (SELECT 1 FROM expense_entries e WHERE e.doc = l.id))");
+}
+
+// The rows kept aside in temp.expense_rows_month written as stored rows:
+// their codes and documents not yet known first, then the rows by their
+// keys.
+bool WriteExpenseRows(TORVO_BaseDataModule& db) {
+    std::string codes, keys;
+    for (const char* column : {"kmdm", "khdm", "spdm", "zydm"}) {
+        codes += std::string(codes.empty() ? "" : " UNION ALL ") + "SELECT " + column +
+                 " AS code FROM temp.expense_rows_month";
+        keys += ", " + CodeKeyOf(std::string("m.") + column);
+    }
+    return db.ExeSQL("INSERT INTO expense_codes (code) SELECT DISTINCT code COLLATE BINARY FROM (" + codes +
+                     ") WHERE code IS NOT NULL ON CONFLICT DO NOTHING") &&
+           db.ExeSQL("INSERT INTO expense_documents (djdate, djbh, djtypebh) SELECT DISTINCT djdate COLLATE BINARY, "
+                     "djbh COLLATE BINARY, djtypebh COLLATE BINARY FROM temp.expense_rows_month m WHERE " +
+                     DocumentKeyOf("m") + " IS NULL") &&
+           db.ExeSQL("INSERT INTO expense_entries (djdate, doc, kmdm, khdm, spdm, zydm, je, mxguid) SELECT m.djdate, " +
+                     DocumentKeyOf("m") + keys + ", m.je, m.mxguid FROM temp.expense_rows_month m");
+}
+
 // Stored expense rows of `month` made what GetFytj gives again: `stored`
 // selects them (rowid, then the columns) and `given` the rows they are to
 // be (the columns), both with `params` (a month, a day, or some lines of a
@@ -114,10 +156,7 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
                        changed))
             return false;
     }
-    if (!db.ExeSQL("DELETE FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?))", changed) ||
-        !db.ExeSQL("INSERT INTO expense_rows (" + ExpenseColumns() + ") SELECT " + ExpenseColumns() +
-                   " FROM temp.expense_rows_month"))
-        return false;
+    if (!DeleteExpenseRows(db, changed) || !WriteExpenseRows(db)) return false;
     for (const char* column : kExpenseCodeColumns) {
         const std::string entity = std::string("'") + column + "'";
         if (!db.ExeSQL("DELETE FROM expense_code_totals WHERE entity = " + entity +

@@ -45,7 +45,9 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
     if (!db.ExeSQLRows("SELECT DISTINCT djdate FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers,
                        [&](sqlite3_stmt* row) { days.emplace(ColumnText(row, 0)); }) ||
         !db.ExeSQL("DELETE FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers) ||
-        !db.ExeSQL("UPDATE expense_rows SET djbh = ?2 WHERE djbh = ?1", numbers) ||
+        // The stored expense rows name the document by its key: the
+        // document's one row takes the new number.
+        !db.ExeSQL("UPDATE expense_documents SET djbh = ?2 WHERE djbh = ?1", numbers) ||
         // The ledger's rows of the document lie on its day: found by the
         // day's index rather than by reading every day's rows.
         !db.ExeSQL("UPDATE accrual_day_totals SET djbh = ?2 WHERE djdate >= ?3 AND djdate < ?3 || '~' AND djbh = ?1",

@@ -19,6 +19,13 @@ namespace {
 constexpr char kByMonth[] = "months";
 constexpr char kByDate[] = "substr(djdate, 1, 7)";
 
+// The stored expense rows by what their keys name, as the readers see them
+// (expense_rows), and the documents and codes as they key them.
+constexpr char kExpenseRows[] =
+    "SELECT djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM expense_rows";
+constexpr char kExpenseDocuments[] = "SELECT djdate, djbh, djtypebh FROM expense_documents";
+constexpr char kExpenseCodes[] = "";
+
 // The profit analyses' stored tables, each keyed by month.
 std::vector<FamilyTable> ProfitTables() {
     std::vector<FamilyTable> tables;
@@ -173,7 +180,10 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Expenses,
          .name = "expenses",
-         .stored = {{"expense_rows", kByDate}, {"expense_code_totals", kByMonth}},
+         .stored = {{"expense_entries", kByDate, kExpenseRows},
+                    {"expense_documents", kByDate, kExpenseDocuments},
+                    {"expense_codes", kByMonth, kExpenseCodes},
+                    {"expense_code_totals", kByMonth}},
          .ownMarks = {{"expense_lines_stale", kByDate}},
          .sources = {"GetFytj", "accrued_expense_rows", "commission_expense_rows"},
          .rebuild = RebuildExpenseMark,

@@ -14,10 +14,15 @@
 namespace orvo {
 
 // A table a family keeps, and the SQL that gives a row's month 'yyyy-mm'
-// (its months key, or the month of its date).
+// (its months key, or the month of its date). A table whose rows hold keys
+// it assigns as it writes them (into another of the family's tables) gives
+// its rows by `rows`, a select of them by what the keys name, as a rebuild
+// from nothing writes them again ("" for a table of keys alone, whose rows
+// are those the other tables name); nullptr for a table read as it is.
 struct FamilyTable {
     const char* name;
     const char* monthOf;
+    const char* rows = nullptr;
 };
 
 // What a change of a watched table marks stale: for the events it names,

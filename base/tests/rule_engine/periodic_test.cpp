@@ -339,6 +339,58 @@ TEST_F(PeriodicRules, ASaleTodayLeavesOnlyTheLinesItMovedToBeTakenAgain) {
     EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db(), stored)), "");
 }
 
+// A period generated again after a sale today numbers its documents anew:
+// their stored expense rows read under the new numbers at once, and the
+// renumbering writes one row of the stored documents for each, none of
+// their thousands of stored rows (which the readers then take as they are).
+TEST_F(PeriodicRules, ARenumberedDocumentsExpenseRowsTakeTheNewNumberInOneRow) {
+    SetToday("2024-03-28");
+    ASSERT_TRUE(insert("t01a08", {{"kmdm", "KM-YT"}, {"bh", "3003001"}, {"parent", "3003"}, {"level", 2},
+                                  {"isLeaf", 0}, {"a3", "预提销售费"}, {"a4", "KM-YT"}, {"zt", 1}}));
+    ASSERT_TRUE(insert("t05a24", {{"djbh", "GZ-1"}, {"djtypebh", "1101"}, {"djdate", "2024-04-01"},
+                                  {"gzmonth", "2024-03"}}));
+    const std::string accrual = addRule({});
+    const std::string commission = addRule({.kind = "2"});
+    // The rules have run up to the last complete month.
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    for (int i = 1; i <= 4; ++i) {
+        const std::string djbh = "XSD-" + std::to_string(i);
+        sale(djbh, "2024-03-0" + std::to_string(i), "KH-" + std::to_string(i),
+             {{"SP-1", 1, 100.0 * i, "ZY-1"}, {"SP-2", 2, 50, "ZY-2"}});
+        ASSERT_TRUE(ExeYTByDJ(djbh, "201", false));
+    }
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db()));
+    const std::vector<std::string> numbers{docs(accrual).at(0).djbh, docs(commission, "2").at(0).djbh};
+    std::vector<int> rows;
+    for (const std::string& number : numbers) {
+        rows.push_back(count("expense_rows", "djbh = ?", {number}));
+        ASSERT_GT(rows.back(), 0) << number;
+    }
+
+    ASSERT_TRUE(exec("CREATE TEMP TABLE stored_writes (what TEXT)"));
+    for (const char* table : {"expense_entries", "expense_documents"})
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            ASSERT_TRUE(exec(std::string("CREATE TEMP TRIGGER ") + table + "_" + event + " AFTER " + event +
+                             " ON main." + table + " BEGIN INSERT INTO stored_writes (what) VALUES ('" + table + " " +
+                             event + "'); END"));
+    sale("XSD-9", "2024-03-28", "KH-2", {{"SP-2", 1, 30, "ZY-2"}});
+    ASSERT_TRUE(ExeYTByDJ("XSD-9", "201", false));
+    ASSERT_TRUE(ExeAllYTGZBothKinds());
+    const std::vector<std::string> renumbered{docs(accrual).at(0).djbh, docs(commission, "2").at(0).djbh};
+    EXPECT_EQ(value("SELECT ifnull(group_concat(what || ' ' || n, ', '), '') FROM "
+                    "(SELECT what, count(*) AS n FROM stored_writes GROUP BY what ORDER BY what)"),
+              "expense_documents UPDATE 2");
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_NE(renumbered[i], numbers[i]);
+        EXPECT_EQ(count("expense_rows", "djbh = ?", {renumbered[i]}), rows[i]) << renumbered[i];
+        EXPECT_EQ(count("expense_rows", "djbh = ?", {numbers[i]}), 0) << numbers[i];
+    }
+    for (const char* table : {"expense_entries", "expense_documents"})
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            ASSERT_TRUE(exec(std::string("DROP TRIGGER temp.") + table + "_" + event));
+}
+
 TEST_F(PeriodicRules, ReceiptsCreditEachSalesmanShare) {
     SetToday("2024-04-01");
     sale("XSD-1", "2024-01-05", "KH-A", {{"SP-1", 10, 10, "ZY-1"}});

@@ -12,7 +12,9 @@
 
 #include "base/module/orvo_global.h"
 #include "modules/reports/reports_testing/funds_book.h"
+#include "data/bookversion.h"
 #include "testkit/plan_watch.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 using namespace orvo::fundstest;
@@ -403,14 +405,16 @@ TEST_F(FundReports, ExpenseDetailFindsItsRowsByCodeAndDays) {
     const auto plans = watch.plansReading({"expense_rows"});
     // (column, the condition a read by it names, the index step it must take)
     const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
-        {"khdm", "tjb.khdm = ?", "INDEX expense_rows_khdm (khdm=? AND djdate>? AND djdate<?)"},
-        {"spdm", "tjb.spdm = ?", "INDEX expense_rows_spdm (spdm=? AND djdate>? AND djdate<?)"},
-        {"zydm", "tjb.zydm = ?", "INDEX expense_rows_zydm (zydm=? AND djdate>? AND djdate<?)"},
-        {"days", "FROM expense_code_totals", "INDEX expense_rows_djdate (djdate>? AND djdate<?)"},
+        {"khdm", "tjb.khdm = ?", "INDEX expense_entries_khdm (khdm=? AND djdate>? AND djdate<?)"},
+        {"spdm", "tjb.spdm = ?", "INDEX expense_entries_spdm (spdm=? AND djdate>? AND djdate<?)"},
+        {"zydm", "tjb.zydm = ?", "INDEX expense_entries_zydm (zydm=? AND djdate>? AND djdate<?)"},
+        {"days", "FROM expense_code_totals", "INDEX expense_entries_djdate (djdate>? AND djdate<?)"},
     };
     std::map<std::string, int> found;
     for (const auto& plan : plans) {
-        for (const auto& walk : plan.walks()) EXPECT_EQ(walk.find("tjb"), std::string::npos) << plan.text();
+        for (const auto& walk : plan.walks())
+            for (const char* table : {"expense_entries", "expense_documents"})
+                EXPECT_EQ(walk.find(table), std::string::npos) << plan.text();
         for (const auto& [column, condition, step] : expected) {
             if (plan.sql.find(condition) == std::string::npos) continue;
             ++found[column];
@@ -418,11 +422,99 @@ TEST_F(FundReports, ExpenseDetailFindsItsRowsByCodeAndDays) {
             bool taken = false;
             for (const auto& s : plan.steps)
                 taken = taken || s.find(step) != std::string::npos ||
-                        s.find("SEARCH tjb USING INTEGER PRIMARY KEY (rowid=?)") != std::string::npos;
+                        s.find("SEARCH expense_entries USING INTEGER PRIMARY KEY (rowid=?)") != std::string::npos;
             EXPECT_TRUE(taken) << step << "\n" << plan.text();
         }
     }
     for (const auto& [column, condition, step] : expected) EXPECT_GT(found[column], 0) << column;
+}
+
+// A kept book's expense rows, stored a row of texts each as before they
+// were keyed by document and code, are brought forward by the upgrade
+// step: every reply of the detail is the same byte for byte, each row keeps
+// its row key (which orders equal rows), codes that differ only in case
+// stay apart, and the rows are what a rebuild from nothing writes.
+TEST_F(FundReports, AKeptBooksExpenseRowsReadTheSameOnceKeyed) {
+    // Staff codes differing only in case, and the accruals generated.
+    for (const auto& [number, staff, amount] : std::vector<std::tuple<std::string, std::string, double>>{
+             {"FYZC-C1", "jsr-b", 8}, {"FYZC-C2", "JSR-B", 9}, {"FYZC-C3", "", 4}}) {
+        ASSERT_TRUE(insert("t05a01", {{"djbh", number}, {"djtypebh", "901"}, {"djdate", "2024-03-09"},
+                                      {"kmdm", kCash}, {"a4", amount}}));
+        ASSERT_TRUE(insert("t05a02", {{"mxguid", number + "-1"}, {"djbh", number}, {"kmdm", "KM-O"}, {"a1", amount},
+                                      {"zydm", staff}}));
+    }
+    ASSERT_EQ(call("Tp0511", "GetList", R"({"sdate":"0","edate":"0"})").I("ReturnCode"), 0);
+    ASSERT_EQ(call("Tp051504", "GetList", "{" + std::string(kYear) + "}").I("ReturnCode"), 0);
+    // Row keys in the opposite order of the rows' writing: a conversion
+    // that numbered the rows afresh would order equal rows otherwise.
+    ASSERT_TRUE(exec("UPDATE expense_entries SET rowid = 1000000 - rowid"));
+
+    const std::string year = kYear;
+    std::vector<std::string> requests;
+    for (const std::string& period : {year, std::string(R"("sdate":"2024-02-12","edate":"2024-04-20")"),
+                                      std::string(R"("sdate":"0","edate":"0")")})
+        for (const std::string& rest :
+             {std::string(R"(,"Rows":100)"), std::string(R"(,"sortfield":"djbh","orderby":"desc","Rows":100)"),
+              std::string(R"(,"sortfield":"fyfse","Rows":100)"), std::string(R"(,"sortfield":"kmmc","Rows":100)"),
+              std::string(R"(,"sortfield":"khmc","page":2,"Rows":2)"), std::string(R"(,"sortfield":"spmc","Rows":100)"),
+              std::string(R"(,"sortfield":"zymc","Rows":100)"), std::string(R"(,"zydm":"JSR-B","Rows":100)"),
+              std::string(R"(,"zydm":"-1","Rows":100)"), std::string(R"(,"khdm":"KH-1","Rows":100)"),
+              std::string(R"(,"kmdm":"KM-O","sortfield":"zymc","Rows":100)"),
+              std::string(R"(,"spdm":"SP-1","Rows":100)")})
+            requests.push_back("{" + period + rest + "}");
+    const auto replies = [&] {
+        std::vector<std::string> out;
+        for (const std::string& request : requests) out.push_back(call("Tp051504", "GetList", request).dump());
+        return out;
+    };
+    const std::string rows = "SELECT group_concat(r, char(10)) FROM (SELECT rowid || ' ' || djdate || ' ' || djtypebh "
+                             "|| ' ' || djbh || ' ' || ifnull(kmdm, '-') || ' ' || ifnull(khdm, '-') || ' ' || "
+                             "ifnull(spdm, '-') || ' ' || ifnull(zydm, '-') || ' ' || je || ' ' || mxguid AS r "
+                             "FROM expense_rows ORDER BY rowid)";
+    const std::vector<std::string> keyed = replies();
+    const std::string keyedRows = value(rows);
+    ASSERT_NE(keyedRows.find(" jsr-b "), std::string::npos);
+    ASSERT_NE(keyedRows.find(" JSR-B "), std::string::npos);
+
+    // The rows as the book kept them before.
+    ASSERT_TRUE(exec("CREATE TEMP TABLE kept_rows AS SELECT rowid AS r, * FROM expense_rows"));
+    for (const char* drop : {"DROP VIEW expense_rows", "DROP TABLE expense_entries", "DROP TABLE expense_documents",
+                             "DROP TABLE expense_codes"})
+        ASSERT_TRUE(exec(drop));
+    ASSERT_TRUE(exec("CREATE TABLE expense_rows (djdate COLLATE NOCASE, djtypebh COLLATE NOCASE, djbh COLLATE NOCASE, "
+                     "kmdm COLLATE NOCASE, khdm COLLATE NOCASE, spdm COLLATE NOCASE, zydm COLLATE NOCASE, je, "
+                     "mxguid COLLATE NOCASE)"));
+    ASSERT_TRUE(exec("INSERT INTO expense_rows (rowid, djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) "
+                     "SELECT r, djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid FROM temp.kept_rows"));
+    ASSERT_TRUE(exec("DROP TABLE temp.kept_rows"));
+    for (const char* index : {"CREATE INDEX expense_rows_lines ON expense_rows (djbh, mxguid)",
+                              "CREATE INDEX expense_rows_djdate ON expense_rows (djdate)",
+                              "CREATE INDEX expense_rows_khdm ON expense_rows (khdm, djdate)",
+                              "CREATE INDEX expense_rows_spdm ON expense_rows (spdm, djdate)",
+                              "CREATE INDEX expense_rows_zydm ON expense_rows (zydm, djdate)"})
+        ASSERT_TRUE(exec(index));
+    // The step that keys them.
+    int steps = 0;
+    for (const UpgradeStep& step : UpgradeSteps()) {
+        if (step.sql.find("CREATE TABLE expense_entries") == std::string::npos) continue;
+        ++steps;
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(ORVO_BaseDB->Connection(), step.sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << step.name << ": " << (error ? error : "");
+    }
+    ASSERT_EQ(steps, 1);
+
+    EXPECT_EQ(value(rows), keyedRows);
+    const std::vector<std::string> converted = replies();
+    for (std::size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(converted[i], keyed[i]) << requests[i];
+
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = {"expense_rows", "expense_entries", "expense_documents", "expense_codes",
+                                             "expense_code_totals"};
+    const testkit::StoredRows kept = testkit::ReadStoredRows(db, stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, {"expense_entries", "expense_documents", "expense_codes",
+                                                 "expense_code_totals"}));
+    EXPECT_EQ(testkit::StoredRowsDiffer(kept, testkit::ReadStoredRows(db, stored)), "");
 }
 
 // The expense detail of any stretch of days, whole months or not (the
