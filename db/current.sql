@@ -1,4 +1,4 @@
--- The book's layout at version 33, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 34, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -16,11 +16,12 @@ CREATE TABLE accrual_day_totals (
     zf_low    REAL NOT NULL
 );
 
-CREATE TABLE analysis_customers_stale (
+CREATE TABLE analysis_groups_stale (
     family  TEXT NOT NULL,
     months  TEXT NOT NULL,
-    khdm    TEXT NOT NULL,
-    PRIMARY KEY (family, months, khdm)
+    entity  TEXT NOT NULL,
+    code    TEXT NOT NULL,
+    PRIMARY KEY (family, months, entity, code)
 ) WITHOUT ROWID;
 
 CREATE TABLE analysis_totals_stale (
@@ -2970,13 +2971,13 @@ FROM gl_bs_legs g WHERE g.bh LIKE '1005%';
 CREATE VIEW Zyjk_Zcfz AS
 SELECT djdate, kmdm, qc AS qcje, dr AS zjje, cr AS jsje, djbh, djtypebh, mxguid FROM gl_bs WHERE bh LIKE '1005%';
 
-CREATE TRIGGER analysis_customers_stale_no_customer BEFORE INSERT ON analysis_customers_stale
-WHEN NEW.khdm IS NULL AND NEW.months IS NOT NULL BEGIN
+CREATE TRIGGER analysis_groups_stale_no_code BEFORE INSERT ON analysis_groups_stale
+WHEN NEW.code IS NULL AND NEW.months IS NOT NULL BEGIN
     INSERT INTO analysis_totals_stale (family, months) VALUES (NEW.family, NEW.months) ON CONFLICT DO NOTHING;
     SELECT RAISE(IGNORE);
 END;
 
-CREATE TRIGGER analysis_customers_stale_no_month BEFORE INSERT ON analysis_customers_stale
+CREATE TRIGGER analysis_groups_stale_no_month BEFORE INSERT ON analysis_groups_stale
 WHEN NEW.months IS NULL OR NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]'
                                 AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
     SELECT RAISE(IGNORE);
@@ -3023,9 +3024,9 @@ END;
 CREATE TRIGGER marks_t01a08_delete AFTER DELETE ON t01a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '*' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3034,9 +3035,9 @@ CREATE TRIGGER marks_t01a08_insert AFTER INSERT ON t01a08 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.kmdm = NEW.glkm UNION SELECT substr(h.djdate, 1, 7) FROM t05a10 g JOIN t05a15 l ON l.gzguid = g.gzguid JOIN t05a14 h ON h.djbh = l.djbh WHERE g.kmdm = NEW.glkm UNION SELECT substr(t.djdate, 1, 7) FROM t05a10 g JOIN t05a17 t ON g.gzguid IN (t.oldgzguid, t.newgzguid) WHERE g.kmdm = NEW.glkm) WHERE ifnull(NEW.glkm, '') <> '' AND substr(NEW.bh, 1, 4) = '2003')
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3051,13 +3052,13 @@ WHEN NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.bh IS NOT OLD.bh COLLATE BIN
     WHERE m IS NOT NULL AND (NEW.a16 IS NOT OLD.a16 COLLATE BINARY OR
         NEW.isLeaf IS NOT OLD.isLeaf COLLATE BINARY OR NEW.level IS NOT OLD.level COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
-        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
+        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
-        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
+        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
@@ -3066,13 +3067,13 @@ CREATE TRIGGER marks_t01a18_delete AFTER DELETE ON t01a18 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3081,13 +3082,13 @@ CREATE TRIGGER marks_t01a18_insert AFTER INSERT ON t01a18 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3105,29 +3106,29 @@ WHEN NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
     WHERE m IS NOT NULL AND (NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
     WHERE m IS NOT NULL AND (NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3353,11 +3354,13 @@ CREATE TRIGGER marks_t03a01_delete AFTER DELETE ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.djdate, 1, 10), '1900-01') AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3368,11 +3371,13 @@ CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.djdate, 1, 10), '1900-01') AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3415,24 +3420,30 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = OLD.djbh
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
         SELECT substr(OLD.djdate, 1, 7) AS m
         UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.ckkhdm IS NOT OLD.ckkhdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
@@ -3448,15 +3459,17 @@ CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', OLD.spdm FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', OLD.zydm FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3467,15 +3480,17 @@ CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', NEW.spdm FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', NEW.zydm FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3508,32 +3523,38 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
         UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', OLD.spdm FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', OLD.zydm FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', NEW.spdm FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', NEW.zydm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
         SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3544,9 +3565,9 @@ CREATE TRIGGER marks_t03a04_delete AFTER DELETE ON t03a04 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3555,9 +3576,9 @@ CREATE TRIGGER marks_t03a04_insert AFTER INSERT ON t03a04 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3578,15 +3599,15 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COL
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3597,9 +3618,9 @@ CREATE TRIGGER marks_t03a05_delete AFTER DELETE ON t03a05 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3608,9 +3629,9 @@ CREATE TRIGGER marks_t03a05_insert AFTER INSERT ON t03a05 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3629,15 +3650,15 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BIN
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
         NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
         NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -3650,13 +3671,13 @@ CREATE TRIGGER marks_t03a07_delete AFTER DELETE ON t03a07 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3667,13 +3688,13 @@ CREATE TRIGGER marks_t03a07_insert AFTER INSERT ON t03a07 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3706,31 +3727,31 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
         UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3739,17 +3760,21 @@ END;
 CREATE TRIGGER marks_t03a08_delete AFTER DELETE ON t03a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(l.psdate, 1, 7) AS m, 'khdm' AS entity, l.khdm AS code FROM t03a09 l WHERE l.djbh = OLD.djbh UNION SELECT substr(l.psdate, 1, 7), 'spdm', OLD.spdm FROM t03a09 l WHERE l.djbh = OLD.djbh UNION SELECT substr(l.psdate, 1, 7), 'zydm', l.zydm FROM t03a09 l WHERE l.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a08_insert AFTER INSERT ON t03a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(l.psdate, 1, 7) AS m, 'khdm' AS entity, l.khdm AS code FROM t03a09 l WHERE l.djbh = NEW.djbh UNION SELECT substr(l.psdate, 1, 7), 'spdm', NEW.spdm FROM t03a09 l WHERE l.djbh = NEW.djbh UNION SELECT substr(l.psdate, 1, 7), 'zydm', l.zydm FROM t03a09 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a08_update AFTER UPDATE OF djbh, khdm, spdm, djtypebh, djdate ON t03a08
-WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
      NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
-     NEW.djdate IS NOT OLD.djdate COLLATE BINARY) BEGIN
+     NEW.djdate IS NOT OLD.djdate COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = OLD.djbh
         UNION ALL SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = NEW.djbh)
@@ -3757,23 +3782,33 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLAT
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (
+        SELECT substr(l.psdate, 1, 7) AS m, 'khdm' AS entity, l.khdm AS code FROM t03a09 l WHERE l.djbh = OLD.djbh UNION SELECT substr(l.psdate, 1, 7), 'spdm', OLD.spdm FROM t03a09 l WHERE l.djbh = OLD.djbh UNION SELECT substr(l.psdate, 1, 7), 'zydm', l.zydm FROM t03a09 l WHERE l.djbh = OLD.djbh
+        UNION ALL SELECT substr(l.psdate, 1, 7) AS m, 'khdm' AS entity, l.khdm AS code FROM t03a09 l WHERE l.djbh = NEW.djbh UNION SELECT substr(l.psdate, 1, 7), 'spdm', NEW.spdm FROM t03a09 l WHERE l.djbh = NEW.djbh UNION SELECT substr(l.psdate, 1, 7), 'zydm', l.zydm FROM t03a09 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a09_delete AFTER DELETE ON t03a09 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.psdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(OLD.psdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'zydm', OLD.zydm FROM t03a08 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a09_insert AFTER INSERT ON t03a09 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.psdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(NEW.psdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a08 h WHERE h.djbh = NEW.djbh UNION SELECT substr(NEW.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = NEW.djbh UNION SELECT substr(NEW.psdate, 1, 7), 'zydm', NEW.zydm FROM t03a08 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a09_update AFTER UPDATE OF djbh, psdate, khdm, lx, a1, a2, zydm ON t03a09
-WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.psdate IS NOT OLD.psdate COLLATE BINARY OR
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.psdate IS NOT OLD.psdate COLLATE BINARY OR
      NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.lx IS NOT OLD.lx COLLATE BINARY OR
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
-     NEW.zydm IS NOT OLD.zydm COLLATE BINARY) BEGIN
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.psdate, 1, 7) AS m
         UNION ALL SELECT substr(NEW.psdate, 1, 7) AS m)
@@ -3782,6 +3817,13 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.psdate IS NOT OLD.psdate CO
         NEW.lx IS NOT OLD.lx COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (
+        SELECT substr(OLD.psdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'zydm', OLD.zydm FROM t03a08 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(NEW.psdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a08 h WHERE h.djbh = NEW.djbh UNION SELECT substr(NEW.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = NEW.djbh UNION SELECT substr(NEW.psdate, 1, 7), 'zydm', NEW.zydm FROM t03a08 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.psdate IS NOT OLD.psdate COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.lx IS NOT OLD.lx COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a10_delete AFTER DELETE ON t03a10 BEGIN

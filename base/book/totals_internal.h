@@ -12,6 +12,7 @@
 
 #include "base/book/month_totals.h"
 #include "base/book/months.h"
+#include "base/book/totals_families.h"
 #include "common/json.h"
 
 struct sqlite3_stmt;
@@ -76,5 +77,6 @@ bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month);
+bool RebuildSalesGroups(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& groups);
 
 }  // namespace orvo::totals_detail

@@ -10,6 +10,7 @@
 // them moves no total (the test records them as "unmoved").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -231,6 +232,63 @@ TEST_F(StoredTotalsBook, AMarkOfNoMonthTakesNoOtherMark) {
     bool moved = false;
     EXPECT_EQ(refreshedAgainstRebuilt(statements, &moved), "");
     EXPECT_TRUE(moved);
+}
+
+// A change of the rows the sales totals read marks the groups of its lines
+// (the customer, product and salesman each as they were and as they are),
+// never their month whole, and the rows of those groups rebuilt are what
+// a rebuild from nothing gives. A group left unmarked keeps its old rows:
+// the rebuild of a month's marked groups rewrites nothing else.
+TEST_F(StoredTotalsBook, ASalesChangeMarksTheGroupsOfItsLinesAndTheirRowsFollow) {
+    const std::string sale =
+        "INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm, zydm) VALUES ('XS-G', '201', '2024-01-25', 'K2', 'Z2')";
+    const auto line = [](const char* mxguid, const char* product) {
+        return std::string("INSERT INTO t03a02 (mxguid, djbh, spdm, zydm, a1, a2) VALUES ('") + mxguid +
+               "', 'XS-G', '" + product + "', 'Z2', 3, 4.5)";
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> statements;
+        const char* marks;  // the sales family's, "month entity code" and whole months "month"
+        bool followed;      // the stored rows refreshed are those rebuilt from nothing
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a sale of two lines", {sale, line("XS-G-1", "SP-1"), line("XS-G-2", "SP-2")},
+              "2024-01 khdm K2, 2024-01 spdm SP-1, 2024-01 spdm SP-2, 2024-01 zydm Z2", true},
+             {"a sale's customer changed", {"UPDATE t03a01 SET khdm = 'K2' WHERE djbh = 'XS-2'"},
+              "2024-01 khdm K1, 2024-01 khdm K2, 2024-01 spdm SP-1, 2024-01 zydm Z1", true},
+             {"a sale's customer changed, the old customer's mark lost",
+              {"UPDATE t03a01 SET khdm = 'K2' WHERE djbh = 'XS-2'",
+               "DELETE FROM analysis_groups_stale WHERE entity = 'khdm' AND code = 'K1'"},
+              "2024-01 khdm K2, 2024-01 spdm SP-1, 2024-01 zydm Z1", false},
+             {"a line moved to a sale of another month", {"UPDATE t03a02 SET djbh = 'XS-1' WHERE djbh = 'XS-2'"},
+              "2023-03 khdm K1, 2023-03 spdm SP-1, 2023-03 zydm Z1, 2024-01 khdm K1, 2024-01 spdm SP-1, "
+              "2024-01 zydm Z1",
+              true},
+             {"a delivery's product changed", {"UPDATE t03a08 SET spdm = 'SP-2' WHERE djbh = 'LX-1'"},
+              "2024-05 khdm K1, 2024-05 spdm SP-1, 2024-05 spdm SP-2, 2024-05 zydm Z1", true},
+             {"a line without a product", {sale, "UPDATE t03a02 SET spdm = NULL WHERE djbh = 'XS-2'"},
+              "2024-01", true},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::string marked;
+        const std::string differences = refreshedAgainstRebuilt(c.statements, nullptr, &marked);
+        EXPECT_EQ(differences.empty(), c.followed) << differences;
+        // The sales family's marks among those the statements left.
+        std::vector<std::string> groups, months;
+        for (std::size_t at = 0, end; (end = marked.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string mark = marked.substr(at, end - at);
+            std::smatch m;
+            if (std::regex_match(mark, m, std::regex("analysis_groups_stale: 'sales' '(.*)' '(.*)' '(.*)'")))
+                groups.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+            if (std::regex_match(mark, m, std::regex("analysis_totals_stale: 'sales' '(.*)'")))
+                months.push_back(m[1].str());
+        }
+        std::sort(groups.begin(), groups.end());
+        std::string marks;
+        for (const std::string& mark : months.empty() ? groups : months) marks += (marks.empty() ? "" : ", ") + mark;
+        EXPECT_EQ(marks, c.marks);
+    }
 }
 
 }  // namespace

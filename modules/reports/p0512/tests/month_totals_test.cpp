@@ -574,7 +574,7 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     // The families marked in the month, whole or for some customers.
     auto families = [&] {
         return value("SELECT group_concat(family, ' ') FROM (SELECT DISTINCT family FROM (SELECT family, months "
-                     "FROM analysis_totals_stale UNION ALL SELECT family, months FROM analysis_customers_stale) "
+                     "FROM analysis_totals_stale UNION ALL SELECT family, months FROM analysis_groups_stale) "
                      "WHERE substr(months, 1, 7) = '2023-02' ORDER BY 1)");
     };
     // The expense rows are marked by the days rebuilt, the others by month.
