@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,29 @@ std::vector<MarkWatch> CustomerWatches() {
     };
 }
 
+// The box and lot list's mark of a stock document's head (`R`) or of a
+// line through its head (`h`): the day of its date, a group of the days
+// its rows are kept by.
+std::string StockDay(const std::string& head) {
+    return "substr(" + head + ".djdate, 1, 7) AS m, 'djdate' AS entity, substr(" + head + ".djdate, 1, 10) AS code";
+}
+
+// The changes of the stock documents the box and lot list reads, each
+// marking the day of its head as it was and as it is.
+std::vector<MarkWatch> BoxLotWatches() {
+    std::vector<MarkWatch> watches;
+    for (const auto& [head, lines, warehouse] :
+         {std::tuple{"t02a01", "t02a02", "ckdm"}, {"t03a01", "t03a02", "ckkhdm"}, {"t03a10", "t03a11", "outckdm"},
+          {"t03a12", "t03a13", "ckdm"}}) {
+        watches.push_back({.table = head, .events = kOnEvery, .columns = {"djdate", "djbh", "djtypebh", warehouse},
+                           .marks = "SELECT " + StockDay("R"), .markTable = kGroupMarks, .marksGroups = true});
+        watches.push_back({.table = lines, .events = kOnEvery, .columns = {"djbh", "a1"},
+                           .marks = "SELECT DISTINCT " + StockDay("h") + " FROM " + head + " h WHERE h.djbh = R.djbh",
+                           .markTable = kGroupMarks, .marksGroups = true});
+    }
+    return watches;
+}
+
 }  // namespace
 
 const std::vector<TotalsFamily>& TotalsFamilies() {
@@ -206,16 +230,10 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
         {.id = AnalysisTotals::BoxLots,
          .name = "boxlots",
          .stored = {{"box_lot_day_totals", kByDate}},
-         .watches = {{"t02a01", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},
-                     {"t02a02", kOnEvery, {"djbh", "a1"}, HeadMonths("t02a01", "djbh")},
-                     {"t03a01", kOnEvery, {"djdate", "djbh", "djtypebh", "ckkhdm"}, OwnMonth("djdate")},
-                     {"t03a02", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a01", "djbh")},
-                     {"t03a10", kOnEvery, {"djdate", "djbh", "djtypebh", "outckdm"}, OwnMonth("djdate")},
-                     {"t03a11", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a10", "djbh")},
-                     {"t03a12", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},
-                     {"t03a13", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a12", "djbh")}},
+         .watches = BoxLotWatches(),
          .sources = {"BoxLotPurchaseLines", "BoxLotTransferLines", "BoxLotSaleLines", "BoxLotAdjustmentLines"},
          .rebuild = [](Db& db, Month month, Month) { return RebuildBoxLots(db, month); },
+         .rebuildGroups = RebuildBoxLotDays,
          .readsPurchases = true,
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Expenses,

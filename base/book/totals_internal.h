@@ -74,6 +74,7 @@ bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month,
 bool RebuildLedgerMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& table,
                         const std::string& key, const std::string& amount, const std::string& rows);
 bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month);
+bool RebuildBoxLotDays(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& days);
 bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month);

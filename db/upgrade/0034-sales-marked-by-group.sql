@@ -8,9 +8,11 @@
 -- and salesman as they were and as they are, and a month with only such
 -- marks rebuilds the rows of those groups alone: a sale today rebuilds
 -- its customer's, products' and salesmen's rows, not the month's. The
--- ledger's rebuild of a day marks the sales family no more; what names no
--- group (the mark of every month, a full rebuild) marks its months whole
--- as before.
+-- ledger's rebuild of a day marks the sales family no more. The box and
+-- lot list's rows (box_lot_day_totals), kept by day, are marked by the day
+-- of each changed stock document ('djdate') rather than its month. What
+-- names no group (the mark of every month, a full rebuild) marks the
+-- months of both whole as before.
 CREATE TABLE analysis_groups_stale (
     family  TEXT NOT NULL,
     months  TEXT NOT NULL,
@@ -50,6 +52,12 @@ DROP TRIGGER marks_t01a08_delete;
 DROP TRIGGER marks_t01a18_insert;
 DROP TRIGGER marks_t01a18_update;
 DROP TRIGGER marks_t01a18_delete;
+DROP TRIGGER marks_t02a01_insert;
+DROP TRIGGER marks_t02a01_update;
+DROP TRIGGER marks_t02a01_delete;
+DROP TRIGGER marks_t02a02_insert;
+DROP TRIGGER marks_t02a02_update;
+DROP TRIGGER marks_t02a02_delete;
 DROP TRIGGER marks_t03a01_insert;
 DROP TRIGGER marks_t03a01_update;
 DROP TRIGGER marks_t03a01_delete;
@@ -71,6 +79,18 @@ DROP TRIGGER marks_t03a08_delete;
 DROP TRIGGER marks_t03a09_insert;
 DROP TRIGGER marks_t03a09_update;
 DROP TRIGGER marks_t03a09_delete;
+DROP TRIGGER marks_t03a10_insert;
+DROP TRIGGER marks_t03a10_update;
+DROP TRIGGER marks_t03a10_delete;
+DROP TRIGGER marks_t03a11_insert;
+DROP TRIGGER marks_t03a11_update;
+DROP TRIGGER marks_t03a11_delete;
+DROP TRIGGER marks_t03a12_insert;
+DROP TRIGGER marks_t03a12_update;
+DROP TRIGGER marks_t03a12_delete;
+DROP TRIGGER marks_t03a13_insert;
+DROP TRIGGER marks_t03a13_update;
+DROP TRIGGER marks_t03a13_delete;
 
 CREATE TRIGGER marks_t01a08_insert AFTER INSERT ON t01a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
@@ -185,6 +205,124 @@ CREATE TRIGGER marks_t01a18_delete AFTER DELETE ON t01a18 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
+CREATE TRIGGER marks_t02a01_insert AFTER INSERT ON t02a01 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, spdm, zydm, a4, a5, a11, kmdm, ckdm, gysdm ON t02a01
+WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+     NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+     NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
+     NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY OR NEW.gysdm IS NOT OLD.gysdm COLLATE BINARY BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (
+        SELECT substr(OLD.sfkdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
+        NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR
+        NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = OLD.djbh
+        UNION ALL SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.gysdm IS NOT OLD.gysdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a01_delete AFTER DELETE ON t02a01 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(OLD.sfkdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(p.fkdate, 1, 10) AS m FROM t02a03 p WHERE p.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a02_insert AFTER INSERT ON t02a02 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a02_update AFTER UPDATE OF djbh, a1, a2, a3, a4, a5, a7, a8, spdm ON t02a02
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+     NEW.a7 IS NOT OLD.a7 COLLATE BINARY OR NEW.a8 IS NOT OLD.a8 COLLATE BINARY OR
+     NEW.spdm IS NOT OLD.spdm COLLATE BINARY BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR
+        NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+        NEW.a7 IS NOT OLD.a7 COLLATE BINARY OR NEW.a8 IS NOT OLD.a8 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t02a02_delete AFTER DELETE ON t02a02 BEGIN
+    INSERT INTO purchase_days_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
 CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -196,7 +334,7 @@ CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -256,9 +394,9 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT substr(OLD.djdate, 1, 7) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.ckkhdm IS NOT OLD.ckkhdm COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -284,7 +422,7 @@ CREATE TRIGGER marks_t03a01_delete AFTER DELETE ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -303,7 +441,7 @@ CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', NEW.spdm FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', NEW.zydm FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -358,9 +496,9 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
@@ -390,7 +528,7 @@ CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', OLD.spdm FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', OLD.zydm FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -661,6 +799,110 @@ CREATE TRIGGER marks_t03a09_delete AFTER DELETE ON t03a09 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.psdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(OLD.psdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'zydm', OLD.zydm FROM t03a08 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a10_insert AFTER INSERT ON t03a10 BEGIN
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a10_update AFTER UPDATE OF djdate, djbh, djtypebh, outckdm ON t03a10
+WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.outckdm IS NOT OLD.outckdm COLLATE BINARY) BEGIN
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.outckdm IS NOT OLD.outckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a10_delete AFTER DELETE ON t03a10 BEGIN
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a11_insert AFTER INSERT ON t03a11 BEGIN
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a10 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a11_update AFTER UPDATE OF djbh, a1 ON t03a11
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a10 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a10 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a11_delete AFTER DELETE ON t03a11 BEGIN
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a10 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a12_insert AFTER INSERT ON t03a12 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a12_update AFTER UPDATE OF djdate, djbh, djtypebh, ckdm ON t03a12
+WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a12_delete AFTER DELETE ON t03a12 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.djdate, 1, 10) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a13_insert AFTER INSERT ON t03a13 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a13_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a1, a2 ON t03a13
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
+     NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.a2 IS NOT OLD.a2 COLLATE BINARY BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_t03a13_delete AFTER DELETE ON t03a13 BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(h.djdate, 1, 10) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
