@@ -1,4 +1,4 @@
--- The book's layout at version 34, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 35, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -16,11 +16,12 @@ CREATE TABLE accrual_day_totals (
     zf_low    REAL NOT NULL
 );
 
-CREATE TABLE analysis_customers_stale (
+CREATE TABLE analysis_groups_stale (
     family  TEXT NOT NULL,
     months  TEXT NOT NULL,
-    khdm    TEXT NOT NULL,
-    PRIMARY KEY (family, months, khdm)
+    entity  TEXT NOT NULL,
+    code    TEXT NOT NULL,
+    PRIMARY KEY (family, months, entity, code)
 ) WITHOUT ROWID;
 
 CREATE TABLE analysis_totals_stale (
@@ -3011,13 +3012,13 @@ FROM gl_bs_legs g WHERE g.bh LIKE '1005%';
 CREATE VIEW Zyjk_Zcfz AS
 SELECT djdate, kmdm, qc AS qcje, dr AS zjje, cr AS jsje, djbh, djtypebh, mxguid FROM gl_bs WHERE bh LIKE '1005%';
 
-CREATE TRIGGER analysis_customers_stale_no_customer BEFORE INSERT ON analysis_customers_stale
-WHEN NEW.khdm IS NULL AND NEW.months IS NOT NULL BEGIN
+CREATE TRIGGER analysis_groups_stale_no_code BEFORE INSERT ON analysis_groups_stale
+WHEN NEW.code IS NULL AND NEW.months IS NOT NULL BEGIN
     INSERT INTO analysis_totals_stale (family, months) VALUES (NEW.family, NEW.months) ON CONFLICT DO NOTHING;
     SELECT RAISE(IGNORE);
 END;
 
-CREATE TRIGGER analysis_customers_stale_no_month BEFORE INSERT ON analysis_customers_stale
+CREATE TRIGGER analysis_groups_stale_no_month BEFORE INSERT ON analysis_groups_stale
 WHEN NEW.months IS NULL OR NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]'
                                 AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
     SELECT RAISE(IGNORE);
@@ -3123,9 +3124,9 @@ END;
 CREATE TRIGGER marks_t01a08_delete AFTER DELETE ON t01a08 BEGIN
     INSERT INTO month_totals_stale (months, kind) SELECT m, kind FROM (SELECT '' AS m, 2 AS kind)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3134,9 +3135,9 @@ CREATE TRIGGER marks_t01a08_insert AFTER INSERT ON t01a08 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT m FROM (SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.kmdm = NEW.glkm UNION SELECT substr(h.djdate, 1, 7) FROM t05a10 g JOIN t05a15 l ON l.gzguid = g.gzguid JOIN t05a14 h ON h.djbh = l.djbh WHERE g.kmdm = NEW.glkm UNION SELECT substr(t.djdate, 1, 7) FROM t05a10 g JOIN t05a17 t ON g.gzguid IN (t.oldgzguid, t.newgzguid) WHERE g.kmdm = NEW.glkm) WHERE ifnull(NEW.glkm, '') <> '' AND substr(NEW.bh, 1, 4) = '2003')
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3151,13 +3152,13 @@ WHEN NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.bh IS NOT OLD.bh COLLATE BIN
     WHERE m IS NOT NULL AND (NEW.a16 IS NOT OLD.a16 COLLATE BINARY OR
         NEW.isLeaf IS NOT OLD.isLeaf COLLATE BINARY OR NEW.level IS NOT OLD.level COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
-        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
+        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
-        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = OLD.kmdm
+        UNION ALL SELECT DISTINCT max(substr(coalesce(nullif(h.sfkdate, ''), h.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djtypebh = '203' AND h.kmdm = NEW.kmdm)
     WHERE m IS NOT NULL AND (NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
@@ -3166,13 +3167,13 @@ CREATE TRIGGER marks_t01a18_delete AFTER DELETE ON t01a18 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3181,13 +3182,13 @@ CREATE TRIGGER marks_t01a18_insert AFTER INSERT ON t01a18 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3205,29 +3206,29 @@ WHEN NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT '1900-01' AS m)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
     WHERE m IS NOT NULL AND (NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT '1900-01' AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT '1900-01' AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT '1900-01' AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR
         NEW.a5 IS NOT OLD.a5 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.jldm
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.jldm)
     WHERE m IS NOT NULL AND (NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3310,7 +3311,7 @@ CREATE TRIGGER marks_t02a01_delete AFTER DELETE ON t02a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(p.fkdate, 1, 7) AS m, substr(p.fkdate, 1, 10) AS day FROM t02a03 p WHERE p.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3323,7 +3324,7 @@ CREATE TRIGGER marks_t02a01_insert AFTER INSERT ON t02a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(p.fkdate, 1, 7) AS m, substr(p.fkdate, 1, 10) AS day FROM t02a03 p WHERE p.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3359,9 +3360,9 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
         UNION ALL SELECT substr(p.fkdate, 1, 7) AS m, substr(p.fkdate, 1, 10) AS day FROM t02a03 p WHERE p.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT substr(OLD.djdate, 1, 7) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -3376,7 +3377,7 @@ END;
 CREATE TRIGGER marks_t02a02_delete AFTER DELETE ON t02a02 BEGIN
     INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t02a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3385,7 +3386,7 @@ END;
 CREATE TRIGGER marks_t02a02_insert AFTER INSERT ON t02a02 BEGIN
     INSERT INTO purchase_days_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3408,9 +3409,9 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BIN
         SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = OLD.djbh
         UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (
@@ -3453,11 +3454,13 @@ CREATE TRIGGER marks_t03a01_delete AFTER DELETE ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, CASE WHEN OLD.djdate < '1900-01' THEN '' ELSE substr(OLD.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3468,11 +3471,13 @@ CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, CASE WHEN NEW.djdate < '1900-01' THEN '' ELSE substr(NEW.djdate, 1, 10) END AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3515,24 +3520,30 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT substr(OLD.djdate, 1, 7) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = OLD.djbh UNION SELECT substr(OLD.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = OLD.djbh
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'spdm', l.spdm FROM t03a02 l WHERE l.djbh = NEW.djbh UNION SELECT substr(NEW.djdate, 1, 7), 'zydm', l.zydm FROM t03a02 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
+        NEW.khdm IS NOT OLD.khdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.ckkhdm IS NOT OLD.ckkhdm COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkdate COLLATE BINARY OR
@@ -3548,15 +3559,17 @@ CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', OLD.spdm FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', OLD.zydm FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3567,15 +3580,17 @@ CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', NEW.spdm FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', NEW.zydm FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3608,32 +3623,38 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
         UNION ALL SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a01 h WHERE h.djbh = NEW.djbh)
-    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
-        ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', OLD.spdm FROM t03a01 h WHERE h.djbh = OLD.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', OLD.zydm FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, 'khdm' AS entity, h.khdm AS code FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'spdm', NEW.spdm FROM t03a01 h WHERE h.djbh = NEW.djbh UNION SELECT substr(h.djdate, 1, 7), 'zydm', NEW.zydm FROM t03a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3644,9 +3665,9 @@ CREATE TRIGGER marks_t03a04_delete AFTER DELETE ON t03a04 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3655,9 +3676,9 @@ CREATE TRIGGER marks_t03a04_insert AFTER INSERT ON t03a04 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3678,15 +3699,15 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COL
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3697,9 +3718,9 @@ CREATE TRIGGER marks_t03a05_delete AFTER DELETE ON t03a05 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3708,9 +3729,9 @@ CREATE TRIGGER marks_t03a05_insert AFTER INSERT ON t03a05 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3729,15 +3750,15 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BIN
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
         NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a04 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a04 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
         NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -3750,13 +3771,13 @@ CREATE TRIGGER marks_t03a07_delete AFTER DELETE ON t03a07 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3767,13 +3788,13 @@ CREATE TRIGGER marks_t03a07_insert AFTER INSERT ON t03a07 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3806,31 +3827,31 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
         UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'receivables', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'receivables', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, ifnull(OLD.khdm, '') AS khdm
-        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, ifnull(NEW.khdm, '') AS khdm)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code
+        UNION ALL SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_customers_stale (family, months, khdm) SELECT 'statementdays', m, khdm FROM (
-        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
-        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, ifnull(h.khdm, '') AS khdm FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (
+        SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid
+        UNION ALL SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
@@ -3839,17 +3860,21 @@ END;
 CREATE TRIGGER marks_t03a08_delete AFTER DELETE ON t03a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(l.psdate, 1, 7) AS m, 'khdm' AS entity, l.khdm AS code FROM t03a09 l WHERE l.djbh = OLD.djbh UNION SELECT substr(l.psdate, 1, 7), 'spdm', OLD.spdm FROM t03a09 l WHERE l.djbh = OLD.djbh UNION SELECT substr(l.psdate, 1, 7), 'zydm', l.zydm FROM t03a09 l WHERE l.djbh = OLD.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a08_insert AFTER INSERT ON t03a08 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(l.psdate, 1, 7) AS m, 'khdm' AS entity, l.khdm AS code FROM t03a09 l WHERE l.djbh = NEW.djbh UNION SELECT substr(l.psdate, 1, 7), 'spdm', NEW.spdm FROM t03a09 l WHERE l.djbh = NEW.djbh UNION SELECT substr(l.psdate, 1, 7), 'zydm', l.zydm FROM t03a09 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a08_update AFTER UPDATE OF djbh, khdm, spdm, djtypebh, djdate ON t03a08
-WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
      NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
-     NEW.djdate IS NOT OLD.djdate COLLATE BINARY) BEGIN
+     NEW.djdate IS NOT OLD.djdate COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = OLD.djbh
         UNION ALL SELECT DISTINCT substr(p.psdate, 1, 7) AS m FROM t03a09 p WHERE p.djbh = NEW.djbh)
@@ -3857,23 +3882,33 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLAT
         NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (
+        SELECT substr(l.psdate, 1, 7) AS m, 'khdm' AS entity, l.khdm AS code FROM t03a09 l WHERE l.djbh = OLD.djbh UNION SELECT substr(l.psdate, 1, 7), 'spdm', OLD.spdm FROM t03a09 l WHERE l.djbh = OLD.djbh UNION SELECT substr(l.psdate, 1, 7), 'zydm', l.zydm FROM t03a09 l WHERE l.djbh = OLD.djbh
+        UNION ALL SELECT substr(l.psdate, 1, 7) AS m, 'khdm' AS entity, l.khdm AS code FROM t03a09 l WHERE l.djbh = NEW.djbh UNION SELECT substr(l.psdate, 1, 7), 'spdm', NEW.spdm FROM t03a09 l WHERE l.djbh = NEW.djbh UNION SELECT substr(l.psdate, 1, 7), 'zydm', l.zydm FROM t03a09 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a09_delete AFTER DELETE ON t03a09 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(OLD.psdate, 1, 7) AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(OLD.psdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'zydm', OLD.zydm FROM t03a08 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a09_insert AFTER INSERT ON t03a09 BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT substr(NEW.psdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (SELECT substr(NEW.psdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a08 h WHERE h.djbh = NEW.djbh UNION SELECT substr(NEW.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = NEW.djbh UNION SELECT substr(NEW.psdate, 1, 7), 'zydm', NEW.zydm FROM t03a08 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a09_update AFTER UPDATE OF djbh, psdate, khdm, lx, a1, a2, zydm ON t03a09
-WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.psdate IS NOT OLD.psdate COLLATE BINARY OR
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.psdate IS NOT OLD.psdate COLLATE BINARY OR
      NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR NEW.lx IS NOT OLD.lx COLLATE BINARY OR
      NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
-     NEW.zydm IS NOT OLD.zydm COLLATE BINARY) BEGIN
+     NEW.zydm IS NOT OLD.zydm COLLATE BINARY BEGIN
     INSERT INTO month_totals_stale (months) SELECT m FROM (
         SELECT substr(OLD.psdate, 1, 7) AS m
         UNION ALL SELECT substr(NEW.psdate, 1, 7) AS m)
@@ -3882,44 +3917,51 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.psdate IS NOT OLD.psdate CO
         NEW.lx IS NOT OLD.lx COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'sales', m, entity, code FROM (
+        SELECT substr(OLD.psdate, 1, 7) AS m, 'khdm' AS entity, OLD.khdm AS code FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = OLD.djbh UNION SELECT substr(OLD.psdate, 1, 7), 'zydm', OLD.zydm FROM t03a08 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(NEW.psdate, 1, 7) AS m, 'khdm' AS entity, NEW.khdm AS code FROM t03a08 h WHERE h.djbh = NEW.djbh UNION SELECT substr(NEW.psdate, 1, 7), 'spdm', h.spdm FROM t03a08 h WHERE h.djbh = NEW.djbh UNION SELECT substr(NEW.psdate, 1, 7), 'zydm', NEW.zydm FROM t03a08 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.psdate IS NOT OLD.psdate COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
+        NEW.lx IS NOT OLD.lx COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
+        NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a10_delete AFTER DELETE ON t03a10 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a10_insert AFTER INSERT ON t03a10 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a10_update AFTER UPDATE OF djdate, djbh, djtypebh, outckdm ON t03a10
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.outckdm IS NOT OLD.outckdm COLLATE BINARY) BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT substr(OLD.djdate, 1, 7) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.outckdm IS NOT OLD.outckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a11_delete AFTER DELETE ON t03a11 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a10 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a11_insert AFTER INSERT ON t03a11 BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a10 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a11_update AFTER UPDATE OF djbh, a1 ON t03a11
 WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY) BEGIN
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a10 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a10 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a10 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
 END;
@@ -3927,14 +3969,14 @@ END;
 CREATE TRIGGER marks_t03a12_delete AFTER DELETE ON t03a12 BEGIN
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(OLD.djdate, 1, 7) AS m, substr(OLD.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a12_insert AFTER INSERT ON t03a12 BEGIN
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3947,9 +3989,9 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COL
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY)
         ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT substr(OLD.djdate, 1, 7) AS m
-        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
@@ -3958,14 +4000,14 @@ END;
 CREATE TRIGGER marks_t03a13_delete AFTER DELETE ON t03a13 BEGIN
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a12 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
 CREATE TRIGGER marks_t03a13_insert AFTER INSERT ON t03a13 BEGIN
     INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(h.djdate, 1, 7) AS m, substr(h.djdate, 1, 10) AS day FROM t03a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
@@ -3981,9 +4023,9 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COL
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
-    INSERT INTO analysis_totals_stale (family, months) SELECT 'boxlots', m FROM (
-        SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (
+        SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
 END;

@@ -3,6 +3,7 @@
 // lot list) and per supplier and product (purchases).
 #include "base/book/totals_internal.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,19 +182,35 @@ constexpr char kBoxLotDays[] =
     " SELECT djdate, djtypebh, ckkhdm, rk, ck FROM lines"
     " UNION ALL SELECT djdate, djtypebh, ckkhdm, -rk, -ck FROM sums) GROUP BY djdate, djtypebh, ckkhdm)";
 
-}  // namespace
-
-namespace totals_detail {
-
-// One month of the box and lot list's days rebuilt from the views.
-bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month) {
-    const SqlParams days{month + "-01", NextMonth(month) + "-01"};
+// The box and lot list's rows of the days [?1, ?2) rebuilt from the views.
+bool RebuildBoxLotRows(TORVO_BaseDataModule& db, const SqlParams& days) {
     return db.ExeSQL("DELETE FROM box_lot_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL(std::string("WITH ") + kBoxLotDays +
                          " INSERT INTO box_lot_day_totals (djdate, djtypebh, ckkhdm, n, rk, ck, rk_low, ck_low) "
                          "SELECT s.djdate, s.djtypebh, s.ckkhdm, s.n, s.rk, s.ck, l.rk, l.ck FROM sums s "
                          "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.ckkhdm = s.ckkhdm",
                      days);
+}
+
+}  // namespace
+
+namespace totals_detail {
+
+// One month of the box and lot list's days rebuilt from the views.
+bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month) {
+    return RebuildBoxLotRows(db, {month + "-01", NextMonth(month) + "-01"});
+}
+
+// Only the marked days of a month (groups of entity 'djdate'): each day's
+// rows, every time of it, read through the documents' date indexes. A day
+// is taken within the days its month's rebuild takes.
+bool RebuildBoxLotDays(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& days) {
+    for (const MarkedGroup& day : days) {
+        const std::string first = std::max(day.code, month + "-01");
+        const std::string next = std::min(day.code + "~", NextMonth(month) + "-01");
+        if (day.entity == "djdate" && first < next && !RebuildBoxLotRows(db, {first, next})) return false;
+    }
+    return true;
 }
 
 // One month of the purchase receipts' lines per supplier and per product,

@@ -329,9 +329,9 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     else if (costs)
         sql = std::string("    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT '") +
               owned.family + "', m, spdm, old_cb";
-    else if (owned.family && w.group)
-        sql = std::string("    INSERT INTO ") + w.markTable + " (family, months, " + w.group + ") SELECT '" +
-              owned.family + "', m, " + w.group;
+    else if (owned.family && w.marksGroups)
+        sql = std::string("    INSERT INTO ") + w.markTable + " (family, months, entity, code) SELECT '" +
+              owned.family + "', m, entity, code";
     else if (owned.family)
         sql = std::string("    INSERT INTO ") + w.markTable + " (family, months) SELECT '" + owned.family + "', m";
     else

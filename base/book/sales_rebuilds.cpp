@@ -6,8 +6,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -89,6 +92,63 @@ void AppendGroupKey(sqlite3_stmt* row, int column, bool noCase, std::string& key
         if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
 }
 
+// The entities the sales totals keep rows under, in the order of their
+// columns in the rows (kh, sp, zy).
+const char* const kSalesEntities[] = {"khdm", "spdm", "zydm"};
+
+// A code's text with its ASCII letters folded, as SQLite's NOCASE
+// compares it.
+std::string Folded(std::string_view code) {
+    std::string folded(code);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+// The groups a rebuild of some of a month's rows is narrowed to: each
+// entity's marked codes, folded as the codes compare.
+class SalesGroups {
+public:
+    explicit SalesGroups(const std::vector<MarkedGroup>& groups) {
+        for (const MarkedGroup& group : groups)
+            for (int e = 0; e < 3; ++e)
+                if (group.entity == kSalesEntities[e]) codes_[e].insert(Folded(group.code));
+    }
+    // Whether the row's code of entity `e` (its column `column`) is marked.
+    bool has(int e, sqlite3_stmt* row, int column) const {
+        return sqlite3_column_type(row, column) == SQLITE_TEXT && codes_[e].count(Folded(ColumnText(row, column)));
+    }
+    // Whether a row is of a marked group: `arm(e, list)` the condition
+    // that entity e's code is one of `list` (parameters bound from `first`
+    // on, as params() appends them).
+    std::string condition(const std::function<std::string(int, const std::string&)>& arm, int first) const {
+        std::string any;
+        for (int e = 0; e < 3; ++e) {
+            if (codes_[e].empty()) continue;
+            std::string list;
+            for (std::size_t i = 0; i < codes_[e].size(); ++i) list += (i ? ", ?" : "?") + std::to_string(first++);
+            any += (any.empty() ? "" : " OR ") + arm(e, list);
+        }
+        return any.empty() ? "0" : "(" + any + ")";
+    }
+    SqlParams params(SqlParams before) const {
+        for (int e = 0; e < 3; ++e) before.insert(before.end(), codes_[e].begin(), codes_[e].end());
+        return before;
+    }
+
+private:
+    std::set<std::string> codes_[3];
+};
+
+// The stored rows of the marked groups (their codes compare without case).
+std::string StoredOf(const SalesGroups& groups, int first) {
+    return groups.condition(
+        [](int e, const std::string& list) {
+            return "(entity = '" + std::string(kSalesEntities[e]) + "' AND code IN (" + list + "))";
+        },
+        first);
+}
+
 // One month's sales totals (or pure-sales totals) per customer, product
 // and salesman, grouped as the codes compare (without case), with what the
 // sums leave out (lows), and their cost: each (code, product, cost month)
@@ -96,8 +156,11 @@ void AppendGroupKey(sqlite3_stmt* row, int column, bool noCase, std::string& key
 // of another cost month or without a cost row kept apart in
 // uncosted_month_totals. The month's lines are read once and grouped here:
 // grouping them in SQL sorted them five times over. Only the stored rows
-// that changed are written.
-bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, const std::string& month) {
+// that changed are written. With `only`, only the rows of its groups are
+// rebuilt: the month's rows read are those of a marked code, and each
+// counts only in the groups it shares with the marks.
+bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, const std::string& month,
+                        const SalesGroups* only = nullptr) {
     const SqlParams params = SalesMonth(month);
     const std::string costMonth = UnitCostMonth(month);
     const bool pure = std::string(totals.kind) == "pure";
@@ -135,15 +198,24 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
     std::vector<Keyed> keyed;
     std::unordered_map<std::string, std::uint32_t> groupIds, costGroupIds;
     std::string productKey;
-    static const char* const kEntities[] = {"khdm", "spdm", "zydm"};
     // The rows are (src, t, kh, sp, zy, sl, je, cm); the pure-sales rows
     // take their cost month from their own documents, not from ?4.
     const SqlParams rowParams(params.begin(), params.begin() + (pure ? 3 : 4));
-    if (!db.ExeSQLRows(totals.rows, rowParams, [&](sqlite3_stmt* row) {
+    const std::string rows =
+        !only ? std::string(totals.rows)
+              : "SELECT * FROM (" + std::string(totals.rows) + ") r WHERE " +
+                    only->condition(
+                        [](int e, const std::string& list) {
+                            static const char* const kColumns[] = {"r.kh", "r.sp", "r.zy"};
+                            return std::string(kColumns[e]) + " COLLATE NOCASE IN (" + list + ")";
+                        },
+                        static_cast<int>(rowParams.size()) + 1);
+    if (!db.ExeSQLRows(rows, only ? only->params(rowParams) : rowParams, [&](sqlite3_stmt* row) {
             const double sl = sqlite3_column_double(row, 5), je = sqlite3_column_double(row, 6);
             productKey.clear();
             AppendGroupKey(row, 3, true, productKey);
             for (int e = 0; e < 3; ++e) {
+                if (only && !only->has(e, row, 2 + e)) continue;
                 key.assign(1, static_cast<char>('0' + e));
                 AppendGroupKey(row, 0, false, key);
                 AppendGroupKey(row, 1, true, key);
@@ -151,7 +223,7 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
                 auto [group, newGroup] = groupIds.try_emplace(key, static_cast<std::uint32_t>(groups.size()));
                 if (newGroup) groups.emplace_back();
                 Group& g = groups[group->second];
-                g.entity = std::string(kEntities[e]);
+                g.entity = std::string(kSalesEntities[e]);
                 g.src = sqlValueOf(ColumnCell(row, 0));
                 g.t = sqlValueOf(ColumnCell(row, 1));
                 g.code = sqlValueOf(ColumnCell(row, 2 + e));
@@ -188,8 +260,8 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
         slLows[k.group].add(k.sl);
         jeLows[k.group].add(k.je);
     }
-    std::vector<SqlParams> rows, uncosted;
-    rows.reserve(groups.size());
+    std::vector<SqlParams> stored, uncosted;
+    stored.reserve(groups.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const Group& g = groups[i];
         const double sl = g.sl.value(), je = g.je.value();
@@ -209,7 +281,7 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
         if (pure) out.push_back(g.src);
         out.insert(out.end(), {g.t, g.code, sl, je, slLows[i].value(), jeLows[i].value(), g.n, cost.value(),
                                costLow.value()});
-        rows.push_back(std::move(out));
+        stored.push_back(std::move(out));
     }
 
     std::vector<std::string> columns{"months", "entity"};
@@ -217,12 +289,15 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
     columns.insert(columns.end(), {"djtypebh", "code", "sl", "je", "sl_low", "je_low", "n", "cb", "cb_low"});
     // Every entity named, so the month's rows are found through the index
     // led by the entity.
-    return ReplaceRows(db, totals.table, columns, "entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
-                       SqlParams{month}, rows) &&
+    const std::string ofGroups = only ? " AND " + StoredOf(*only, 2) : "";
+    const std::string uncostedOfGroups = only ? " AND " + StoredOf(*only, 3) : "";
+    const auto withCodes = [&](SqlParams params) { return only ? only->params(std::move(params)) : params; };
+    return ReplaceRows(db, totals.table, columns, "entity IN ('khdm', 'spdm', 'zydm') AND months = ?1" + ofGroups,
+                       withCodes({month}), stored) &&
            ReplaceRows(db, "uncosted_month_totals",
                        {"totals", "months", "entity", "src", "djtypebh", "code", "spdm", "cm", "sl"},
-                       "totals = ? AND entity IN ('khdm', 'spdm', 'zydm') AND months = ?",
-                       SqlParams{std::string(totals.kind), month}, uncosted);
+                       "totals = ?1 AND entity IN ('khdm', 'spdm', 'zydm') AND months = ?2" + uncostedOfGroups,
+                       withCodes({std::string(totals.kind), month}), uncosted);
 }
 
 }  // namespace
@@ -232,6 +307,18 @@ namespace totals_detail {
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
     for (const SalesTotals& totals : kSalesTotals)
         if (!RebuildSalesTotals(db, totals, month)) return false;
+    return true;
+}
+
+// Only the rows of some groups (customers, products, salesmen) in a
+// month's sales and pure-sales totals. The month's rows of their codes are
+// read where the month's rows are (by date): a salesman's rows through the
+// lines' index on the salesman would be every line of theirs over the
+// years, more than the month holds.
+bool RebuildSalesGroups(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& groups) {
+    const SalesGroups only(groups);
+    for (const SalesTotals& totals : kSalesTotals)
+        if (!RebuildSalesTotals(db, totals, month, &only)) return false;
     return true;
 }
 

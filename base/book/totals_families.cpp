@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,53 @@ std::vector<const char*> ProfitSources() {
 // the openings' month marks that month) and its customer, as the movements
 // view gives them.
 std::string CustomerMonth(const std::string& date, const std::string& customer) {
-    return "max(substr(" + date + ", 1, 7), '" + kFirstMonth + "') AS m, ifnull(" + customer + ", '') AS khdm";
+    return "max(substr(" + date + ", 1, 7), '" + kFirstMonth + "') AS m, 'khdm' AS entity, ifnull(" + customer +
+           ", '') AS code";
+}
+
+// The customers among the groups a mark names (the receivables' watches
+// mark customers alone).
+std::vector<std::string> Customers(const std::vector<MarkedGroup>& groups) {
+    std::vector<std::string> customers;
+    for (const MarkedGroup& group : groups)
+        if (group.entity == "khdm") customers.push_back(group.code);
+    return customers;
+}
+
+// The sales family's marks of a sales line or a delivery line: the month
+// of its date and its customer, product and salesman, each a group of
+// rows the family keeps; `from` names the line l and its head h.
+std::string SalesLineGroups(const std::string& month, const std::string& customer, const std::string& product,
+                            const std::string& salesman, const std::string& from) {
+    return "SELECT " + month + " AS m, 'khdm' AS entity, " + customer + " AS code" + from + " UNION SELECT " + month +
+           ", 'spdm', " + product + from + " UNION SELECT " + month + ", 'zydm', " + salesman + from;
+}
+
+// The changes of the rows the sales totals read (the sales lines and the
+// distributors' delivery lines under pure_sales_rows), each marking the
+// groups of its lines as they were and as they are: a head its lines', a
+// line its own. A change of a unit cost marks the products apart.
+std::vector<MarkWatch> SalesWatches() {
+    const auto watch = [](const char* table, std::vector<const char*> columns, const std::string& marks) {
+        return MarkWatch{.table = table, .events = kOnEvery, .columns = std::move(columns), .marks = marks,
+                         .markTable = kGroupMarks, .marksGroups = true};
+    };
+    return {
+        watch("t03a01", {"djdate", "djbh", "djtypebh", "khdm"},
+              SalesLineGroups("substr(R.djdate, 1, 7)", "R.khdm", "l.spdm", "l.zydm",
+                              " FROM t03a02 l WHERE l.djbh = R.djbh")),
+        watch("t03a02", {"djbh", "spdm", "zydm", "a1", "a2"},
+              SalesLineGroups("substr(h.djdate, 1, 7)", "h.khdm", "R.spdm", "R.zydm",
+                              " FROM t03a01 h WHERE h.djbh = R.djbh")),
+        // A delivery's cost month is its head's date, its rows' month
+        // their own delivery date.
+        watch("t03a08", {"djbh", "djtypebh", "djdate", "spdm"},
+              SalesLineGroups("substr(l.psdate, 1, 7)", "l.khdm", "R.spdm", "l.zydm",
+                              " FROM t03a09 l WHERE l.djbh = R.djbh")),
+        watch("t03a09", {"djbh", "psdate", "khdm", "lx", "zydm", "a1", "a2"},
+              SalesLineGroups("substr(R.psdate, 1, 7)", "R.khdm", "h.spdm", "R.zydm",
+                              " FROM t03a08 h WHERE h.djbh = R.djbh")),
+    };
 }
 
 // The changes of the rows the movements view (ShouldCollection) reads,
@@ -61,7 +108,7 @@ std::string CustomerMonth(const std::string& date, const std::string& customer) 
 std::vector<MarkWatch> CustomerWatches() {
     const auto watch = [](const char* table, std::vector<const char*> columns, const std::string& marks) {
         return MarkWatch{.table = table, .events = kOnEvery, .columns = std::move(columns), .marks = marks,
-                         .markTable = kCustomerMarks, .group = "khdm"};
+                         .markTable = kGroupMarks, .marksGroups = true};
     };
     // The receipts a sale line, a sales return or an opening is taken into
     // (its key is a receipt line's xsmxguid): they read its product and
@@ -73,7 +120,7 @@ std::vector<MarkWatch> CustomerWatches() {
     const std::string ownMonth = "SELECT " + CustomerMonth("R.djdate", "R.khdm");
     return {
         watch("t01a18", {"khdm", "djbh", "spdm", "zydm", "a4", "a5"},
-              "SELECT '" + std::string(kFirstMonth) + "' AS m, ifnull(R.khdm, '') AS khdm"),
+              "SELECT '" + std::string(kFirstMonth) + "' AS m, 'khdm' AS entity, ifnull(R.khdm, '') AS code"),
         watch("t01a18", {"jldm", "spdm", "zydm"}, receiptsTaking("jldm")),
         // A sale's own month, and a return's refund month.
         watch("t03a01", {"djdate", "djbh", "djtypebh", "khdm", "sfkdate", "spdm", "zydm", "a6", "kmdm"},
@@ -93,11 +140,36 @@ std::vector<MarkWatch> CustomerWatches() {
     };
 }
 
+// The box and lot list's mark of a stock document's head (`R`) or of a
+// line through its head (`h`): the day of its date, a group of the days
+// its rows are kept by.
+std::string StockDay(const std::string& head) {
+    return "substr(" + head + ".djdate, 1, 7) AS m, 'djdate' AS entity, substr(" + head + ".djdate, 1, 10) AS code";
+}
+
+// The changes of the stock documents the box and lot list reads, each
+// marking the day of its head as it was and as it is.
+std::vector<MarkWatch> BoxLotWatches() {
+    std::vector<MarkWatch> watches;
+    for (const auto& [head, lines, warehouse] :
+         {std::tuple{"t02a01", "t02a02", "ckdm"}, {"t03a01", "t03a02", "ckkhdm"}, {"t03a10", "t03a11", "outckdm"},
+          {"t03a12", "t03a13", "ckdm"}}) {
+        watches.push_back({.table = head, .events = kOnEvery, .columns = {"djdate", "djbh", "djtypebh", warehouse},
+                           .marks = "SELECT " + StockDay("R"), .markTable = kGroupMarks, .marksGroups = true});
+        watches.push_back({.table = lines, .events = kOnEvery, .columns = {"djbh", "a1"},
+                           .marks = "SELECT DISTINCT " + StockDay("h") + " FROM " + head + " h WHERE h.djbh = R.djbh",
+                           .markTable = kGroupMarks, .marksGroups = true});
+    }
+    return watches;
+}
+
 }  // namespace
 
 const std::vector<TotalsFamily>& TotalsFamilies() {
     using Db = TORVO_BaseDataModule;
     using Mark = const StaleMark&;
+    using Month = const std::string&;
+    using Groups = const std::vector<MarkedGroup>&;
     static const std::vector<TotalsFamily> families = {
         {.id = AnalysisTotals::Receivables,
          .name = "receivables",
@@ -106,17 +178,19 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .watches = CustomerWatches(),
          .sources = {"ShouldCollection"},
          .rebuild = [](Db& db, Mark mark) { return RebuildReceivables(db, mark.month, {}); },
-         .rebuildCustomers = RebuildReceivables,
+         .rebuildGroups = [](Db& db, Month month,
+                             Groups groups) { return RebuildReceivables(db, month, Customers(groups)); },
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Sales,
          .name = "sales",
          .stored = {{"sales_month_totals", kByMonth}, {"pure_month_totals", kByMonth},
                     {"uncosted_month_totals", kByMonth}},
+         .watches = SalesWatches(),
          .sources = {"t03a01", "t03a02", "pure_sales_rows", "t01a29"},
          .rebuild = [](Db& db, Mark mark) { return RebuildSales(db, mark.month); },
+         .rebuildGroups = RebuildSalesGroups,
          .rebuildCosts = RebuildSalesCosts,
          .costed = {"sales_month_totals", "pure_month_totals"},
-         .markedByLedger = true,
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Profit,
          .name = "profit",
@@ -166,16 +240,10 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
         {.id = AnalysisTotals::BoxLots,
          .name = "boxlots",
          .stored = {{"box_lot_day_totals", kByDate}},
-         .watches = {{"t02a01", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},
-                     {"t02a02", kOnEvery, {"djbh", "a1"}, HeadMonths("t02a01", "djbh")},
-                     {"t03a01", kOnEvery, {"djdate", "djbh", "djtypebh", "ckkhdm"}, OwnMonth("djdate")},
-                     {"t03a02", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a01", "djbh")},
-                     {"t03a10", kOnEvery, {"djdate", "djbh", "djtypebh", "outckdm"}, OwnMonth("djdate")},
-                     {"t03a11", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a10", "djbh")},
-                     {"t03a12", kOnEvery, {"djdate", "djbh", "djtypebh", "ckdm"}, OwnMonth("djdate")},
-                     {"t03a13", kOnEvery, {"djbh", "a1"}, HeadMonths("t03a12", "djbh")}},
+         .watches = BoxLotWatches(),
          .sources = {"BoxLotPurchaseLines", "BoxLotTransferLines", "BoxLotSaleLines", "BoxLotAdjustmentLines"},
          .rebuild = [](Db& db, Mark mark) { return RebuildBoxLots(db, mark.month); },
+         .rebuildGroups = RebuildBoxLotDays,
          .readsPurchases = true,
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Expenses,
@@ -206,7 +274,8 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .watches = CustomerWatches(),
          .sources = {"ShouldCollection"},
          .rebuild = [](Db& db, Mark mark) { return RebuildStatementDays(db, mark.month, {}); },
-         .rebuildCustomers = RebuildStatementDays,
+         .rebuildGroups = [](Db& db, Month month,
+                             Groups groups) { return RebuildStatementDays(db, month, Customers(groups)); },
          .caughtUpByCostThread = true},
     };
     return families;

@@ -51,18 +51,23 @@ struct MarkWatch {
     // renumbered_documents (while the program renames a generated document
     // whose stored rows it renames itself) marks nothing.
     bool renumberingMarksNothing = false;
-    // A family's watch that marks the rows of one group in a month (the
-    // customer's, kCustomerMarks) rather than the whole month: its SELECT
-    // gives the group's key as well, under this name, the mark table's
-    // column for it.
-    const char* group = nullptr;
+    // A family's watch that marks the rows of some groups in a month
+    // (kGroupMarks) rather than the whole month: its SELECT gives each
+    // group's entity and code as well (columns entity and code).
+    bool marksGroups = false;
 };
 
-// The marks of a month's rows of some customers (family, months, khdm): a
-// family rebuilt by customer (rebuildCustomers) takes them. A mark whose
-// customer is NULL marks the month whole, and one of no month is dropped,
-// where it is written.
-inline constexpr char kCustomerMarks[] = "analysis_customers_stale";
+// The marks of a month's rows of some groups (family, months, entity,
+// code): the rows a family keeps under one code of an entity ('khdm' a
+// customer, 'spdm' a product, 'zydm' a salesman). A family rebuilt by
+// group (rebuildGroups) takes them. A mark whose code is NULL marks the
+// month whole, and one of no month is dropped, where it is written.
+inline constexpr char kGroupMarks[] = "analysis_groups_stale";
+
+// A group a mark names: an entity and one of its codes.
+struct MarkedGroup {
+    std::string entity, code;
+};
 
 // The marks of a row: the day or month of its own date column, or those of
 // its document head (`head`, found by the row's `key`).
@@ -106,11 +111,11 @@ struct TotalsFamily {
     // by day, the day it names, or the month whole). False when a
     // statement fails.
     bool (*rebuild)(TORVO_BaseDataModule& db, const StaleMark& mark);
-    // For a family whose watches mark customers (kCustomerMarks; null for
-    // the others): rebuilds only the rows of `customers` in a month,
-    // reading only their source rows.
-    bool (*rebuildCustomers)(TORVO_BaseDataModule& db, const std::string& month,
-                             const std::vector<std::string>& customers) = nullptr;
+    // For a family whose watches mark groups (kGroupMarks; null for the
+    // others): rebuilds only the rows of `groups` in a month, reading only
+    // their source rows.
+    bool (*rebuildGroups)(TORVO_BaseDataModule& db, const std::string& month,
+                          const std::vector<MarkedGroup>& groups) = nullptr;
     // For a family whose totals carry unit costs (null for the others):
     // rebuilds only what the changed unit costs of some products
     // (cost_stale_products) move in a month, and the stored tables whose
@@ -136,7 +141,7 @@ struct TotalsFamily {
     const char* companionMark = "";
 
     bool carriesCosts() const { return rebuildCosts != nullptr; }
-    bool marksCustomers() const { return rebuildCustomers != nullptr; }
+    bool marksGroups() const { return rebuildGroups != nullptr; }
 };
 
 // The changes that mark the ledger's own totals stale: its days and months

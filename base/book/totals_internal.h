@@ -12,6 +12,7 @@
 
 #include "base/book/month_totals.h"
 #include "base/book/months.h"
+#include "base/book/totals_families.h"
 #include "common/json.h"
 
 struct sqlite3_stmt;
@@ -71,8 +72,10 @@ bool RebuildStatementDays(TORVO_BaseDataModule& db, const std::string& month,
 bool RebuildLedgerMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& table,
                         const std::string& key, const std::string& amount, const std::string& rows);
 bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month);
+bool RebuildBoxLotDays(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& days);
 bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month);
+bool RebuildSalesGroups(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& groups);
 
 }  // namespace orvo::totals_detail

@@ -1,5 +1,5 @@
 // The refreshes of the stored totals: the ledger's marked days and months
-// rebuilt a step at a time, then each family's marked months, customers
+// rebuilt a step at a time, then each family's marked months, groups
 // and unit costs, walking the family table.
 #include "base/book/month_totals.h"
 
@@ -47,15 +47,15 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, St
     const SqlParams marked{std::string(family.name), mark.month};
     if (mark.day.empty()) {
         // A month's rebuild takes the marks of its days, its costs, its
-        // companion's and its customers' with it.
+        // companion's and its groups' with it.
         ok = ok && (costsOnly || db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?", marked)) &&
              (!family.carriesCosts() ||
               db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?", marked)) &&
              (!*family.companionMark || costsOnly ||
               db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ? AND day = ''",
                         SqlParams{std::string(family.companionMark), mark.month})) &&
-             (!family.marksCustomers() || costsOnly ||
-              db.ExeSQL(std::string("DELETE FROM ") + kCustomerMarks + " WHERE family = ? AND months = ?", marked));
+             (!family.marksGroups() || costsOnly ||
+              db.ExeSQL(std::string("DELETE FROM ") + kGroupMarks + " WHERE family = ? AND months = ?", marked));
     } else {
         // A day rebuilt whole takes the mark of its lines too.
         ok = ok && db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ? AND day = ? "
@@ -67,22 +67,35 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, St
     return EndTransaction(db, ok);
 }
 
-// Past this many customers marked in a month, the month is rebuilt whole:
-// one read of the month costs less than a read of each customer's rows.
-constexpr std::size_t kMostCustomersApart = 64;
+// Past this many groups marked in a month, the month is rebuilt whole:
+// one read of the month costs less than a read of each group's rows.
+constexpr std::size_t kMostGroupsApart = 64;
 
-// The rows of the customers marked in a month of a family marked by
-// customer rebuilt and their marks taken, in a transaction of its own.
-bool RebuildFamilyCustomers(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& month) {
+// The rows of the groups marked in a month of a family marked by group
+// rebuilt and their marks taken, in a transaction of its own. The month's
+// unit cost marks are taken first: the groups are rebuilt at the costs of
+// now, which a cost mark left for later would add to them again.
+bool RebuildFamilyGroups(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& month) {
     db.BeginTrans();
     const SqlParams marked{std::string(family.name), month};
-    std::vector<std::string> customers;
-    bool ok = db.ExeSQLRows(std::string("SELECT khdm FROM ") + kCustomerMarks + " WHERE family = ?1 AND months = ?2",
-                            marked, [&](sqlite3_stmt* row) { customers.emplace_back(ColumnText(row, 0)); });
-    if (ok && !customers.empty() && IsMonth(month))
-        ok = customers.size() > kMostCustomersApart ? family.rebuild(db, {month, "", false})
-                                                    : family.rebuildCustomers(db, month, customers);
-    ok = ok && db.ExeSQL(std::string("DELETE FROM ") + kCustomerMarks + " WHERE family = ?1 AND months = ?2", marked);
+    std::vector<MarkedGroup> groups;
+    bool ok = db.ExeSQLRows(std::string("SELECT entity, code FROM ") + kGroupMarks +
+                                " WHERE family = ?1 AND months = ?2",
+                            marked, [&](sqlite3_stmt* row) {
+                                groups.push_back({std::string(ColumnText(row, 0)), std::string(ColumnText(row, 1))});
+                            });
+    DataSet costMarks;
+    if (ok && family.carriesCosts() && IsMonth(month)) {
+        const int found = db.ExeSQL(costMarks, "SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2 "
+                                               "LIMIT 1", marked);
+        ok = found >= 0 && (found == 0 || (family.rebuildCosts(db, month) &&
+                                           db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ?1 AND "
+                                                     "months = ?2", marked)));
+    }
+    if (ok && !groups.empty() && IsMonth(month))
+        ok = groups.size() > kMostGroupsApart ? family.rebuild(db, {month, "", false})
+                                              : family.rebuildGroups(db, month, groups);
+    ok = ok && db.ExeSQL(std::string("DELETE FROM ") + kGroupMarks + " WHERE family = ?1 AND months = ?2", marked);
     return EndTransaction(db, ok);
 }
 
@@ -146,16 +159,16 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
         if (!db.ExeSQL("INSERT OR IGNORE INTO month_totals_stale (months) VALUES (?)", SqlParams{month})) return false;
     // Totals of the other months hold no row any more: the ledger's, and
     // those of every family the ledger's rebuild marks or that is marked by
-    // customer. No customer names what moved: the latter have each month
-    // marked whole.
+    // group. No group names what moved: the latter have each month marked
+    // whole.
     const std::string outside = " NOT IN (SELECT months FROM month_totals_stale WHERE day = '')";
     for (const TotalsFamily& family : TotalsFamilies()) {
-        if (!family.markedByLedger && !family.marksCustomers()) continue;
+        if (!family.markedByLedger && !family.marksGroups()) continue;
         for (const auto* tables : {&family.stored, &family.ownMarks})
             for (const FamilyTable& table : *tables)
                 if (!db.ExeSQL(std::string("DELETE FROM ") + table.name + " WHERE " + table.monthOf + outside))
                     return false;
-        if (family.marksCustomers())
+        if (family.marksGroups())
             for (const std::string& month : months)
                 if (!db.ExeSQL("INSERT INTO analysis_totals_stale (family, months) VALUES (?, ?) "
                                "ON CONFLICT DO NOTHING",
@@ -303,7 +316,7 @@ bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
 }
 
 // The mark of every month, when the ledger has it, spread out (which marks
-// the months of the families marked by customer whole).
+// the months of the families marked by group whole).
 bool SpreadEveryMonthMark(TORVO_BaseDataModule& db) {
     DataSet marked;
     const int found = db.ExeSQL(marked, "SELECT 1 FROM month_totals_stale WHERE " + kEveryMonthMark);
@@ -339,31 +352,31 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     const ReaderTurn turn(db);
     const TotalsFamily& totals = FamilyOf(family);
     // A family marked by triggers of its own is not marked by the rebuild
-    // of the months above; one marked by customer takes the mark of every
+    // of the months above; one marked by group takes the mark of every
     // month from the ledger's refresh, which spreads it.
     if (totals.markedByLedger && !RefreshLedgerFor(db, firstMonth, lastMonth)) return false;
-    if (totals.marksCustomers() && !SpreadEveryMonthMark(db)) return false;
+    if (totals.marksGroups() && !SpreadEveryMonthMark(db)) return false;
     if (totals.carriesCosts() && !DropIdleCostMarks(db, totals)) return false;
-    // The months rebuilt whole first (which takes their cost and customer
+    // The months rebuilt whole first (which takes their cost and group
     // marks too), then the months where only some products' unit costs
-    // changed, then those where only some customers' rows did.
-    enum MarkSource : std::int64_t { kWholeMonth, kCosts, kCustomers };
+    // changed, then those where only some groups' rows did.
+    enum MarkSource : std::int64_t { kWholeMonth, kCosts, kGroups };
     const std::string costMarks = totals.carriesCosts()
                                       ? " UNION ALL SELECT months, '', 0, 1 FROM cost_stale_products WHERE family = ?1 "
                                         "AND months BETWEEN ?2 AND ?3"
                                       : "";
-    const std::string customerMarks = totals.marksCustomers()
-                                          ? std::string(" UNION ALL SELECT months, '', 0, 2 FROM ") + kCustomerMarks +
-                                                " WHERE family = ?1 AND months BETWEEN ?2 AND ?3"
-                                          : "";
+    const std::string groupMarks = totals.marksGroups()
+                                       ? std::string(" UNION ALL SELECT months, '', 0, 2 FROM ") + kGroupMarks +
+                                             " WHERE family = ?1 AND months BETWEEN ?2 AND ?3"
+                                       : "";
     return RebuildEachMark(db,
                            "SELECT months, day, kind, source FROM (SELECT months, day, kind, 0 AS source "
                            "FROM analysis_totals_stale WHERE family = ?1 AND months BETWEEN ?2 AND ?3" + costMarks +
-                               customerMarks + ") ORDER BY source, months, day, kind LIMIT 1",
+                               groupMarks + ") ORDER BY source, months, day, kind LIMIT 1",
                            SqlParams{std::string(totals.name), firstMonth, lastMonth}, [&](DataSet& stale) {
                                const std::int64_t source = stale.field("source").asInteger();
-                               if (source == kCustomers)
-                                   return RebuildFamilyCustomers(db, totals, stale.field("months").asString());
+                               if (source == kGroups)
+                                   return RebuildFamilyGroups(db, totals, stale.field("months").asString());
                                return RebuildFamilyMonth(db, totals, MarkOf(stale), source == kCosts);
                            });
 }
@@ -373,8 +386,8 @@ bool StoredMonthCurrent(TORVO_BaseDataModule& db, AnalysisTotals family, const s
     std::string marked = "EXISTS (SELECT 1 FROM analysis_totals_stale WHERE family = ?1 AND months = ?2)";
     if (totals.carriesCosts())
         marked += " OR EXISTS (SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2)";
-    if (totals.marksCustomers())
-        marked += std::string(" OR EXISTS (SELECT 1 FROM ") + kCustomerMarks + " WHERE family = ?1 AND months = ?2)";
+    if (totals.marksGroups())
+        marked += std::string(" OR EXISTS (SELECT 1 FROM ") + kGroupMarks + " WHERE family = ?1 AND months = ?2)";
     if (totals.markedByLedger) marked += " OR " + LedgerMarkedIn("?2", "?2");
     DataSet current;
     return db.ExeSQL(current, "SELECT 1 WHERE NOT (" + marked + ")", SqlParams{std::string(totals.name), month}) == 1;

@@ -101,7 +101,7 @@ TEST_F(TotalsFamilies, EveryMonthMarkedWipesTheMonthsNoDocumentHas) {
     ASSERT_FALSE(stored.empty());
     std::set<std::string> keptMonths;
     for (const TotalsFamily& family : orvo::TotalsFamilies())
-        if (!family.markedByLedger && !family.marksCustomers()) keptMonths.merge(Names(family.stored));
+        if (!family.markedByLedger && !family.marksGroups()) keptMonths.merge(Names(family.stored));
     // A row in 1990-05 in each: its month or date there, every other text
     // 'x' and every other number 0.
     std::map<std::string, std::string> monthOf;
@@ -139,7 +139,7 @@ TEST_F(TotalsFamilies, EveryMonthMarkedWipesTheMonthsNoDocumentHas) {
 // month; one that names no customer marks its month whole instead, so
 // that a change whose customer is unknown still rebuilds what it moved.
 TEST_F(TotalsFamilies, ACustomerMarkNamesAMonthAndACustomerOrMarksTheMonthWhole) {
-    ASSERT_TRUE(exec(std::string("DELETE FROM ") + kCustomerMarks));
+    ASSERT_TRUE(exec(std::string("DELETE FROM ") + kGroupMarks));
     ASSERT_TRUE(exec("DELETE FROM analysis_totals_stale"));
     struct Case {
         const char* what;
@@ -157,15 +157,16 @@ TEST_F(TotalsFamilies, ACustomerMarkNamesAMonthAndACustomerOrMarksTheMonthWhole)
              {"a month that is none", std::string("2024-13"), std::string("K1"), "", ""},
              {"the mark of every month", std::string("*"), std::string("K1"), "", ""}}) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(exec(std::string("INSERT INTO ") + kCustomerMarks + " (family, months, khdm) VALUES (?, ?, ?)",
+        ASSERT_TRUE(exec(std::string("INSERT INTO ") + kGroupMarks +
+                             " (family, months, entity, code) VALUES (?, ?, 'khdm', ?)",
                          {std::string("receivables"), c.month, c.customer}));
-        EXPECT_EQ(value(std::string("SELECT ifnull(group_concat(months || ' ' || khdm, ','), '') FROM ") +
-                        kCustomerMarks + " WHERE family = 'receivables'"),
+        EXPECT_EQ(value(std::string("SELECT ifnull(group_concat(months || ' ' || code, ','), '') FROM ") +
+                        kGroupMarks + " WHERE family = 'receivables'"),
                   c.kept);
         EXPECT_EQ(value("SELECT ifnull(group_concat(months, ','), '') FROM analysis_totals_stale "
                         "WHERE family = 'receivables'"),
                   c.whole);
-        ASSERT_TRUE(exec(std::string("DELETE FROM ") + kCustomerMarks));
+        ASSERT_TRUE(exec(std::string("DELETE FROM ") + kGroupMarks));
         ASSERT_TRUE(exec("DELETE FROM analysis_totals_stale"));
     }
 }

@@ -10,6 +10,7 @@
 // them moves no total (the test records them as "unmoved").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -251,6 +252,80 @@ TEST_F(StoredTotalsBook, AMarkOfNoMonthIsRefusedPastItsTrigger) {
     EXPECT_EQ(testkit::MarksLeft(*ORVO_BaseDB), "");
     ASSERT_EQ(sqlite3_exec(raw, "ROLLBACK TO past_the_triggers; RELEASE past_the_triggers", nullptr, nullptr, nullptr),
               SQLITE_OK);
+}
+
+// A change of the rows the sales totals read marks the groups of its lines
+// (the customer, product and salesman each as they were and as they are),
+// and one of the stock documents the day of the box and lot list's rows;
+// never their month whole. The rows of those groups rebuilt are what a
+// rebuild from nothing gives, and a group left unmarked keeps its old
+// rows: the rebuild of a month's marked groups rewrites nothing else.
+TEST_F(StoredTotalsBook, AChangeMarksTheGroupsOfItsLinesAndTheirRowsFollow) {
+    const std::string sale = "INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm, zydm, ckkhdm) "
+                             "VALUES ('XS-G', '201', '2024-01-25', 'K2', 'Z2', 'CK-1')";
+    const auto line = [](const char* mxguid, const char* product) {
+        return std::string("INSERT INTO t03a02 (mxguid, djbh, spdm, zydm, a1, a2) VALUES ('") + mxguid +
+               "', 'XS-G', '" + product + "', 'Z2', 3, 4.5)";
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> statements;
+        // The marks of the sales family and of the box and lot list, each
+        // "month entity code" or a whole "month".
+        const char* sales;
+        const char* boxLots;
+        bool followed;  // the stored rows refreshed are those rebuilt from nothing
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a sale of two lines", {sale, line("XS-G-1", "SP-1"), line("XS-G-2", "SP-2")},
+              "2024-01 khdm K2, 2024-01 spdm SP-1, 2024-01 spdm SP-2, 2024-01 zydm Z2", "2024-01 djdate 2024-01-25",
+              true},
+             {"a sale's customer changed", {"UPDATE t03a01 SET khdm = 'K2' WHERE djbh = 'XS-2'"},
+              "2024-01 khdm K1, 2024-01 khdm K2, 2024-01 spdm SP-1, 2024-01 zydm Z1", "", true},
+             {"a sale's customer changed, the old customer's mark lost",
+              {"UPDATE t03a01 SET khdm = 'K2' WHERE djbh = 'XS-2'",
+               "DELETE FROM analysis_groups_stale WHERE entity = 'khdm' AND code = 'K1'"},
+              "2024-01 khdm K2, 2024-01 spdm SP-1, 2024-01 zydm Z1", "", false},
+             {"a line moved to a sale of another month", {"UPDATE t03a02 SET djbh = 'XS-1' WHERE djbh = 'XS-2'"},
+              "2023-03 khdm K1, 2023-03 spdm SP-1, 2023-03 zydm Z1, 2024-01 khdm K1, 2024-01 spdm SP-1, "
+              "2024-01 zydm Z1",
+              "2023-03 djdate 2023-03-10, 2024-01 djdate 2024-01-20", true},
+             {"a delivery's product changed", {"UPDATE t03a08 SET spdm = 'SP-2' WHERE djbh = 'LX-1'"},
+              "2024-05 khdm K1, 2024-05 spdm SP-1, 2024-05 spdm SP-2, 2024-05 zydm Z1", "", true},
+             {"a line without a product", {sale, "UPDATE t03a02 SET spdm = NULL WHERE djbh = 'XS-2'"}, "2024-01",
+              "2024-01 djdate 2024-01-25", true},
+             {"a sale's warehouse changed", {"UPDATE t03a01 SET ckkhdm = 'CK-2' WHERE djbh = 'XS-2'"}, "",
+              "2024-01 djdate 2024-01-20", true},
+             {"a sale's warehouse changed, its day's mark lost",
+              {"UPDATE t03a01 SET ckkhdm = 'CK-2' WHERE djbh = 'XS-2'",
+               "DELETE FROM analysis_groups_stale WHERE family = 'boxlots'"},
+              "", "", false},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::string marked;
+        const std::string differences = refreshedAgainstRebuilt(c.statements, nullptr, &marked);
+        EXPECT_EQ(differences.empty(), c.followed) << differences;
+        // A family's marks among those the statements left: its whole
+        // months if any, else its groups.
+        const auto marksOf = [&](const std::string& family) {
+            std::vector<std::string> groups, months;
+            const std::regex group("analysis_groups_stale: '" + family + "' '(.*)' '(.*)' '(.*)'");
+            const std::regex month("analysis_totals_stale: '" + family + "' '([^']*)'.*");
+            for (std::size_t at = 0, end; (end = marked.find('\n', at)) != std::string::npos; at = end + 1) {
+                const std::string mark = marked.substr(at, end - at);
+                std::smatch m;
+                if (std::regex_match(mark, m, group)) groups.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+                if (std::regex_match(mark, m, month)) months.push_back(m[1].str());
+            }
+            std::sort(groups.begin(), groups.end());
+            std::string marks;
+            for (const std::string& mark : months.empty() ? groups : months)
+                marks += (marks.empty() ? "" : ", ") + mark;
+            return marks;
+        };
+        EXPECT_EQ(marksOf("sales"), c.sales);
+        EXPECT_EQ(marksOf("boxlots"), c.boxLots);
+    }
 }
 
 }  // namespace

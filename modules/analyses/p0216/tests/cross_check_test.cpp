@@ -284,9 +284,12 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
                         customerStats.at("KH-E").D("je"), 1e-9)
                 << more;
         }
-        // The replies above refreshed the stale months.
+        // The replies above refreshed the sales totals' stale months and
+        // groups (the openings' month, which holds no sale, no reply reads).
         const auto stored = replies();
-        ASSERT_EQ(count("month_totals_stale"), 0);
+        ASSERT_EQ(count("analysis_totals_stale", "family = 'sales' AND months <> '1900-01'") +
+                      count("analysis_groups_stale", "family = 'sales'"),
+                  0);
         ASSERT_GT(count("sales_month_totals"), 0);
         const auto lines = linesReplies();
         for (std::size_t i = 0; i < requests.size(); ++i) {

@@ -284,7 +284,8 @@ TEST_F(AcrossModulesTest, StoredTotalsAnswerAsTheMovementsAfterEverySaveEditAndD
     // query rebuilds them.
     ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
     EXPECT_EQ(count("month_totals_stale", "1 = 1"), 0);
-    EXPECT_EQ(count("analysis_customers_stale", "family = 'receivables' AND months = '2024-04' AND khdm = 'KH-D'"), 1);
+    EXPECT_EQ(count("analysis_groups_stale", "family = 'receivables' AND months = '2024-04' AND entity = 'khdm' "
+                    "AND code = 'KH-D'"), 1);
     expectRepliesOfTheMovements("a sale's amount changed");
 
     EXPECT_EQ(call("Tp0203", "Delete", R"({"djbh":")" + receipt + R"("})").I("ReturnCode"), 0);

@@ -416,14 +416,14 @@ TEST_F(MonthTotals, AFamilysReaderLeavesTheLedgersMarksOfOtherMonths) {
     auto marks = [&] {
         return value(std::string("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT ") + testkit::kMarkNamed +
                      " AS m FROM month_totals_stale UNION ALL SELECT family || ':' || " + testkit::kMarkNamed +
-                     " FROM analysis_totals_stale WHERE family IN ('sales', 'profit', 'profitrates') ORDER BY 1)");
+                     " FROM analysis_totals_stale WHERE family IN ('payroll', 'profit', 'profitrates') ORDER BY 1)");
     };
     ASSERT_EQ(marks(), "2024-03-10");
-    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-01", "2024-02"));
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Payroll, "2024-01", "2024-02"));
     EXPECT_EQ(marks(), "2024-03-10");
     ASSERT_TRUE(RefreshProfitTotals(*ORVO_BaseDB, "2024-04", "2024-04"));
-    EXPECT_EQ(marks(), "profit:2024-03 sales:2024-03");
-    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-02", "2024-03"));
+    EXPECT_EQ(marks(), "payroll:2024-03 profit:2024-03");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Payroll, "2024-02", "2024-03"));
     EXPECT_EQ(marks(), "profit:2024-03");
     EXPECT_EQ(differences(), "");
 }
@@ -456,18 +456,20 @@ TEST_F(MonthTotals, ALineAddedToASavedDocumentMarksItsDay) {
     };
     const std::string day = std::string("SELECT count(*) FROM month_totals_stale WHERE ") + testkit::kMarkNamed + " = ";
     const std::string family = "SELECT count(*) FROM analysis_totals_stale WHERE family || ' ' || months = ";
+    const std::string group = "SELECT count(*) FROM analysis_groups_stale WHERE family || ' ' || months || ' ' || "
+                              "entity || ' ' || code = ";
     const std::string lines = "SELECT count(*) FROM expense_lines_stale WHERE djdate || ' ' || djbh || ' ' || mxguid = ";
     const std::vector<Added> added = {
         {"a purchase line", "INSERT INTO t02a02 (mxguid, djbh, spdm, a1, a2) VALUES ('CG-1-2', 'CG-1', 'SP-1', 1, 6)",
          {"SELECT count(*) FROM purchase_days_stale WHERE day = '2023-02-01'", family + "'purchases 2023-02'",
-          family + "'boxlots 2023-02'"}},
+          group + "'boxlots 2023-02 djdate 2023-02-01'"}},
         {"a sale line", "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2) VALUES ('XS-1-2', 'XS-1', 'SP-1', 1, 12)",
-         {day + "'2023-03-10'", family + "'boxlots 2023-03'"}},
+         {day + "'2023-03-10'", group + "'boxlots 2023-03 djdate 2023-03-10'"}},
         {"a receipt line", "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, djtypebh, xsmxguid, a3) "
                            "VALUES ('SK-1-2', 'SK-1', 'XS-1', '201', 'XS-1-1', 4)",
          {day + "'2023-04-01'", "SELECT count(*) FROM t03a04 WHERE djbh = 'SK-1' AND je = 104"}},
         {"a loss line", "INSERT INTO t03a13 (mxguid, djbh, spdm, a1, a2) VALUES ('SY-1-2', 'SY-1', 'SP-1', 1, 8)",
-         {day + "'2023-08-01'", family + "'boxlots 2023-08'"}},
+         {day + "'2023-08-01'", group + "'boxlots 2023-08 djdate 2023-08-01'"}},
         {"an invoice line", "INSERT INTO t04a02 (mxguid, djbh, spdm, a1, a2) VALUES ('FP-1-2', 'FP-1', 'SP-1', 1, 10)",
          {day + "'2024-03-10'"}},
         {"an expense voucher line",
@@ -580,7 +582,7 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     // The families marked in the month, whole or for some customers.
     auto families = [&] {
         return value("SELECT group_concat(family, ' ') FROM (SELECT DISTINCT family FROM (SELECT family, months "
-                     "FROM analysis_totals_stale UNION ALL SELECT family, months FROM analysis_customers_stale) "
+                     "FROM analysis_totals_stale UNION ALL SELECT family, months FROM analysis_groups_stale) "
                      "WHERE substr(months, 1, 7) = '2023-02' ORDER BY 1)");
     };
     // The expense rows are marked by the days rebuilt, the others by month.
