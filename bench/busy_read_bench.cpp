@@ -199,13 +199,15 @@ void ReadAfter(benchmark::State& state, const Report& report, const Change& chan
     }
 }
 
-// The book in use's file, and its pages by table and index on the console:
-// each table with its indexes, largest first.
+// The book in use's file as the program keeps it (the working copy, brought
+// forward and compacted as an upgrade leaves it, not the file it was copied
+// from), and its pages by table and index on the console: each table with
+// its indexes, largest first.
 void BookSize(benchmark::State& state) {
     for (auto _ : state) {
-        const auto bytes = fs::file_size(fx.inUse);
+        const auto bytes = fs::file_size(fx.book);
         state.counters["bytes"] = static_cast<double>(bytes);
-        std::printf("book in use %s: %.3f GB (%ju bytes)\n", fx.inUse.c_str(), static_cast<double>(bytes) / 1e9,
+        std::printf("book in use %s: %.3f GB (%ju bytes)\n", fx.book.c_str(), static_cast<double>(bytes) / 1e9,
                     static_cast<uintmax_t>(bytes));
         // The working copy is still the book in use: nothing has changed it.
         DataSet pages;
