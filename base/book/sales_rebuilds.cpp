@@ -10,12 +10,12 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/book/totals_families.h"
+#include "common/ascii_case.h"
 #include "common/exact_sum.h"
 #include "data/row_values.h"
 
@@ -96,27 +96,19 @@ void AppendGroupKey(sqlite3_stmt* row, int column, bool noCase, std::string& key
 // columns in the rows (kh, sp, zy).
 const char* const kSalesEntities[] = {"khdm", "spdm", "zydm"};
 
-// A code's text with its ASCII letters folded, as SQLite's NOCASE
-// compares it.
-std::string Folded(std::string_view code) {
-    std::string folded(code);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
 // The groups a rebuild of some of a month's rows is narrowed to: each
-// entity's marked codes, folded as the codes compare.
+// entity's marked codes, folded as the codes compare (NOCASE folds
+// ASCII letters only).
 class SalesGroups {
 public:
     explicit SalesGroups(const std::vector<MarkedGroup>& groups) {
         for (const MarkedGroup& group : groups)
             for (int e = 0; e < 3; ++e)
-                if (group.entity == kSalesEntities[e]) codes_[e].insert(Folded(group.code));
+                if (group.entity == kSalesEntities[e]) codes_[e].insert(LowerAscii(group.code));
     }
     // Whether the row's code of entity `e` (its column `column`) is marked.
     bool has(int e, sqlite3_stmt* row, int column) const {
-        return sqlite3_column_type(row, column) == SQLITE_TEXT && codes_[e].count(Folded(ColumnText(row, column)));
+        return sqlite3_column_type(row, column) == SQLITE_TEXT && codes_[e].count(LowerAscii(ColumnText(row, column)));
     }
     // Whether a row is of a marked group: `arm(e, list)` the condition
     // that entity e's code is one of `list` (parameters bound from `first`

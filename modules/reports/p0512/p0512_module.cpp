@@ -208,10 +208,7 @@ public:
             // The generated accrual and commission documents are brought up
             // to date before any balance is read, those dated after the
             // balance's day left to the background.
-            if (end == kNoDate)
-                ExeAllYTGZBothKinds(&db());
-            else
-                ExeAllYTGZBothKindsUpTo(db(), end);
+            ExeAllYTGZBothKindsUpTo(db(), end == kNoDate ? std::string() : end);
             Json reply = Reply(0, msg::kGot);
             const SheetSums sums(db(), end);
             for (const auto& section : Sections()) {
