@@ -299,7 +299,7 @@ void TimeMonthRebuild(const std::string& month) {
         // (with the keys of its documents and codes).
         ORVO_BaseDB->ExeSQL("DELETE FROM expense_entries WHERE djdate >= ? AND djdate < ?", days);
         start = Clock::now();
-        const bool expensesBuilt = FamilyOf(AnalysisTotals::Expenses).rebuild(*ORVO_BaseDB, month, month);
+        const bool expensesBuilt = FamilyOf(AnalysisTotals::Expenses).rebuild(*ORVO_BaseDB, {month, "", false});
         expenses += since(start);
         ORVO_BaseDB->RollbackTrans();
         if (!built) throw std::runtime_error("the money day totals were not built");
