@@ -276,6 +276,12 @@ MonthSums& SumsOf(ProductSums& product, int month) {
 // The movements' sums by product and month, as the lines are read.
 class MovementSums {
 public:
+    MovementSums() = default;
+    // The sums of these products alone (letter case aside).
+    explicit MovementSums(const std::vector<std::string>& only) {
+        for (const std::string& code : only) only_.insert(LowerAscii(code));
+    }
+
     // Adds the lines of a movements query (kMovementsSql's columns).
     void add(Query& moves, RunReads& r) {
         while (moves.step()) {
@@ -313,9 +319,14 @@ private:
         spdm_.assign(code);
         const auto [slot, added] = productSlots_.try_emplace(spdm_, codes_.size());
         if (added) {
-            codes_.push_back(spdm_);
-            sums_.emplace_back();
+            if (!only_.empty() && !only_.count(LowerAscii(spdm_))) {
+                slot->second = kLeftOut;
+            } else {
+                codes_.push_back(spdm_);
+                sums_.emplace_back();
+            }
         }
+        if (slot->second == kLeftOut) return;
         MonthSums& s = SumsOf(sums_[slot->second], lastMonth_->index);
         const auto* flag = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 2));
         const double sl = moves.real(3);
@@ -329,6 +340,8 @@ private:
         }
     }
 
+    static constexpr std::size_t kLeftOut = SIZE_MAX;
+    std::unordered_set<std::string> only_;
     std::unordered_map<std::string, std::size_t> productSlots_;
     std::vector<std::string> codes_;
     std::vector<ProductSums> sums_;
@@ -336,10 +349,35 @@ private:
     std::optional<Month> lastMonth_;
 };
 
+// Whether the marked products' movements are read product by product
+// rather than with every product's from the changed month, the others
+// left out: a product's line of any month is found through its head, some
+// three times what a line read in date order costs, and a document holds
+// some eight lines. The heads from the month on are counted only up to
+// what tips the scale.
+bool ReadByProduct(sqlite3* db, const RunReads& r) {
+    constexpr std::int64_t kProductLineCost = 3, kLinesPerDocument = 8;
+    Query lines(db,
+                "SELECT (SELECT count(*) FROM t02a02 WHERE spdm = ?1) + (SELECT count(*) FROM t03a02 WHERE spdm = ?1)"
+                " + (SELECT count(*) FROM t03a13 WHERE spdm = ?1)");
+    std::int64_t productLines = 0;
+    for (const std::string& code : r.marks.products) {
+        lines.bind(1, code);
+        if (lines.step()) productLines += sqlite3_column_int64(lines.get(), 0);
+        lines.reset();
+    }
+    const std::int64_t enough = productLines * kProductLineCost / kLinesPerDocument + 1;
+    Query heads(db,
+                "SELECT count(*) FROM (SELECT 1 FROM t02a01 WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a01"
+                " WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a12 WHERE djdate >= ?1 LIMIT ?2)");
+    heads.bind(1, r.changed->firstDay()).bind(2, enough);
+    return heads.step() && sqlite3_column_int64(heads.get(), 0) >= enough;
+}
+
 void ReadMovements(sqlite3* db, RunReads& r) {
-    MovementSums sums;
     const std::string from = r.changed ? r.changed->firstDay() : std::string();
-    if (r.markedOnly) {
+    MovementSums sums = r.markedOnly ? MovementSums(r.marks.products) : MovementSums();
+    if (r.markedOnly && ReadByProduct(db, r)) {
         Query moves(db, kProductMovementsSql);
         for (const std::string& spdm : r.marks.products) {
             moves.bind(1, from).bind(2, spdm);

@@ -127,8 +127,9 @@ TEST_F(CostRunTest, ARunFromABackDatedDocumentGivesWhatAFullRunGives) {
 // movements it changed, and those alone, stores and publishes what a full
 // run gives: a product's costs follow from its own movements. A change of
 // a head reaches its lines' products, a line moved or renamed the products
-// and months it leaves and joins. A last month moved on, or a product not
-// yet costed, asks for every product.
+// and months it leaves and joins; the products' movements are read by
+// product two years back, with the month's in the last month. A last month
+// moved on, or a product not yet costed, asks for every product.
 TEST_F(CostRunTest, ARunOfTheMarkedProductsGivesWhatAFullRunGives) {
     earlierYears();
     purchase("101", "2023-02-10", {{"SP-2", 10, 3}, {"SP-3", 6, 4}});
@@ -149,6 +150,8 @@ TEST_F(CostRunTest, ARunOfTheMarkedProductsGivesWhatAFullRunGives) {
     const Case cases[] = {
         {"a sale of one product two years back", [&] { sale("201", "2023-04-10", {{"SP-1", 2, 9}}); },
          "2023-04-10", true, 1},
+        {"a sale of the last month's", [&] { sale("201", "2024-03-12", {{"SP-1", 1, 9}}); }, "2024-03-12", true,
+         1},
         {"a purchase of two products", [&] { purchase("101", "2023-06-05", {{"SP-1", 3, 8}, {"SP-2", 2, 3}}); },
          "2023-06-05", true, 2},
         {"a sales line moved to a document of a later month",
