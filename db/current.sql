@@ -1,4 +1,4 @@
--- The book's layout at version 36, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 37, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -66,6 +66,12 @@ CREATE TABLE bs_month_totals (
     cr      REAL NOT NULL,
     n       INTEGER NOT NULL
 , costs INTEGER NOT NULL DEFAULT 0);
+
+CREATE TABLE cost_run_marks (
+    id      INTEGER PRIMARY KEY,
+    months  TEXT NOT NULL,              -- 'yyyy-mm'
+    spdm    TEXT NOT NULL
+);
 
 CREATE TABLE cost_stale_products (
     family  TEXT NOT NULL,
@@ -3234,6 +3240,26 @@ WHEN NEW.jldm IS NOT OLD.jldm COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COLLATE
         ON CONFLICT DO NOTHING;
 END;
 
+CREATE TRIGGER marks_t01a20_delete AFTER DELETE ON t01a20 BEGIN
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT '1900-01' AS m, OLD.spdm AS spdm)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t01a20_insert AFTER INSERT ON t01a20 BEGIN
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT '1900-01' AS m, NEW.spdm AS spdm)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t01a20_update AFTER UPDATE OF spdm, a3, a4 ON t01a20
+WHEN (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY) BEGIN
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (
+        SELECT '1900-01' AS m, OLD.spdm AS spdm
+        UNION ALL SELECT '1900-01' AS m, NEW.spdm AS spdm)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY);
+END;
+
 CREATE TRIGGER marks_t01a24_delete AFTER DELETE ON t01a24 BEGIN
     INSERT INTO month_totals_stale (months, kind) SELECT m, kind FROM (SELECT '' AS m, 2 AS kind)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
@@ -3315,6 +3341,8 @@ CREATE TRIGGER marks_t02a01_delete AFTER DELETE ON t02a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(OLD.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(OLD.djdate, 1, 7) AS m, l.spdm AS spdm FROM t02a02 l WHERE l.djbh = OLD.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t02a01_insert AFTER INSERT ON t02a01 BEGIN
@@ -3328,6 +3356,8 @@ CREATE TRIGGER marks_t02a01_insert AFTER INSERT ON t02a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT substr(NEW.djdate, 1, 7) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(NEW.djdate, 1, 7) AS m, l.spdm AS spdm FROM t02a02 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t02a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, spdm, zydm, a4, a5, a11, kmdm, ckdm, gysdm ON t02a01
@@ -3372,6 +3402,11 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.gysdm IS NOT OLD.gysdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, l.spdm AS spdm FROM t02a02 l WHERE l.djbh = OLD.djbh
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, l.spdm AS spdm FROM t02a02 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY);
 END;
 
 CREATE TRIGGER marks_t02a02_delete AFTER DELETE ON t02a02 BEGIN
@@ -3381,6 +3416,8 @@ CREATE TRIGGER marks_t02a02_delete AFTER DELETE ON t02a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(h.djdate, 1, 7) AS m, OLD.spdm AS spdm FROM t02a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t02a02_insert AFTER INSERT ON t02a02 BEGIN
@@ -3390,6 +3427,8 @@ CREATE TRIGGER marks_t02a02_insert AFTER INSERT ON t02a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_totals_stale (family, months) SELECT 'purchases', m FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m FROM t02a01 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(h.djdate, 1, 7) AS m, NEW.spdm AS spdm FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t02a02_update AFTER UPDATE OF djbh, a1, a2, a3, a4, a5, a7, a8, spdm ON t02a02
@@ -3420,6 +3459,12 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BIN
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
         NEW.a2 IS NOT OLD.a2 COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, OLD.spdm AS spdm FROM t02a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, NEW.spdm AS spdm FROM t02a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+        NEW.a2 IS NOT OLD.a2 COLLATE BINARY);
 END;
 
 CREATE TRIGGER marks_t02a03_delete AFTER DELETE ON t02a03 BEGIN
@@ -3462,6 +3507,8 @@ CREATE TRIGGER marks_t03a01_delete AFTER DELETE ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(OLD.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(OLD.sfkdate, ''), OLD.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(OLD.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(OLD.djdate, 1, 7) AS m, l.spdm AS spdm FROM t03a02 l WHERE l.djbh = OLD.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
@@ -3479,6 +3526,8 @@ CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(NEW.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code UNION SELECT max(substr(coalesce(nullif(NEW.sfkdate, ''), NEW.djdate), 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(NEW.khdm, '') AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(NEW.djdate, 1, 7) AS m, l.spdm AS spdm FROM t03a02 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t03a01_update AFTER UPDATE OF djdate, sfkdate, djbh, djtypebh, a4, a6, kmdm, khdm, spdm, zydm, ckkhdm ON t03a01
@@ -3550,6 +3599,11 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.sfkdate IS NOT OLD.sfkda
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
         NEW.a6 IS NOT OLD.a6 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, l.spdm AS spdm FROM t03a02 l WHERE l.djbh = OLD.djbh
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, l.spdm AS spdm FROM t03a02 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY);
 END;
 
 CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
@@ -3571,6 +3625,8 @@ CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = OLD.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(h.djdate, 1, 7) AS m, OLD.spdm AS spdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
@@ -3592,6 +3648,8 @@ CREATE TRIGGER marks_t03a02_insert AFTER INSERT ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'statementdays', m, entity, code FROM (SELECT max(substr(h.djdate, 1, 7), '1900-01') AS m, 'khdm' AS entity, ifnull(h.khdm, '') AS code FROM t03a05 r JOIN t03a04 h ON h.djbh = r.djbh WHERE r.xsmxguid = NEW.mxguid)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(h.djdate, 1, 7) AS m, NEW.spdm AS spdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t03a02_update AFTER UPDATE OF mxguid, spdm, zydm, djbh, a1, a2, a4, a5, a6, a3 ON t03a02
@@ -3658,6 +3716,11 @@ WHEN NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.spdm IS NOT OLD.spdm COL
     WHERE m IS NOT NULL AND (NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, OLD.spdm AS spdm FROM t03a01 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, NEW.spdm AS spdm FROM t03a01 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY);
 END;
 
 CREATE TRIGGER marks_t03a04_delete AFTER DELETE ON t03a04 BEGIN
@@ -3971,6 +4034,8 @@ CREATE TRIGGER marks_t03a12_delete AFTER DELETE ON t03a12 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(OLD.djdate, 1, 7) AS m, 'djdate' AS entity, substr(OLD.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(OLD.djdate, 1, 7) AS m, l.spdm AS spdm FROM t03a13 l WHERE l.djbh = OLD.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t03a12_insert AFTER INSERT ON t03a12 BEGIN
@@ -3978,6 +4043,8 @@ CREATE TRIGGER marks_t03a12_insert AFTER INSERT ON t03a12 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT substr(NEW.djdate, 1, 7) AS m, 'djdate' AS entity, substr(NEW.djdate, 1, 10) AS code)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(NEW.djdate, 1, 7) AS m, l.spdm AS spdm FROM t03a13 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t03a12_update AFTER UPDATE OF djdate, djbh, djtypebh, ckdm ON t03a12
@@ -3995,6 +4062,11 @@ WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COL
     WHERE m IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.ckdm IS NOT OLD.ckdm COLLATE BINARY) ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (
+        SELECT substr(OLD.djdate, 1, 7) AS m, l.spdm AS spdm FROM t03a13 l WHERE l.djbh = OLD.djbh
+        UNION ALL SELECT substr(NEW.djdate, 1, 7) AS m, l.spdm AS spdm FROM t03a13 l WHERE l.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
+        NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY);
 END;
 
 CREATE TRIGGER marks_t03a13_delete AFTER DELETE ON t03a13 BEGIN
@@ -4002,6 +4074,8 @@ CREATE TRIGGER marks_t03a13_delete AFTER DELETE ON t03a13 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(h.djdate, 1, 7) AS m, OLD.spdm AS spdm FROM t03a12 h WHERE h.djbh = OLD.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t03a13_insert AFTER INSERT ON t03a13 BEGIN
@@ -4009,6 +4083,8 @@ CREATE TRIGGER marks_t03a13_insert AFTER INSERT ON t03a13 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO analysis_groups_stale (family, months, entity, code) SELECT 'boxlots', m, entity, code FROM (SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(h.djdate, 1, 7) AS m, NEW.spdm AS spdm FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t03a13_update AFTER UPDATE OF djbh, mxguid, khdm, spdm, zydm, a1, a2 ON t03a13
@@ -4028,6 +4104,11 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COL
         UNION ALL SELECT DISTINCT substr(h.djdate, 1, 7) AS m, 'djdate' AS entity, substr(h.djdate, 1, 10) AS code FROM t03a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY)
         ON CONFLICT DO NOTHING;
+    INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (
+        SELECT substr(h.djdate, 1, 7) AS m, OLD.spdm AS spdm FROM t03a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 7) AS m, NEW.spdm AS spdm FROM t03a12 h WHERE h.djbh = NEW.djbh)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+        NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY);
 END;
 
 CREATE TRIGGER marks_t04a01_delete AFTER DELETE ON t04a01 BEGIN

@@ -228,6 +228,35 @@ const MarkWatch& UnitCostWatch() {
     return watch;
 }
 
+const std::vector<MarkWatch>& CostMovementWatches() {
+    // A head marks the products of its lines, a line its product, each in
+    // the month of the head's date: lines written before their head, or
+    // after its removal, are marked through the head.
+    struct Document {
+        const char* head;
+        const char* lines;
+        std::vector<const char*> lineColumns;
+    };
+    static const std::vector<MarkWatch> watches = [] {
+        std::vector<MarkWatch> made = {
+            {"t01a20", kOnEvery, {"spdm", "a3", "a4"}, "SELECT '1900-01' AS m, R.spdm AS spdm", kCostMovementMarks}};
+        for (const Document& d : {Document{"t02a01", "t02a02", {"djbh", "spdm", "a1", "a2"}},
+                                  Document{"t03a01", "t03a02", {"djbh", "spdm", "a1"}},
+                                  Document{"t03a12", "t03a13", {"djbh", "spdm", "a1"}}}) {
+            made.push_back({d.head, kOnEvery, {"djdate", "djbh", "djtypebh"},
+                            std::string("SELECT substr(R.djdate, 1, 7) AS m, l.spdm AS spdm FROM ") + d.lines +
+                                " l WHERE l.djbh = R.djbh",
+                            kCostMovementMarks});
+            made.push_back({d.lines, kOnEvery, d.lineColumns,
+                            std::string("SELECT substr(h.djdate, 1, 7) AS m, R.spdm AS spdm FROM ") + d.head +
+                                " h WHERE h.djbh = R.djbh",
+                            kCostMovementMarks});
+        }
+        return made;
+    }();
+    return watches;
+}
+
 namespace {
 
 const char* EventName(MarkEvent event) {
@@ -319,6 +348,7 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     const MarkWatch& w = *owned.watch;
     const bool lines = std::string_view(w.markTable) == "expense_lines_stale";
     const bool costs = std::string_view(w.markTable) == "cost_stale_products";
+    const bool movements = std::string_view(w.markTable) == kCostMovementMarks;
     // A ledger's mark of a day gives the day beside its month; the mark of
     // every month says so by its kind.
     const bool marksDay = w.marks.find(" AS day") != std::string::npos;
@@ -329,6 +359,8 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     else if (costs)
         sql = std::string("    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT '") +
               owned.family + "', m, spdm, old_cb";
+    else if (movements)
+        sql = std::string("    INSERT INTO ") + kCostMovementMarks + " (months, spdm) SELECT m, spdm";
     else if (owned.family && w.marksGroups)
         sql = std::string("    INSERT INTO ") + w.markTable + " (family, months, entity, code) SELECT '" +
               owned.family + "', m, entity, code";
@@ -347,13 +379,13 @@ std::string Statement(const Owned& owned, MarkEvent event) {
         sql += " FROM (" + OfRow(w.marks, event == kOnInsert ? "NEW" : "OLD") + ")";
     std::vector<std::string> pieces = {"m IS NOT NULL"};
     if (lines) pieces.insert(pieces.end(), {"AND", "djbh IS NOT NULL"});
-    if (costs) pieces.insert(pieces.end(), {"AND", "spdm IS NOT NULL"});
+    if (costs || movements) pieces.insert(pieces.end(), {"AND", "spdm IS NOT NULL"});
     if (event == kOnUpdate) {
         const std::vector<std::string> fires = UpdateFires(w);
         if (!fires.empty()) pieces.push_back("AND");
         pieces.insert(pieces.end(), fires.begin(), fires.end());
     }
-    pieces.push_back(lines ? ";" : "ON CONFLICT DO NOTHING;");
+    pieces.push_back(lines || movements ? ";" : "ON CONFLICT DO NOTHING;");
     return sql + Wrapped("\n    WHERE", pieces, "       ") + "\n";
 }
 
@@ -366,6 +398,7 @@ std::vector<MarkTrigger> MarkTriggers() {
         for (const MarkWatch& watch : family.watches) byTable[watch.table].push_back({&watch, family.name});
         if (family.carriesCosts()) byTable[UnitCostWatch().table].push_back({&UnitCostWatch(), family.name});
     }
+    for (const MarkWatch& watch : CostMovementWatches()) byTable[watch.table].push_back({&watch, nullptr});
 
     std::vector<MarkTrigger> triggers;
     for (const auto& [table, watches] : byTable) {

@@ -154,6 +154,14 @@ const std::vector<MarkWatch>& LedgerWatches();
 // with the cost before the change.
 const MarkWatch& UnitCostWatch();
 
+// The changes of the stock movements the unit costs are computed from (the
+// openings, the purchase, sales and stock adjustment documents and their
+// lines), which mark each changed line's product and month, as it was and
+// as it is, in kCostMovementMarks (m, spdm): a cost run from a changed
+// month recomputes only the products marked (base/program/cost_recalc.h).
+inline constexpr char kCostMovementMarks[] = "cost_run_marks";
+const std::vector<MarkWatch>& CostMovementWatches();
+
 // Every family, in the order the refreshes take them.
 const std::vector<TotalsFamily>& TotalsFamilies();
 const TotalsFamily& FamilyOf(AnalysisTotals id);

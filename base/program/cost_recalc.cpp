@@ -11,13 +11,16 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/book/clock.h"
 #include "base/book/monthly_costs.h"
 #include "base/book/months.h"
+#include "base/book/totals_families.h"
 #include "base/module/orvo_global.h"
+#include "common/ascii_case.h"
 #include "common/exact_sum.h"
 #include "common/json.h"
 #include "data/datamodule.h"
@@ -180,10 +183,31 @@ private:
 // The movements one by one: grouping them here by product and month costs a
 // fraction of a grouped query's sort over a million lines.
 constexpr char kMovementsSql[] = "SELECT spdm, djdate, flag, sl, cgsl, dj FROM CalculateCbJj WHERE djdate >= ?1";
+// One product's, along the product index of each kind of line.
+constexpr char kProductMovementsSql[] =
+    "SELECT spdm, djdate, flag, sl, cgsl, dj FROM CalculateCbJj WHERE spdm = ?2 AND djdate >= ?1";
+
+// More products marked than this are read with every other product's
+// movements in one pass: one product's movements read along the index cost
+// some times what they cost in the pass.
+constexpr std::size_t kMostProductsReadAlone = 500;
+
+// The marks of changed movements (kCostMovementMarks) a run takes: those
+// up to `last`, the last when it read them.
+struct MovementMarks {
+    std::int64_t last = 0;  // none: 0
+    // The products marked, each once (letter case aside), as first spelled.
+    std::vector<std::string> products;
+    // The earliest month marked (a month a date names).
+    std::optional<Month> earliest;
+};
 
 struct RunReads {
     std::string periodFirst, periodLast;
     std::optional<Month> changed;  // nothing: a full run
+    MovementMarks marks;
+    // A run from a changed month of the marked products alone.
+    bool markedOnly = false;
     MonthlyCostInput input;
     // The months of the first and the last stock movement of the book, the
     // openings aside.
@@ -249,37 +273,61 @@ MonthSums& SumsOf(ProductSums& product, int month) {
     return product.emplace_back(month, MonthSums{}).second;
 }
 
-void ReadMovements(sqlite3* db, RunReads& r) {
+// The movements' sums by product and month, as the lines are read.
+class MovementSums {
+public:
+    MovementSums() = default;
+    // The sums of these products alone (letter case aside).
+    explicit MovementSums(const std::vector<std::string>& only) {
+        for (const std::string& code : only) only_.insert(LowerAscii(code));
+    }
+
+    // Adds the lines of a movements query (kMovementsSql's columns).
+    void add(Query& moves, RunReads& r) {
+        while (moves.step()) {
+            ++r.lines;
+            addLine(moves);
+        }
+    }
+
+    void moveInto(MonthlyCostInput& input) {
+        for (std::size_t p = 0; p < codes_.size(); ++p) {
+            for (auto& [index, s] : sums_[p]) {
+                const Month m{index};
+                input.movements.push_back(CostMovement{
+                    codes_[p], m.key(), {s.in.value(), s.out.value(), s.bought.value(), s.amount.value()}});
+            }
+        }
+    }
+
+private:
     // Each product's sums found through its code once per line, and a
     // line's month taken from the date before it when the date is the same
     // (the lines of one document share it): a run two years back reads a
     // million lines.
-    std::unordered_map<std::string, std::size_t> productSlots;
-    std::vector<std::string> codes;
-    std::vector<ProductSums> sums;
-    Query moves(db, kMovementsSql);
-    moves.bind(1, r.changed ? r.changed->firstDay() : std::string());
-    std::string spdm, lastDate;
-    std::optional<Month> lastMonth;
-    while (moves.step()) {
-        ++r.lines;
+    void addLine(Query& moves) {
         const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 0));
         const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 1));
-        if (!code || !*code || !date) continue;
-        if (lastDate != date) {
-            lastDate.assign(date);
-            lastMonth = MonthOfDate(lastDate);
+        if (!code || !*code || !date) return;
+        if (lastDate_ != date) {
+            lastDate_.assign(date);
+            lastMonth_ = MonthOfDate(lastDate_);
             // A movement dated before the openings' month belongs to it.
-            if (lastMonth && *lastMonth < kOpening) lastMonth = kOpening;
+            if (lastMonth_ && *lastMonth_ < kOpening) lastMonth_ = kOpening;
         }
-        if (!lastMonth) continue;
-        spdm.assign(code);
-        const auto [slot, added] = productSlots.try_emplace(spdm, codes.size());
+        if (!lastMonth_) return;
+        spdm_.assign(code);
+        const auto [slot, added] = productSlots_.try_emplace(spdm_, codes_.size());
         if (added) {
-            codes.push_back(spdm);
-            sums.emplace_back();
+            if (!only_.empty() && !only_.count(LowerAscii(spdm_))) {
+                slot->second = kLeftOut;
+            } else {
+                codes_.push_back(spdm_);
+                sums_.emplace_back();
+            }
         }
-        MonthSums& s = SumsOf(sums[slot->second], lastMonth->index);
+        if (slot->second == kLeftOut) return;
+        MonthSums& s = SumsOf(sums_[slot->second], lastMonth_->index);
         const auto* flag = reinterpret_cast<const char*>(sqlite3_column_text(moves.get(), 2));
         const double sl = moves.real(3);
         if (flag && flag[0] == '1' && flag[1] == '\0') {
@@ -291,13 +339,99 @@ void ReadMovements(sqlite3* db, RunReads& r) {
             s.amount.add(cgsl * moves.real(5));
         }
     }
-    for (std::size_t p = 0; p < codes.size(); ++p) {
-        for (auto& [index, s] : sums[p]) {
-            const Month m{index};
-            r.input.movements.push_back(
-                CostMovement{codes[p], m.key(), {s.in.value(), s.out.value(), s.bought.value(), s.amount.value()}});
-        }
+
+    static constexpr std::size_t kLeftOut = SIZE_MAX;
+    std::unordered_set<std::string> only_;
+    std::unordered_map<std::string, std::size_t> productSlots_;
+    std::vector<std::string> codes_;
+    std::vector<ProductSums> sums_;
+    std::string spdm_, lastDate_;
+    std::optional<Month> lastMonth_;
+};
+
+// Whether the marked products' movements are read product by product
+// rather than with every product's from the changed month, the others
+// left out: a product's line of any month is found through its head, some
+// three times what a line read in date order costs, and a document holds
+// some eight lines. The heads from the month on are counted only up to
+// what tips the scale.
+bool ReadByProduct(sqlite3* db, const RunReads& r) {
+    constexpr std::int64_t kProductLineCost = 3, kLinesPerDocument = 8;
+    Query lines(db,
+                "SELECT (SELECT count(*) FROM t02a02 WHERE spdm = ?1) + (SELECT count(*) FROM t03a02 WHERE spdm = ?1)"
+                " + (SELECT count(*) FROM t03a13 WHERE spdm = ?1)");
+    std::int64_t productLines = 0;
+    for (const std::string& code : r.marks.products) {
+        lines.bind(1, code);
+        if (lines.step()) productLines += sqlite3_column_int64(lines.get(), 0);
+        lines.reset();
     }
+    const std::int64_t enough = productLines * kProductLineCost / kLinesPerDocument + 1;
+    Query heads(db,
+                "SELECT count(*) FROM (SELECT 1 FROM t02a01 WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a01"
+                " WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a12 WHERE djdate >= ?1 LIMIT ?2)");
+    heads.bind(1, r.changed->firstDay()).bind(2, enough);
+    return heads.step() && sqlite3_column_int64(heads.get(), 0) >= enough;
+}
+
+void ReadMovements(sqlite3* db, RunReads& r) {
+    const std::string from = r.changed ? r.changed->firstDay() : std::string();
+    MovementSums sums = r.markedOnly ? MovementSums(r.marks.products) : MovementSums();
+    if (r.markedOnly && ReadByProduct(db, r)) {
+        Query moves(db, kProductMovementsSql);
+        for (const std::string& spdm : r.marks.products) {
+            moves.bind(1, from).bind(2, spdm);
+            sums.add(moves, r);
+            moves.reset();
+        }
+    } else {
+        Query moves(db, kMovementsSql);
+        moves.bind(1, from);
+        sums.add(moves, r);
+    }
+    sums.moveInto(r.input);
+}
+
+// The marks of changed movements, up to the last one now.
+MovementMarks ReadMovementMarks(sqlite3* db) {
+    MovementMarks marks;
+    Query marked(db, std::string("SELECT id, months, spdm FROM ") + kCostMovementMarks);
+    std::unordered_set<std::string> seen;
+    while (marked.step()) {
+        marks.last = std::max<std::int64_t>(marks.last, sqlite3_column_int64(marked.get(), 0));
+        // A month no date names is a line's the run leaves out.
+        const auto month = MonthOfDate(marked.text(1) + "-01");
+        if (month && (!marks.earliest || *month < *marks.earliest)) marks.earliest = month;
+        std::string code = marked.text(2);
+        if (code.empty() || !seen.insert(LowerAscii(code)).second) continue;
+        marks.products.push_back(std::move(code));
+    }
+    return marks;
+}
+
+// Whether any product has a closing stored before the changed month: a run
+// from it starts from those.
+bool AnyClosingBefore(sqlite3* db, const Month& changed) {
+    Query q(db, "SELECT 1 FROM t01a29 WHERE months < ?1 AND ifnull(spdm, '') <> '' LIMIT 1");
+    q.bind(1, changed.key());
+    return q.step();
+}
+
+// Whether every product has its cell of the run's last month: then every
+// month up to it was costed by an earlier run, and a product whose
+// movements did not change keeps what that run stored. A new product, or a
+// last month moved on, asks for every product.
+bool EveryProductCostedTo(sqlite3* db, const Month& last) {
+    // The products costed in the month, along the index led by the month,
+    // and then every product sought among them.
+    std::unordered_set<std::string> costed;
+    Query cells(db, "SELECT spdm FROM t01a29 WHERE months = ?1");
+    cells.bind(1, last.key());
+    while (cells.step()) costed.insert(LowerAscii(cells.text(0)));
+    Query products(db, "SELECT spdm FROM t01a03 WHERE ifnull(spdm, '') <> ''");
+    while (products.step())
+        if (!costed.count(LowerAscii(products.text(0)))) return false;
+    return true;
 }
 
 // A run from a changed month: each product starts at the closing of its
@@ -336,26 +470,6 @@ void ReadCarried(sqlite3* db, const Month& changed, RunReads& r) {
         if (latest.step()) r.input.carried[std::move(code)] = CostClosing{latest.real(0), latest.real(1)};
         latest.reset();
     }
-}
-
-RunReads ReadRun(sqlite3* db, const std::optional<Month>& changed) {
-    RunReads r;
-    r.changed = changed;
-    ReadPeriod(db, r.periodFirst, r.periodLast);
-
-    if (r.changed) {
-        // With nothing stored before the changed month there is nothing to
-        // start from: the run is a full run.
-        ReadCarried(db, *r.changed, r);
-        if (r.input.carried.empty()) r.changed.reset();
-    }
-
-    Query products(db, "SELECT spdm FROM t01a03 WHERE ifnull(spdm, '') <> '' ORDER BY id");
-    while (products.step()) r.input.products.push_back(products.text(0));
-
-    ReadMovements(db, r);
-    ReadDepotDateRange(db, r);
-    return r;
 }
 
 // ---------------------------------------------------------------- the run's months
@@ -398,6 +512,55 @@ RunMonths MonthsOf(const RunReads& r) {
     return span;
 }
 
+// ---------------------------------------------------------------- the run's reads, together
+
+// The marked products' closings of their latest stored month before the
+// changed one.
+void ReadCarriedOfMarked(sqlite3* db, const Month& changed, RunReads& r) {
+    Query latest(db,
+                 "SELECT cb, jysl FROM t01a29 WHERE spdm = ?1 AND months < ?2 ORDER BY months DESC LIMIT 1");
+    const std::string changedKey = changed.key();
+    for (const std::string& code : r.marks.products) {
+        latest.bind(1, code).bind(2, changedKey);
+        if (latest.step()) r.input.carried[code] = CostClosing{latest.real(0), latest.real(1)};
+        latest.reset();
+    }
+}
+
+RunReads ReadRun(sqlite3* db, const std::optional<Month>& changed) {
+    RunReads r;
+    r.changed = changed;
+    ReadPeriod(db, r.periodFirst, r.periodLast);
+    ReadDepotDateRange(db, r);
+
+    // The run takes every mark, and reaches back to the earliest month
+    // marked (the openings' month: a full run).
+    r.marks = ReadMovementMarks(db);
+    if (r.changed && r.marks.earliest && *r.marks.earliest < *r.changed) r.changed = r.marks.earliest;
+    if (r.changed && !(kOpening < *r.changed)) r.changed.reset();
+    // With nothing stored before the changed month there is nothing to
+    // start from: the run is a full run.
+    if (r.changed && !AnyClosingBefore(db, *r.changed)) r.changed.reset();
+    // A product's costs follow from its own movements alone: where every
+    // product was costed to the run's last month, those whose movements
+    // changed are all that changes. Without a mark (a change that marks
+    // none) every product is costed.
+    r.markedOnly = r.changed && !r.marks.products.empty() && r.marks.products.size() <= kMostProductsReadAlone &&
+                   EveryProductCostedTo(db, MonthsOf(r).last);
+
+    if (r.markedOnly) {
+        ReadCarriedOfMarked(db, *r.changed, r);
+        r.input.products = r.marks.products;
+    } else {
+        if (r.changed) ReadCarried(db, *r.changed, r);
+        Query products(db, "SELECT spdm FROM t01a03 WHERE ifnull(spdm, '') <> '' ORDER BY id");
+        while (products.step()) r.input.products.push_back(products.text(0));
+    }
+
+    ReadMovements(db, r);
+    return r;
+}
+
 // ---------------------------------------------------------------- the run's writes
 
 // The run's cells as the book holds them, by product and month, for those
@@ -416,8 +579,20 @@ std::string CellKey(const std::string& spdm, const std::string& months) {
 }
 
 StoredCells ReadStoredCells(sqlite3* conn, const std::string& firstMonth, const std::string& lastMonth,
-                            bool fullRun) {
+                            bool fullRun, const std::vector<std::string>* onlyProducts) {
     StoredCells cells;
+    if (onlyProducts) {
+        Query stored(conn,
+                     "SELECT spdm, months, cb, jysl FROM t01a29 WHERE spdm = ?1 AND months >= ?2 AND months <= ?3"
+                     " AND typeof(cb) IN ('integer', 'real') AND typeof(jysl) IN ('integer', 'real')");
+        for (const std::string& code : *onlyProducts) {
+            stored.bind(1, code).bind(2, firstMonth).bind(3, lastMonth);
+            while (stored.step())
+                cells.emplace(CellKey(stored.text(0), stored.text(1)), CostClosing{stored.real(2), stored.real(3)});
+            stored.reset();
+        }
+        return cells;
+    }
     // A run from a changed month reads its months along the index led by
     // the month, which holds the cells whole; a full run's months are the
     // whole table, read along it.
@@ -438,7 +613,8 @@ bool StoredAlike(const StoredCells& cells, const std::string& spdm, const std::s
 // Writes the run's costs; a run from a changed month keeps the rows it
 // inserted or changed in `changed`, as the upsert stored them.
 std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const StoredCells& stored,
-                     const RunMonths& span, bool fullRun, std::vector<StoredUnitCost>& changed) {
+                     const RunMonths& span, bool fullRun, const MovementMarks& marks,
+                     std::vector<StoredUnitCost>& changed) {
     sqlite3* conn = db.Connection();
     std::size_t written = 0;
     changed.clear();
@@ -470,6 +646,11 @@ std::size_t WriteRun(TORVO_BaseDataModule& db, const MonthlyCosts& costs, const 
                 upsert.reset();
             }
         }
+
+        // The marks the run read are taken with its costs; those of later
+        // saves stay for the next run.
+        if (marks.last > 0)
+            Query(conn, std::string("DELETE FROM ") + kCostMovementMarks + " WHERE id <= ?1").bind(1, marks.last).run();
 
         // The system period reaches the last month written; it is never
         // moved back.
@@ -516,10 +697,11 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
         const RunMonths span = MonthsOf(reads);
         const StoredCells stored =
             ReadStoredCells(conn, reads.changed ? span.first.key() : std::string(kOpeningMonth), span.last.key(),
-                            !reads.changed);
+                            !reads.changed, reads.markedOnly ? &reads.marks.products : nullptr);
         snapshot.end();
         result.readSeconds = SecondsSince(started);
         result.fullRun = !reads.changed;
+        result.markedOnly = reads.markedOnly;
         result.movementRows = reads.input.movements.size();
         result.movementLines = reads.lines;
 
@@ -541,7 +723,7 @@ CostRunResult RecalcMonthlyCost(TORVO_BaseDataModule& db, const std::string& fro
 
         result.stage = CostRunResult::Stage::Write;
         started = Clock::now();
-        result.rowsWritten = WriteRun(db, costs, stored, span, result.fullRun, result.changedCosts);
+        result.rowsWritten = WriteRun(db, costs, stored, span, result.fullRun, reads.marks, result.changedCosts);
         result.writeSeconds = SecondsSince(started);
         result.stage = CostRunResult::Stage::Done;
     } catch (const std::exception& e) {

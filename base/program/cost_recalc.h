@@ -32,6 +32,17 @@
 //   - A movement dated before the openings' month (a kept book may hold
 //     one) counts in it, as the openings do.
 //
+//   - The marks of changed movements (cost_run_marks: the product and
+//     month of each line a save wrote, changed or removed, as it was and as
+//     it is) are all taken by the run that read them, in its write
+//     transaction; a run from a changed month reaches back to the earliest
+//     month marked. Where every product has its cell of E (no new product,
+//     E not moved on), a run from a changed month reads, computes and
+//     writes only the products marked: a product's costs follow from its
+//     own movements alone, and every other product's cells are those an
+//     earlier run stored. Without a mark (a change that marks none), or
+//     with very many products marked, it costs every product.
+//
 // A run from a changed month stores exactly what a full run stores for the
 // same book: both follow one rule per month (ComputeMonthlyCosts) and reach
 // the same last month.
@@ -64,6 +75,9 @@ struct CostRunResult {
     std::string failure;  // what failed, when not done
 
     bool fullRun = false;
+    // A run from a changed month of only the products whose movements
+    // changed (marked), which every other product's stored costs equal.
+    bool markedOnly = false;
     std::string firstMonth, lastMonth;  // the months written ("190001" first in a full run)
     std::size_t products = 0;
     std::size_t movementLines = 0;  // movement lines read

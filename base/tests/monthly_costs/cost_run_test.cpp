@@ -4,6 +4,7 @@
 // the stored costs as they were.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,94 @@ TEST_F(CostRunTest, ARunFromABackDatedDocumentGivesWhatAFullRunGives) {
 
     ASSERT_TRUE(run("").done());
     EXPECT_EQ(storedCosts(), afterChanged) << "a full run on the same book stores the same costs";
+}
+
+// A back-dated change costed from its month for the products whose
+// movements it changed, and those alone, stores and publishes what a full
+// run gives: a product's costs follow from its own movements. A change of
+// a head reaches its lines' products, a line moved or renamed the products
+// and months it leaves and joins; the products' movements are read by
+// product two years back, with the month's in the last month. A last month
+// moved on, or a product not yet costed, asks for every product.
+TEST_F(CostRunTest, ARunOfTheMarkedProductsGivesWhatAFullRunGives) {
+    earlierYears();
+    purchase("101", "2023-02-10", {{"SP-2", 10, 3}, {"SP-3", 6, 4}});
+    const std::string saleMay = sale("201", "2023-05-15", {{"SP-2", 4, 8}, {"SP-3", 2, 9}});
+    const std::string purchaseAugust = purchase("101", "2023-08-20", {{"SP-2", 5, 5}});
+    const std::string lossSeptember = adjustment("701", "2023-09-01", {{"SP-3", 1, 4}});
+    const std::string saleOctober = sale("201", "2023-10-03", {{"SP-2", 1, 8}});
+    ASSERT_TRUE(run("").done());
+    ASSERT_EQ(count("cost_run_marks"), 0) << "a full run takes every mark";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string from;
+        bool markedOnly;
+        std::size_t products;
+    };
+    const Case cases[] = {
+        {"a sale of one product two years back", [&] { sale("201", "2023-04-10", {{"SP-1", 2, 9}}); },
+         "2023-04-10", true, 1},
+        {"a sale of the last month's", [&] { sale("201", "2024-03-12", {{"SP-1", 1, 9}}); }, "2024-03-12", true,
+         1},
+        {"a purchase of two products", [&] { purchase("101", "2023-06-05", {{"SP-1", 3, 8}, {"SP-2", 2, 3}}); },
+         "2023-06-05", true, 2},
+        {"a sales line moved to a document of a later month",
+         [&] {
+             EXPECT_TRUE(exec("UPDATE t03a02 SET djbh = ? WHERE djbh = ? AND spdm = 'SP-3'", {saleOctober, saleMay}));
+         },
+         "2023-05-15", true, 1},
+        {"a purchase line given another product",
+         [&] { EXPECT_TRUE(exec("UPDATE t02a02 SET spdm = 'SP-1' WHERE djbh = ?", {purchaseAugust})); },
+         "2023-08-20", true, 2},
+        {"a purchase moved to an earlier month",
+         [&] { EXPECT_TRUE(exec("UPDATE t02a01 SET djdate = '2023-03-01' WHERE djbh = ?", {purchaseAugust})); },
+         "2023-03-01", true, 1},
+        {"a loss's quantity changed",
+         [&] { EXPECT_TRUE(exec("UPDATE t03a13 SET a1 = 3 WHERE djbh = ?", {lossSeptember})); }, "2023-09-01",
+         true, 1},
+        {"a sale deleted, its head before its lines",
+         [&] {
+             EXPECT_TRUE(exec("DELETE FROM t03a01 WHERE djbh = ?", {saleOctober}));
+             EXPECT_TRUE(exec("DELETE FROM t03a02 WHERE djbh = ?", {saleOctober}));
+         },
+         "2023-10-03", true, 2},
+        {"a purchase that moves the last month on: every product",
+         [&] { purchase("101", "2024-05-20", {{"SP-2", 1, 3}}); }, "2024-05-20", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadCostDictionary(*own_));
+        c.change();
+        const CostRunResult changed = run(c.from);
+        ASSERT_TRUE(changed.done()) << changed.failure;
+        EXPECT_FALSE(changed.fullRun);
+        EXPECT_EQ(changed.markedOnly, c.markedOnly);
+        EXPECT_EQ(changed.products, c.products);
+        EXPECT_EQ(count("cost_run_marks"), 0) << "the run takes the marks it costed";
+        const costtest::StoredCosts afterChanged = storedCosts();
+        PublishChangedCosts(changed.changedCosts);
+        CostDictionary published;
+        for (const auto& [spdm, months] : *GetSpCbDic()) published[spdm] = *months;
+
+        ASSERT_TRUE(run("").done());
+        EXPECT_EQ(storedCosts(), afterChanged) << "a full run on the same book stores the same costs";
+        ASSERT_TRUE(LoadCostDictionary(*own_));
+        CostDictionary reloaded;
+        for (const auto& [spdm, months] : *GetSpCbDic()) reloaded[spdm] = *months;
+        EXPECT_EQ(published, reloaded);
+    }
+
+    // A product not yet costed asks for every product, the new one among
+    // them.
+    ASSERT_TRUE(insert("t01a03", {{"spdm", "SP-4"}, {"a3", enc("维生素")}, {"a14", "1"}, {"zt", 1}}));
+    purchase("101", "2023-07-01", {{"SP-1", 1, 5}});
+    const CostRunResult changed = run("2023-07-01");
+    ASSERT_TRUE(changed.done()) << changed.failure;
+    EXPECT_FALSE(changed.markedOnly);
+    EXPECT_EQ(changed.products, 4u);
+    EXPECT_EQ(stored("SP-4", "202307"), (Stored{0, 0}));
 }
 
 // A run writes only the cells whose figures changed, judged against what

@@ -25,6 +25,7 @@
 #include "common/json.h"
 #include "data/datamodule.h"
 #include "testkit/plan_watch.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 using costtest::Stored;
@@ -274,6 +275,45 @@ TEST_F(CostThreadTest, OneSaveIsCostedByOneRunThatSeeksTheStoredCosts) {
     EXPECT_EQ(stored("SP-2", "202404"), (Stored{10, 4}));
     ASSERT_FALSE(plans.empty());
     for (const auto& plan : plans) EXPECT_TRUE(plan.walks().empty()) << plan.text();
+}
+
+// A back-dated purchase of one product is costed for that product alone, a
+// full run then finds every cell as that run stored it, and what the new
+// costs move in the stored totals, brought up to date as the readers do,
+// is what a rebuild from nothing gives.
+TEST_F(CostThreadTest, ABackDatedPurchaseIsCostedForItsProductAloneAndTheTotalsFollow) {
+    marchDocuments();
+    std::mutex m;
+    std::vector<CostRunResult> runs;
+    CostThread::Options options;
+    options.runEnded = [&](const CostRunResult& r) {
+        std::lock_guard lock(m);
+        runs.push_back(r);
+    };
+    startThread(options);
+    ASSERT_TRUE(settled(1));
+    const std::vector<std::string> tables = testkit::StoredTables(*ORVO_BaseDB);
+    ASSERT_FALSE(tables.empty());
+
+    savePurchase("2024-03-10", R"({"spdm":"SP-1","a1":"10","a2":"8"})");
+    ASSERT_TRUE(settled(2));
+    thread_.reset();
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_TRUE(runs.back().markedOnly);
+        EXPECT_EQ(runs.back().products, 1u);
+        EXPECT_GT(runs.back().rowsWritten, 0u);
+    }
+    EXPECT_EQ(stored("SP-1", "202403"), (Stored{(20.0 + 40 + 80) / 30, 24}));
+    const CostRunResult full = RecalcMonthlyCost(*ORVO_BaseDB, "");
+    ASSERT_TRUE(full.done()) << full.failure;
+    EXPECT_EQ(full.rowsWritten, 0u) << "a full run finds every cell as the run of the marked product stored it";
+
+    ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(*ORVO_BaseDB, tables);
+    ASSERT_TRUE(testkit::RebuildFromNothing(*ORVO_BaseDB, tables));
+    EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(*ORVO_BaseDB, tables)), "");
 }
 
 TEST_F(CostThreadTest, AnExceptionWhileComputingIsLoggedAndTheThreadGoesOn) {
