@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -15,113 +16,168 @@ namespace orvo {
 
 namespace {
 
-void appendUnitEscape(std::string& out, unsigned unit) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    const char text[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-                          kHex[unit & 0xF]};
-    out.append(text, sizeof text);
+constexpr char kHex[] = "0123456789abcdef";
+
+// Writes \uXXXX for one UTF-16 unit at p; returns the place after it.
+char* putUnitEscape(char* p, unsigned unit) {
+    p[0] = '\\';
+    p[1] = 'u';
+    p[2] = kHex[(unit >> 12) & 0xF];
+    p[3] = kHex[(unit >> 8) & 0xF];
+    p[4] = kHex[(unit >> 4) & 0xF];
+    p[5] = kHex[unit & 0xF];
+    return p + 6;
 }
 
 // The two written forms: the reply form (pure ASCII) and the reading form
 // used when a non-text member is read as text.
 enum class Form { Reply, Reading };
 
-// The bytes each form writes as they are: in the reply form printable
-// ASCII (and U+007F) but the quote, the backslash and the slash; in the
-// reading form every byte but those three and NUL.
-struct PlainBytes {
-    bool reply[256] = {};
-    bool reading[256] = {};
-    constexpr PlainBytes() {
+// What the reply form does with each byte: a byte below 0x80 is written as
+// is, as a backslash and a letter, or as \u00XX; a byte above 0x7F starts a
+// UTF-8 sequence written as one or two \uXXXX.
+enum class ReplyByte : unsigned char { Plain, Short, Control, Sequence };
+
+struct ByteForms {
+    ReplyByte reply[256] = {};
+    char shortForm[256] = {};            // the letter after the backslash (Short)
+    unsigned char replyRoom[256] = {};   // see replyStringRoom
+    bool reading[256] = {};              // written as is in the reading form
+    constexpr ByteForms() {
         for (int c = 0; c < 256; ++c) {
             const bool special = c == '"' || c == '\\' || c == '/';
-            reply[c] = c >= 0x20 && c <= 0x7F && !special;
             reading[c] = c != 0 && !special;
+            if (c >= 0x80) {
+                reply[c] = ReplyByte::Sequence;
+                replyRoom[c] = c <= 0xBF ? 0 : c >= 0xF0 && c <= 0xF4 ? 12 : 6;
+                continue;
+            }
+            // U+007F is neither below U+0020 nor above U+007F: it stays as
+            // is (still ASCII, and valid inside a JSON string).
+            reply[c] = c >= 0x20 && !special ? ReplyByte::Plain : ReplyByte::Control;
+            replyRoom[c] = reply[c] == ReplyByte::Plain ? 1 : 6;
+        }
+        const char named[][2] = {{'"', '"'}, {'\\', '\\'}, {'/', '/'}, {'\b', 'b'},
+                                 {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'}, {'\r', 'r'}};
+        for (const auto& [byte, letter] : named) {
+            const auto c = static_cast<unsigned char>(byte);
+            reply[c] = ReplyByte::Short;
+            shortForm[c] = letter;
+            replyRoom[c] = 2;
         }
     }
 };
-constexpr PlainBytes kPlain;
+constexpr ByteForms kBytes;
 
-// The length of the run of bytes from `from` that `plain` lets through.
-std::size_t plainRun(std::string_view s, std::size_t from, const bool (&plain)[256]) {
+// The code point of the UTF-8 sequence at s[i] (a byte above 0x7F), moving
+// i past it, as DecodeUtf8 does. A three-byte character whose lead byte
+// allows every continuation byte (all of Chinese) is decoded here; anything
+// else goes to DecodeUtf8.
+inline char32_t decodeSequence(std::string_view s, std::size_t& i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+    if (s.size() - i >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED && (p[1] & 0xC0) == 0x80 &&
+        (p[2] & 0xC0) == 0x80) {
+        i += 3;
+        return (char32_t{p[0] & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | char32_t{p[2] & 0x3Fu};
+    }
+    return DecodeUtf8(s, i);
+}
+
+// The length of the run of bytes from `from` written as they are.
+std::size_t plainRun(std::string_view s, std::size_t from, Form form) {
     std::size_t i = from;
-    while (i < s.size() && plain[static_cast<unsigned char>(s[i])]) ++i;
+    if (form == Form::Reply) {
+        while (i < s.size() && kBytes.reply[static_cast<unsigned char>(s[i])] == ReplyByte::Plain) ++i;
+    } else {
+        while (i < s.size() && kBytes.reading[static_cast<unsigned char>(s[i])]) ++i;
+    }
     return i - from;
 }
 
-void writeString(std::string& out, std::string_view s, Form form) {
-    out += '"';
-    if (form == Form::Reading) {
-        for (std::size_t i = 0; i < s.size();) {
-            const std::size_t run = plainRun(s, i, kPlain.reading);
-            out.append(s.data() + i, run);
-            i += run;
-            if (i == s.size()) break;
-            switch (s[i++]) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '/': out += "\\/"; break;
-                default: out += "\\u0000"; break;  // NUL
+// The reply form of a string. What is written gathers in a small buffer
+// appended a piece at a time (an append per escaped character was most of
+// the time of a list of Chinese names); long plain runs go out directly.
+void writeReplyString(std::string& out, std::string_view s) {
+    char buf[512];
+    constexpr std::size_t kRoom = sizeof buf;
+    constexpr std::size_t kLongestEscape = 12;  // two \uXXXX
+    std::size_t n = 0;
+    buf[n++] = '"';
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const ReplyByte kind = kBytes.reply[b];
+        if (kind == ReplyByte::Plain) {
+            const std::size_t run = plainRun(s, i, Form::Reply);
+            if (run > kRoom - n) {
+                out.append(buf, n);
+                n = 0;
+                if (run > kRoom / 2) {
+                    out.append(s.data() + i, run);
+                    i += run;
+                    continue;
+                }
             }
+            std::memcpy(buf + n, s.data() + i, run);
+            n += run;
+            i += run;
+            continue;
         }
-        out += '"';
+        if (kRoom - n < kLongestEscape) {
+            out.append(buf, n);
+            n = 0;
+        }
+        if (kind == ReplyByte::Short) {
+            buf[n++] = '\\';
+            buf[n++] = kBytes.shortForm[b];
+            ++i;
+        } else if (kind == ReplyByte::Control) {
+            n = static_cast<std::size_t>(putUnitEscape(buf + n, b) - buf);
+            ++i;
+        } else if (const char32_t cp = decodeSequence(s, i); cp >= 0x10000) {
+            const char32_t v = cp - 0x10000;
+            n = static_cast<std::size_t>(putUnitEscape(putUnitEscape(buf + n, 0xD800 + (v >> 10)), 0xDC00 + (v & 0x3FF)) -
+                                         buf);
+        } else {
+            n = static_cast<std::size_t>(putUnitEscape(buf + n, cp) - buf);
+        }
+    }
+    if (n == kRoom) {
+        out.append(buf, n);
+        n = 0;
+    }
+    buf[n++] = '"';
+    out.append(buf, n);
+}
+
+void writeString(std::string& out, std::string_view s, Form form) {
+    if (form == Form::Reply) {
+        writeReplyString(out, s);
         return;
     }
+    out += '"';
     for (std::size_t i = 0; i < s.size();) {
-        // A run of characters written as they are goes out in one piece.
-        const std::size_t run = plainRun(s, i, kPlain.reply);
-        if (run > 0) {
-            out.append(s.data() + i, run);
-            i += run;
-            if (i == s.size()) break;
-        }
-        const char32_t cp = DecodeUtf8(s, i);
-        switch (cp) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '/': out += "\\/"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\f': out += "\\f"; continue;
-            case '\r': out += "\\r"; continue;
-            default: break;
-        }
-        // U+007F is neither below U+0020 nor above U+007F: it stays as is
-        // (still ASCII, and valid inside a JSON string).
-        if (cp >= 0x20 && cp <= 0x7F) {
-            out += static_cast<char>(cp);
-        } else if (cp >= 0x10000) {
-            const char32_t v = cp - 0x10000;
-            appendUnitEscape(out, 0xD800 + (v >> 10));
-            appendUnitEscape(out, 0xDC00 + (v & 0x3FF));
-        } else {
-            appendUnitEscape(out, cp);
+        const std::size_t run = plainRun(s, i, Form::Reading);
+        out.append(s.data() + i, run);
+        i += run;
+        if (i == s.size()) break;
+        switch (s[i++]) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '/': out += "\\/"; break;
+            default: out += "\\u0000"; break;  // NUL
         }
     }
     out += '"';
 }
 
-// The length of what writeString writes for s in the form, found the same
-// way without writing it.
-std::size_t writtenStringSize(std::string_view s, Form form) {
+// The length of the reply form of s, summed byte by byte: exact for valid
+// UTF-8 (a lead byte counts its whole \uXXXX form, a continuation byte
+// nothing), short by a few bytes for malformed sequences, whose bytes each
+// become \ufffd. Decoding each character to count it took longer than
+// writing it.
+std::size_t replyStringRoom(std::string_view s) {
     std::size_t n = 2;  // the quotes
-    if (form == Form::Reading) {
-        for (const char c : s) n += kPlain.reading[static_cast<unsigned char>(c)] ? 1 : c == 0 ? 6 : 2;
-        return n;
-    }
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t run = plainRun(s, i, kPlain.reply);
-        n += run;
-        i += run;
-        if (i == s.size()) break;
-        const char32_t cp = DecodeUtf8(s, i);
-        switch (cp) {
-            case '"': case '\\': case '/': case '\b': case '\t': case '\n': case '\f': case '\r': n += 2; continue;
-            default: break;
-        }
-        n += cp >= 0x20 && cp <= 0x7F ? 1 : cp >= 0x10000 ? 12 : 6;
-    }
+    for (const char c : s) n += kBytes.replyRoom[static_cast<unsigned char>(c)];
     return n;
 }
 
@@ -159,11 +215,11 @@ class JsonWriter {
 public:
     explicit JsonWriter(Form form) : form_(form) {}
 
-    // The length of what write writes for v. A long reply is written into
-    // room of this size taken at once: grown step by step, each step copies
-    // what was written into fresh memory, which took most of a long list's
-    // time.
-    std::size_t writtenSize(const Json& v) const {
+    // The length of the reply form of v (exact for valid UTF-8, see
+    // replyStringRoom). A long reply is written into room of this size taken
+    // at once: grown step by step, each step copies what was written into
+    // fresh memory, which took most of a long list's time.
+    static std::size_t replyRoom(const Json& v) {
         switch (v.type_) {
             case Json::Type::Null: return 4;
             case Json::Type::Boolean: return v.int_ ? 4 : 5;
@@ -176,15 +232,15 @@ public:
                 writeDouble(number, v.double_);
                 return number.size();
             }
-            case Json::Type::String: return writtenStringSize(v.text_, form_);
+            case Json::Type::String: return replyStringRoom(v.text_);
             case Json::Type::Array: {
                 std::size_t n = 2 + (v.items_.empty() ? 0 : v.items_.size() - 1);
-                for (const Json& item : v.items_) n += writtenSize(item);
+                for (const Json& item : v.items_) n += replyRoom(item);
                 return n;
             }
             case Json::Type::Object: {
                 std::size_t n = 2 + (v.members_.empty() ? 0 : v.members_.size() - 1);
-                for (const auto& [name, value] : v.members_) n += writtenStringSize(name, form_) + 1 + writtenSize(value);
+                for (const auto& [name, value] : v.members_) n += replyStringRoom(name) + 1 + replyRoom(value);
                 return n;
             }
         }
@@ -341,7 +397,7 @@ std::uint32_t Json::nameHash(std::string_view utf8Name) {
 std::string Json::dump() const {
     JsonWriter writer(Form::Reply);
     std::string out;
-    out.reserve(writer.writtenSize(*this));
+    out.reserve(JsonWriter::replyRoom(*this));
     writer.write(out, *this);
     return out;
 }

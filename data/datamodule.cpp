@@ -183,10 +183,15 @@ namespace {
 // the heap's top goes back to the system each time and comes back page by
 // page on the next statement: a save of many lines spent a third of its time
 // in those calls. The process keeps up to 64 MB of freed heap instead.
+// Blocks of up to 32 MB come from that heap too: by default each block from
+// 128 KB up (a long list's reply text, its rows, its JSON tree) is mapped
+// afresh and given back when freed, and every call of the list took the
+// page faults of all of it again, most of the time of writing its reply.
 void KeepFreedHeap() {
     static const bool kept = [] {
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
         return true;
     }();
     (void)kept;

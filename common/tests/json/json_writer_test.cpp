@@ -16,6 +16,12 @@
 namespace orvo {
 namespace {
 
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 struct EscapeCase {
     const char* label;
     std::string in;
@@ -54,8 +60,50 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"invalid_byte", "a\xFF" "b", R"("a\ufffdb")"},
         EscapeCase{"truncated_sequence", "\xE4\xB8", R"("\ufffd")"},
         EscapeCase{"overlong_solidus", "\xC0\xAF", R"("\ufffd\ufffd")"},
-        EscapeCase{"encoded_surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"}),
+        EscapeCase{"encoded_surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
+        EscapeCase{"empty", "", R"("")"},
+        EscapeCase{"stray_continuation", "a\x80\xBF" "b", R"("a\ufffd\ufffdb")"},
+        EscapeCase{"overlong_three_byte", "\xE0\x80\x80", R"("\ufffd\ufffd\ufffd")"},
+        EscapeCase{"truncated_before_ascii", "\xE4\xB8" "a", R"("\ufffda")"},
+        EscapeCase{"truncated_four_byte_at_end", "a\xF0\x9F\x98", R"("a\ufffd")"},
+        EscapeCase{"above_last_code_point", "\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        EscapeCase{"last_code_point", "\xF4\x8F\xBF\xBF", R"("\udbff\udfff")"},
+        EscapeCase{"long_plain_run", std::string(3000, 'x') + "/", "\"" + std::string(3000, 'x') + R"(\/")"},
+        EscapeCase{"long_chinese_run", repeated("\xE4\xB8\xAD", 700), "\"" + repeated(R"(\u4e2d)", 700) + "\""}),
     [](const testing::TestParamInfo<EscapeCase>& i) { return std::string(i.param.label); });
+
+// Texts of thousands of characters mixing every escape class, in an order
+// that puts each form at every place of the writer's pieces; a text is the
+// pieces' forms one after another.
+TEST(WriterEscapingLongTexts, MixedClassesWrittenPieceByPiece) {
+    struct Piece {
+        std::string in, written;
+    };
+    const std::vector<Piece> pieces = {
+        {"a", "a"},           {"plain run ", "plain run "}, {"\xE4\xB8\xAD", R"(\u4e2d)"},
+        {"\"", R"(\")"},      {"\\", R"(\\)"},             {"/", R"(\/)"},
+        {"\n", R"(\n)"},       {"\x1f", R"(\u001f)"},       {"\xC3\xA9", R"(\u00e9)"},
+        {"\xF0\x9F\x98\x80", R"(\ud83d\ude00)"},           {"\xFF", R"(\ufffd)"},
+        {"\x7f", "\x7f"}};
+    for (const std::size_t length : {1u, 2u, 7u, 100u, 3000u}) {
+        std::string in, written = "\"";
+        std::size_t k = length;
+        for (std::size_t i = 0; i < length; ++i) {
+            k = (k * 7 + i + 3) % pieces.size();
+            in += pieces[k].in;
+            written += pieces[k].written;
+        }
+        written += '"';
+        EXPECT_EQ(Json(in).dump(), written) << length << " pieces";
+        Json rows = Json::array();
+        for (int r = 0; r < 3; ++r) {
+            Json row = Json::object();
+            row["n"] = in;
+            rows.push_back(row);
+        }
+        EXPECT_EQ(rows.dump(), "[{\"n\":" + written + "},{\"n\":" + written + "},{\"n\":" + written + "}]");
+    }
+}
 
 TEST(WriterText, IsCompactAndPureAscii) {
     Json reply = Json::object();
