@@ -114,7 +114,7 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
     const SqlParams days{month + "-01", NextMonth(month) + "-01", month};
     const auto emptyScratch = [&] {
         return EmptyScratchTable(db, "expense_rows_month", ExpenseColumns()) &&
-               EmptyScratchTable(db, "expense_codes_touched", "entity, code");
+               EmptyScratchTable(db, "expense_codes_touched", "entity, code, UNIQUE (entity, code)");
     };
     if (!emptyScratch()) return false;
     // The stored rows by their values, then each given row takes one of its
@@ -146,7 +146,8 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
     const Json gone = LeftOverRowids(kept);
     if (gone.size() == 0 && addedRows == 0) return emptyScratch();
     const SqlParams changed{gone.dump()};
-    // The codes of the rows that go and come, each as written.
+    // The codes of the rows that go and come, each as written, by an index:
+    // the month's codes are each looked up among them below.
     for (const char* column : kExpenseCodeColumns) {
         const std::string code = std::string(column) + " COLLATE BINARY";
         if (!db.ExeSQL("INSERT INTO temp.expense_codes_touched (entity, code) SELECT DISTINCT '" +

@@ -33,10 +33,32 @@ void CostRecomputeRequest::merge(bool& pending, std::string& date, const std::st
 }
 
 void CostRecomputeRequest::raise(const std::string& docDate) {
+    {
+        std::lock_guard lock(mutex_);
+        merge(pending_, date_, docDate);
+        if (running_) merge(raisedDuringRun_, dateDuringRun_, docDate);
+        ++generation_;
+    }
+    raised_.notify_all();
+}
+
+CostRecomputeRequest::Seen CostRecomputeRequest::seen() const {
     std::lock_guard lock(mutex_);
-    merge(pending_, date_, docDate);
-    if (running_) merge(raisedDuringRun_, dateDuringRun_, docDate);
-    ++generation_;
+    return {generation_, interrupts_};
+}
+
+void CostRecomputeRequest::awaitRaise(const Seen& since, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    raised_.wait_for(lock, timeout,
+                     [&] { return generation_ != since.generation || interrupts_ != since.interrupts; });
+}
+
+void CostRecomputeRequest::interrupt() {
+    {
+        std::lock_guard lock(mutex_);
+        ++interrupts_;
+    }
+    raised_.notify_all();
 }
 
 std::optional<CostRecomputeRequest::Pending> CostRecomputeRequest::peek() const {

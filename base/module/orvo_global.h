@@ -4,6 +4,8 @@
 // guarded or swapped in whole.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,6 +61,20 @@ public:
     void complete(const Pending& consumed);
     void clear();
 
+    // What a waiter has seen: the raises, and the wake-ups interrupt() asked
+    // for.
+    struct Seen {
+        unsigned long generation = 0;
+        unsigned long interrupts = 0;
+    };
+    Seen seen() const;
+    // Waits until a request is raised or interrupt() is called after
+    // `since` was seen, or `timeout` passes: the cost thread starts on a
+    // save at once rather than at its next look.
+    void awaitRaise(const Seen& since, std::chrono::milliseconds timeout) const;
+    // Ends every wait of awaitRaise under way.
+    void interrupt();
+
 private:
     static void merge(bool& pending, std::string& date, const std::string& docDate);
     mutable std::mutex mutex_;
@@ -68,6 +84,8 @@ private:
     unsigned long generation_ = 0;
     bool raisedDuringRun_ = false;
     std::string dateDuringRun_;
+    unsigned long interrupts_ = 0;
+    mutable std::condition_variable raised_;
 };
 extern CostRecomputeRequest DjChangeRequest;
 

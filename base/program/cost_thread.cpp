@@ -59,6 +59,7 @@ void CostThread::stop() {
         stopping_ = true;
     }
     wake_.notify_all();
+    DjChangeRequest.interrupt();
     thread_.join();
     // The connection goes with the thread, so that nothing of this process
     // holds the book while it is replaced.
@@ -272,6 +273,9 @@ bool CostThread::refreshStoredTotals(const std::function<bool()>& goOn) {
 
 void CostThread::loop() {
     for (;;) {
+        // Seen before the turn: a save while it works ends the wait after
+        // it at once.
+        const CostRecomputeRequest::Seen seen = DjChangeRequest.seen();
         {
             std::lock_guard lock(mutex_);
             if (stopping_) break;
@@ -305,8 +309,14 @@ void CostThread::loop() {
         } catch (...) {
             failed("未知错误");
         }
-        std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, pause(), [this] { return stopping_; });
+        // A save wakes the thread at once; after failures it waits out its
+        // pause whatever is saved meanwhile.
+        if (failures_ == 0) {
+            DjChangeRequest.awaitRaise(seen, pause());
+        } else {
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, pause(), [this] { return stopping_; });
+        }
     }
     // A document saved just before the end is costed before the thread
     // lets go of the book.

@@ -8,7 +8,9 @@
 //
 // Its first pass publishes the system period and the cost dictionary; then
 // it looks for a request every poll interval, in memory and in the book's
-// copy (which also holds the requests of saves made by other processes). A
+// copy (which also holds the requests of saves made by other processes),
+// and at once when a save of this process raises one (but while failures
+// in a row make it pause). A
 // run takes the request as it stands when the run begins and runs from the
 // earlier of its date and the book's stored date; requests raised while it
 // runs stay pending for the next run. Before a run the thread generates

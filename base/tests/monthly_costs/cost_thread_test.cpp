@@ -406,6 +406,24 @@ TEST_F(CostThreadTest, StoppingCostsWhatIsStillPendingAndReleasesTheBook) {
     EXPECT_EQ(GetMonthCBJJ("SP-2", "202404"), "15");
 }
 
+// A save starts the thread at once, without waiting for its next look at
+// the request, and a stop ends its wait at once.
+TEST_F(CostThreadTest, ASaveWakesTheThreadAndAStopEndsItsWait) {
+    CostThread::Options options;
+    options.poll = 60s;
+    thread_ = std::make_unique<CostThread>(std::move(options));
+    thread_->start();
+    // The first pass publishes the costs, then the thread waits.
+    std::this_thread::sleep_for(300ms);
+    marchDocuments();
+    ASSERT_TRUE(settled(1)) << "the saves did not wake the thread";
+    EXPECT_EQ(stored("SP-1", "202403"), (Stored{3, 14}));
+    const auto stopping = std::chrono::steady_clock::now();
+    thread_->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 10s);
+    EXPECT_FALSE(thread_->running());
+}
+
 }  // namespace
 
 namespace {

@@ -104,15 +104,25 @@ protected:
     // the statements left (testkit::MarksLeft).
     std::string refreshedAgainstRebuilt(const std::vector<std::string>& statements, bool* moved = nullptr,
                                         std::string* marked = nullptr) {
+        return refreshedInStepsAgainstRebuilt({statements}, moved, marked);
+    }
+
+    // The same with the refresh after each step of statements: what one
+    // refresh stored is what the next one starts from. `marked`: the
+    // marks the last step left.
+    std::string refreshedInStepsAgainstRebuilt(const std::vector<std::vector<std::string>>& steps,
+                                               bool* moved = nullptr, std::string* marked = nullptr) {
         TORVO_BaseDataModule& db = *ORVO_BaseDB;
         db.BeginTrans();
         std::string failed;
-        for (const std::string& sql : statements)
-            if (failed.empty() && !db.ExeSQL(sql)) failed = "failed: " + sql + "\n";
-        if (marked) *marked = testkit::MarksLeft(db);
-        if (failed.empty() && !testkit::RefreshEveryTotal(db)) failed = "the refresh failed\n";
-        if (const std::string left = testkit::MarksLeft(db); failed.empty() && !left.empty())
-            failed = "marks left after the refresh:\n" + left;
+        for (const std::vector<std::string>& statements : steps) {
+            for (const std::string& sql : statements)
+                if (failed.empty() && !db.ExeSQL(sql)) failed = "failed: " + sql + "\n";
+            if (marked) *marked = testkit::MarksLeft(db);
+            if (failed.empty() && !testkit::RefreshEveryTotal(db)) failed = "the refresh failed\n";
+            if (const std::string left = testkit::MarksLeft(db); failed.empty() && !left.empty())
+                failed = "marks left after the refresh:\n" + left;
+        }
         const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored_);
         if (failed.empty() && !testkit::RebuildFromNothing(db, stored_)) failed = "the rebuild failed\n";
         const testkit::StoredRows rebuilt = testkit::ReadStoredRows(db, stored_);
@@ -329,3 +339,50 @@ TEST_F(StoredTotalsBook, AChangeMarksTheGroupsOfItsLinesAndTheirRowsFollow) {
 }
 
 }  // namespace
+
+// The expense detail's count and sum per code of a month are moved by the
+// stored expense rows a refresh deletes and writes, not summed again: after
+// edits that move rows between codes (one differing only in case, a code
+// emptied), take the last row of a code, add a code, leave a row out of
+// the listed ones, renumber a document, and after refreshes one upon
+// another, they are what a rebuild from nothing gives.
+TEST_F(StoredTotalsBook, TheExpenseCountsPerCodeFollowTheRowsThatMove) {
+    const auto codes = [&] {
+        return value("SELECT group_concat(k, ', ') FROM (SELECT entity || ' ' || code || ' ' || n AS k "
+                     "FROM expense_code_totals WHERE months = '2024-01' ORDER BY 1)");
+    };
+    const std::string before = codes();
+    ASSERT_NE(before.find("khdm K1 1"), std::string::npos) << before;
+    const auto line = [](const std::string& set) { return "UPDATE t05a13 SET " + set + " WHERE mxguid = 'YT-1-1'"; };
+    const auto added = [](const std::string& mxguid, const std::string& codes, double amount) {
+        return "INSERT INTO t05a13 (djbh, mxguid, khdm, spdm, zydm, a2, a4) VALUES ('YT-1', '" + mxguid + "', " +
+               codes + ", 1, " + std::to_string(amount) + ")";
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> steps;  // each refreshed after
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a line moved to another customer", {{line("khdm = 'K2'")}}},
+             {"a line moved to codes differing only in case", {{line("khdm = 'k1', spdm = 'sp-1'")}}},
+             {"a line's codes emptied", {{line("khdm = NULL, spdm = NULL, zydm = NULL")}}},
+             {"the last line of its codes deleted", {{"DELETE FROM t05a13 WHERE mxguid = 'YT-1-1'"}}},
+             {"a line's amount made 0", {{line("a4 = 0")}}},
+             {"a line of new codes added", {{added("YT-1-3", "'K9', 'SP-9', 'Z9'", 0.1)}}},
+             {"a document renumbered",
+              {{"UPDATE t05a12 SET djbh = 'YT-9' WHERE djbh = 'YT-1'",
+                "UPDATE t05a13 SET djbh = 'YT-9' WHERE djbh = 'YT-1'"}}},
+             {"a line moved away and back, refreshed between",
+              {{line("khdm = 'K2', a4 = 12.1")}, {line("khdm = 'K1', a4 = 0.7")}, {line("a4 = 12.3")}}},
+             {"lines added and deleted, refreshed between",
+              {{added("YT-1-3", "'K1', 'SP-1', 'Z1'", 0.1)},
+               {added("YT-1-4", "'K1', 'SP-1', 'Z2'", 0.2)},
+               {"DELETE FROM t05a13 WHERE mxguid IN ('YT-1-1', 'YT-1-3')"}}},
+         }) {
+        SCOPED_TRACE(c.what);
+        bool moved = false;
+        EXPECT_EQ(refreshedInStepsAgainstRebuilt(c.steps, &moved), "");
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(codes(), before) << "the edits were not rolled back";
+    }
+}
