@@ -354,7 +354,6 @@ std::optional<std::vector<SqlParams>> KeyedTaxRows(TORVO_BaseDataModule& db, con
             rows.push_back(std::move(values));
         }))
         return std::nullopt;
-    if (rows.empty()) return rows;
     Json codes = Json::array();
     for (const auto& [code, key] : keys) codes.push_back(Json(code));
     const SqlParams list{codes.dump()};

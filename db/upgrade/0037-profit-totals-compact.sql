@@ -1,3 +1,58 @@
+-- The stored profit totals and the sales cost quantities kept much of
+-- themselves twice or as long texts. Each part below frees the room of
+-- what it rewrites before the next writes, so that the file grows little
+-- before the pages are given back.
+
+-- The sales quantities are found by their days alone: the product beside
+-- the day in their index served no read, and took most of its room.
+DROP INDEX sales_cost_quantities_djdate;
+CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate);
+
+-- The profit analyses' monthly sums were kept twice: in their table and,
+-- whole, in the index the analyses read them from (by entity, code and
+-- month). The table now keeps its rows in that order itself, keyed by those
+-- columns, and the index goes; the month's rebuild still finds its rows by
+-- entity and month. A month holding two rows of one key, which its rebuild
+-- never writes, keeps one and is marked to be rebuilt.
+INSERT OR IGNORE INTO month_totals_stale (months)
+SELECT DISTINCT months FROM profit_month_totals WHERE true
+GROUP BY entity, code, months HAVING count(*) > 1;
+
+DROP INDEX profit_month_totals_code;
+DROP INDEX profit_month_totals_months;
+ALTER TABLE profit_month_totals RENAME TO profit_month_totals_by_rowid;
+
+CREATE TABLE profit_month_totals (
+    months    TEXT NOT NULL,
+    entity    TEXT NOT NULL,
+    code      TEXT NOT NULL,
+    xssr      REAL NOT NULL,
+    flsr      REAL NOT NULL,
+    qtsr      REAL NOT NULL,
+    xscb      REAL NOT NULL,
+    jyfy      REAL NOT NULL,
+    ytfy      REAL NOT NULL,
+    yysj      REAL NOT NULL,
+    xssr_low  REAL NOT NULL,
+    flsr_low  REAL NOT NULL,
+    qtsr_low  REAL NOT NULL,
+    xscb_low  REAL NOT NULL,
+    jyfy_low  REAL NOT NULL,
+    ytfy_low  REAL NOT NULL,
+    yysj_low  REAL NOT NULL,
+    PRIMARY KEY (entity, code, months)
+) WITHOUT ROWID;
+
+INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, yysj, xssr_low, flsr_low,
+                                 qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low)
+SELECT months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, yysj, xssr_low, flsr_low, qtsr_low, xscb_low,
+       jyfy_low, ytfy_low, yysj_low FROM profit_month_totals_by_rowid
+ORDER BY entity, code, months
+ON CONFLICT DO NOTHING;
+
+DROP TABLE profit_month_totals_by_rowid;
+CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months);
+
 -- The profit analyses' stored taxes kept their entity's code, distributor
 -- and product as text in every row: mostly 36-character keys, repeated in
 -- two million rows, which took most of the table's room. A row now names
@@ -46,53 +101,3 @@ JOIN profit_codes p ON p.code = t.spdm
 ORDER BY t.entity, t.kind, t.months, c.id, d.id, p.id;
 
 DROP TABLE profit_tax_month_totals_by_text;
-
--- The profit analyses' monthly sums were kept twice: in their table and,
--- whole, in the index the analyses read them from (by entity, code and
--- month). The table now keeps its rows in that order itself, keyed by those
--- columns, and the index goes; the month's rebuild still finds its rows by
--- entity and month. A month holding two rows of one key, which its rebuild
--- never writes, keeps one and is marked to be rebuilt.
-INSERT OR IGNORE INTO month_totals_stale (months)
-SELECT DISTINCT months FROM profit_month_totals WHERE true
-GROUP BY entity, code, months HAVING count(*) > 1;
-
-DROP INDEX profit_month_totals_code;
-DROP INDEX profit_month_totals_months;
-ALTER TABLE profit_month_totals RENAME TO profit_month_totals_by_rowid;
-
-CREATE TABLE profit_month_totals (
-    months    TEXT NOT NULL,
-    entity    TEXT NOT NULL,
-    code      TEXT NOT NULL,
-    xssr      REAL NOT NULL,
-    flsr      REAL NOT NULL,
-    qtsr      REAL NOT NULL,
-    xscb      REAL NOT NULL,
-    jyfy      REAL NOT NULL,
-    ytfy      REAL NOT NULL,
-    yysj      REAL NOT NULL,
-    xssr_low  REAL NOT NULL,
-    flsr_low  REAL NOT NULL,
-    qtsr_low  REAL NOT NULL,
-    xscb_low  REAL NOT NULL,
-    jyfy_low  REAL NOT NULL,
-    ytfy_low  REAL NOT NULL,
-    yysj_low  REAL NOT NULL,
-    PRIMARY KEY (entity, code, months)
-) WITHOUT ROWID;
-
-INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, yysj, xssr_low, flsr_low,
-                                 qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low)
-SELECT months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, yysj, xssr_low, flsr_low, qtsr_low, xscb_low,
-       jyfy_low, ytfy_low, yysj_low FROM profit_month_totals_by_rowid
-ORDER BY entity, code, months
-ON CONFLICT DO NOTHING;
-
-DROP TABLE profit_month_totals_by_rowid;
-CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months);
-
--- The sales quantities are found by their days alone: the product beside
--- the day in their index served no read, and took most of its room.
-DROP INDEX sales_cost_quantities_djdate;
-CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate);
