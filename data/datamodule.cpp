@@ -369,12 +369,15 @@ bool TORVO_BaseDataModule::bringForward(BookVersion found) {
 // Steps that rebuild or drop large tables leave their pages free in the
 // file, which then keeps its old size for good (and every backup copies
 // it). While the book is held alone after an upgrade, a VACUUM gives them
-// back once they are an eighth of the file or more: a step that rewrites a
-// table of a gigabyte frees that much of a five-gigabyte book. It is all or
-// nothing: a failure (a full disk, a kill) leaves the upgraded book as it
-// was, which is only noted.
+// back once they are a thirty-second of the file or more: a step that
+// rewrites a book's largest tables in less room frees a few hundred
+// megabytes of four gigabytes (6 %), having written part of the new rows
+// past the end of the file, which would otherwise end the upgrade larger
+// than it began. The VACUUM of such a book takes a minute or two. It is
+// all or nothing: a failure (a full disk, a kill) leaves the upgraded book
+// as it was, which is only noted.
 void TORVO_BaseDataModule::compactIfMostlyFree() {
-    constexpr std::int64_t kCompactAtFreeShare = 8;  // one part in so many of the file
+    constexpr std::int64_t kCompactAtFreeShare = 32;  // one part in so many of the file
     sqlite3_stmt* st = nullptr;
     std::int64_t freePages = 0, pages = 0, pageSize = 0;
     if (sqlite3_prepare_v2(db_,

@@ -341,7 +341,7 @@ private:
     // Whether the book is too large for the backup file's format.
     bool tooLargeToCompress();
     // After an upgrade: gives the book's free pages back to the disk when
-    // they are an eighth of the file or more (and kCompactAtFreeBytes).
+    // they are a thirty-second of the file or more (and kCompactAtFreeBytes).
     void compactIfMostlyFree();
 };
 

@@ -1,4 +1,4 @@
--- The book's layout at version 37, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 38, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -185,6 +185,12 @@ CREATE TABLE profit_account_month_totals (
     je_low  REAL NOT NULL
 );
 
+CREATE TABLE profit_codes (
+    id      INTEGER PRIMARY KEY,
+    code    TEXT NOT NULL,
+    months  TEXT
+);
+
 CREATE TABLE profit_month_totals (
     months    TEXT NOT NULL,
     entity    TEXT NOT NULL,
@@ -202,8 +208,9 @@ CREATE TABLE profit_month_totals (
     xscb_low  REAL NOT NULL,
     jyfy_low  REAL NOT NULL,
     ytfy_low  REAL NOT NULL,
-    yysj_low  REAL NOT NULL
-);
+    yysj_low  REAL NOT NULL,
+    PRIMARY KEY (entity, code, months)
+) WITHOUT ROWID;
 
 CREATE TABLE profit_rate_months (
     months  TEXT NOT NULL,
@@ -216,10 +223,10 @@ CREATE TABLE profit_rate_months (
 CREATE TABLE profit_tax_month_totals (
     months  TEXT NOT NULL,
     entity  TEXT NOT NULL,
-    code    TEXT NOT NULL,
+    code    INTEGER NOT NULL,
     kind    TEXT NOT NULL,
-    pskhdm  TEXT NOT NULL,
-    spdm    TEXT NOT NULL,
+    pskhdm  INTEGER NOT NULL,
+    spdm    INTEGER NOT NULL,
     je      REAL NOT NULL,
     je_low  REAL NOT NULL,
     PRIMARY KEY (entity, kind, months, code, pskhdm, spdm)
@@ -1492,9 +1499,7 @@ CREATE INDEX pl_month_totals_months ON pl_month_totals (months, bh);
 
 CREATE INDEX profit_account_month_totals_months ON profit_account_month_totals (entity, months);
 
-CREATE INDEX profit_month_totals_code ON profit_month_totals (entity, code, months, xssr, flsr, qtsr, xscb, jyfy,
-                                                              ytfy, yysj, xssr_low, flsr_low, qtsr_low, xscb_low,
-                                                              jyfy_low, ytfy_low, yysj_low);
+CREATE UNIQUE INDEX profit_codes_code ON profit_codes (code);
 
 CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months);
 
@@ -1520,7 +1525,7 @@ CREATE INDEX receivable_statement_days_djdate ON receivable_statement_days (djda
 
 CREATE INDEX receivable_year_totals_khdm ON receivable_year_totals (khdm, months);
 
-CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate, spdm);
+CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate);
 
 CREATE INDEX sales_month_totals_code
     ON sales_month_totals (entity, code, months, djtypebh, sl, je, sl_low, je_low, cb, cb_low);

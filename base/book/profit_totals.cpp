@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "base/book/month_totals.h"
 #include "common/exact_sum.h"
+#include "common/json.h"
 #include "data/row_values.h"
 
 namespace orvo::profit {
@@ -285,7 +287,8 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
     std::vector<std::string> columns{"months", "entity", "code"};
     for (const std::string& k : keys) columns.push_back(k);
     for (const std::string& k : keys) columns.push_back(k + "_low");
-    return ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out);
+    return ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out,
+                       {"entity", "code", "months"});
 }
 
 // The columns of the stored taxes, in the order TaxRows gives them, and
@@ -327,6 +330,46 @@ std::string TaxRows(const std::string& month, const DateRange& dates,
 // input tax of sales and flow lines is their cost).
 bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
 
+// The rows of kTaxColumns `taxes` gives, as the stored taxes hold them: the
+// code, distributor and product each by its key in profit_codes (matched by
+// its bytes), a code met for the first time written there first. None when
+// a statement fails.
+std::optional<std::vector<SqlParams>> KeyedTaxRows(TORVO_BaseDataModule& db, const std::string& taxes,
+                                                   const SqlParams& params) {
+    constexpr int kCodeColumns[] = {2, 4, 5};
+    std::vector<SqlParams> rows;
+    std::unordered_map<std::string, std::int64_t> keys;
+    if (!db.ExeSQLRows(taxes, params, [&](sqlite3_stmt* row) {
+            SqlParams values;
+            values.reserve(kTaxColumns.size());
+            for (int i = 0; i < static_cast<int>(kTaxColumns.size()); ++i) {
+                if (std::find(std::begin(kCodeColumns), std::end(kCodeColumns), i) != std::end(kCodeColumns)) {
+                    std::string code(ColumnText(row, i));
+                    keys.try_emplace(code, 0);
+                    values.emplace_back(std::move(code));
+                } else {
+                    values.push_back(sqlValueOf(ColumnCell(row, i)));
+                }
+            }
+            rows.push_back(std::move(values));
+        }))
+        return std::nullopt;
+    Json codes = Json::array();
+    for (const auto& [code, key] : keys) codes.push_back(Json(code));
+    const SqlParams list{codes.dump()};
+    if (!db.ExeSQL("INSERT INTO profit_codes (code) SELECT value FROM json_each(?) WHERE true ON CONFLICT DO NOTHING",
+                   list) ||
+        !db.ExeSQLRows("SELECT c.code, c.id FROM json_each(?) j JOIN profit_codes c ON c.code = j.value", list,
+                       [&](sqlite3_stmt* row) { keys[std::string(ColumnText(row, 0))] = sqlite3_column_int64(row, 1); }))
+        return std::nullopt;
+    for (SqlParams& values : rows)
+        for (const int i : kCodeColumns) {
+            SqlValue& code = values[static_cast<std::size_t>(i)];
+            code = SqlValue(keys.at(std::get<std::string>(code)));
+        }
+    return rows;
+}
+
 // The taxes at the purchase rates of the month's rows of some products
 // (`products`, a condition on spdm with `productParams`), inserted. A
 // product the documents spell in another case than the changed costs is
@@ -335,10 +378,17 @@ bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
 bool InsertTaxRows(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates,
                    const std::string& products, const SqlParams& productParams) {
     SqlParams params;
-    const std::string rows = TaxRows(month, dates, IsCostTax, params, products, productParams);
-    std::string list;
-    for (const std::string& column : kTaxColumns) list += (list.empty() ? "" : ", ") + column;
-    return db.ExeSQL("INSERT OR REPLACE INTO profit_tax_month_totals (" + list + ") " + rows, params);
+    const auto rows = KeyedTaxRows(db, TaxRows(month, dates, IsCostTax, params, products, productParams), params);
+    if (!rows) return false;
+    std::string list, marks;
+    for (const std::string& column : kTaxColumns) {
+        list += (list.empty() ? "" : ", ") + column;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const std::string insert = "INSERT OR REPLACE INTO profit_tax_month_totals (" + list + ") VALUES (" + marks + ")";
+    for (const SqlParams& row : *rows)
+        if (!db.ExeSQL(insert, row)) return false;
+    return true;
 }
 
 // Every entity's stored totals of the month `dates`. Each source's rows are
@@ -377,9 +427,9 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
     }
     // The taxes, untaxed, per rate kind, distributor and product.
     SqlParams params;
-    const std::string taxes = TaxRows(month, dates, [](const RateKind&) { return true; }, params);
-    return ReplaceRowsBySelect(db, "profit_tax_month_totals", kTaxColumns, OfMonth(kMonthTables[2]), SqlParams{month},
-                               taxes, params, kTaxKey);
+    const auto taxes = KeyedTaxRows(db, TaxRows(month, dates, [](const RateKind&) { return true; }, params), params);
+    return taxes && ReplaceRows(db, "profit_tax_month_totals", kTaxColumns, OfMonth(kMonthTables[2]),
+                                SqlParams{month}, *taxes, kTaxKey);
 }
 
 }  // namespace
@@ -451,7 +501,7 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     deleteParams.insert(deleteParams.end(), taxParams.begin(), taxParams.end());
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
     return db.ExeSQL("DELETE FROM profit_tax_month_totals WHERE entity IN ('khdm', 'spdm', 'zydm') AND kind = ? "
-                     "AND months = ? AND spdm " + taxProducts,
+                     "AND months = ? AND spdm IN (SELECT id FROM profit_codes WHERE code " + taxProducts + ")",
                      deleteParams) &&
            InsertTaxRows(db, month, dates, taxProducts, taxParams);
 }

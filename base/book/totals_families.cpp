@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -27,10 +28,20 @@ constexpr char kExpenseRows[] =
 constexpr char kExpenseDocuments[] = "SELECT djdate, djbh, djtypebh FROM expense_documents";
 constexpr char kExpenseCodes[] = "";
 
+// The stored profit taxes by the codes their keys name, and the codes.
+constexpr char kProfitTaxRows[] =
+    "SELECT t.months, t.entity, c.code AS code, t.kind, d.code AS pskhdm, p.code AS spdm, t.je, t.je_low "
+    "FROM profit_tax_month_totals t JOIN profit_codes c ON c.id = t.code JOIN profit_codes d ON d.id = t.pskhdm "
+    "JOIN profit_codes p ON p.id = t.spdm";
+constexpr char kProfitCodes[] = "";
+
 // The profit analyses' stored tables, each keyed by month.
 std::vector<FamilyTable> ProfitTables() {
     std::vector<FamilyTable> tables;
-    for (const profit::MonthTable& t : profit::kMonthTables) tables.push_back({t.table, kByMonth});
+    for (const profit::MonthTable& t : profit::kMonthTables)
+        tables.push_back({t.table, kByMonth,
+                          std::string_view(t.table) == "profit_tax_month_totals" ? kProfitTaxRows : nullptr});
+    tables.push_back({"profit_codes", kByMonth, kProfitCodes});
     return tables;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "base/book/month_totals.h"
@@ -74,6 +75,13 @@ struct Statement {
     SqlParams rateParams, dayRateParams;
     const RateKind* rate = nullptr;
     bool inKeyOrder = false;
+    // With rates and stored months: sql reads the stored rows, their codes
+    // by key (profit_codes), with the params (entity, kind, first month,
+    // last month); TaxedSums reads them one month of `months` at a time.
+    // `days` gives the rows of the days at either end, codes as text.
+    std::vector<std::string> months;
+    std::string days;
+    SqlParams dayParams;
 };
 
 // The rates (khdm, spdm, sl) from the latest keys `keys`.
@@ -179,21 +187,16 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
     const std::string code = "ifnull(" + form.code + ", '')";
     for (const RateKind* rate : {&kDistributionRate, &kPurchaseRate}) {
         Statement s;
-        std::string rows;
-        if (split.firstMonth <= split.lastMonth) {
-            rows = "SELECT code, pskhdm, spdm, je, je_low FROM profit_tax_month_totals "
-                   "WHERE entity = ? AND kind = ? AND months BETWEEN ? AND ?";
-            s.params.insert(s.params.end(),
-                            {std::string(form.entity), std::string(rate->kind), split.firstMonth, split.lastMonth});
-        }
+        std::string days;
+        SqlParams dayParams;
         for (const auto& [from, to] :
              {std::pair{split.headFirst, split.headLast}, std::pair{split.tailFirst, split.tailLast}}) {
             if (from > to) continue;
             for (const auto& t : TaxSources(DateRange::Between(from, to))) {
                 if (t.rate != rate) continue;
-                if (!rows.empty()) rows += " UNION ALL ";
-                rows += "SELECT " + code + " AS code, pskhdm, spdm, je, 0.0 AS je_low FROM (" + t.rows + ")";
-                s.params.insert(s.params.end(), t.params.begin(), t.params.end());
+                if (!days.empty()) days += " UNION ALL ";
+                days += "SELECT " + code + " AS code, pskhdm, spdm, je, 0.0 AS je_low FROM (" + t.rows + ")";
+                dayParams.insert(dayParams.end(), t.params.begin(), t.params.end());
             }
         }
         s.key = "yysj";
@@ -202,7 +205,12 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
             // The rows and the latest keys are read once each, the keys
             // along their index, and taxed by TaxedSums: grouped by a join
             // the rows would be sorted and indexed as a whole.
-            s.sql = rows;
+            s.sql = "SELECT code, pskhdm, spdm, je, je_low FROM profit_tax_month_totals "
+                    "WHERE entity = ? AND kind = ? AND months BETWEEN ? AND ?";
+            s.params = {std::string(form.entity), std::string(rate->kind), split.firstMonth, split.lastMonth};
+            for (std::string m = split.firstMonth; m <= split.lastMonth; m = NextMonth(m)) s.months.push_back(m);
+            s.days = std::move(days);
+            s.dayParams = std::move(dayParams);
             s.inKeyOrder = split.headFirst <= split.headLast || split.tailFirst <= split.tailLast;
             const std::string last = rates.last.substr(0, 7);
             // A purchase key's flag 1 marks the invoiced lines whose rate
@@ -246,8 +254,9 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
             out.push_back(std::move(s));
             continue;
         }
+        s.params = std::move(dayParams);
         const std::string rateTable = Rates(*rate, rates, s.params);
-        s.sql = "SELECT a.code AS code, total(a.je * r.sl) AS je, total(a.je_low * r.sl) AS je_low FROM (" + rows +
+        s.sql = "SELECT a.code AS code, total(a.je * r.sl) AS je, total(a.je_low * r.sl) AS je_low FROM (" + days +
                 ") a JOIN " + rateTable + " r ON " + rate->join + " GROUP BY a.code";
         out.push_back(std::move(s));
     }
@@ -321,8 +330,8 @@ void EachRow(TORVO_BaseDataModule& db, const std::string& sql, const SqlParams& 
 
 // The taxed sums (je, je_low) per code of a statement with rates: each row
 // whose distributor (for the distributor's rate) and product have a rate is
-// taxed at it. Within a code the rows are added in the order they are read
-// (the stored months' by month) or, inKeyOrder, by distributor, product,
+// taxed at it. Within a code the rows are added by month, distributor and
+// product (the stored months alone) or, inKeyOrder, by distributor, product,
 // amount and low part, so that a sum over the months and the days does not
 // depend on the order they are read in. A code with no taxed row has no
 // sums; a NULL rate taxes nothing but still places its rows' codes.
@@ -350,37 +359,73 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     // cost more than the reads.
     struct Taxed {
         std::uint32_t code, pair;
-        std::uint32_t read;  // its place in the order the rows were read
+        std::uint32_t read;   // its place in the order the rows were read
+        std::uint32_t month;  // its stored month's place among the months read
         bool nullAmount;
         double je, low;
     };
     thread_local std::vector<Taxed> rows;
     rows.clear();
-    // The stored months come by month, then code: most rows have the code
-    // of the row before, whose id is kept at hand. NULL codes match no row.
-    std::string lastCode;
-    std::uint32_t lastCodeId = UINT32_MAX;
-    EachRow(db, s.sql, s.params, [&](sqlite3_stmt* st) {
-        if (sqlite3_column_type(st, 2) == SQLITE_NULL || (byDistributor && sqlite3_column_type(st, 1) == SQLITE_NULL))
-            return;
-        const std::uint32_t distributor = byDistributor ? distributorIds.idOf(ColumnText(st, 1)) : 0;
-        const std::uint32_t product = productIds.idOf(ColumnText(st, 2));
+    // A row under its code, distributor and product ids, of the month
+    // months[month] (0 for the days).
+    auto add = [&](std::uint32_t code, std::uint32_t distributor, std::uint32_t product, std::uint32_t month,
+                   sqlite3_stmt* st) {
         const std::uint32_t pair = pairOfIds.idOf(distributor, product);
         if (pair == pairs.size()) {
-            std::string key(byDistributor ? ColumnText(st, 1) : std::string_view());
+            std::string key(byDistributor ? distributorIds.text(distributor) : std::string());
             key += '\0';
-            key += ColumnText(st, 2);
+            key += productIds.text(product);
             pairs.push_back(std::move(key));
         }
-        const std::string_view codeText = ColumnText(st, 0);
-        if (lastCodeId == UINT32_MAX || codeText != lastCode) {
-            lastCode.assign(codeText);
-            lastCodeId = codeIds.idOf(codeText);
-        }
-        rows.push_back({lastCodeId, pair, static_cast<std::uint32_t>(rows.size()),
+        rows.push_back({code, pair, static_cast<std::uint32_t>(rows.size()), month,
                         sqlite3_column_type(st, 3) == SQLITE_NULL, sqlite3_column_double(st, 3),
                         sqlite3_column_double(st, 4)});
-    });
+    };
+    // The stored rows name their codes by key: each key's id among the
+    // texts of its column, found once. A key profit_codes lacks names no
+    // code, and its rows none.
+    std::unordered_map<std::int64_t, std::string> codeOfKey;
+    EachRow(db, "SELECT id, code FROM profit_codes", {},
+                [&](sqlite3_stmt* st) { codeOfKey.emplace(sqlite3_column_int64(st, 0), ColumnText(st, 1)); });
+    using KeyIds = std::unordered_map<std::int64_t, std::uint32_t>;
+    KeyIds codeOfStored, distributorOfStored, productOfStored;
+    auto idOfKey = [&](KeyIds& ids, TextIds& texts, sqlite3_stmt* st, int column) {
+        const auto [id, added] = ids.try_emplace(sqlite3_column_int64(st, column), kNoId);
+        if (added) {
+            const auto text = codeOfKey.find(id->first);
+            if (text != codeOfKey.end()) id->second = texts.idOf(text->second);
+        }
+        return id->second;
+    };
+    // The stored months are read one at a time, each row's month known by
+    // its read, and come by code: most rows have the code of the row
+    // before, whose id is kept at hand.
+    for (std::uint32_t month = 0; month < s.months.size(); ++month) {
+        const SqlParams params{s.params.at(0), s.params.at(1), s.months[month], s.months[month]};
+        std::int64_t lastKey = 0;
+        std::uint32_t lastCodeId = kNoId;
+        EachRow(db, s.sql, params, [&](sqlite3_stmt* st) {
+            const std::int64_t key = sqlite3_column_int64(st, 0);
+            if (lastCodeId == kNoId || key != lastKey) {
+                lastKey = key;
+                lastCodeId = idOfKey(codeOfStored, codeIds, st, 0);
+            }
+            const std::uint32_t distributor =
+                byDistributor ? idOfKey(distributorOfStored, distributorIds, st, 1) : 0;
+            const std::uint32_t product = idOfKey(productOfStored, productIds, st, 2);
+            if (lastCodeId == kNoId || distributor == kNoId || product == kNoId) return;
+            add(lastCodeId, distributor, product, month, st);
+        });
+    }
+    // The days' rows, by their codes' texts. NULL codes match no row.
+    if (!s.days.empty())
+        EachRow(db, s.days, s.dayParams, [&](sqlite3_stmt* st) {
+            if (sqlite3_column_type(st, 2) == SQLITE_NULL ||
+                (byDistributor && sqlite3_column_type(st, 1) == SQLITE_NULL))
+                return;
+            add(codeIds.idOf(ColumnText(st, 0)), byDistributor ? distributorIds.idOf(ColumnText(st, 1)) : 0,
+                productIds.idOf(ColumnText(st, 2)), 0, st);
+        });
 
     // The latest key of each of those pairs among the stored months and
     // the days.
@@ -452,6 +497,12 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
             if (a.nullAmount != b.nullAmount) return a.nullAmount;
             if (a.je != b.je) return a.je < b.je;
             if (a.low != b.low) return a.low < b.low;
+        } else {
+            // The stored months alone: by month, then distributor and
+            // product as the texts order them (a month holds one row of
+            // each), whatever the order of their keys.
+            if (a.month != b.month) return a.month < b.month;
+            if (a.pair != b.pair) return a.pair < b.pair;
         }
         return a.read < b.read;
     });
@@ -581,6 +632,7 @@ std::vector<SourceStatement> SourceStatements(Entity entity, const std::string& 
         if (s.rate) {
             out.push_back({std::move(s.rates), std::move(s.rateParams)});
             out.push_back({std::move(s.dayRates), std::move(s.dayRateParams)});
+            if (!s.days.empty()) out.push_back({std::move(s.days), std::move(s.dayParams)});
         }
         out.push_back({std::move(s.sql), std::move(s.params)});
     }

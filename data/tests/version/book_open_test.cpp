@@ -289,7 +289,7 @@ TEST_F(BookOpening, TheProgressHearsTheBackupsBytesAndEveryStepInOrder) {
 }
 
 // Steps that drop a large table leave its pages free in the file: once
-// the steps are done and they make an eighth of it or more, the book is
+// the steps are done and they make a thirty-second of it or more, the book is
 // compacted (the progress says how much it gives back), keeps its rows, and
 // its log is emptied. A book with little free space is left as it is (the
 // progress test above hears no compaction).

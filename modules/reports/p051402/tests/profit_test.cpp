@@ -6,8 +6,10 @@
 
 #include "base/book/month_totals.h"
 #include "base/program/cost_recalc.h"
+#include "data/bookversion.h"
 #include "modules/reports/reports_testing/profit_book.h"
 #include "testkit/plan_watch.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 using namespace orvo::profittest;
@@ -326,6 +328,92 @@ TEST_F(StoredProfitTotals, StoredTaxesAreFoundByEntityKindAndMonths) {
             EXPECT_EQ(walk.find("profit_tax_month_totals"), std::string::npos) << plan.text();
     }
     EXPECT_GT(reads, 0);
+}
+
+// A kept book's stored profit totals, as the book kept them before (the
+// taxes a row of texts each, the monthly sums beside an index holding them
+// whole), are brought forward by the upgrade step: every reply of the
+// analyses is the same byte for byte (over whole months, days at either
+// end, and every date), codes that differ only in case stay apart, and the
+// rows are what a rebuild from nothing writes.
+TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
+    // A flow line of a customer whose code differs only in case.
+    flowLine("LXM-4", "2024-02-05", "kh-c", "0", 3, 11, "ZY-2");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const char* model : {"Tp051401", "Tp051402", "Tp051404", "Tp051406"})
+        for (const char* period : {"\"sdate\":\"2024-01-01\",\"edate\":\"2024-03-31\"",
+                                   "\"sdate\":\"2023-12-15\",\"edate\":\"2024-04-10\"",
+                                   "\"sdate\":\"2024-02-01\",\"edate\":\"2024-02-29\"",
+                                   "\"sdate\":\"0\",\"edate\":\"0\""})
+            requests.emplace_back(model, std::string("{") + period + "}");
+    const auto replies = [&] {
+        std::vector<std::string> out;
+        for (const auto& [model, request] : requests) out.push_back(call(model, "GetList", request).dump());
+        return out;
+    };
+    const std::string taxRows = "SELECT group_concat(r, char(10)) FROM (SELECT months || ' ' || entity || ' ' || "
+                                "code || ' ' || kind || ' ' || pskhdm || ' ' || spdm || ' ' || je || ' ' || je_low "
+                                "AS r FROM kept_taxes ORDER BY entity, kind, months, code, pskhdm, spdm)";
+    const std::string keptTaxes =
+        "CREATE TEMP TABLE kept_taxes AS SELECT t.months, t.entity, c.code AS code, t.kind, d.code AS pskhdm, "
+        "p.code AS spdm, t.je, t.je_low FROM profit_tax_month_totals t JOIN profit_codes c ON c.id = t.code "
+        "JOIN profit_codes d ON d.id = t.pskhdm JOIN profit_codes p ON p.id = t.spdm";
+    const std::vector<std::string> keyed = replies();
+    ASSERT_TRUE(exec(keptTaxes));
+    const std::string keyedRows = value(taxRows);
+    ASSERT_NE(keyedRows.find(" khdm kh-c "), std::string::npos);
+    ASSERT_NE(keyedRows.find(" khdm KH-C "), std::string::npos);
+
+    // The taxes as the book kept them before.
+    for (const char* drop : {"DROP TABLE profit_tax_month_totals", "DROP TABLE profit_codes"}) ASSERT_TRUE(exec(drop));
+    ASSERT_TRUE(exec("CREATE TABLE profit_tax_month_totals (months TEXT NOT NULL, entity TEXT NOT NULL, code TEXT NOT "
+                     "NULL, kind TEXT NOT NULL, pskhdm TEXT NOT NULL, spdm TEXT NOT NULL, je REAL NOT NULL, je_low "
+                     "REAL NOT NULL, PRIMARY KEY (entity, kind, months, code, pskhdm, spdm)) WITHOUT ROWID"));
+    ASSERT_TRUE(exec("INSERT INTO profit_tax_month_totals SELECT * FROM temp.kept_taxes"));
+    ASSERT_TRUE(exec("DROP TABLE temp.kept_taxes"));
+    std::string sumColumns, sumTypes;
+    for (const std::string part : {"", "_low"})
+        for (const char* column : {"xssr", "flsr", "qtsr", "xscb", "jyfy", "ytfy", "yysj"}) {
+            sumColumns += std::string(", ") + column + part;
+            sumTypes += std::string(", ") + column + part + " REAL NOT NULL";
+        }
+    for (const std::string& sql :
+         {std::string("CREATE TEMP TABLE kept_sums AS SELECT * FROM profit_month_totals"),
+          std::string("DROP TABLE profit_month_totals"),
+          "CREATE TABLE profit_month_totals (months TEXT NOT NULL, entity TEXT NOT NULL, code TEXT NOT NULL" +
+              sumTypes + ")",
+          "INSERT INTO profit_month_totals (months, entity, code" + sumColumns + ") SELECT months, entity, code" +
+              sumColumns + " FROM temp.kept_sums",
+          std::string("DROP TABLE temp.kept_sums"),
+          std::string("CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months)"),
+          "CREATE INDEX profit_month_totals_code ON profit_month_totals (entity, code, months" + sumColumns + ")",
+          std::string("DROP INDEX sales_cost_quantities_djdate"),
+          std::string("CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate, spdm)")})
+        ASSERT_TRUE(exec(sql)) << sql;
+    // The step that keys them.
+    int steps = 0;
+    for (const UpgradeStep& step : UpgradeSteps()) {
+        if (step.sql.find("CREATE TABLE profit_codes") == std::string::npos) continue;
+        ++steps;
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(ORVO_BaseDB->Connection(), step.sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << step.name << ": " << (error ? error : "");
+    }
+    ASSERT_EQ(steps, 1);
+
+    ASSERT_TRUE(exec(keptTaxes));
+    EXPECT_EQ(value(taxRows), keyedRows);
+    ASSERT_TRUE(exec("DROP TABLE temp.kept_taxes"));
+    const std::vector<std::string> converted = replies();
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(converted[i], keyed[i]) << requests[i].first << " " << requests[i].second;
+
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = {"profit_tax_month_totals", "profit_codes", "profit_month_totals"};
+    const testkit::StoredRows kept = testkit::ReadStoredRows(db, stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(kept, testkit::ReadStoredRows(db, stored)), "");
 }
 
 // A change to a month before the period costs the period's report that
