@@ -12,9 +12,9 @@
 
 #include "base/module/orvo_global.h"
 #include "modules/reports/reports_testing/funds_book.h"
-#include "data/bookversion.h"
 #include "testkit/plan_watch.h"
 #include "testkit/stored_totals.h"
+#include "testkit/upgrade_step.h"
 
 using namespace orvo;
 using namespace orvo::fundstest;
@@ -494,15 +494,7 @@ TEST_F(FundReports, AKeptBooksExpenseRowsReadTheSameOnceKeyed) {
                               "CREATE INDEX expense_rows_zydm ON expense_rows (zydm, djdate)"})
         ASSERT_TRUE(exec(index));
     // The step that keys them.
-    int steps = 0;
-    for (const UpgradeStep& step : UpgradeSteps()) {
-        if (step.sql.find("CREATE TABLE expense_entries") == std::string::npos) continue;
-        ++steps;
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(ORVO_BaseDB->Connection(), step.sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << step.name << ": " << (error ? error : "");
-    }
-    ASSERT_EQ(steps, 1);
+    ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "CREATE TABLE expense_entries"));
 
     EXPECT_EQ(value(rows), keyedRows);
     const std::vector<std::string> converted = replies();

@@ -6,10 +6,10 @@
 
 #include "base/book/month_totals.h"
 #include "base/program/cost_recalc.h"
-#include "data/bookversion.h"
 #include "modules/reports/reports_testing/profit_book.h"
 #include "testkit/plan_watch.h"
 #include "testkit/stored_totals.h"
+#include "testkit/upgrade_step.h"
 
 using namespace orvo;
 using namespace orvo::profittest;
@@ -392,15 +392,7 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
           std::string("CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate, spdm)")})
         ASSERT_TRUE(exec(sql)) << sql;
     // The step that keys them.
-    int steps = 0;
-    for (const UpgradeStep& step : UpgradeSteps()) {
-        if (step.sql.find("CREATE TABLE profit_codes") == std::string::npos) continue;
-        ++steps;
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(ORVO_BaseDB->Connection(), step.sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << step.name << ": " << (error ? error : "");
-    }
-    ASSERT_EQ(steps, 1);
+    ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "CREATE TABLE profit_codes"));
 
     ASSERT_TRUE(exec(keptTaxes));
     EXPECT_EQ(value(taxRows), keyedRows);
