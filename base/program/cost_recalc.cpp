@@ -357,15 +357,13 @@ private:
 // what tips the scale.
 bool ReadByProduct(sqlite3* db, const RunReads& r) {
     constexpr std::int64_t kProductLineCost = 3, kLinesPerDocument = 8;
+    Json products = Json::array();
+    for (const std::string& code : r.marks.products) products.push_back(Json(code));
     Query lines(db,
-                "SELECT (SELECT count(*) FROM t02a02 WHERE spdm = ?1) + (SELECT count(*) FROM t03a02 WHERE spdm = ?1)"
-                " + (SELECT count(*) FROM t03a13 WHERE spdm = ?1)");
-    std::int64_t productLines = 0;
-    for (const std::string& code : r.marks.products) {
-        lines.bind(1, code);
-        if (lines.step()) productLines += sqlite3_column_int64(lines.get(), 0);
-        lines.reset();
-    }
+                "SELECT total((SELECT count(*) FROM t02a02 WHERE spdm = j.value) + (SELECT count(*) FROM t03a02 WHERE "
+                "spdm = j.value) + (SELECT count(*) FROM t03a13 WHERE spdm = j.value)) FROM json_each(?1) j");
+    lines.bind(1, products.dump());
+    const std::int64_t productLines = lines.step() ? static_cast<std::int64_t>(lines.real(0)) : 0;
     const std::int64_t enough = productLines * kProductLineCost / kLinesPerDocument + 1;
     Query heads(db,
                 "SELECT count(*) FROM (SELECT 1 FROM t02a01 WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a01"
