@@ -5,7 +5,7 @@
 //     receipt document's GetList "cztype" "1", Tp020301) against the items
 //     of the customer's sales lines, adjustments and openings, each less
 //     what every receipt allocated to it (found by the item's document and
-//     key), read whole;
+//     key), the open ones then read whole by their row keys;
 //   - one page of 20 rows of the receipt list over the busiest year ordered
 //     by customer name (Tp0203 GetList), first, middle and last page,
 //     against the list's reading: the count and sums query over the
@@ -83,18 +83,26 @@ void BM_OpenItems_Dispatch(benchmark::State& state) {
 
 void BM_OpenItems_Bare(benchmark::State& state) {
     sqlite3* db = ORVO_BaseDB->Connection();
+    const std::string received = "(SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = ";
     Statement items(
         db,
-        "WITH i AS MATERIALIZED (SELECT u.*, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r "
-        "WHERE r.xsdjbh = u.xsdjbh AND r.xsmxguid = u.k) AS ysk FROM ("
-        "SELECT a.djbh AS xsdjbh, a.djtypebh AS t, a.djdate AS d, b.mxguid AS k, a.khdm, b.zydm, b.spdm, b.a1 AS q, "
-        "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS xsje, ifnull(b.a2, 0) AS dj FROM t03a01 a JOIN t03a02 b "
-        "ON b.djbh = a.djbh WHERE a.khdm = ?1 AND a.djtypebh <> '203' "
-        "UNION ALL SELECT djbh, djtypebh, djdate, mxguid, khdm, zydm, spdm, a2, "
-        "CASE WHEN djtypebh = '302' THEN -a3 ELSE a3 END, 0 FROM t03a07 WHERE khdm = ?1 "
-        "UNION ALL SELECT djbh, djtypebh, a6, jldm, khdm, zydm, spdm, a5, a4 * a5, a4 FROM t01a18 WHERE khdm = ?1) u) "
-        "SELECT i.*, t.djname, i.xsje - i.ysk AS wsk FROM i JOIN t01a24 t ON t.djtypebh = i.t "
-        "WHERE abs(i.xsje - i.ysk) > 0.000001 ORDER BY i.d");
+        "WITH k AS MATERIALIZED (SELECT 0 AS s, b.id AS id, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS xsje, " + received +
+            "a.djbh AND r.xsmxguid = b.mxguid) AS ysk FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
+            "WHERE a.khdm = ?1 AND a.djtypebh <> '203' "
+            "UNION ALL SELECT 1, id, CASE WHEN djtypebh = '302' THEN -a3 ELSE a3 END, " + received +
+            "t03a07.djbh AND r.xsmxguid = t03a07.mxguid) FROM t03a07 WHERE khdm = ?1 "
+            "UNION ALL SELECT 2, id, a4 * a5, " + received +
+            "t01a18.djbh AND r.xsmxguid = t01a18.jldm) FROM t01a18 WHERE khdm = ?1), "
+            "o AS MATERIALIZED (SELECT s, id, ysk FROM k WHERE abs(xsje - ysk) > 0.000001) "
+            "SELECT u.*, o.ysk, t.djname, u.xsje - o.ysk AS wsk FROM ("
+            "SELECT a.djbh AS xsdjbh, a.djtypebh AS t, a.djdate AS d, b.mxguid AS k, a.khdm, b.zydm, b.spdm, b.a1 AS q, "
+            "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS xsje, ifnull(b.a2, 0) AS dj, b.id, 0 AS s FROM t03a01 a JOIN t03a02 b "
+            "ON b.djbh = a.djbh WHERE b.id IN (SELECT id FROM o WHERE s = 0) "
+            "UNION ALL SELECT djbh, djtypebh, djdate, mxguid, khdm, zydm, spdm, a2, "
+            "CASE WHEN djtypebh = '302' THEN -a3 ELSE a3 END, 0, id, 1 FROM t03a07 WHERE id IN (SELECT id FROM o WHERE s = 1) "
+            "UNION ALL SELECT djbh, djtypebh, a6, jldm, khdm, zydm, spdm, a5, a4 * a5, a4, id, 2 FROM t01a18 "
+            "WHERE id IN (SELECT id FROM o WHERE s = 2)) u JOIN o ON o.s = u.s AND o.id = u.id "
+            "JOIN t01a24 t ON t.djtypebh = u.t ORDER BY u.d, u.xsdjbh, u.id, u.s");
     std::size_t bytes = 0;
     std::int64_t open = 0;
     for (auto _ : state) try {

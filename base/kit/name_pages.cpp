@@ -266,9 +266,14 @@ std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& q
         g.unnamed = true;
         groups.insert(page.descending ? groups.end() : groups.begin(), std::move(g));
     }
-    const std::string unnamedRows = none == 0    ? "info." + codeColumn + " = ''"
-                                    : blank == 0 ? "info." + codeColumn + " IS NULL"
-                                                 : "(info." + codeColumn + " IS NULL OR info." + codeColumn + " = '')";
+    // The empty code is compared as written: only the empty text equals it
+    // without case too, and so a unique index on the codes as written (a
+    // code table a view joins the rows to) finds it as one record, whose
+    // rows an index led by the code gives in the order's first key.
+    const std::string unnamedRows =
+        none == 0    ? "info." + codeColumn + " = '' COLLATE BINARY"
+        : blank == 0 ? "info." + codeColumn + " IS NULL"
+                     : "(info." + codeColumn + " IS NULL OR info." + codeColumn + " = '' COLLATE BINARY)";
 
     // The records the page reaches, widened to every record sharing the
     // first or last one's place: their rows interleave by the further keys.
@@ -325,11 +330,16 @@ std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& q
     keyParams.emplace_back(offset - before);
     // Each row finds its record by the code's index (the unary + keeps the
     // planner off the index by table, which would walk every record of the
-    // table for each row).
+    // table for each row). Unless the page takes the rows without a code,
+    // the code is said not to be NULL: the codes listed never are, and so a
+    // view that joins its rows to a code table by an outer join is read
+    // from the codes listed, not through every row of its range.
+    const bool withNull = withUnnamed && none > 0;
     if (db.ExeSQL(keys,
                   "SELECT info." + query.rowKey + " AS page_key FROM (" + query.inner + ") info LEFT JOIN t01a22 px ON info." +
-                      codeColumn + " = px.dm AND +px.tname = ? AND +px.cname = ? WHERE (info." + codeColumn + " IN (" +
-                      placeholders(codes) + ")" + (withUnnamed ? " OR " + unnamedRows : std::string()) +
+                      codeColumn + " = px.dm AND +px.tname = ? AND +px.cname = ? WHERE " +
+                      (withNull ? std::string() : "info." + codeColumn + " IS NOT NULL AND ") + "(info." + codeColumn +
+                      " IN (" + placeholders(codes) + ")" + (withUnnamed ? " OR " + unnamedRows : std::string()) +
                       ") ORDER BY px.sortindex" + dir + orderAfter(after, dir) + " LIMIT ? OFFSET ?",
                   keyParams) < 0)
         throw std::runtime_error("list page keys failed");

@@ -48,44 +48,64 @@ constexpr char kIdeographicSpace[] = "\u3000";
 
 // ------------------------------------------------------------ the items
 
-// Every receivable item, one row each, in the columns of an open item:
-// the lines of sales documents, the receivable adjustments (a decrease
-// "302" counts negative) and the receivable opening entries. `salesWhere`,
-// `adjustmentWhere` and `openingWhere` restrict each source.
+// The amount of an item of each source: a sales line, a receivable
+// adjustment (a decrease "302" counts negative), an opening entry.
+constexpr char kSalesAmount[] = "ifnull(b.a1, 0) * ifnull(b.a2, 0)";
+constexpr char kAdjustmentAmount[] = "CASE WHEN djtypebh = '302' THEN -a3 ELSE a3 END";
+constexpr char kOpeningAmount[] = "a4 * a5";
+
+// Every receivable item, one row each, in the columns of an open item, with
+// its row key (lineid) and its source (0, 1, 2 as above): the lines of sales
+// documents, the receivable adjustments and the receivable opening entries.
+// `salesWhere`, `adjustmentWhere` and `openingWhere` restrict each source.
+
 std::string Items(const std::string& salesWhere, const std::string& adjustmentWhere, const std::string& openingWhere) {
-    return "SELECT a.djbh AS xsdjbh, a.djtypebh AS xsdjtypebh, a.djdate AS xsdjdate, b.mxguid AS xsmxguid, a.khdm, "
-           "b.zydm AS glxsy, b.spdm, b.a1 AS ypzsl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS xsje, ifnull(b.a2, 0) AS dj, "
-           "b.id AS lineid "
+    return std::string("SELECT a.djbh AS xsdjbh, a.djtypebh AS xsdjtypebh, a.djdate AS xsdjdate, b.mxguid AS xsmxguid, "
+                       "a.khdm, b.zydm AS glxsy, b.spdm, b.a1 AS ypzsl, ") +
+           kSalesAmount + " AS xsje, ifnull(b.a2, 0) AS dj, b.id AS lineid, 0 AS source "
            "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh " + salesWhere +
            " UNION ALL "
-           "SELECT djbh, djtypebh, djdate, mxguid, khdm, zydm, spdm, CASE WHEN ifnull(a2, 0) = 0 THEN 0 ELSE a2 END, "
-           "CASE WHEN djtypebh = '302' THEN -a3 ELSE a3 END, "
-           "CASE WHEN ifnull(a2, 0) = 0 THEN 0 ELSE ifnull(a3, 0) / a2 END, id "
+           "SELECT djbh, djtypebh, djdate, mxguid, khdm, zydm, spdm, CASE WHEN ifnull(a2, 0) = 0 THEN 0 ELSE a2 END, " +
+           kAdjustmentAmount + ", CASE WHEN ifnull(a2, 0) = 0 THEN 0 ELSE ifnull(a3, 0) / a2 END, id, 1 "
            "FROM t03a07 " + adjustmentWhere +
            " UNION ALL "
-           "SELECT djbh, djtypebh, a6, jldm, khdm, zydm, spdm, a5, a4 * a5, a4, id FROM t01a18 " + openingWhere;
+           "SELECT djbh, djtypebh, a6, jldm, khdm, zydm, spdm, a5, " + kOpeningAmount + ", a4, id, 2 FROM t01a18 " +
+           openingWhere;
 }
 
 // What is left of an amount after what was received on it: a remainder
 // smaller than this is the rounding of the amounts' binary form, not money.
-constexpr char kOpen[] = "abs(i.xsje - i.ysk) > 0.000001";
+constexpr char kOpen[] = "abs(xsje - ysk) > 0.000001";
 
 // The open items of one customer: each item less the discounts and amounts
 // every receipt allocated to it, items of a type the book does not name and
-// items with nothing open left out. Returns are not items. What each item
-// received is read once: the items are materialized, as a flattened query
-// would read it again for the test of what is open.
+// items with nothing open left out. Returns are not items. Each item's
+// source, row and amount are read first with what it received (found by
+// the item's own document and key), once; only the open ones, kept aside,
+// are then read whole: a customer has many items and few open, and the
+// whole rows of every item kept aside cost more than reading the open
+// ones again by their row keys.
 std::string OpenItems() {
-    return "WITH i AS MATERIALIZED (SELECT i.*, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r "
-           "WHERE r.xsdjbh = i.xsdjbh AND r.xsmxguid = i.xsmxguid) AS ysk FROM (" +
-           Items("WHERE a.khdm = ?1 AND a.djtypebh <> '203'", "WHERE khdm = ?1", "WHERE khdm = ?1") +
-           ") i) "
+    const std::string received = "(SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = ";
+    return "WITH k AS MATERIALIZED (SELECT 0 AS source, b.id AS lineid, " + std::string(kSalesAmount) +
+           " AS xsje, " + received + "a.djbh AND r.xsmxguid = b.mxguid) AS ysk "
+           "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh WHERE a.khdm = ?1 AND a.djtypebh <> '203' "
+           "UNION ALL SELECT 1, id, " + kAdjustmentAmount + ", " + received +
+           "t03a07.djbh AND r.xsmxguid = t03a07.mxguid) FROM t03a07 WHERE khdm = ?1 "
+           "UNION ALL SELECT 2, id, " + kOpeningAmount + ", " + received +
+           "t01a18.djbh AND r.xsmxguid = t01a18.jldm) FROM t01a18 WHERE khdm = ?1), "
+           "o AS MATERIALIZED (SELECT source, lineid, ysk FROM k WHERE " + kOpen + ") "
            "SELECT i.xsdjbh, i.xsdjtypebh, i.xsdjdate, i.xsmxguid, t.djname AS ywlx, i.khdm, '' AS khmc, "
-           "i.glxsy, i.glxsy AS glxsymc, i.spdm, i.spdm AS spmc, i.ypzsl, i.xsje, i.dj, i.ysk, "
-           "i.xsje - i.ysk AS wsk, 0 AS bcyh, 0 AS bcsk, '' AS a1, ?2 AS cz, "
+           "i.glxsy, i.glxsy AS glxsymc, i.spdm, i.spdm AS spmc, i.ypzsl, i.xsje, i.dj, o.ysk, "
+           "i.xsje - o.ysk AS wsk, 0 AS bcyh, 0 AS bcsk, '' AS a1, ?2 AS cz, "
            "'' AS del, '' AS records, '' AS fpyh, '' AS fpss "
-           "FROM i JOIN t01a24 t ON t.djtypebh = i.xsdjtypebh "
-           "WHERE " + kOpen + " ORDER BY i.xsdjdate, i.xsdjbh, i.lineid";
+           "FROM (" +
+           Items("WHERE b.id IN (SELECT lineid FROM o WHERE source = 0)",
+                 "WHERE id IN (SELECT lineid FROM o WHERE source = 1)",
+                 "WHERE id IN (SELECT lineid FROM o WHERE source = 2)") +
+           ") i JOIN o ON o.source = i.source AND o.lineid = i.lineid "
+           "JOIN t01a24 t ON t.djtypebh = i.xsdjtypebh "
+           "ORDER BY i.xsdjdate, i.xsdjbh, i.lineid, i.source";
 }
 
 // The lines of one sales document with what receipts allocated to each,

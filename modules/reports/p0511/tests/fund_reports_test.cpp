@@ -429,6 +429,65 @@ TEST_F(FundReports, ExpenseDetailFindsItsRowsByCodeAndDays) {
     for (const auto& [column, condition, step] : expected) EXPECT_GT(found[column], 0) << column;
 }
 
+// A page of the expense detail ordered by a name reads only the rows its
+// records reach: those of the codes it lists through that code's index (not
+// every row of the period by date, as an outer join to the codes would have
+// it), and a page among the rows without a code along the code's index in
+// date order, sorting only the rest of the order as far as the page goes.
+TEST_F(FundReports, ExpenseDetailNamePagesReadTheirCodesRowsAlone) {
+    const std::string year = kYear;
+    // (the sort, the code column, its index)
+    const std::vector<std::tuple<std::string, std::string, std::string>> orders = {
+        {"khmc", "khdm", "expense_entries_khdm"},
+        {"spmc", "spdm", "expense_entries_spdm"},
+        {"zymc", "zydm", "expense_entries_zydm"},
+    };
+    int manyCodePages = 0;
+    for (const auto& [sort, column, index] : orders) {
+        SCOPED_TRACE(sort);
+        const std::int64_t total = list("Tp051504", "{" + year + "}").I("total");
+        ASSERT_GT(total, 2);
+        testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+        // Pages of one row and of two, which reach two records at a time.
+        for (const std::int64_t rows : {1, 2})
+            for (std::int64_t page = 1; page <= (total + rows - 1) / rows; ++page)
+                for (const char* order : {"asc", "desc"})
+                    ASSERT_EQ(call("Tp051504", "GetList",
+                                   "{" + year + R"(,"sortfield":")" + sort + R"(","orderby":")" + order +
+                                       R"(","page":)" + std::to_string(page) + R"(,"Rows":)" + std::to_string(rows) +
+                                       "}")
+                                  .I("ReturnCode"),
+                              0);
+        int codePages = 0, blankPages = 0;
+        for (const auto& plan : watch.plansReading({"expense_rows"})) {
+            // The statements that find a page's row keys; a page of rows
+            // that name a record joins the sort index, one of rows without
+            // a code (none of which is NULL here) does not.
+            if (plan.sql.find("AS page_key") == std::string::npos) continue;
+            if (plan.sql.find(column + " IS NULL") != std::string::npos) continue;
+            const bool byCodes = plan.sql.find("t01a22 px ON info." + column) != std::string::npos;
+            bool byIndex = false, byDate = false, sortedRest = false;
+            for (const auto& step : plan.steps) {
+                byIndex = byIndex || step.find("INDEX " + index + " (" + column + "=?") != std::string::npos;
+                byDate = byDate || step.find("expense_entries_djdate") != std::string::npos;
+                sortedRest = sortedRest || step.find("RIGHT PART OF ORDER BY") != std::string::npos;
+            }
+            EXPECT_TRUE(byIndex) << plan.text();
+            EXPECT_FALSE(byDate) << plan.text();
+            if (byCodes) {
+                ++codePages;
+                if (plan.sql.find(" IN (?,?") != std::string::npos) ++manyCodePages;
+            } else {
+                ++blankPages;
+                EXPECT_TRUE(sortedRest) << plan.text();
+            }
+        }
+        EXPECT_GT(codePages, 0);
+        EXPECT_GT(blankPages, 0);
+    }
+    EXPECT_GT(manyCodePages, 0) << "some page reaches two records";
+}
+
 // A kept book's expense rows, stored a row of texts each as before they
 // were keyed by document and code, are brought forward by the upgrade
 // step: every reply of the detail is the same byte for byte, each row keeps
