@@ -165,9 +165,11 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
     }
     if (!DeleteExpenseRows(db, changed) || !WriteExpenseRows(db)) return false;
     // The moved codes' rows of the month replaced by their new count and
-    // sums, each found by its key; a code no row names any more keeps none.
+    // sums, each found by its key (the few moved codes first: planned
+    // freely, SQLite reads every code of the book against them); a code no
+    // row names any more keeps none.
     if (!db.ExeSQL("DELETE FROM expense_code_totals WHERE rowid IN (SELECT x.rowid FROM temp.expense_code_sums t "
-                   "JOIN expense_code_totals x ON x.entity = t.entity AND x.months = ?1 AND x.code IS t.code)",
+                   "CROSS JOIN expense_code_totals x ON x.entity = t.entity AND x.months = ?1 AND x.code IS t.code)",
                    ofMonth) ||
         !db.ExeSQL("INSERT INTO expense_code_totals (months, entity, code, n, je, je_low) SELECT ?, entity, code, n, "
                    "je, je_low FROM temp.expense_code_sums WHERE n <> 0",

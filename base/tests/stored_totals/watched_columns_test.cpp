@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/module/orvo_global.h"
+#include "testkit/plan_watch.h"
 #include "testkit/report_book.h"
 #include "testkit/stored_totals.h"
 
@@ -460,4 +462,51 @@ TEST_F(StoredTotalsBook, TheExpenseCountsPerCodeFollowTheRowsWrittenThroughTheVi
                   {{"UPDATE expense_rows SET je = 999 WHERE mxguid = 'YT-1-1'",
                     "UPDATE t05a13 SET a4 = 12.1 WHERE mxguid = 'YT-1-1'"}}),
               "");
+}
+
+// The counts of a month are found by their code, not read whole, both when
+// the refresh moves them and when a write through expense_rows does: every
+// plan of the refresh's statements and of the view's triggers that names
+// expense_code_totals walks none of its rows (a busy book keeps hundreds of
+// thousands of them). SQLite plans by the schema alone, so this book's
+// plans are a busy one's.
+TEST_F(StoredTotalsBook, TheExpenseCountsAreMovedByTheirKeys) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::string first = value("SELECT min(rowid) FROM expense_rows WHERE je <> 0 AND djbh <> ''");
+    ASSERT_FALSE(first.empty());
+    db.BeginTrans();
+    std::vector<testkit::ReadPlan> plans;
+    {
+        testkit::PlanWatch watch(db.Connection(), testkit::PlanWatch::Record::Everything);
+        EXPECT_TRUE(db.ExeSQL("UPDATE t05a13 SET a4 = a4 + 1, khdm = 'K2' WHERE mxguid = 'YT-1-1'"));
+        EXPECT_TRUE(testkit::RefreshEveryTotal(db));
+        EXPECT_TRUE(db.ExeSQL("UPDATE expense_rows SET je = je + 1 WHERE rowid = " + first));
+        EXPECT_TRUE(db.ExeSQL("DELETE FROM expense_rows WHERE rowid = " + first));
+        EXPECT_TRUE(db.ExeSQL("INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) "
+                              "VALUES ('2024-01-05', '901', 'FY-N', 'KM-N', 'K1', 'SP-1', 'Z1', 0.3, 'FY-N-1')"));
+        plans = watch.allPlans();
+    }
+    db.RollbackTrans();
+    // The names the counts go by in a statement: the table's own, and each
+    // alias it is given.
+    const std::regex aliased(R"(expense_code_totals\s+(?:AS\s+)?([A-Za-z_]\w*))", std::regex::icase);
+    std::size_t naming = 0;
+    for (const testkit::ReadPlan& plan : plans) {
+        if (plan.sql.find("expense_code_totals") == std::string::npos) continue;
+        ++naming;
+        std::set<std::string> names{"expense_code_totals"};
+        for (std::sregex_iterator at(plan.sql.begin(), plan.sql.end(), aliased), end; at != end; ++at) {
+            std::string alias = (*at)[1];
+            std::string word = alias;
+            std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
+            if (!std::set<std::string>{"WHERE", "SET", "ON", "JOIN", "CROSS", "LEFT", "GROUP", "ORDER", "UNION"}.count(word))
+                names.insert(alias);
+        }
+        for (const std::string& walk : plan.walks()) {
+            const std::string what = walk.substr(5, walk.find(' ', 5) == std::string::npos ? std::string::npos
+                                                                                            : walk.find(' ', 5) - 5);
+            EXPECT_EQ(names.count(what), 0u) << plan.text();
+        }
+    }
+    EXPECT_GE(naming, 6u) << "the refresh and the view's triggers move the counts";
 }
