@@ -2946,17 +2946,19 @@ WHERE ifnull(w.lmguid, '') <> 'c2d8aaed-f7bb-4b3e-90ae-1aff05077215'
 GROUP BY date(h.gzmonth || '-01', '+1 month', '-1 day'), h.djbh, ifnull(w.zydm, ''), e.bmdm, h.djtypebh
 UNION ALL
 -- commissions of the months that have a salary table, on the month's last
--- day, under the handler; the lines found through their document number's
--- index (INDEXED BY: without it SQLite builds an index over every
--- commission line for each read, whatever its date bound)
+-- day, under the handler: each document's lines summed by the lines'
+-- document number index, one row per document that has lines (a sum per
+-- document reads a month's lines once, where grouping them sorted every
+-- line of the month)
 SELECT c.djbh, date(m.gzmonth || '-01', '+1 month', '-1 day'),
-       (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = c.djtypebh), total(ifnull(cl.a4, 0)), NULL,
-       total(ifnull(cl.a4, 0)), e.bmdm, ifnull(c.jsrdm, '')
+       (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = c.djtypebh),
+       (SELECT total(ifnull(cl.a4, 0)) FROM t05a22 cl INDEXED BY t05a22_djbh WHERE cl.djbh = c.djbh), NULL,
+       (SELECT total(ifnull(cl.a4, 0)) FROM t05a22 cl INDEXED BY t05a22_djbh WHERE cl.djbh = c.djbh),
+       e.bmdm, ifnull(c.jsrdm, '')
 FROM (SELECT DISTINCT gzmonth FROM t05a24) m
 JOIN t05a21 c ON c.djdate >= m.gzmonth || '-01' AND c.djdate <= date(m.gzmonth || '-01', '+1 month', '-1 day')
-JOIN t05a22 cl INDEXED BY t05a22_djbh ON cl.djbh = c.djbh
 LEFT JOIN t01a06 e ON e.zydm = c.jsrdm
-GROUP BY date(m.gzmonth || '-01', '+1 month', '-1 day'), c.djbh, ifnull(c.jsrdm, ''), e.bmdm, c.djtypebh
+WHERE EXISTS (SELECT 1 FROM t05a22 cl INDEXED BY t05a22_djbh WHERE cl.djbh = c.djbh)
 UNION ALL
 -- commission adjustments, a decrease when tzlx is '1'
 SELECT t.djbh, t.djdate, (SELECT d.djname FROM t01a24 d WHERE d.djtypebh = t.djtypebh),
