@@ -1,4 +1,4 @@
--- The book's layout at version 38, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 39, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -2946,17 +2946,19 @@ WHERE ifnull(w.lmguid, '') <> 'c2d8aaed-f7bb-4b3e-90ae-1aff05077215'
 GROUP BY date(h.gzmonth || '-01', '+1 month', '-1 day'), h.djbh, ifnull(w.zydm, ''), e.bmdm, h.djtypebh
 UNION ALL
 -- commissions of the months that have a salary table, on the month's last
--- day, under the handler; the lines found through their document number's
--- index (INDEXED BY: without it SQLite builds an index over every
--- commission line for each read, whatever its date bound)
+-- day, under the handler: each document's lines summed by the lines'
+-- document number index, one row per document that has lines (a sum per
+-- document reads a month's lines once, where grouping them sorted every
+-- line of the month)
 SELECT c.djbh, date(m.gzmonth || '-01', '+1 month', '-1 day'),
-       (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = c.djtypebh), total(ifnull(cl.a4, 0)), NULL,
-       total(ifnull(cl.a4, 0)), e.bmdm, ifnull(c.jsrdm, '')
+       (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = c.djtypebh),
+       (SELECT total(ifnull(cl.a4, 0)) FROM t05a22 cl INDEXED BY t05a22_djbh WHERE cl.djbh = c.djbh), NULL,
+       (SELECT total(ifnull(cl.a4, 0)) FROM t05a22 cl INDEXED BY t05a22_djbh WHERE cl.djbh = c.djbh),
+       e.bmdm, ifnull(c.jsrdm, '')
 FROM (SELECT DISTINCT gzmonth FROM t05a24) m
 JOIN t05a21 c ON c.djdate >= m.gzmonth || '-01' AND c.djdate <= date(m.gzmonth || '-01', '+1 month', '-1 day')
-JOIN t05a22 cl INDEXED BY t05a22_djbh ON cl.djbh = c.djbh
 LEFT JOIN t01a06 e ON e.zydm = c.jsrdm
-GROUP BY date(m.gzmonth || '-01', '+1 month', '-1 day'), c.djbh, ifnull(c.jsrdm, ''), e.bmdm, c.djtypebh
+WHERE EXISTS (SELECT 1 FROM t05a22 cl INDEXED BY t05a22_djbh WHERE cl.djbh = c.djbh)
 UNION ALL
 -- commission adjustments, a decrease when tzlx is '1'
 SELECT t.djbh, t.djdate, (SELECT d.djname FROM t01a24 d WHERE d.djtypebh = t.djtypebh),
@@ -3064,6 +3066,24 @@ CREATE TRIGGER expense_rows_delete INSTEAD OF DELETE ON expense_rows BEGIN
     DELETE FROM expense_entries WHERE rowid = OLD.rowid;
     DELETE FROM expense_documents WHERE djbh IS OLD.djbh AND djdate IS OLD.djdate
         AND NOT EXISTS (SELECT 1 FROM expense_entries e WHERE e.doc = expense_documents.id);
+    INSERT INTO expense_code_totals (months, entity, code, n, je, je_low)
+    SELECT substr(OLD.djdate, 1, 7), k.entity, k.code, 0, 0.0, 0.0 FROM (
+        SELECT 'khdm' AS entity, OLD.khdm COLLATE BINARY AS code
+        UNION ALL SELECT 'spdm' AS entity, OLD.spdm COLLATE BINARY AS code
+        UNION ALL SELECT 'zydm' AS entity, OLD.zydm COLLATE BINARY AS code) k
+    WHERE OLD.je <> 0 AND OLD.djbh <> '' AND ifnull(OLD.djdate, '') <> '' AND NOT EXISTS (SELECT 1 FROM expense_code_totals x
+        WHERE x.entity = k.entity AND x.months = substr(OLD.djdate, 1, 7) AND x.code IS k.code);
+    UPDATE expense_code_totals SET n = n - 1,
+        je = (SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT -OLD.je)),
+        je_low = (SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT -OLD.je
+            UNION ALL SELECT -(SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT -OLD.je))))
+    WHERE (entity = 'khdm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.khdm COLLATE BINARY
+        OR entity = 'spdm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.spdm COLLATE BINARY
+        OR entity = 'zydm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.zydm COLLATE BINARY)
+        AND OLD.je <> 0 AND OLD.djbh <> '' AND ifnull(OLD.djdate, '') <> '';
+    DELETE FROM expense_code_totals WHERE n = 0 AND (entity = 'khdm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.khdm COLLATE BINARY
+        OR entity = 'spdm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.spdm COLLATE BINARY
+        OR entity = 'zydm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.zydm COLLATE BINARY);
 END;
 
 CREATE TRIGGER expense_rows_insert INSTEAD OF INSERT ON expense_rows BEGIN
@@ -3086,6 +3106,24 @@ CREATE TRIGGER expense_rows_insert INSTEAD OF INSERT ON expense_rows BEGIN
            (SELECT id FROM expense_codes WHERE code = NEW.spdm COLLATE BINARY),
            (SELECT id FROM expense_codes WHERE code = NEW.zydm COLLATE BINARY),
            NEW.je, NEW.mxguid;
+    INSERT INTO expense_code_totals (months, entity, code, n, je, je_low)
+    SELECT substr(NEW.djdate, 1, 7), k.entity, k.code, 0, 0.0, 0.0 FROM (
+        SELECT 'khdm' AS entity, NEW.khdm COLLATE BINARY AS code
+        UNION ALL SELECT 'spdm' AS entity, NEW.spdm COLLATE BINARY AS code
+        UNION ALL SELECT 'zydm' AS entity, NEW.zydm COLLATE BINARY AS code) k
+    WHERE NEW.je <> 0 AND NEW.djbh <> '' AND ifnull(NEW.djdate, '') <> '' AND NOT EXISTS (SELECT 1 FROM expense_code_totals x
+        WHERE x.entity = k.entity AND x.months = substr(NEW.djdate, 1, 7) AND x.code IS k.code);
+    UPDATE expense_code_totals SET n = n + 1,
+        je = (SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT NEW.je)),
+        je_low = (SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT NEW.je
+            UNION ALL SELECT -(SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT NEW.je))))
+    WHERE (entity = 'khdm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.khdm COLLATE BINARY
+        OR entity = 'spdm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.spdm COLLATE BINARY
+        OR entity = 'zydm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.zydm COLLATE BINARY)
+        AND NEW.je <> 0 AND NEW.djbh <> '' AND ifnull(NEW.djdate, '') <> '';
+    DELETE FROM expense_code_totals WHERE n = 0 AND (entity = 'khdm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.khdm COLLATE BINARY
+        OR entity = 'spdm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.spdm COLLATE BINARY
+        OR entity = 'zydm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.zydm COLLATE BINARY);
 END;
 
 CREATE TRIGGER expense_rows_update INSTEAD OF UPDATE ON expense_rows BEGIN
@@ -3111,6 +3149,42 @@ CREATE TRIGGER expense_rows_update INSTEAD OF UPDATE ON expense_rows BEGIN
     WHERE rowid = OLD.rowid;
     DELETE FROM expense_documents WHERE djbh IS OLD.djbh AND djdate IS OLD.djdate
         AND NOT EXISTS (SELECT 1 FROM expense_entries e WHERE e.doc = expense_documents.id);
+    INSERT INTO expense_code_totals (months, entity, code, n, je, je_low)
+    SELECT substr(OLD.djdate, 1, 7), k.entity, k.code, 0, 0.0, 0.0 FROM (
+        SELECT 'khdm' AS entity, OLD.khdm COLLATE BINARY AS code
+        UNION ALL SELECT 'spdm' AS entity, OLD.spdm COLLATE BINARY AS code
+        UNION ALL SELECT 'zydm' AS entity, OLD.zydm COLLATE BINARY AS code) k
+    WHERE OLD.je <> 0 AND OLD.djbh <> '' AND ifnull(OLD.djdate, '') <> '' AND NOT EXISTS (SELECT 1 FROM expense_code_totals x
+        WHERE x.entity = k.entity AND x.months = substr(OLD.djdate, 1, 7) AND x.code IS k.code);
+    UPDATE expense_code_totals SET n = n - 1,
+        je = (SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT -OLD.je)),
+        je_low = (SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT -OLD.je
+            UNION ALL SELECT -(SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT -OLD.je))))
+    WHERE (entity = 'khdm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.khdm COLLATE BINARY
+        OR entity = 'spdm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.spdm COLLATE BINARY
+        OR entity = 'zydm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.zydm COLLATE BINARY)
+        AND OLD.je <> 0 AND OLD.djbh <> '' AND ifnull(OLD.djdate, '') <> '';
+    DELETE FROM expense_code_totals WHERE n = 0 AND (entity = 'khdm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.khdm COLLATE BINARY
+        OR entity = 'spdm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.spdm COLLATE BINARY
+        OR entity = 'zydm' AND months = substr(OLD.djdate, 1, 7) AND code IS OLD.zydm COLLATE BINARY);
+    INSERT INTO expense_code_totals (months, entity, code, n, je, je_low)
+    SELECT substr(NEW.djdate, 1, 7), k.entity, k.code, 0, 0.0, 0.0 FROM (
+        SELECT 'khdm' AS entity, NEW.khdm COLLATE BINARY AS code
+        UNION ALL SELECT 'spdm' AS entity, NEW.spdm COLLATE BINARY AS code
+        UNION ALL SELECT 'zydm' AS entity, NEW.zydm COLLATE BINARY AS code) k
+    WHERE NEW.je <> 0 AND NEW.djbh <> '' AND ifnull(NEW.djdate, '') <> '' AND NOT EXISTS (SELECT 1 FROM expense_code_totals x
+        WHERE x.entity = k.entity AND x.months = substr(NEW.djdate, 1, 7) AND x.code IS k.code);
+    UPDATE expense_code_totals SET n = n + 1,
+        je = (SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT NEW.je)),
+        je_low = (SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT NEW.je
+            UNION ALL SELECT -(SELECT total(v) FROM (SELECT expense_code_totals.je AS v UNION ALL SELECT expense_code_totals.je_low UNION ALL SELECT NEW.je))))
+    WHERE (entity = 'khdm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.khdm COLLATE BINARY
+        OR entity = 'spdm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.spdm COLLATE BINARY
+        OR entity = 'zydm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.zydm COLLATE BINARY)
+        AND NEW.je <> 0 AND NEW.djbh <> '' AND ifnull(NEW.djdate, '') <> '';
+    DELETE FROM expense_code_totals WHERE n = 0 AND (entity = 'khdm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.khdm COLLATE BINARY
+        OR entity = 'spdm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.spdm COLLATE BINARY
+        OR entity = 'zydm' AND months = substr(NEW.djdate, 1, 7) AND code IS NEW.zydm COLLATE BINARY);
 END;
 
 CREATE TRIGGER marks_t01a07_delete AFTER DELETE ON t01a07 BEGIN

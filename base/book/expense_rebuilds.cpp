@@ -39,22 +39,25 @@ void ExpenseRowKey(sqlite3_stmt* row, int firstColumn, std::string& key) {
 // expense_code_totals.
 constexpr const char* kExpenseCodeColumns[] = {"khdm", "spdm", "zydm"};
 
-// The month's (?3, its days [?1, ?2)) count and sums of the listed rows of
-// each code of `column` that temp.expense_codes_touched holds, as the rows
-// give them again: a code matches its rows as written (the stored rows
-// compare without case), NULL the rows without one.
-std::string ExpenseCodeTotals(const std::string& column) {
-    const std::string listed = ListedExpenseRows("r");
-    const std::string rows = " FROM expense_rows r WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " + listed;
-    return "WITH t AS (SELECT code FROM temp.expense_codes_touched WHERE entity = '" + column +
-           "'), e AS MATERIALIZED (SELECT r." + column + " COLLATE BINARY AS code, r.je FROM t JOIN expense_rows r ON r." +
-           column + " = t.code AND r." + column + " = t.code COLLATE BINARY WHERE r.djdate >= ?1 AND r.djdate < ?2 AND " +
-           listed + " UNION ALL SELECT NULL, r.je" + rows + " AND r." + column +
-           " IS NULL AND EXISTS (SELECT 1 FROM t WHERE code IS NULL)), "
-           "s AS MATERIALIZED (SELECT code, count(*) AS n, total(je) AS je FROM e GROUP BY code), "
+// The month's (?1) count and sums of each code of `column` whose rows
+// changed, made again from its stored count and sums and the changes
+// temp.expense_code_moves holds (a row gone counts -1 and its amount
+// negated, a row come +1): a busy month has a hundred thousand rows, and
+// summing again every row of each code a rebuild touched costs far more
+// than the few rows a save moves. The sum is taken as a rebuild takes it
+// from the rows, with what it leaves out beside it, so that the two read
+// the same. A code matches its totals' row as written, NULL included.
+std::string MovedExpenseCodeTotals(const std::string& column) {
+    const std::string entity = "'" + column + "'";
+    const std::string stored = " FROM (SELECT DISTINCT code FROM temp.expense_code_moves WHERE entity = " + entity +
+                               ") t JOIN expense_code_totals x ON x.entity = " + entity +
+                               " AND x.months = ?1 AND x.code IS t.code";
+    return "WITH e AS MATERIALIZED (SELECT code, n, je FROM temp.expense_code_moves WHERE entity = " + entity +
+           " UNION ALL SELECT x.code, x.n, x.je" + stored + " UNION ALL SELECT x.code, 0, x.je_low" + stored +
+           "), s AS MATERIALIZED (SELECT code, sum(n) AS n, total(je) AS je FROM e GROUP BY code), "
            "l AS (SELECT code, total(je) AS je FROM (SELECT code, je FROM e UNION ALL SELECT code, -je FROM s) "
-           "GROUP BY code) INSERT INTO expense_code_totals (months, entity, code, n, je, je_low) SELECT ?3, '" +
-           column + "', s.code, s.n, s.je, l.je FROM s JOIN l ON l.code IS s.code";
+           "GROUP BY code) INSERT INTO temp.expense_code_sums (entity, code, n, je, je_low) SELECT " + entity +
+           ", s.code, s.n, s.je, l.je FROM s JOIN l ON l.code IS s.code";
 }
 
 // The keys of a row's document (its number, day and type, each as written)
@@ -107,14 +110,15 @@ bool WriteExpenseRows(TORVO_BaseDataModule& db) {
 // busy month's rows in every index costs far more than comparing them: the
 // rows are matched one for one by their values, and only the stored rows
 // left over are deleted and the given rows left over written. The month's
-// count and sums of each code those rows name are then taken again from
-// its rows.
+// count and sums of each code those rows name are moved by them; the stored
+// counts agree with the stored rows, since every other write of a stored
+// row (through expense_rows) moves them as well.
 bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const std::string& stored,
                      const std::string& given, const SqlParams& params) {
-    const SqlParams days{month + "-01", NextMonth(month) + "-01", month};
     const auto emptyScratch = [&] {
         return EmptyScratchTable(db, "expense_rows_month", ExpenseColumns()) &&
-               EmptyScratchTable(db, "expense_codes_touched", "entity, code, UNIQUE (entity, code)");
+               EmptyScratchTable(db, "expense_code_moves", "entity, code, n, je") &&
+               EmptyScratchTable(db, "expense_code_sums", "entity, code, n, je, je_low, UNIQUE (entity, code)");
     };
     if (!emptyScratch()) return false;
     // The stored rows by their values, then each given row takes one of its
@@ -145,28 +149,32 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
         return false;
     const Json gone = LeftOverRowids(kept);
     if (gone.size() == 0 && addedRows == 0) return emptyScratch();
-    const SqlParams changed{gone.dump()};
-    // The codes of the rows that go and come, each as written, by an index:
-    // the month's codes are each looked up among them below.
+    const SqlParams changed{gone.dump()}, ofMonth{month};
+    // What each row that goes and comes moves in its codes' count and sum,
+    // each code as written: the rows that go are read before they are.
     for (const char* column : kExpenseCodeColumns) {
-        const std::string code = std::string(column) + " COLLATE BINARY";
-        if (!db.ExeSQL("INSERT INTO temp.expense_codes_touched (entity, code) SELECT DISTINCT '" +
-                           std::string(column) + "', code FROM (SELECT " + code +
-                           " AS code FROM expense_rows WHERE rowid IN (SELECT value FROM json_each(?1)) "
-                           "UNION ALL SELECT " + code + " FROM temp.expense_rows_month)",
-                       changed))
+        const std::string entity = std::string("'") + column + "'";
+        if (!db.ExeSQL("INSERT INTO temp.expense_code_moves (entity, code, n, je) SELECT " + entity + ", r." +
+                           column + " COLLATE BINARY, -1, -r.je FROM expense_rows r WHERE r.rowid IN "
+                           "(SELECT value FROM json_each(?1)) AND " + ListedExpenseRows("r") +
+                           " UNION ALL SELECT " + entity + ", m." + column + ", 1, m.je FROM temp.expense_rows_month m "
+                           "WHERE " + ListedExpenseRows("m"),
+                       changed) ||
+            !db.ExeSQL(MovedExpenseCodeTotals(column), ofMonth))
             return false;
     }
     if (!DeleteExpenseRows(db, changed) || !WriteExpenseRows(db)) return false;
-    for (const char* column : kExpenseCodeColumns) {
-        const std::string entity = std::string("'") + column + "'";
-        if (!db.ExeSQL("DELETE FROM expense_code_totals WHERE entity = " + entity +
-                           " AND months = ?3 AND EXISTS (SELECT 1 FROM temp.expense_codes_touched t WHERE t.entity = " +
-                           entity + " AND t.code IS expense_code_totals.code)",
-                       days) ||
-            !db.ExeSQL(ExpenseCodeTotals(column), days))
-            return false;
-    }
+    // The moved codes' rows of the month replaced by their new count and
+    // sums, each found by its key (the few moved codes first: planned
+    // freely, SQLite reads every code of the book against them); a code no
+    // row names any more keeps none.
+    if (!db.ExeSQL("DELETE FROM expense_code_totals WHERE rowid IN (SELECT x.rowid FROM temp.expense_code_sums t "
+                   "CROSS JOIN expense_code_totals x ON x.entity = t.entity AND x.months = ?1 AND x.code IS t.code)",
+                   ofMonth) ||
+        !db.ExeSQL("INSERT INTO expense_code_totals (months, entity, code, n, je, je_low) SELECT ?, entity, code, n, "
+                   "je, je_low FROM temp.expense_code_sums WHERE n <> 0",
+                   ofMonth))
+        return false;
     return emptyScratch();
 }
 

@@ -145,14 +145,20 @@ bool SumGeneratedDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std
                    "WHERE h.djdate >= ?2 AND h.djdate < ?3 AND h.djtypebh = '1001' AND ifnull(h.ywdjbh, '') = '' "
                    "AND instr(h.djbh, ',') = 0 GROUP BY h.djbh",
                    range) ||
+        // Each commission document's lines summed on their own through
+        // their number's index: grouped with the month's documents, they
+        // were sorted whole, and the documents found through an index
+        // SQLite built for each statement.
         !db.ExeSQL("INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, je, n) "
-                   "SELECT c.djbh, m.last, c.djtypebh, total(cl.a4), count(*) FROM "
+                   "SELECT c.djbh, m.last, c.djtypebh, "
+                   "(SELECT total(cl.a4) FROM t05a22 cl WHERE cl.djbh = c.djbh), "
+                   "(SELECT count(*) FROM t05a22 cl WHERE cl.djbh = c.djbh) FROM "
                    "(SELECT gzmonth || '-01' AS first, date(gzmonth || '-01', '+1 month', '-1 day') AS last "
                    " FROM (SELECT DISTINCT gzmonth FROM t05a24)) m "
-                   "JOIN t05a21 c ON c.djdate >= m.first AND c.djdate <= m.last "
-                   "JOIN t05a22 cl ON cl.djbh = c.djbh "
+                   "JOIN t05a21 c INDEXED BY t05a21_djdate ON c.djdate >= m.first AND c.djdate <= m.last "
                    "WHERE m.last >= ?2 AND m.last < ?3 AND c.djtypebh = '1103' AND ifnull(c.ywdjbh, '') = '' "
-                   "AND instr(c.djbh, ',') = 0 GROUP BY c.djbh HAVING min(ifnull(cl.a4, 0)) >= 0",
+                   "AND instr(c.djbh, ',') = 0 AND EXISTS (SELECT 1 FROM t05a22 cl WHERE cl.djbh = c.djbh) "
+                   "AND NOT EXISTS (SELECT 1 FROM t05a22 cl WHERE cl.djbh = c.djbh AND ifnull(cl.a4, 0) < 0)",
                    range) ||
         db.ExeSQL(summed,
                   "SELECT ',' || group_concat(djtypebh || ':' || djbh, ',') || ',' AS numbers, "

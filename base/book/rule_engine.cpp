@@ -191,6 +191,20 @@ const RuleSet* RuleSetOf(std::string_view type) {
     return nullptr;
 }
 
+// The connection's triggers set aside while it lives (statements prepared
+// meanwhile run none; SQLite prepares every statement again as the setting
+// changes either way).
+class TriggersOff {
+public:
+    explicit TriggersOff(sqlite3* db) : db_(db) { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr); }
+    ~TriggersOff() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+    TriggersOff(const TriggersOff&) = delete;
+    TriggersOff& operator=(const TriggersOff&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 // A failure of the run: a statement that failed (logged by the data
 // module), a number or key that could not be made.
 class EngineError : public std::runtime_error {
@@ -679,8 +693,14 @@ struct Run {
             // number; the lines that come back the same stay as they are.
             const SqlParams renamed{*kept, number};
             const bool renumbered = RenumberGeneratedDocument(db, *kept, number, batch.date, [&] {
-                return db.ExeSQL(std::string("UPDATE ") + set.heads + " SET djbh = ?2 WHERE djbh = ?1", renamed) &&
-                       db.ExeSQL(std::string("UPDATE ") + set.lines + " SET djbh = ?2 WHERE djbh = ?1", renamed);
+                if (!db.ExeSQL(std::string("UPDATE ") + set.heads + " SET djbh = ?2 WHERE djbh = ?1", renamed))
+                    return false;
+                // The lines' update trigger marks nothing for a rename to
+                // the number renumbered_documents holds, but set off for
+                // each of a period's thousands of lines it took a quarter
+                // of the rename: the lines are renamed without triggers.
+                const TriggersOff off(db.Connection());
+                return db.ExeSQL(std::string("UPDATE ") + set.lines + " SET djbh = ?2 WHERE djbh = ?1", renamed);
             });
             if (!renumbered) throw EngineError("写入生成的单据失败");
             exec("UPDATE generated_document_sources SET gendjbh = ?2 WHERE gendjbh = ?1", renamed);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/module/orvo_global.h"
+#include "testkit/plan_watch.h"
 #include "testkit/report_book.h"
 #include "testkit/stored_totals.h"
 
@@ -385,4 +387,126 @@ TEST_F(StoredTotalsBook, TheExpenseCountsPerCodeFollowTheRowsThatMove) {
         EXPECT_TRUE(moved);
         EXPECT_EQ(codes(), before) << "the edits were not rolled back";
     }
+}
+
+// The stored expense rows written, changed and deleted through
+// expense_rows (as a tool or a repair writes them) move the expense
+// detail's counts and sums per month and code with them, so that the
+// refresh, which moves the counts by the rows it replaces, starts from
+// counts that agree with the rows: after each edit the counts are those a
+// sum over the stored rows gives, each code as written, and no code keeps
+// a row once no listed row names it.
+TEST_F(StoredTotalsBook, TheExpenseCountsPerCodeFollowTheRowsWrittenThroughTheView) {
+    std::string listed;
+    for (const char* column : {"khdm", "spdm", "zydm"})
+        listed += std::string(" UNION ALL SELECT substr(djdate, 1, 7), '") + column + "', " + column +
+                  " COLLATE BINARY, -1, -je FROM expense_rows WHERE je <> 0 AND djbh <> '' AND ifnull(djdate, '') <> ''";
+    // Each month, entity and code whose stored count or sum is not its
+    // rows', and each stored count of no row.
+    const std::string differing =
+        "SELECT ifnull(group_concat(k, '; '), '') FROM (SELECT m || ' ' || e || ' ' || ifnull(c, 'NULL') || ' n ' || "
+        "total(n) || ' je ' || total(je) AS k FROM (SELECT months AS m, entity AS e, code AS c, n, je "
+        "FROM expense_code_totals UNION ALL SELECT months, entity, code, 0, je_low FROM expense_code_totals" +
+        listed +
+        ") GROUP BY m, e, c COLLATE BINARY HAVING total(n) <> 0 OR abs(total(je)) > 1e-9 "
+        "UNION ALL SELECT months || ' ' || entity || ' ' || ifnull(code, 'NULL') || ' kept at ' || n "
+        "FROM expense_code_totals WHERE n <= 0)";
+    ASSERT_EQ(value(differing), "");
+    const std::string first = value("SELECT min(rowid) FROM expense_rows WHERE je <> 0 AND djbh <> ''");
+    ASSERT_FALSE(first.empty());
+    const std::string row = "rowid = " + first;
+    const auto insert = [](const std::string& values) {
+        return "INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) VALUES (" +
+               values + ")";
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> statements;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a row's amount changed", {"UPDATE expense_rows SET je = je + 10.25 WHERE " + row}},
+             {"a row's codes changed in case alone",
+              {"UPDATE expense_rows SET khdm = lower(khdm), spdm = lower(spdm), zydm = lower(zydm) WHERE " + row}},
+             {"a row's codes emptied", {"UPDATE expense_rows SET khdm = NULL, spdm = NULL, zydm = NULL WHERE " + row}},
+             {"a row moved to another month", {"UPDATE expense_rows SET djdate = '2023-11-30' WHERE " + row}},
+             {"a row left out of the listed ones and taken in again",
+              {"UPDATE expense_rows SET je = 0 WHERE " + row, "UPDATE expense_rows SET djbh = '' WHERE je <> 0 AND " + row,
+               "UPDATE expense_rows SET je = 3.5 WHERE " + row}},
+             {"every row changed at once", {"UPDATE expense_rows SET je = je * 3 + 0.1"}},
+             {"a row deleted", {"DELETE FROM expense_rows WHERE " + row}},
+             {"every row of a month deleted",
+              {"DELETE FROM expense_rows WHERE djdate >= '2024-01-01' AND djdate < '2024-02-01'"}},
+             {"rows of new codes written, one only in case apart",
+              {insert("'2024-01-05', '901', 'FY-N', 'KM-N', 'K-NEW', 'SP-NEW', 'Z-NEW', 0.3, 'FY-N-1'"),
+               insert("'2024-01-06', '901', 'FY-N', 'KM-N', 'k-new', NULL, 'Z-NEW', 0.4, 'FY-N-2'"),
+               insert("'2024-01-07', '901', 'FY-N', 'KM-N', 'K-NEW', 'SP-NEW', 'Z-NEW', 0, 'FY-N-3'")}},
+             {"every row deleted", {"DELETE FROM expense_rows"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const std::string counts = "SELECT group_concat(k, '; ') FROM (SELECT months || ' ' || entity || ' ' || "
+                                   "ifnull(code, 'NULL') || ' ' || n || ' ' || je AS k FROM expense_code_totals "
+                                   "ORDER BY 1)";
+        const std::string before = value(counts);
+        TORVO_BaseDataModule& db = *ORVO_BaseDB;
+        db.BeginTrans();
+        for (const std::string& sql : c.statements) EXPECT_TRUE(db.ExeSQL(sql)) << sql;
+        const std::string after = value(counts);
+        EXPECT_EQ(value(differing), "");
+        db.RollbackTrans();
+        EXPECT_NE(after, before) << "the edit moved no count";
+    }
+    // A stored row left wrong through the view before its line changes:
+    // the refresh moves the counts by the row it replaces, and they are
+    // what a rebuild from nothing gives.
+    EXPECT_EQ(refreshedInStepsAgainstRebuilt(
+                  {{"UPDATE expense_rows SET je = 999 WHERE mxguid = 'YT-1-1'",
+                    "UPDATE t05a13 SET a4 = 12.1 WHERE mxguid = 'YT-1-1'"}}),
+              "");
+}
+
+// The counts of a month are found by their code, not read whole, both when
+// the refresh moves them and when a write through expense_rows does: every
+// plan of the refresh's statements and of the view's triggers that names
+// expense_code_totals walks none of its rows (a busy book keeps hundreds of
+// thousands of them). SQLite plans by the schema alone, so this book's
+// plans are a busy one's.
+TEST_F(StoredTotalsBook, TheExpenseCountsAreMovedByTheirKeys) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::string first = value("SELECT min(rowid) FROM expense_rows WHERE je <> 0 AND djbh <> ''");
+    ASSERT_FALSE(first.empty());
+    db.BeginTrans();
+    std::vector<testkit::ReadPlan> plans;
+    {
+        testkit::PlanWatch watch(db.Connection(), testkit::PlanWatch::Record::Everything);
+        EXPECT_TRUE(db.ExeSQL("UPDATE t05a13 SET a4 = a4 + 1, khdm = 'K2' WHERE mxguid = 'YT-1-1'"));
+        EXPECT_TRUE(testkit::RefreshEveryTotal(db));
+        EXPECT_TRUE(db.ExeSQL("UPDATE expense_rows SET je = je + 1 WHERE rowid = " + first));
+        EXPECT_TRUE(db.ExeSQL("DELETE FROM expense_rows WHERE rowid = " + first));
+        EXPECT_TRUE(db.ExeSQL("INSERT INTO expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) "
+                              "VALUES ('2024-01-05', '901', 'FY-N', 'KM-N', 'K1', 'SP-1', 'Z1', 0.3, 'FY-N-1')"));
+        plans = watch.allPlans();
+    }
+    db.RollbackTrans();
+    // The names the counts go by in a statement: the table's own, and each
+    // alias it is given.
+    const std::regex aliased(R"(expense_code_totals\s+(?:AS\s+)?([A-Za-z_]\w*))", std::regex::icase);
+    std::size_t naming = 0;
+    for (const testkit::ReadPlan& plan : plans) {
+        if (plan.sql.find("expense_code_totals") == std::string::npos) continue;
+        ++naming;
+        std::set<std::string> names{"expense_code_totals"};
+        for (std::sregex_iterator at(plan.sql.begin(), plan.sql.end(), aliased), end; at != end; ++at) {
+            std::string alias = (*at)[1];
+            std::string word = alias;
+            std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
+            if (!std::set<std::string>{"WHERE", "SET", "ON", "JOIN", "CROSS", "LEFT", "GROUP", "ORDER", "UNION"}.count(word))
+                names.insert(alias);
+        }
+        for (const std::string& walk : plan.walks()) {
+            const std::string what = walk.substr(5, walk.find(' ', 5) == std::string::npos ? std::string::npos
+                                                                                            : walk.find(' ', 5) - 5);
+            EXPECT_EQ(names.count(what), 0u) << plan.text();
+        }
+    }
+    EXPECT_GE(naming, 6u) << "the refresh and the view's triggers move the counts";
 }

@@ -214,6 +214,31 @@ TEST_F(RegeneratedPeriodTest, ARenumberedPeriodRebuildsOnlyTheLinesThatChanged) 
     EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
 }
 
+// The period's lines are renamed with the connection's triggers set aside
+// (their marks would be none); the triggers are back for whatever the
+// connection writes next: a line changed after the renumbering marks its
+// rows, and the refresh then stores what a rebuild from nothing gives.
+TEST_F(RegeneratedPeriodTest, ALineChangedAfterARenumberingMarksItsRows) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = testkit::StoredTables(db);
+    saleOf("2024-05-10", "500");
+    saleOf("2024-05-11", "300", "KH-2");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 80"}));
+    saleOf("2024-05-20", "200", "KH-2");
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-002 100"}));
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    ASSERT_EQ(testkit::MarksLeft(db), "");
+    const std::string line = value("SELECT mxguid FROM t05a13 WHERE khdm = 'KH-1'");
+    ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 7 WHERE mxguid = ?", {line}));
+    EXPECT_EQ(count("expense_lines_stale", "djbh = 'YTD-20240531-002' AND mxguid = ?", {line}), 1)
+        << testkit::MarksLeft(db);
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
+}
+
 // A line's update trigger skips its marks only for a change of its number
 // alone, to the number renumbered_documents holds.
 TEST_F(RegeneratedPeriodTest, OnlyARenameToTheHeldNumberMarksNothing) {

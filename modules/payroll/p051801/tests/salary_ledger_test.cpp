@@ -86,6 +86,9 @@ TEST_F(SalaryLedgerTest, ViewMovementsAreThePayableRowsPerDocument) {
     storeAdjustment("TCTZD-2", "2024-04-03", "ZY-3", "0", 12);
     storePayment("GZZF-1", "2024-04-05", {{"ZY-1", 1000}, {"ZY-2", 0.5}, {"ZY-1", 2}});
     ASSERT_TRUE(insert("t05a22", {{"djbh", "TCD-1"}, {"mxguid", "TCD-1-2"}, {"a4", 11}}));
+    // A commission of March whose lines are all gone moves nothing.
+    storeCommission("TCD-4", "2024-03-25", "ZY-1", 5);
+    ASSERT_TRUE(exec("DELETE FROM t05a22 WHERE djbh = 'TCD-4'"));
     const auto grouped = [&](const std::string& sql) {
         std::vector<std::string> seen;
         DataSet set = rows(sql);
@@ -99,7 +102,7 @@ TEST_F(SalaryLedgerTest, ViewMovementsAreThePayableRowsPerDocument) {
                               "GROUP BY djdate, djbh, zydm, CASE WHEN djbh = '' THEN je END "
                               "ORDER BY djdate, djbh, zydm, total(je)"));
     EXPECT_EQ(ledger.size(), 10u) << "two openings, two employees of the table and of the payment, two March "
-                                     "commissions, two adjustments";
+                                     "commissions with lines, two adjustments";
     EXPECT_EQ(ledger[2], "ZY-1|GZB-1|2024-03-31|2800.0");
     EXPECT_EQ(ledger[4], "ZY-1|TCD-1|2024-03-31|111.0") << "a commission's lines are one movement";
 }
@@ -186,12 +189,16 @@ TEST_F(SalaryLedgerTest, AMonthsReadsFindTheCommissionLinesThroughTheirIndex) {
     for (const auto& plan : watch.plansReading({"WageSearch0518"})) {
         rebuilt = rebuilt || plan.sql.find("INSERT INTO payroll_month_totals") != std::string::npos;
         // The commission lines (cl) are searched through an index of
-        // theirs, and never through an automatic one.
+        // theirs, and never through an automatic one: each time the rows
+        // reach them (their sum, and whether a document has any).
         std::vector<std::string> lines;
         for (const std::string& step : plan.steps)
             if (step.rfind("SEARCH cl ", 0) == 0 || step.rfind("SCAN cl", 0) == 0) lines.push_back(step);
-        ASSERT_EQ(lines.size(), 1u) << plan.text();
-        EXPECT_EQ(lines[0].rfind("SEARCH cl USING INDEX t05a22_", 0), 0u) << plan.text();
+        ASSERT_FALSE(lines.empty()) << plan.text();
+        for (const std::string& step : lines)
+            EXPECT_TRUE(step.rfind("SEARCH cl USING INDEX t05a22_", 0) == 0 ||
+                        step.rfind("SEARCH cl USING COVERING INDEX t05a22_", 0) == 0)
+                << plan.text();
     }
     EXPECT_TRUE(rebuilt) << "a month's rebuild is among the reads";
 }

@@ -258,6 +258,10 @@ TEST_F(MonthTotals, FollowEveryWrite) {
         {"a new payable sub-account for the accrual account that had lost its own",
          {"INSERT INTO t01a08 (kmdm, bh, parent, level, isLeaf, a3, glkm) "
           "VALUES ('KM-YTP2', '2003002', '2003', 2, 0, '应付预提销售费二', 'KM-YT')"}},
+        {"a commission's second line",
+         {"INSERT INTO t05a22 (djbh, mxguid, khdm, a4) VALUES ('YJ-1', 'YJ-1-2', 'K2', 3.5)"}},
+        {"a commission line below zero", {"UPDATE t05a22 SET a4 = -4.0 WHERE mxguid = 'YJ-1-2'"}},
+        {"a commission's lines all deleted", {"DELETE FROM t05a22 WHERE djbh = 'YJ-1'"}},
     };
     for (const auto& write : writes) {
         for (const auto& sql : write.sql) ASSERT_TRUE(exec(sql)) << write.what;
