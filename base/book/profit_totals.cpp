@@ -317,13 +317,10 @@ std::string TaxRows(const std::string& month, const DateRange& dates,
         params.insert(params.end(), productParams.begin(), productParams.end());
     }
     const std::string entities = PerEntity("kind, pskhdm, spdm, je", [](const Form&) { return std::string(); });
-    const std::string group = "entity, code, kind, pskhdm, spdm";
+    // Each group's sum and what it leaves out in one grouping of the rows.
     return "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
-           "), s AS MATERIALIZED (SELECT " + group + ", total(je) AS je FROM e GROUP BY " + group +
-           "), l AS (SELECT " + group + ", total(je) AS je FROM (SELECT " + group + ", je FROM e UNION ALL SELECT " +
-           group + ", -je FROM s) GROUP BY " + group +
-           ") SELECT p.months, s.entity, s.code, s.kind, s.pskhdm, s.spdm, s.je, l.je FROM p, s JOIN l ON "
-           "l.entity = s.entity AND l.code = s.code AND l.kind = s.kind AND l.pskhdm IS s.pskhdm AND l.spdm IS s.spdm";
+           ") SELECT p.months, entity, code, kind, pskhdm, spdm, total(je), total_low(je) FROM p, e "
+           "GROUP BY entity, code, kind, pskhdm, spdm";
 }
 
 // The tax kind of the purchase rate, which a product's unit cost moves (the
@@ -416,11 +413,7 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
         });
         const std::string sql =
             "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
-            "), s AS MATERIALIZED (SELECT entity, code, bh, total(je) AS je FROM e GROUP BY entity, code, bh), "
-            "l AS (SELECT entity, code, bh, total(je) AS je FROM (SELECT entity, code, bh, je FROM e UNION ALL "
-            "SELECT entity, code, bh, -je FROM s) GROUP BY entity, code, bh) "
-            "SELECT p.months, s.entity, s.code, s.bh, s.je, l.je FROM p, s JOIN l ON l.entity = s.entity "
-            "AND l.code = s.code AND l.bh IS s.bh";
+            ") SELECT p.months, entity, code, bh, total(je), total_low(je) FROM p, e GROUP BY entity, code, bh";
         if (!ReplaceRowsBySelect(db, "profit_account_month_totals", {"months", "entity", "code", "bh", "je", "je_low"},
                                  OfMonth(kMonthTables[1]), SqlParams{month}, sql, params))
             return false;
