@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/book/month_totals.h"
+#include "common/dataset.h"
 #include "common/exact_sum.h"
 #include "common/json.h"
 #include "data/row_values.h"
@@ -447,10 +448,28 @@ bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const
     return true;
 }
 
+// Up to this many products whose unit costs changed in a month, their
+// sales lines are read by product rather than among the month's sales: a
+// product has some two hundred lines in five years, a month some seventeen
+// thousand.
+constexpr std::int64_t kMostProductsByLine = 32;
+
 bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                        const std::string& nextFirstDay) {
     // ?4 is the family, ?5 the month's key in the unit costs ('yyyymm').
     const SqlParams params{month, firstDay, nextFirstDay, std::string("profit"), UnitCostMonth(month)};
+    // A few changed products' sales lines are found by product (each has a
+    // few hundred lines in all the book's years), many products' among the
+    // month's sales.
+    DataSet changed;
+    if (db.ExeSQL(changed, "SELECT count(*) FROM cost_stale_products WHERE family = ? AND months = ?",
+                  SqlParams{std::string("profit"), month}) < 0)
+        return false;
+    const bool byProduct = changed.field(0).asInteger() <= kMostProductsByLine;
+    const std::string lines =
+        byProduct ? "FROM cost_stale_products p CROSS JOIN t03a02 l ON l.spdm = p.spdm "
+                    "CROSS JOIN t03a01 h ON h.djbh = l.djbh "
+                  : "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh JOIN cost_stale_products p ON p.spdm = l.spdm ";
     // The cost of sales of every code moves by its sales lines' quantities
     // of the changed products times the change of their unit cost, from the
     // cost the totals were built with (kept with the mark) to the one of
@@ -459,11 +478,11 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     const std::string with =
         "WITH moved AS MATERIALIZED (SELECT ifnull(h.khdm, '') AS khdm, ifnull(l.spdm, '') AS spdm, "
         "ifnull(l.zydm, '') AS zydm, (CASE h.djtypebh WHEN '203' THEN -1.0 ELSE 1.0 END) * ifnull(l.a1, 0) * "
-        "(ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS je "
-        "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh "
-        "JOIN cost_stale_products p ON p.family = ?4 AND p.months = ?1 AND p.spdm = l.spdm "
+        "(ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS je " +
+        lines +
         "LEFT JOIN t01a29 c ON c.spdm = l.spdm AND c.months = ?5 "
-        "WHERE h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3) "
+        "WHERE p.family = ?4 AND p.months = ?1 AND h.djtypebh IN ('201', '202', '203') "
+        "AND h.djdate >= ?2 AND h.djdate < ?3) "
         "INSERT INTO temp.profit_cost_sums (entity, code, xscb) "
         "SELECT entity, code, total(je) FROM (SELECT 'khdm' AS entity, khdm AS code, je FROM moved WHERE khdm <> '' "
         "UNION ALL SELECT 'spdm', spdm, je FROM moved WHERE spdm <> '' "
