@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/book/month_totals.h"
+#include "base/book/totals_internal.h"
 #include "common/dataset.h"
 #include "common/exact_sum.h"
 #include "common/json.h"
@@ -448,12 +449,6 @@ bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const
     return true;
 }
 
-// Up to this many products whose unit costs changed in a month, their
-// sales lines are read by product rather than among the month's sales: a
-// product has some two hundred lines in five years, a month some seventeen
-// thousand.
-constexpr std::int64_t kMostProductsByLine = 32;
-
 bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                        const std::string& nextFirstDay) {
     // ?4 is the family, ?5 the month's key in the unit costs ('yyyymm').
@@ -465,7 +460,7 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     if (db.ExeSQL(changed, "SELECT count(*) FROM cost_stale_products WHERE family = ? AND months = ?",
                   SqlParams{std::string("profit"), month}) < 0)
         return false;
-    const bool byProduct = changed.field(0).asInteger() <= kMostProductsByLine;
+    const bool byProduct = changed.field(0).asInteger() <= totals_detail::kMostProductsByLine;
     const std::string lines =
         byProduct ? "FROM cost_stale_products p CROSS JOIN t03a02 l ON l.spdm = p.spdm "
                     "CROSS JOIN t03a01 h ON h.djbh = l.djbh "

@@ -433,10 +433,11 @@ TEST_F(StoredProfitTotals, AMonthBeforeThePeriodHasOnlyItsRateKeysRebuilt) {
     EXPECT_EQ(texts("Tp051404", quarter, "spdm"), read);
 }
 
-// What changed unit costs move in a month's stored totals is summed from
-// the sales lines of the products they changed: a few products' lines are
-// read by product, many products' among the month's sales. Either way the
-// stored rows are those a rebuild from nothing writes.
+// What changed unit costs move in a month's stored profit and sales totals
+// is summed from the sales lines of the products they changed: a few
+// products' lines are read by product, many products' among the month's
+// sales. Either way the stored rows are those a rebuild from nothing
+// writes.
 TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrByMonth) {
     // Forty products sold in March (one returned), each with a unit cost.
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-M', '201', '2024-03-12', 'KH-A'), "
@@ -459,7 +460,8 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
     ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-M02', '202402', 2.0)"));
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     ASSERT_TRUE(testkit::RefreshEveryTotal(db));
-    const std::vector<std::string> stored = {"profit_tax_month_totals", "profit_codes", "profit_month_totals"};
+    const std::vector<std::string> stored = {"profit_tax_month_totals", "profit_codes", "profit_month_totals",
+                                             "sales_month_totals", "pure_month_totals", "uncosted_month_totals"};
 
     struct Case {
         const char* what;
@@ -480,22 +482,28 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
         const double before = std::stod(value(cost));
         ASSERT_TRUE(exec(std::string("UPDATE t01a29 SET cb = cb + 0.75 WHERE months = '202403' AND ") + c.products));
         ASSERT_EQ(count("cost_stale_products", "family = 'profit' AND months = '2024-03'"), c.changed);
+        ASSERT_EQ(count("cost_stale_products", "family = 'sales' AND months = '2024-03'"), c.changed);
         {
             testkit::PlanWatch watch(db.Connection(), testkit::PlanWatch::Record::Everything);
             ASSERT_TRUE(RefreshCostMoves(db));
-            bool moved = false;
+            // The profit totals' sums of the moves, and the sales totals'
+            // lines of the changed products.
+            int moved = 0;
             for (const auto& plan : watch.plansReading({"cost_stale_products"})) {
-                if (plan.sql.find("INSERT INTO temp.profit_cost_sums") == std::string::npos) continue;
-                moved = true;
+                if (plan.sql.find("INSERT INTO temp.profit_cost_sums") == std::string::npos &&
+                    (plan.sql.find("INSERT INTO temp.cost_moved_rows") == std::string::npos ||
+                     plan.sql.find("t03a01 a") == std::string::npos))
+                    continue;
+                ++moved;
                 bool byProduct = false;
                 for (const auto& step : plan.steps)
                     byProduct = byProduct || step.find("t03a02_spdm") != std::string::npos;
                 EXPECT_EQ(byProduct, c.byProduct) << plan.text();
                 EXPECT_TRUE(plan.walks().empty()) << plan.text();
             }
-            EXPECT_TRUE(moved);
+            EXPECT_EQ(moved, 2);
         }
-        EXPECT_EQ(count("cost_stale_products", "family = 'profit'"), 0);
+        EXPECT_EQ(count("cost_stale_products"), 0);
         EXPECT_NE(std::stod(value(cost)), before) << "the cost of sales moved";
         const testkit::StoredRows kept = testkit::ReadStoredRows(db, stored);
         ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
