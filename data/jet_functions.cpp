@@ -1052,6 +1052,18 @@ void totalResult(sqlite3_context* ctx) {
     sqlite3_result_double(ctx, p ? p->real.value() : 0.0);
 }
 
+// What total leaves out: the values added up with the total taken off
+// again, where the sum carried beyond the double the total answers (a real,
+// 0.0 over no values). Beside total in one grouping, it gives a group's sum
+// and remainder without grouping the rows a second time with their sums.
+void totalLowResult(sqlite3_context* ctx) {
+    const auto* p = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!p) return sqlite3_result_double(ctx, 0.0);
+    ExactSum low = p->real;
+    low.add(-p->real.value());
+    sqlite3_result_double(ctx, low.value());
+}
+
 bool isWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '$' || (static_cast<unsigned char>(c) >= 0x80);
@@ -1075,7 +1087,7 @@ int RegisterJetFunctions(sqlite3* db) {
         const char* name;
         void (*result)(sqlite3_context*);
     };
-    for (const Sum& f : {Sum{"sum", sumResult}, Sum{"total", totalResult}}) {
+    for (const Sum& f : {Sum{"sum", sumResult}, Sum{"total", totalResult}, Sum{"total_low", totalLowResult}}) {
         int rc = sqlite3_create_window_function(db, f.name, 1, sumFlags, nullptr, sumStep, f.result, f.result,
                                                 sumInverse, nullptr);
         if (rc != SQLITE_OK) return rc;

@@ -13,6 +13,8 @@
 // no values, an exact integer sum of integers, "integer overflow"), but
 // reals are added with compensated summation (common/exact_sum.h), so sums
 // of amounts carry no rounding residue. Both also work as window functions.
+// total_low(x) is what total(x) leaves out: the values added up again with
+// their total taken off, as a stored sum's remainder is kept.
 //
 // Dates are 'yyyy-mm-dd' texts with an optional ' hh:mm:ss'; numbers given
 // where a date is expected are Jet day serials (days since 1899-12-30).

@@ -10,6 +10,8 @@
 #include <unordered_map>
 
 #include "base/book/month_totals.h"
+#include "base/book/totals_internal.h"
+#include "common/dataset.h"
 #include "common/exact_sum.h"
 #include "common/json.h"
 #include "data/row_values.h"
@@ -317,13 +319,10 @@ std::string TaxRows(const std::string& month, const DateRange& dates,
         params.insert(params.end(), productParams.begin(), productParams.end());
     }
     const std::string entities = PerEntity("kind, pskhdm, spdm, je", [](const Form&) { return std::string(); });
-    const std::string group = "entity, code, kind, pskhdm, spdm";
+    // Each group's sum and what it leaves out in one grouping of the rows.
     return "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
-           "), s AS MATERIALIZED (SELECT " + group + ", total(je) AS je FROM e GROUP BY " + group +
-           "), l AS (SELECT " + group + ", total(je) AS je FROM (SELECT " + group + ", je FROM e UNION ALL SELECT " +
-           group + ", -je FROM s) GROUP BY " + group +
-           ") SELECT p.months, s.entity, s.code, s.kind, s.pskhdm, s.spdm, s.je, l.je FROM p, s JOIN l ON "
-           "l.entity = s.entity AND l.code = s.code AND l.kind = s.kind AND l.pskhdm IS s.pskhdm AND l.spdm IS s.spdm";
+           ") SELECT p.months, entity, code, kind, pskhdm, spdm, total(je), total_low(je) FROM p, e "
+           "GROUP BY entity, code, kind, pskhdm, spdm";
 }
 
 // The tax kind of the purchase rate, which a product's unit cost moves (the
@@ -416,11 +415,7 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
         });
         const std::string sql =
             "WITH p AS (SELECT ? AS months), r AS MATERIALIZED (" + rows + "), e AS MATERIALIZED (" + entities +
-            "), s AS MATERIALIZED (SELECT entity, code, bh, total(je) AS je FROM e GROUP BY entity, code, bh), "
-            "l AS (SELECT entity, code, bh, total(je) AS je FROM (SELECT entity, code, bh, je FROM e UNION ALL "
-            "SELECT entity, code, bh, -je FROM s) GROUP BY entity, code, bh) "
-            "SELECT p.months, s.entity, s.code, s.bh, s.je, l.je FROM p, s JOIN l ON l.entity = s.entity "
-            "AND l.code = s.code AND l.bh IS s.bh";
+            ") SELECT p.months, entity, code, bh, total(je), total_low(je) FROM p, e GROUP BY entity, code, bh";
         if (!ReplaceRowsBySelect(db, "profit_account_month_totals", {"months", "entity", "code", "bh", "je", "je_low"},
                                  OfMonth(kMonthTables[1]), SqlParams{month}, sql, params))
             return false;
@@ -458,6 +453,18 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
                        const std::string& nextFirstDay) {
     // ?4 is the family, ?5 the month's key in the unit costs ('yyyymm').
     const SqlParams params{month, firstDay, nextFirstDay, std::string("profit"), UnitCostMonth(month)};
+    // A few changed products' sales lines are found by product (each has a
+    // few hundred lines in all the book's years), many products' among the
+    // month's sales.
+    DataSet changed;
+    if (db.ExeSQL(changed, "SELECT count(*) FROM cost_stale_products WHERE family = ? AND months = ?",
+                  SqlParams{std::string("profit"), month}) < 0)
+        return false;
+    const bool byProduct = changed.field(0).asInteger() <= totals_detail::kMostProductsByLine;
+    const std::string lines =
+        byProduct ? "FROM cost_stale_products p CROSS JOIN t03a02 l ON l.spdm = p.spdm "
+                    "CROSS JOIN t03a01 h ON h.djbh = l.djbh "
+                  : "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh JOIN cost_stale_products p ON p.spdm = l.spdm ";
     // The cost of sales of every code moves by its sales lines' quantities
     // of the changed products times the change of their unit cost, from the
     // cost the totals were built with (kept with the mark) to the one of
@@ -466,11 +473,11 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     const std::string with =
         "WITH moved AS MATERIALIZED (SELECT ifnull(h.khdm, '') AS khdm, ifnull(l.spdm, '') AS spdm, "
         "ifnull(l.zydm, '') AS zydm, (CASE h.djtypebh WHEN '203' THEN -1.0 ELSE 1.0 END) * ifnull(l.a1, 0) * "
-        "(ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS je "
-        "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh "
-        "JOIN cost_stale_products p ON p.family = ?4 AND p.months = ?1 AND p.spdm = l.spdm "
+        "(ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS je " +
+        lines +
         "LEFT JOIN t01a29 c ON c.spdm = l.spdm AND c.months = ?5 "
-        "WHERE h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3) "
+        "WHERE p.family = ?4 AND p.months = ?1 AND h.djtypebh IN ('201', '202', '203') "
+        "AND h.djdate >= ?2 AND h.djdate < ?3) "
         "INSERT INTO temp.profit_cost_sums (entity, code, xscb) "
         "SELECT entity, code, total(je) FROM (SELECT 'khdm' AS entity, khdm AS code, je FROM moved WHERE khdm <> '' "
         "UNION ALL SELECT 'spdm', spdm, je FROM moved WHERE spdm <> '' "

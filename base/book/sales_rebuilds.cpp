@@ -16,6 +16,7 @@
 
 #include "base/book/totals_families.h"
 #include "common/ascii_case.h"
+#include "common/dataset.h"
 #include "common/exact_sum.h"
 #include "data/row_values.h"
 
@@ -32,16 +33,26 @@ struct SalesTotals {
     const char* table;
     const char* kind;  // its name in uncosted_month_totals
     const char* rows;
+    // The same rows of the products whose unit costs changed in the month
+    // (cost_stale_products of the family ?6 and the month ?1), found by
+    // product; nullptr where they are read among the month's rows.
+    const char* rowsOfChangedProducts;
 };
 const SalesTotals kSalesTotals[] = {
     {"sales_month_totals", "sales",
      "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
      "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
      "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
-     "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3"},
+     "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3",
+     "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
+     "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
+     "FROM cost_stale_products p CROSS JOIN t03a02 b ON b.spdm = p.spdm CROSS JOIN t03a01 a ON a.djbh = b.djbh "
+     "WHERE p.family = ?6 AND p.months = ?1 AND a.djtypebh IN ('201', '202', '203') "
+     "AND a.djdate >= ?2 AND a.djdate < ?3"},
     {"pure_month_totals", "pure",
      "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
-     "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3"},
+     "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3",
+     nullptr},
 };
 
 // The rows of each entity ('khdm' the customer, 'spdm' the product, 'zydm'
@@ -326,13 +337,19 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     params.emplace_back(std::string());
     params.emplace_back(FamilyOf(AnalysisTotals::Sales).name);
     const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)";
+    DataSet changed;
+    if (db.ExeSQL(changed, "SELECT count(*) FROM cost_stale_products WHERE family = ? AND months = ?",
+                  SqlParams{params[5], SqlValue(month)}) < 0)
+        return false;
+    const bool fewProducts = changed.field(0).asInteger() <= kMostProductsByLine;
     for (const SalesTotals& totals : kSalesTotals) {
         const bool pure = std::string(totals.kind) == "pure";
         // The rows of the changed products, read once for both writes.
+        const std::string rows = fewProducts && totals.rowsOfChangedProducts
+                                     ? std::string(totals.rowsOfChangedProducts)
+                                     : "SELECT * FROM (" + std::string(totals.rows) + ") r WHERE r.sp " + products;
         if (!EmptyScratchTable(db, "cost_moved_rows", "src, t, kh, sp, zy, sl, je, cm") ||
-            !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) SELECT * FROM (" +
-                           std::string(totals.rows) + ") r WHERE r.sp " + products,
-                       params) ||
+            !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) " + rows, params) ||
             !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products))
             return false;
         // Only the rows costed at the month's own unit costs carry a cost.

@@ -30,6 +30,14 @@ inline constexpr char kFirstMonth[] = "1900-01";  // the openings' month
 // times faster than the whole cost table by product and month.
 inline constexpr char kMonthCosts[] = "month_costs AS MATERIALIZED (SELECT spdm, cb FROM t01a29 WHERE months = ?4)";
 
+// Up to this many products whose unit costs changed in a month, what the
+// change moves is summed from their sales lines read by product rather
+// than among the month's sales. On a five-year book of a million lines a
+// product has some two hundred lines, a month some seventeen thousand:
+// one product's lines are read ten times faster by product, ten products'
+// no faster (their lines lie all over the table).
+inline constexpr std::int64_t kMostProductsByLine = 8;
+
 // The row matcher's parts (row_matcher.cpp), which the expense rows'
 // rebuild matches its rows with.
 void RowValueKey(sqlite3_stmt* row, int firstColumn, int count, std::string& key);

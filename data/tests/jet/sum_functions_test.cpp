@@ -149,6 +149,43 @@ TEST_F(SumFunctions, GroupsAndWindows) {
     for (const auto& c : cases) EXPECT_EQ(Eval(ours_, c.sql), c.expected) << c.sql;
 }
 
+// total_low(x) is what total(x) leaves out: the values added up again with
+// their total taken off, the remainder a stored sum keeps beside it. Each
+// case is checked against that sum written out, alone and per group.
+TEST_F(SumFunctions, TotalLowIsWhatTheTotalLeavesOut) {
+    struct Case {
+        const char* values;
+        const char* low;
+    };
+    const Case cases[] = {
+        {"", "real:0"},
+        {"(NULL),(NULL)", "real:0"},
+        {"(1),(2),(3)", "real:0"},
+        // 1e16 + 1 is no double: the total answers 1e16 and leaves 1 out.
+        {"(1e16),(1.0)", "real:1"},
+        {"(1e16),(1),(NULL)", "real:1"},
+        {"(1e16),(1.0),(-1e16)", "real:0"},
+        {"(-1e16),(-1.0)", "real:-1"},
+        {"(0.1),(0.2),(0.3)", nullptr},
+        {"(19.99),(0.01),(1e15),(-3.3)", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string rows = *c.values ? std::string("VALUES ") + c.values : "SELECT 0 WHERE 0";
+        const std::string low = Eval(ours_, "WITH v(x) AS (" + rows + ") SELECT total_low(x) FROM v");
+        const std::string written =
+            Eval(ours_, "WITH v(x) AS (" + rows + ") SELECT total(y) FROM (SELECT x AS y FROM v "
+                        "UNION ALL SELECT -total(x) FROM v)");
+        EXPECT_EQ(low, written) << c.values;
+        if (c.low) EXPECT_EQ(low, c.low) << c.values;
+    }
+    Exec(ours_, "CREATE TABLE g (k TEXT, x)");
+    Exec(ours_, "INSERT INTO g VALUES ('a', 1e16), ('b', 0.1), ('a', 1.0), ('b', 0.2), ('c', NULL), ('b', 0.3)");
+    EXPECT_EQ(Eval(ours_, "SELECT total_low(x) FROM g GROUP BY k ORDER BY k"),
+              Eval(ours_, "SELECT total(y) FROM (SELECT k, x AS y FROM g UNION ALL "
+                          "SELECT k, -total(x) FROM g GROUP BY k) GROUP BY k ORDER BY k"));
+    EXPECT_EQ(Eval(ours_, "SELECT total_low(x) FROM g WHERE k = 'a'"), "real:1");
+}
+
 // 200,000 amounts of up to ±100,000.00 with two decimals: the sum shown to 15
 // significant digits, and to 2 decimals, is the exact decimal sum (counted in
 // cents).

@@ -1,6 +1,7 @@
 // The profit computation through the dispatch: each source under its
 // column, the period and filters, and the failure replies.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -430,6 +431,84 @@ TEST_F(StoredProfitTotals, AMonthBeforeThePeriodHasOnlyItsRateKeysRebuilt) {
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
     EXPECT_EQ(marks(), "");
     EXPECT_EQ(texts("Tp051404", quarter, "spdm"), read);
+}
+
+// What changed unit costs move in a month's stored profit and sales totals
+// is summed from the sales lines of the products they changed: a few
+// products' lines are read by product, many products' among the month's
+// sales. Either way the stored rows are those a rebuild from nothing
+// writes.
+TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrByMonth) {
+    // Forty products sold in March (one returned), each with a unit cost.
+    ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-M', '201', '2024-03-12', 'KH-A'), "
+                     "('TH-M', '203', '2024-03-14', 'KH-C')"));
+    for (int i = 1; i <= 40; ++i) {
+        char spdm[16];
+        std::snprintf(spdm, sizeof spdm, "SP-M%02d", i);
+        ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, zydm, a1, a2) VALUES ('XS-M', ?, ?, ?, ?, 7.5)",
+                         {std::string("XS-M-") + spdm, std::string(spdm), std::string(i % 2 ? "ZY-1" : "ZY-2"),
+                          std::int64_t{i + 2}}));
+        ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES (?, '202403', ?)",
+                         {std::string(spdm), 1.0 + i / 8.0}));
+    }
+    ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, zydm, a1, a2) VALUES "
+                     "('TH-M', 'TH-M-1', 'SP-M01', 'ZY-2', 1, 7.5)"));
+    // A product sold in February too: only its March lines move.
+    ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-F', '201', '2024-02-12', 'KH-B')"));
+    ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, zydm, a1, a2) VALUES "
+                     "('XS-F', 'XS-F-1', 'SP-M02', 'ZY-1', 6, 7.5)"));
+    ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-M02', '202402', 2.0)"));
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    const std::vector<std::string> stored = {"profit_tax_month_totals", "profit_codes", "profit_month_totals",
+                                             "sales_month_totals", "pure_month_totals", "uncosted_month_totals"};
+
+    struct Case {
+        const char* what;
+        const char* products;  // whose March costs change
+        std::int64_t changed;
+        bool byProduct;
+    };
+    const Case cases[] = {
+        {"one product, sold and returned", "spdm = 'SP-M01'", 1, true},
+        {"three products", "spdm IN ('SP-M02', 'SP-M17', 'SP-M40')", 3, true},
+        {"every product", "spdm LIKE 'SP-M%'", 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cost = "SELECT xscb FROM profit_month_totals WHERE entity = 'spdm' AND months = '2024-03' "
+                                 "AND code = (SELECT min(spdm) FROM t01a29 WHERE months = '202403' AND " +
+                                 std::string(c.products) + ")";
+        const double before = std::stod(value(cost));
+        ASSERT_TRUE(exec(std::string("UPDATE t01a29 SET cb = cb + 0.75 WHERE months = '202403' AND ") + c.products));
+        ASSERT_EQ(count("cost_stale_products", "family = 'profit' AND months = '2024-03'"), c.changed);
+        ASSERT_EQ(count("cost_stale_products", "family = 'sales' AND months = '2024-03'"), c.changed);
+        {
+            testkit::PlanWatch watch(db.Connection(), testkit::PlanWatch::Record::Everything);
+            ASSERT_TRUE(RefreshCostMoves(db));
+            // The profit totals' sums of the moves, and the sales totals'
+            // lines of the changed products.
+            int moved = 0;
+            for (const auto& plan : watch.plansReading({"cost_stale_products"})) {
+                if (plan.sql.find("INSERT INTO temp.profit_cost_sums") == std::string::npos &&
+                    (plan.sql.find("INSERT INTO temp.cost_moved_rows") == std::string::npos ||
+                     plan.sql.find("t03a01 a") == std::string::npos))
+                    continue;
+                ++moved;
+                bool byProduct = false;
+                for (const auto& step : plan.steps)
+                    byProduct = byProduct || step.find("t03a02_spdm") != std::string::npos;
+                EXPECT_EQ(byProduct, c.byProduct) << plan.text();
+                EXPECT_TRUE(plan.walks().empty()) << plan.text();
+            }
+            EXPECT_EQ(moved, 2);
+        }
+        EXPECT_EQ(count("cost_stale_products"), 0);
+        EXPECT_NE(std::stod(value(cost)), before) << "the cost of sales moved";
+        const testkit::StoredRows kept = testkit::ReadStoredRows(db, stored);
+        ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+        EXPECT_EQ(testkit::StoredRowsDiffer(kept, testkit::ReadStoredRows(db, stored)), "");
+    }
 }
 
 TEST_F(ProfitComputation, RepliesWithoutReport) {
