@@ -249,8 +249,9 @@ void BM_ListPage_Dispatch(benchmark::State& state, std::int64_t which) {
 
 // The page as the list reads a range without opening entries ordered by
 // supplier name: the check for one, the count and signed sums over the
-// documents' view, each supplier's documents counted along the sort index,
-// the page's keys among the suppliers it reaches, then the page's rows.
+// documents' view, each supplier's documents counted in one pass and placed
+// along the sort index, the page's keys among the suppliers it reaches, then
+// the page's rows.
 void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
     const std::string filter = "v.djdate >= ?1 AND v.djdate <= ?2 AND v.djtypebh IN ('101', '102', '003')";
@@ -261,10 +262,12 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
         sumsSql += std::string(", total(CASE WHEN v.djtypebh = '102' THEN -v.") + column + " ELSE v." + column +
                    " END)";
     Statement sums(db, sumsSql + " FROM PurchaseDocumentRows v WHERE " + filter);
-    Statement groups(db, "SELECT px.sortindex, px.dm, (SELECT count(*) FROM PurchaseDocumentRows v WHERE "
-                         "v.gysdm = px.dm AND " + filter + "), (SELECT count(*) FROM t01a22 other WHERE "
-                         "other.dm = px.dm) FROM t01a22 px WHERE px.tname = 't01a01' AND px.cname = 'a3' "
-                         "ORDER BY px.sortindex");
+    // Each supplier's documents counted in one pass over the range, as the
+    // list counts them beside its sums, not one search per supplier.
+    Statement groups(db, "SELECT px.sortindex, px.dm, ifnull(c.n, 0), (SELECT count(*) FROM t01a22 other WHERE "
+                         "other.dm = px.dm) FROM t01a22 px LEFT JOIN (SELECT v.gysdm AS code, count(*) AS n "
+                         "FROM PurchaseDocumentRows v WHERE " + filter + " GROUP BY v.gysdm) c ON c.code = px.dm "
+                         "WHERE px.tname = 't01a01' AND px.cname = 'a3' ORDER BY px.sortindex");
     const std::int64_t offset = (pageOf(which) - 1) * kRowsPerPage;
     std::size_t bytes = 0;
     for (auto _ : state) try {
@@ -275,9 +278,11 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
         sums.readAll(bytes);
         groups.text(1, fx.yearAgo).text(2, fx.today);
         const auto window = benchkit::PlaceNamePage(groups, offset, kRowsPerPage);
+        // Each row finds its supplier's place by the code, as the list does
+        // (the unary + keeps the planner off the index by table).
         const std::string ids = benchkit::NamePageIds(
-            db, "SELECT v.id FROM PurchaseDocumentRows v JOIN t01a22 px ON v.gysdm = px.dm WHERE " +
-                    filter + " AND px.tname = 't01a01' AND px.cname = 'a3' AND v.gysdm IN ({codes})"
+            db, "SELECT v.id FROM PurchaseDocumentRows v JOIN t01a22 px ON v.gysdm = px.dm AND "
+                    "+px.tname = 't01a01' AND +px.cname = 'a3' WHERE " + filter + " AND v.gysdm IN ({codes})"
                     " ORDER BY px.sortindex, v.id LIMIT ? OFFSET ?",
             fx.yearAgo, fx.today, window, offset, kRowsPerPage);
         Statement page(db, "SELECT v.id, v.djbh, v.djtypebh, v.djdate, v.gysdm, v.spdm, v.a1, v.a2, v.a4, v.a7, "

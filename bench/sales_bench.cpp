@@ -155,12 +155,15 @@ void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
                    "ORDER BY px.sortindex ASC, a.id ASC LIMIT ?3 OFFSET ?4) p JOIN t03a01 a ON a.id = p.id");
     Statement sums(db,
                    "SELECT count(*), total(s * a2), total(s * a3), total(s * ysk), total(s * yh), "
-                   "total(s * (a3 - ysk - CASE WHEN r THEN 0 ELSE yh END)), total(s * a5) FROM ("
-                   "SELECT a.djtypebh = '203' AS r, CASE WHEN a.djtypebh = '203' THEN -1 ELSE 1 END AS s, "
+                   "total(s * wsk), total(s * a5) FROM ("
+                   "SELECT CASE WHEN a.djtypebh = '203' THEN -1 ELSE 1 END AS s, "
                    "ifnull(a.a2, 0) AS a2, ifnull(a.a3, 0) AS a3, CASE WHEN a.a4 THEN a.a5 ELSE 0 END AS a5, "
                    "CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) "
                    "ELSE (SELECT total(x.a3) FROM t03a05 x WHERE x.xsdjbh = a.djbh) END AS ysk, "
-                   "(SELECT total(x.a2) FROM t03a05 x WHERE x.xsdjbh = a.djbh) AS yh FROM t03a01 a "
+                   "(SELECT total(x.a2) FROM t03a05 x WHERE x.xsdjbh = a.djbh) AS yh, "
+                   "ifnull(a.a3, 0) - CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) "
+                   "ELSE (SELECT total(x.a3) + total(x.a2) FROM t03a05 x WHERE x.xsdjbh = a.djbh) END AS wsk "
+                   "FROM t03a01 a "
                    "WHERE a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh IN ('201', '202', '203') "
                    "AND EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = a.djbh))");
     const std::int64_t offset = (pageOf(which) - 1) * kRowsPerPage;

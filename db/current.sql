@@ -1,4 +1,4 @@
--- The book's layout at version 39, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 40, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1694,7 +1694,7 @@ CREATE INDEX t02a01_paid_date ON t02a01 (coalesce(nullif(sfkdate, ''), djdate));
 
 CREATE INDEX t02a01_spdm ON t02a01 (spdm, djdate, djtypebh, id);
 
-CREATE INDEX t02a01_type_date ON t02a01 (djtypebh, djdate);
+CREATE INDEX t02a01_type_date ON t02a01 (djtypebh, djdate, id, djbh, gysdm, kmdm, a2, a4, a5, a8, a11);
 
 CREATE INDEX t02a02_djbh ON t02a02 (djbh);
 

@@ -70,8 +70,10 @@ TEST_F(CostViewTest, ARunFromAMonthReadsTheHeadsByDate) {
     // so a run from a recent month does not read the whole book.
     const std::string details = planOf("SELECT spdm, total(sl) FROM CalculateCbJj WHERE djdate >= ? GROUP BY spdm");
     for (const char* table : {"t02a01", "t03a01", "t03a12"}) {
-        EXPECT_NE(details.find(std::string("SEARCH h USING INDEX ") + table), std::string::npos)
-            << table << " read whole:\n" << details;
+        // An index that holds every column the arm reads serves it as well.
+        const bool searched = details.find(std::string("SEARCH h USING INDEX ") + table) != std::string::npos ||
+                              details.find(std::string("SEARCH h USING COVERING INDEX ") + table) != std::string::npos;
+        EXPECT_TRUE(searched) << table << " read whole:\n" << details;
     }
     EXPECT_EQ(details.find("SCAN h"), std::string::npos) << details;
     EXPECT_EQ(details.find("SCAN l"), std::string::npos) << details;

@@ -64,9 +64,12 @@ Json NothingListed(int code, std::string_view message, bool records) {
 // yh the discount granted, wsk what is still open; a5 the invoiced amount,
 // shown only on a document with an invoiced line; spmc carries the product
 // list until the names replace it, sortspdm the first line's product the
-// name order follows.
+// name order follows. wsk reads the receipts' received amount and discount
+// in one subquery of its own rather than through ysk and yh: SQLite copies
+// a column's expression wherever the outer select names it, so a wsk made
+// of ysk and yh ran both their subqueries again for each row the sums read.
 constexpr char kDocuments[] =
-    "SELECT d.*, d.a3 - CASE WHEN d.djtypebh = '203' THEN d.ysk ELSE d.ysk + d.yh END AS wsk FROM ("
+    "SELECT d.* FROM ("
     "SELECT a.id, a.djdate, a.djbh, a.djtypebh, a.khdm, '' AS khmc, "
     "CASE a.djtypebh WHEN '203' THEN '销售退货' WHEN '202' THEN '配送销售' ELSE '终端销售' END AS xslx, "
     "'' AS spdm, a.spdm AS sortspdm, a.a1, a.a1 AS spmc, ifnull(a.a2, 0) AS a2, ifnull(a.a3, 0) AS a3, "
@@ -74,7 +77,9 @@ constexpr char kDocuments[] =
     "CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) "
     "ELSE (SELECT total(r.a3) FROM t03a05 r WHERE r.xsdjbh = a.djbh) END AS ysk, "
     "(SELECT total(r.a2) FROM t03a05 r WHERE r.xsdjbh = a.djbh) AS yh, "
-    "a.a4, CASE WHEN a.a4 THEN a.a5 ELSE '' END AS a5, a.a7, a.zydm, '' AS zymc "
+    "a.a4, CASE WHEN a.a4 THEN a.a5 ELSE '' END AS a5, a.a7, a.zydm, '' AS zymc, "
+    "ifnull(a.a3, 0) - CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) "
+    "ELSE (SELECT total(r.a3) + total(r.a2) FROM t03a05 r WHERE r.xsdjbh = a.djbh) END AS wsk "
     "FROM t03a01 a";
 
 class Tp0201_db : public TORVO_DbAccess_Custom {

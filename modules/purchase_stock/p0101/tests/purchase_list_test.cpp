@@ -197,6 +197,26 @@ TEST_F(PurchaseListTest, NamePagesOfARangeWithoutOpeningsFollowTheSortIndex) {
     }
 }
 
+TEST_F(PurchaseListTest, ARangesCountAndTotalsReadTheHeadsIndexAlone) {
+    // The count, every signed total and the rows of each supplier of a
+    // range of receipts and returns, as the list reads them: the heads'
+    // index on type and date must hold every head column they read, so that
+    // no head row (with its long product list) is read for them.
+    std::string sql = "EXPLAIN QUERY PLAN SELECT count(*), count(v.gysdm)";
+    for (const char* column : {"nopay", "yifukuan", "a8", "youhui", "a2", "a4"})
+        sql += std::string(", total(CASE WHEN v.djtypebh = '102' THEN -v.") + column + " ELSE v." + column + " END)";
+    sql += " FROM PurchaseDocumentRows v WHERE v.djdate >= '2024-02-01' AND v.djdate <= '2024-12-31'";
+    for (const char* types : {" AND v.djtypebh IN ('101', '102', '003')", " AND v.djtypebh = '102'"}) {
+        SCOPED_TRACE(types);
+        DataSet plan = rows(sql + types);
+        std::string steps;
+        for (plan.first(); !plan.eof(); plan.next()) steps += plan.field("detail").asString() + "\n";
+        EXPECT_NE(steps.find("SEARCH h USING COVERING INDEX t02a01_type_date (djtypebh=? AND djdate>? AND djdate<?)"),
+                  std::string::npos)
+            << steps;
+    }
+}
+
 TEST_F(PurchaseListTest, EmptyAndBadRequests) {
     Json reply = page(R"(,"sdate":"","edate":"2024-12-31")");
     EXPECT_EQ(reply.S("MSG"), "没有信息返回");
