@@ -193,17 +193,21 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const StaleMark& mark) {
         const std::string& day = mark.day;
         // The rows of `from` (expense_rows or a view of the lines' rows) of
         // each marked line, by its key as written, unless its whole document
-        // is marked; then those of each marked document.
-        const auto marked = [&](const std::string& select, const std::string& from) {
+        // is marked; then those of each marked document. The stored rows'
+        // index holds the end of a line's key beside its document, which the
+        // key as written implies (`byKeyEnd`).
+        const auto marked = [&](const std::string& select, const std::string& from, const char* byKeyEnd = "") {
             return select + " FROM expense_lines_stale s CROSS JOIN " + from +
-                   " r ON r.djbh = s.djbh AND r.mxguid = s.mxguid AND r.mxguid = s.mxguid COLLATE BINARY "
-                   "WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND NOT EXISTS "
+                   " r ON r.djbh = s.djbh AND r.mxguid = s.mxguid AND r.mxguid = s.mxguid COLLATE BINARY" +
+                   byKeyEnd +
+                   " WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND NOT EXISTS "
                    "(SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 AND d.djbh = s.djbh AND d.mxguid = '') "
                    "UNION ALL " + select + " FROM expense_lines_stale s CROSS JOIN " + from +
                    " r ON r.djbh = s.djbh WHERE s.djdate = ?3 AND s.mxguid = '' AND r.djdate >= ?1 AND r.djdate < ?2";
         };
         const std::string rowColumns = ExpenseColumns("r.");
-        return RebuildExpenses(db, month, marked("SELECT r.rowid, " + rowColumns, "expense_rows"),
+        return RebuildExpenses(db, month, marked("SELECT r.rowid, " + rowColumns, "expense_rows",
+                                                " AND substr(r.mxguid, -4) = substr(s.mxguid, -4)"),
                                marked("SELECT " + rowColumns, "accrued_expense_rows") + " UNION ALL " +
                                    marked("SELECT " + rowColumns, "commission_expense_rows"),
                                SqlParams{day, day + "~", day}) &&

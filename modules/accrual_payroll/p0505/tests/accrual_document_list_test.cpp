@@ -7,6 +7,7 @@
 
 #include "modules/accrual_payroll/accruals/accrual_testing.h"
 #include "base/module/orvo_global.h"
+#include "testkit/plan_watch.h"
 #include "testkit/stored_totals.h"
 
 using namespace orvo;
@@ -234,6 +235,45 @@ TEST_F(RegeneratedPeriodTest, ALineChangedAfterARenumberingMarksItsRows) {
     EXPECT_EQ(count("expense_lines_stale", "djbh = 'YTD-20240531-002' AND mxguid = ?", {line}), 1)
         << testkit::MarksLeft(db);
     ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
+}
+
+// A marked line's stored rows are sought by their document and the end of
+// the line's key, and told apart by the whole key: two lines of one
+// document whose keys end alike keep their own rows through a change of
+// one of them, as a rebuild from nothing has them.
+TEST_F(RegeneratedPeriodTest, AMarkedLineFindsItsRowsByDocumentAndKeyEnd) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = testkit::StoredTables(db);
+    saleOf("2024-05-10", "500");
+    saleOf("2024-05-11", "300", "KH-2");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 80"}));
+    ASSERT_TRUE(exec("UPDATE t05a13 SET mxguid = CASE khdm WHEN 'KH-1' THEN 'AAAA-0001' ELSE 'BBBB-0001' END"));
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    ASSERT_EQ(testkit::MarksLeft(db), "");
+    ASSERT_EQ(count("expense_rows", "mxguid IN ('AAAA-0001', 'BBBB-0001')"), 2);
+
+    ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 7 WHERE mxguid = 'BBBB-0001'"));
+    ASSERT_EQ(count("expense_lines_stale", "mxguid = 'BBBB-0001'"), 1) << testkit::MarksLeft(db);
+    testkit::PlanWatch watch(db.Connection());
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    EXPECT_EQ(testkit::MarksLeft(db), "");
+    int lineReads = 0;
+    for (const auto& plan : watch.plansReading({"expense_rows"})) {
+        if (plan.sql.find("expense_lines_stale s CROSS JOIN expense_rows") == std::string::npos) continue;
+        ++lineReads;
+        bool byLine = false, byDocument = false;
+        for (const auto& step : plan.steps) {
+            byLine = byLine || step.find("INDEX expense_entries_line_ends (doc=? AND <expr>=?)") != std::string::npos;
+            byDocument = byDocument || step.find("INDEX expense_entries_line_ends (doc=?)") != std::string::npos;
+        }
+        EXPECT_TRUE(byLine && byDocument) << plan.text();
+        EXPECT_TRUE(plan.walks().empty()) << plan.text();
+    }
+    EXPECT_GT(lineReads, 0);
     const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
     ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
     EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
