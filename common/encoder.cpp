@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "common/ascii_case.h"
 #include "common/log.h"
@@ -478,7 +479,10 @@ bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::st
         const std::vector<FieldDef>& destDefs = dest.fieldDefs();
 
         // The rows [first, last) copied, each worker with a cipher of its own
-        // (a cipher object serves one thread at a time).
+        // (a cipher object serves one thread at a time). The cipher text of a
+        // value depends on the value and the key alone, and lists repeat
+        // names, units and makers row after row: each distinct stored text
+        // is decrypted once per worker.
         using Rows = std::vector<std::vector<Cell>>;
         auto copyRows = [&](std::size_t first, std::size_t last, Rows& out) {
             std::optional<crypt::TextCipher> cipher;
@@ -487,6 +491,12 @@ bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::st
                 if (!cipher->Init(crypt::TEncodeType::Rijndael, crypt::THashType::SHA512, key.s, "DecryptDataSet"))
                     throw std::runtime_error("the cipher could not be keyed");
             }
+            std::unordered_map<std::string, std::string> decrypted;
+            auto plainOf = [&](const std::string& stored) -> std::string {
+                auto it = decrypted.find(stored);
+                if (it == decrypted.end()) it = decrypted.emplace(stored, crypt::DecryptWith(*cipher, stored)).first;
+                return it->second;
+            };
             out.reserve(last - first);
             for (std::size_t r = first; r < last; ++r) {
                 std::vector<Cell> row;
@@ -514,8 +524,7 @@ bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::st
                         continue;
                     }
                     // A blank key decrypts everything to the empty text.
-                    const std::string value =
-                        !col.decrypt ? text : cipher ? crypt::DecryptWith(*cipher, text) : "";
+                    const std::string value = !col.decrypt ? text : cipher ? plainOf(text) : "";
                     // A value the destination column cannot hold (a text id
                     // that is no number) fails the copy instead of becoming
                     // null. A decrypted value is not repeated in the message.

@@ -211,6 +211,33 @@ void writeDouble(std::string& out, double v) {
 
 // ---------------------------------------------------------------- writer ----
 
+namespace {
+
+// Members by descending name hash; equal hashes by ascending UTF-16 code
+// units of the names. `nameAt(i)` gives the i-th of n names.
+template <typename NameAt>
+std::vector<std::uint32_t> writtenOrder(std::size_t n, NameAt nameAt) {
+    struct Key {
+        std::uint32_t hash;
+        std::u16string units;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys.push_back({Json::nameHash(nameAt(i)), Utf8ToUtf16(nameAt(i)), static_cast<std::uint32_t>(i)});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.hash != b.hash) return a.hash > b.hash;
+        return a.units < b.units;
+    });
+    std::vector<std::uint32_t> out;
+    out.reserve(keys.size());
+    for (const auto& k : keys) out.push_back(k.index);
+    return out;
+}
+
+}  // namespace
+
 class JsonWriter {
 public:
     explicit JsonWriter(Form form) : form_(form) {}
@@ -361,28 +388,8 @@ private:
         }
     }
 
-    // Members by descending name hash; equal hashes by ascending UTF-16 code
-    // units of the names.
     static std::vector<std::uint32_t> ordered(const std::vector<Json::Member>& members) {
-        struct Key {
-            std::uint32_t hash;
-            std::u16string units;
-            std::uint32_t index;
-        };
-        std::vector<Key> keys;
-        keys.reserve(members.size());
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            keys.push_back({Json::nameHash(members[i].first), Utf8ToUtf16(members[i].first),
-                            static_cast<std::uint32_t>(i)});
-        }
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            if (a.hash != b.hash) return a.hash > b.hash;
-            return a.units < b.units;
-        });
-        std::vector<std::uint32_t> out;
-        out.reserve(keys.size());
-        for (const auto& k : keys) out.push_back(k.index);
-        return out;
+        return writtenOrder(members.size(), [&](std::size_t i) -> const std::string& { return members[i].first; });
     }
 };
 
@@ -400,6 +407,13 @@ std::string Json::dump() const {
     out.reserve(JsonWriter::replyRoom(*this));
     writer.write(out, *this);
     return out;
+}
+
+void AppendReplyString(std::string& out, std::string_view text) { writeReplyString(out, text); }
+
+std::vector<std::size_t> ReplyMemberOrder(const std::vector<std::string>& names) {
+    const auto order = writtenOrder(names.size(), [&](std::size_t i) -> const std::string& { return names[i]; });
+    return {order.begin(), order.end()};
 }
 
 std::string formatNumber15(double value) {

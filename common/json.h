@@ -142,6 +142,13 @@ private:
 // JSON writer puts null instead, so replies stay valid JSON).
 std::string formatNumber15(double value);
 
+// Appends a text in the reply form, quoted, as dump() writes a string value.
+void AppendReplyString(std::string& out, std::string_view text);
+
+// The order dump() writes an object's members in: the indexes into `names`
+// (distinct member names) in written order.
+std::vector<std::size_t> ReplyMemberOrder(const std::vector<std::string>& names);
+
 // Locale-independent readers of a decimal text (surrounding blanks and a
 // leading '+' allowed). False, leaving out untouched, when the text is not
 // entirely such a number or does not fit.

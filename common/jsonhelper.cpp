@@ -3,6 +3,7 @@
 #include "common/jsonhelper.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace orvo {
 
@@ -34,7 +35,8 @@ RowPlan planRows(const DataSet& ds, const std::vector<bool>& keep) {
     return plan;
 }
 
-Json encodeRows(DataSet& ds, const std::vector<std::string>* leaveOut) {
+// Which fields the rows carry: all but those named in leaveOut.
+std::vector<bool> keptFields(const DataSet& ds, const std::vector<std::string>* leaveOut) {
     std::vector<bool> keep(static_cast<std::size_t>(ds.fieldCount()), true);
     if (leaveOut) {
         for (int i = 0; i < ds.fieldCount(); ++i) {
@@ -44,6 +46,11 @@ Json encodeRows(DataSet& ds, const std::vector<std::string>* leaveOut) {
                              [&](const std::string& other) { return sameFieldName(name, other); });
         }
     }
+    return keep;
+}
+
+Json encodeRows(DataSet& ds, const std::vector<std::string>* leaveOut) {
+    const std::vector<bool> keep = keptFields(ds, leaveOut);
     ds.first();
     Json rows = Json::array();
     const std::size_t count = ds.recordCount();
@@ -87,6 +94,70 @@ Json EncodeDataSetToJson(DataSet& ds, const std::vector<std::string>& leaveOut) 
 }
 
 Json EncodeDataSetToJsonForComboTree(DataSet& ds) { return encodeRows(ds, nullptr); }
+
+std::string DumpWithDataSetRows(Json envelope, std::string_view key, DataSet& ds,
+                                const std::vector<std::string>& leaveOut) {
+    const RowPlan plan = planRows(ds, keptFields(ds, &leaveOut));
+    // The rows take the place of an empty array in the envelope's text;
+    // where that place is not certain, or names make nested objects, the
+    // rows are built as values.
+    envelope[key] = Json::array();
+    const std::string shell = envelope.dump();
+    std::string empty;
+    AppendReplyString(empty, key);
+    empty += ":[]";
+    const std::size_t at = shell.find(empty);
+    if (plan.nested || at == std::string::npos || shell.find(empty, at + 1) != std::string::npos) {
+        envelope[key] = encodeRows(ds, &leaveOut);
+        return envelope.dump();
+    }
+    // The members as written: in the writer's order, each name with its
+    // colon, written once for all rows.
+    struct Member {
+        std::string name;
+        int source;
+        FieldType type;
+    };
+    std::vector<Member> members;
+    for (const std::size_t k : ReplyMemberOrder(plan.names)) {
+        Member m{{}, plan.sources[k], ds.fieldDefs()[static_cast<std::size_t>(plan.sources[k])].type};
+        AppendReplyString(m.name, plan.names[k]);
+        m.name += ':';
+        members.push_back(std::move(m));
+    }
+    const std::size_t split = at + empty.size() - 1;  // before the closing ']'
+    std::string text(shell, 0, split);
+    ds.first();
+    const std::size_t count = ds.recordCount();
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t before = text.size();
+        if (r > 0) text += ',';
+        text += '{';
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            if (k > 0) text += ',';
+            const Member& m = members[k];
+            text += m.name;
+            const Cell& cell = ds.cell(static_cast<int>(r), m.source);
+            const auto* stored = std::get_if<std::string>(&cell);
+            if (stored && m.type != FieldType::DateTime)
+                AppendReplyString(text, *stored);  // a text is its own text form
+            else
+                AppendReplyString(text, DataSet::textForm(cell, m.type));
+        }
+        text += '}';
+        // Room for the rest sized from the first row, with a margin for
+        // longer ones: growing step by step copies what is written each time.
+        if (r == 0 && count > 1)
+            text.reserve(text.size() + (text.size() - before + 1) * (count - 1) * 3 / 2 + shell.size() - split);
+    }
+    text.append(shell, split, std::string::npos);
+    // Left after the last row, as walking the rows leaves it.
+    if (count > 0) {
+        ds.last();
+        ds.next();
+    }
+    return text;
+}
 
 int EncodeJsonToDataset(const Json& request, DataSet& out) {
     const Json* fields = request.find("Fields");

@@ -35,6 +35,15 @@ Json EncodeDataSetToJson(DataSet& ds, const std::vector<std::string>& leaveOut);
 // The tree replies' entry point; identical to EncodeDataSetToJson(ds).
 Json EncodeDataSetToJsonForComboTree(DataSet& ds);
 
+// The reply text of `envelope` with the rows EncodeDataSetToJson(ds,
+// leaveOut) gives set as its member `key`: the text dumping that envelope
+// writes, byte for byte, written from the cells without a Json value per
+// row and field (a list of thousands of rows of tens of fields spent more
+// time building and freeing those values than reading and writing them).
+// The dataset is left as EncodeDataSetToJson leaves it.
+std::string DumpWithDataSetRows(Json envelope, std::string_view key, DataSet& ds,
+                                const std::vector<std::string>& leaveOut);
+
 // The size of the text fields EncodeJsonToDataset creates, in bytes.
 inline constexpr int kExportFieldSize = 255;
 

@@ -41,7 +41,7 @@ std::string FlatBaseData_db::Delete(const std::string& json) {
 }
 
 std::string FlatBaseData_db::GetList(const std::string& json) {
-    return RunAction(json, ListFrame(), [&](const Json&) { return ListReply(rules_.listSql); });
+    return RunTextAction(json, ListFrame(), [&](const Json&) { return ListReply(rules_.listSql); });
 }
 
 std::string FlatBaseData_db::ChangeStat(const std::string& json) {
@@ -146,21 +146,19 @@ Json FlatBaseData_db::WithRowKey(Json reply, const std::string& code) {
     return reply;
 }
 
-Json FlatBaseData_db::ListReply(const std::string& sql, const SqlParams& params) {
+std::string FlatBaseData_db::ListReply(const std::string& sql, const SqlParams& params) {
     DataSet rows;
     const int n = db().ExeSQL(rows, sql, params);
     if (n < 0) throw std::runtime_error("the list of " + rules_.layout.table + " cannot be read");
     if (n == 0) {
         Json empty = ListEnvelope(false);
         empty["Records"] = "{}";
-        return empty;
+        return empty.dump();
     }
     DataSet plain;
     if (!TORVO_Encoder::DecryptDataSet(rows, rules_.layout.encrypted, plain))
         throw Refusal(NoRecordsReply(2, msg::kDecryptFailed));
-    Json reply = ListEnvelope(true);
-    reply["Records"] = DataSetToJsonForGrid(plain);
-    return reply;
+    return GridReplyText(ListEnvelope(true), plain);
 }
 
 ActionFrame FlatBaseData_db::ListFrame() {

@@ -114,7 +114,7 @@ protected:
     // of ListEnvelope with "Records", "{}" when there are none. Refusal
     // {2, "解密数据失败！"} for rows that cannot be decrypted; throws when
     // the statement fails.
-    Json ListReply(const std::string& sql, const SqlParams& params = {});
+    std::string ListReply(const std::string& sql, const SqlParams& params = {});
     // The frame of a list: a request that does not parse answers {2,
     // "传入数据格式错误", "Records": "{}"}, a failure {1, "取得失败", ...}.
     static ActionFrame ListFrame();

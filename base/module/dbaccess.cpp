@@ -64,6 +64,12 @@ Json TORVO_DbAccess_Custom::DataSetToJsonForGrid(DataSet& ds) const {
     return EncodeDataSetToJson(ds, hidden);
 }
 
+std::string TORVO_DbAccess_Custom::GridReplyText(Json envelope, DataSet& ds) const {
+    std::vector<std::string> hidden;
+    if (USER_PERMISSIONS) USER_PERMISSIONS->GetFieldListByAuthority(FOwnerClass, 0, hidden);
+    return DumpWithDataSetRows(std::move(envelope), "Records", ds, hidden);
+}
+
 Json TORVO_DbAccess_Custom::DataSetToJsonForTree(DataSet& ds) const { return EncodeDataSetToJsonForComboTree(ds); }
 
 std::string TORVO_DbAccess_Custom::MakeEditType(int type) {

@@ -59,6 +59,10 @@ public:
     std::optional<Json> EncodeJson(const std::string& json) const;
     // Grid rows of every row, without the fields the operator may not see.
     Json DataSetToJsonForGrid(DataSet& ds) const;
+    // The reply text of `envelope` with those grid rows as "Records", as
+    // setting them there and dumping it writes, without a Json value per
+    // cell (for long lists).
+    std::string GridReplyText(Json envelope, DataSet& ds) const;
     Json DataSetToJsonForTree(DataSet& ds) const;
     static std::string MakeEditType(int type);
     static std::string MakeGuid();

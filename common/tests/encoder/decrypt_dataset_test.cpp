@@ -141,6 +141,39 @@ TEST_F(DecryptDataSetTest, IdThatIsNoNumberFailsTheCopyWithALogLine) {
     EXPECT_NE(log.find("日志内容：Decrypt DataSet Error:'B-12'"), std::string::npos) << log;
 }
 
+// A long list is decrypted in blocks on several threads, and a stored text
+// met again is not decrypted again: every cell must still be its own value,
+// in its row, whether its text repeats within a column, across columns or
+// not at all.
+TEST_F(DecryptDataSetTest, LongListWithRepeatedTextsDecryptsEveryCell) {
+    const std::vector<std::string> names = {"甲", "乙", "丙丁", "abc", "戊己庚"};
+    DataSet src;
+    src.addField("id", FieldType::Integer);
+    src.addField("a3", FieldType::String);
+    src.addField("a4", FieldType::String);
+    src.addField("a5", FieldType::String);
+    constexpr std::int64_t kRows = 4321;
+    std::vector<std::string> stored;  // a text per name
+    for (const auto& n : names) stored.push_back(TORVO_Encoder::AesEncrypt(n));
+    for (std::int64_t r = 0; r < kRows; ++r) {
+        const std::string own = "row " + std::to_string(r);
+        src.appendRow({Cell{r}, Cell{stored[static_cast<std::size_t>(r % 5)]},
+                       r % 7 == 0 ? Cell{TORVO_Encoder::AesEncrypt(own)} : Cell{stored[static_cast<std::size_t>(r % 3)]},
+                       Cell{own}});
+    }
+    DataSet dest;
+    ASSERT_TRUE(TORVO_Encoder::DecryptDataSet(src, {"a3", "a4"}, dest));
+    ASSERT_EQ(dest.recordCount(), static_cast<std::size_t>(kRows));
+    for (std::int64_t r = 0; r < kRows; ++r) {
+        const int row = static_cast<int>(r);
+        const std::string own = "row " + std::to_string(r);
+        ASSERT_EQ(dest.cell(row, 3), Cell{r});
+        ASSERT_EQ(dest.cell(row, 0), Cell{names[static_cast<std::size_t>(r % 5)]}) << r;
+        ASSERT_EQ(dest.cell(row, 1), Cell{r % 7 == 0 ? own : names[static_cast<std::size_t>(r % 3)]}) << r;
+        ASSERT_EQ(dest.cell(row, 2), Cell{own}) << r;  // not listed: copied as stored
+    }
+}
+
 TEST_F(DecryptDataSetTest, EmptySourceGivesEmptyTableWithColumns) {
     DataSet src;
     src.addField("id", FieldType::Integer);

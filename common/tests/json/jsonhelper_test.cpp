@@ -99,6 +99,91 @@ TEST(EncodeDataSet, LeavesDatasetAtEndAndCommitsPendingRow) {
     EXPECT_EQ(ds.state(), DataSet::State::Browse);
 }
 
+// ---- rows written into a reply's text ----
+
+// Writing the rows straight into the reply text must give what setting the
+// encoded rows in the envelope and dumping it gives, whatever the values'
+// types and texts, the names and the fields left out.
+TEST(DumpWithDataSetRows, MatchesTheEncodedRowsDumped) {
+    // Texts the writer escapes: Chinese, quote, backslash, slash, control
+    // characters, U+007F, a character beyond the 16-bit range, bytes that
+    // are no UTF-8.
+    const std::vector<std::string> texts = {"\xE5\xB8\x83\xE6\xB4\x9B", "say \"hi\" \\ a/b", "tab\there\nline\x01\x7F",
+                                            "\xF0\x9F\x98\x80 smile", "bad \xFF\xC3 bytes", ""};
+    DataSet mixed;
+    mixed.addField("id", FieldType::Integer);
+    mixed.addField("a3", FieldType::String);
+    mixed.addField("zt", FieldType::Boolean);
+    mixed.addField("djdate", FieldType::DateTime);
+    mixed.addField("je", FieldType::Float);
+    mixed.addField("\xE5\x90\x8D/name", FieldType::String);
+    mixed.addField("A3", FieldType::String);  // a name hidden with a3 when a3 is left out
+    const std::vector<Cell> dates = {std::string("2024-03-05 00:00:00"), std::string("2024-03-05 08:30:00"),
+                                     std::int64_t{45356}, 45356.75, std::string("2024-3-5 8:05"), Cell{}};
+    const std::vector<Cell> numbers = {12.5, 1e20, -0.0, 3.0, std::int64_t{-4}, Cell{}};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        mixed.appendRow({i % 2 ? Cell{} : Cell{static_cast<std::int64_t>(i * 1000003)}, texts[i], i % 3 == 0 ? Cell{} : Cell{i % 2 == 0},
+                         dates[i], numbers[i], texts[(i + 1) % texts.size()], std::string("k") + std::to_string(i)});
+
+    DataSet repeated;
+    repeated.addField("mc", FieldType::String);
+    repeated.addField("dm", FieldType::String);
+    repeated.addField("mc", FieldType::String);
+    repeated.appendRow({std::string("first"), std::string("d"), std::string("second")});
+
+    DataSet dotted;
+    dotted.addField("t1.a", FieldType::String);
+    dotted.addField("t1.b", FieldType::String);
+    dotted.appendRow({std::string("1"), std::string("2")});
+
+    DataSet single;
+    single.addField("only", FieldType::String);
+    single.appendRow({std::string("x")});
+    single.appendRow({std::string("y")});
+
+    DataSet empty = productRows();
+
+    Json paged = Json::object();
+    paged["MSG"] = "\xE5\x8F\x96\xE5\xBE\x97\xE6\x88\x90\xE5\x8A\x9F";
+    paged["ReturnCode"] = 0;
+    paged["page"] = 3;
+    paged["Total"] = 6;
+    Json held = paged;
+    held["Records"] = "{}";  // the key already set: its value is replaced where it stands
+
+    const struct {
+        const char* what;
+        DataSet* rows;
+        std::vector<std::string> leaveOut;
+        Json envelope;
+    } cases[] = {
+        {"every type and escape", &mixed, {}, paged},
+        {"fields left out, any case", &mixed, {"A3", "JE", "unknown"}, paged},
+        {"every field left out", &single, {"ONLY"}, paged},
+        {"a repeated name keeps its place and last value", &repeated, {}, held},
+        {"dotted names nest", &dotted, {}, paged},
+        {"one field", &single, {}, Json::object()},
+        {"no rows", &empty, {}, held},
+    };
+    for (const auto& c : cases) {
+        Json expected = c.envelope;
+        expected["Records"] = EncodeDataSetToJson(*c.rows, c.leaveOut);
+        EXPECT_EQ(DumpWithDataSetRows(c.envelope, "Records", *c.rows, c.leaveOut), expected.dump()) << c.what;
+    }
+}
+
+TEST(DumpWithDataSetRows, LeavesDatasetAtEndAndCommitsPendingRow) {
+    DataSet ds = productRows();
+    ds.appendRow({std::int64_t{1}, std::string("a"), true, Cell{}, 1.0});
+    ds.append();
+    ds.field("id").setInteger(2);
+    const std::string text = DumpWithDataSetRows(Json::object(), "Rows", ds, {});
+    EXPECT_EQ(text, R"({"Rows":[{"zt":"True","je":"1","id":"1","a3":"a","djdate":""},)"
+                    R"({"zt":"","je":"","id":"2","a3":"","djdate":""}]})");
+    EXPECT_TRUE(ds.eof());
+    EXPECT_EQ(ds.state(), DataSet::State::Browse);
+}
+
 // ---- export requests ----
 
 TEST(EncodeJsonToDataset, FillsTextFieldsFromRecords) {

@@ -73,21 +73,21 @@ public:
 
     // Every entry, unpaged and unfiltered; "page" is echoed.
     std::string GetList(const std::string& json) override {
-        return RunAction(json, ReadFrame(), [&](const Json& request) {
+        return RunTextAction(json, ReadFrame(), [&](const Json& request) {
             std::int64_t page = 0;
             const std::string asked = request.S("page");
             if (!asked.empty() && !parseInt64Text(asked, page)) throw BadRequest("page is no number: " + asked);
             DataSet rows;
             const int n = db().ExeSQL(rows, std::string(kEntriesSql) + kListTail);
             if (n < 0) throw std::runtime_error("the stock openings cannot be read");
-            if (n == 0) return EmptyListReply();
+            if (n == 0) return EmptyListReply().dump();
             DataSet plain;
-            if (!TORVO_Encoder::DecryptDataSet(rows, KcqcArray, plain)) return NoRecordsReply(1, msg::kDecryptFailed);
+            if (!TORVO_Encoder::DecryptDataSet(rows, KcqcArray, plain))
+                return NoRecordsReply(1, msg::kDecryptFailed).dump();
             Json reply = Reply(0, msg::kGot);
             reply["page"] = page;
             reply["Total"] = static_cast<std::int64_t>(plain.recordCount());
-            reply["Records"] = DataSetToJsonForGrid(plain);
-            return reply;
+            return GridReplyText(std::move(reply), plain);
         });
     }
 

@@ -57,7 +57,7 @@ public:
 
     // One product with its category and unit names, answered as the list.
     std::string GetSingle(const std::string& json) override {
-        return RunAction(json, ListFrame(), [&](const Json& request) {
+        return RunTextAction(json, ListFrame(), [&](const Json& request) {
             return ListReply(std::string(kListSelect) + " WHERE a.spdm = ?", SqlParams{request.S("spdm")});
         });
     }
