@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -59,16 +61,28 @@ void copyBook(const fs::path& from, const fs::path& to) {
 // and of the cost thread's that takes longer than that many milliseconds is
 // printed with its time and whose it is, and each cost run's start and end:
 // where a read, and the thread after a change, spend their time.
-int TraceSlowStatement(unsigned, void*, void* statement, void* nanoseconds) {
+int TraceSlowStatement(unsigned kind, void*, void* statement, void* nanoseconds) {
     static const double limit = [] {
         const char* env = std::getenv("ORVO_BENCH_SLOW_MS");
         return env && *env ? std::atof(env) : -1.0;
     }();
-    const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
+    // SQLite times a statement to the millisecond: each is timed here from
+    // its start, so that a threshold below a millisecond shows the many
+    // short statements between the slow ones.
+    thread_local std::map<void*, std::chrono::steady_clock::time_point> started;
+    if (kind == SQLITE_TRACE_STMT) {
+        started.try_emplace(statement, std::chrono::steady_clock::now());
+        return 0;
+    }
+    double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
+    if (auto at = started.find(statement); at != started.end()) {
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at->second).count();
+        started.erase(at);
+    }
     if (limit >= 0 && ms > limit) {
         char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
         static const bool whole = std::getenv("ORVO_BENCH_SLOW_WHOLE") != nullptr;
-        std::fprintf(stderr, "  slow %8.1f ms at %9.1f ms %s %.*s\n", ms, sinceStart() * 1e3,
+        std::fprintf(stderr, "  slow %8.3f ms at %9.1f ms %s %.*s\n", ms, sinceStart() * 1e3,
                      sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)) == ORVO_BaseDB->Connection() ? "window"
                                                                                                           : "thread",
                      whole ? 1 << 30 : 240, sql ? sql : "");
@@ -245,7 +259,7 @@ void closeBook() {
 void openBook() {
     ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
     if (const char* env = std::getenv("ORVO_BENCH_SLOW_MS"); env && *env)
-        sqlite3_trace_v2(ORVO_BaseDB->Connection(), SQLITE_TRACE_PROFILE, TraceSlowStatement, nullptr);
+        sqlite3_trace_v2(ORVO_BaseDB->Connection(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, TraceSlowStatement, nullptr);
     LoginRequest login;
     login.loginName = "admin";
     login.password = "admin";
@@ -257,7 +271,7 @@ void openBook() {
     if (const char* env = std::getenv("ORVO_BENCH_SLOW_MS"); env && *env) {
         // Called on the thread, its connection open.
         options.runStarting = [](const std::string& from) {
-            sqlite3_trace_v2(ORVO_BaseDB_Thread->Connection(), SQLITE_TRACE_PROFILE, TraceSlowStatement, nullptr);
+            sqlite3_trace_v2(ORVO_BaseDB_Thread->Connection(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, TraceSlowStatement, nullptr);
             std::fprintf(stderr, "  cost run from '%s' at %9.1f ms\n", from.c_str(), sinceStart() * 1e3);
         };
         options.runEnded = [](const CostRunResult& r) {

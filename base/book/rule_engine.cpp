@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -444,8 +445,10 @@ struct Batch {
 
 // The grouped source lines a generation read, by its statement and values:
 // the rules of one run that share basis, filters, timing and dates read the
-// same lines, and the engine writes none of the source tables.
-using SourceMemo = std::map<std::string, std::vector<Batch>>;
+// same lines, and the engine writes none of the source tables. The rules
+// share one copy: a period of a busy book has thousands of groups.
+using Batches = std::shared_ptr<const std::vector<Batch>>;
+using SourceMemo = std::map<std::string, Batches>;
 
 std::optional<std::string> MemoKey(const std::string& sql, const SqlParams& params) {
     std::string key = sql;
@@ -458,9 +461,9 @@ std::optional<std::string> MemoKey(const std::string& sql, const SqlParams& para
 }
 
 // The batches of a periodic rule's grouped source lines (period, khdm,
-// spdm, zydm, x, docs): one per period, dated on its last day, with the
-// period's source documents.
-std::vector<Batch> PeriodBatches(DataSet& rows) {
+// spdm, zydm, x, docs), read as they come: one per period, dated on its
+// last day, with the period's source documents.
+std::vector<Batch> PeriodBatches(TORVO_BaseDataModule& db, const std::string& sql, const SqlParams& params) {
     std::vector<Batch> batches;
     std::string period;
     std::set<std::string> numbers;
@@ -472,40 +475,49 @@ std::vector<Batch> PeriodBatches(DataSet& rows) {
         }
         numbers.clear();
     };
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const std::string rowPeriod = rows.field("period").asString();
+    bool badDate = false;
+    const bool read = db.ExeSQLRows(sql, params, [&](sqlite3_stmt* row) {
+        if (badDate) return;
+        const std::string_view rowPeriod = ColumnText(row, 0);
         if (batches.empty() || rowPeriod != period) {
             close();
             period = rowPeriod;
             batches.push_back({GetTheLastDateOfMonth(period), {}, "", ""});
-            if (batches.back().date.empty()) throw EngineError("来源单据的日期无效");
+            if (batches.back().date.empty()) {
+                badDate = true;
+                return;
+            }
         }
-        batches.back().groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
-                                         rows.field("zydm").asString(), rows.field("x").asFloat()});
-        const std::string docs = rows.field("docs").asString();
+        batches.back().groups.push_back({std::string(ColumnText(row, 1)), std::string(ColumnText(row, 2)),
+                                         std::string(ColumnText(row, 3)), sqlite3_column_double(row, 4)});
+        const std::string_view docs = ColumnText(row, 5);
         for (std::size_t at = 0; at <= docs.size();) {
             const std::size_t comma = std::min(docs.find(',', at), docs.size());
-            if (comma > at) numbers.insert(docs.substr(at, comma - at));
+            if (comma > at) numbers.emplace(docs.substr(at, comma - at));
             at = comma + 1;
         }
-    }
+    });
+    if (!read) throw EngineError("来源单据读取失败");
+    if (badDate) throw EngineError("来源单据的日期无效");
     close();
     return batches;
 }
 
 // The batches of a per-document rule's grouped source lines (djbh, djdate,
 // khdm, spdm, zydm, x): one per source document, dated on its first date.
-std::vector<Batch> DocumentBatches(DataSet& rows) {
+std::vector<Batch> DocumentBatches(TORVO_BaseDataModule& db, const std::string& sql, const SqlParams& params) {
     std::vector<Batch> batches;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const std::string number = rows.field("djbh").asString();
-        const std::string date = rows.field("djdate").asString();
-        if (batches.empty() || batches.back().ywdjbh != number) batches.push_back({date, {}, number, number});
+    const bool read = db.ExeSQLRows(sql, params, [&](sqlite3_stmt* row) {
+        const std::string_view number = ColumnText(row, 0);
+        const std::string_view date = ColumnText(row, 1);
+        if (batches.empty() || batches.back().ywdjbh != number)
+            batches.push_back({std::string(date), {}, std::string(number), std::string(number)});
         Batch& b = batches.back();
         if (date < b.date) b.date = date;
-        b.groups.push_back({rows.field("khdm").asString(), rows.field("spdm").asString(),
-                            rows.field("zydm").asString(), rows.field("x").asFloat()});
-    }
+        b.groups.push_back({std::string(ColumnText(row, 2)), std::string(ColumnText(row, 3)),
+                            std::string(ColumnText(row, 4)), sqlite3_column_double(row, 5)});
+    });
+    if (!read) throw EngineError("来源单据读取失败");
     return batches;
 }
 
@@ -767,23 +779,22 @@ struct Run {
                       ") AS x, group_concat(DISTINCT djbh) AS docs FROM src GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4"
                 : source + "SELECT djbh, min(djdate) AS djdate, khdm, spdm, zydm, total(" + base +
                       ") AS x FROM src GROUP BY djbh, khdm, spdm, zydm ORDER BY djbh, khdm, spdm, zydm";
-        std::vector<Batch> batches;
+        Batches batches;
         const auto key = sources ? MemoKey(sql, params) : std::nullopt;
         if (const auto read = key ? sources->find(*key) : SourceMemo::iterator{}; key && read != sources->end()) {
             batches = read->second;
         } else {
-            DataSet rows;
-            if (db.ExeSQL(rows, sql, params) < 0) throw EngineError("来源单据读取失败");
-            batches = rule.periodic() ? PeriodBatches(rows) : DocumentBatches(rows);
+            batches = std::make_shared<const std::vector<Batch>>(rule.periodic() ? PeriodBatches(db, sql, params)
+                                                                                 : DocumentBatches(db, sql, params));
             // What a few months hold is kept for the other rules that read
             // the same lines; a first run over years is not.
             constexpr std::size_t kMostGroupsKept = 200000;
             std::size_t groups = 0;
-            for (const Batch& batch : batches) groups += batch.groups.size();
+            for (const Batch& batch : *batches) groups += batch.groups.size();
             if (key && groups <= kMostGroupsKept) sources->emplace(*key, batches);
         }
         int written = 0;
-        for (const Batch& batch : batches) {
+        for (const Batch& batch : *batches) {
             const auto keep = kept ? kept->find(batch.date) : std::map<std::string, std::string>::iterator{};
             const bool keeping = kept && keep != kept->end();
             if (!write(rule, batch, keeping ? &keep->second : nullptr)) continue;
