@@ -1,4 +1,4 @@
--- The book's layout at version 40, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 41, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1477,7 +1477,7 @@ CREATE INDEX expense_entries_djdate ON expense_entries (djdate);
 
 CREATE INDEX expense_entries_khdm ON expense_entries (khdm, djdate);
 
-CREATE INDEX expense_entries_lines ON expense_entries (doc, mxguid);
+CREATE INDEX expense_entries_line_ends ON expense_entries (doc, substr(mxguid, -4));
 
 CREATE INDEX expense_entries_spdm ON expense_entries (spdm, djdate);
 
