@@ -456,11 +456,9 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // A few changed products' sales lines are found by product (each has a
     // few hundred lines in all the book's years), many products' among the
     // month's sales.
-    DataSet changed;
-    if (db.ExeSQL(changed, "SELECT count(*) FROM cost_stale_products WHERE family = ? AND months = ?",
-                  SqlParams{std::string("profit"), month}) < 0)
-        return false;
-    const bool byProduct = changed.field(0).asInteger() <= totals_detail::kMostProductsByLine;
+    std::int64_t changed = 0;
+    if (!totals_detail::CountChangedProducts(db, "profit", month, changed)) return false;
+    const bool byProduct = totals_detail::FewProducts(changed);
     const std::string lines =
         byProduct ? "FROM cost_stale_products p CROSS JOIN t03a02 l ON l.spdm = p.spdm "
                     "CROSS JOIN t03a01 h ON h.djbh = l.djbh "
