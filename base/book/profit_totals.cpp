@@ -289,8 +289,10 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
     std::vector<std::string> columns{"months", "entity", "code"};
     for (const std::string& k : keys) columns.push_back(k);
     for (const std::string& k : keys) columns.push_back(k + "_low");
+    // A month's rows by the months index: the primary key leads with the
+    // code, and SQLite walked every month of each entity for them.
     return ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out,
-                       {"entity", "code", "months"});
+                       {"entity", "code", "months"}, "profit_month_totals_months");
 }
 
 // The columns of the stored taxes, in the order TaxRows gives them, and
