@@ -65,11 +65,6 @@ int CommittedToLog(void* arg, sqlite3* db, const char* name, int frames) {
     auto* module = static_cast<TORVO_BaseDataModule*>(arg);
     walFrames.store(frames);
     if (frames < kCheckpointFrames) return SQLITE_OK;
-    // The background connection's run commits month after month: copying
-    // the log back after each of them made the run wait on it every few
-    // commits, so the log is copied back once the run is over (its idle
-    // moment, CheckpointIfDue), unless it grows kRunCheckpointFrames long.
-    if (module->Turns().background && frames < kRunCheckpointFrames) return SQLITE_OK;
     // A log kWindowCheckpointFrames long means the background connection
     // has not committed for a while (a run failing, or a long read): the
     // window copies it back after all, so that the log does not grow

@@ -65,9 +65,8 @@ private:
 
 // The connection that brings derived figures up to date in the
 // background (the cost thread's): while one is open in the process, it
-// alone copies the write-ahead log back into the book (a checkpoint, in
-// its idle moments once the log holds kCheckpointFrames pages, or at a
-// commit of its own once it holds kRunCheckpointFrames), so that a save or a report of
+// alone copies the write-ahead log back into the book (a checkpoint, once
+// the log holds kCheckpointFrames pages), so that a save or a report of
 // the window never pays for the pages the background work wrote (unless
 // the log grows ten times past that before the background commits); and its
 // commits are not each written through to the disk (synchronous=NORMAL):
@@ -81,9 +80,6 @@ void SetBackgroundWriter(TORVO_BaseDataModule& db);
 // leave it to grow): for its idle moments.
 void CheckpointIfDue(TORVO_BaseDataModule& db);
 inline constexpr int kCheckpointFrames = 1000;
-// The log's length at which the background connection's commit copies it
-// back itself, in the middle of a run; a shorter log waits for the run's end.
-inline constexpr int kRunCheckpointFrames = 10 * kCheckpointFrames;
 // The log's length at which the window's commit copies it back itself while
 // the background connection is open (that one has not committed for a
 // while). Well above what one report's regeneration of the periodic rules

@@ -290,9 +290,8 @@ TEST(DataModuleSideBySide, TwoInstancesShareTheFileUnderWal) {
 
 // While the cost thread's connection is open, the window's commits leave
 // the write-ahead log to it: a save never pays for copying back the pages
-// the background work wrote. It copies the log back in its idle moments, or
-// at a commit once the log has grown long, and its commits are not each
-// written through to the disk; the window's are.
+// the background work wrote. Its own commits copy the log back, and are not
+// each written through to the disk; the window's are.
 TEST(DataModuleSideBySide, TheBackgroundConnectionAloneCopiesTheLogBack) {
     constexpr int kPagesPerCommit = kCheckpointFrames * 6 / 10;
     const auto logPagesAfterThreeCommits = [](bool withBackground) -> std::uintmax_t {
@@ -314,27 +313,13 @@ TEST(DataModuleSideBySide, TheBackgroundConnectionAloneCopiesTheLogBack) {
         const std::filesystem::path log = folder.DatabaseFile().string() + "-wal";
         const std::uintmax_t pages = std::filesystem::file_size(log) / page;
         if (withBackground) {
-            // The background's commit in the middle of its work leaves the
-            // log as it is: the window's next commit grows it.
+            // The background's next commit copies the log back, so the
+            // window's next commit starts it over instead of growing it.
             EXPECT_TRUE(worker.ExeSQL("insert into filler values (1)"));
-            const std::uintmax_t leftLong = std::filesystem::file_size(log);
-            EXPECT_TRUE(window.ExeSQL("insert into filler values (randomblob(?))",
-                                      SqlParams{std::to_string(kPagesPerCommit * page)}));
-            EXPECT_GT(std::filesystem::file_size(log), leftLong);
-            // Its idle moment copies the log back, so the window's next
-            // commit starts it over instead of growing it.
-            CheckpointIfDue(worker);
             const std::uintmax_t copiedBack = std::filesystem::file_size(log);
             EXPECT_TRUE(window.ExeSQL("insert into filler values (randomblob(?))",
                                       SqlParams{std::to_string(kPagesPerCommit * page)}));
             EXPECT_EQ(std::filesystem::file_size(log), copiedBack);
-            // A long run's commits copy back a log of kRunCheckpointFrames
-            // themselves.
-            for (int i = 0; i < 2 * kRunCheckpointFrames / kPagesPerCommit; ++i)
-                EXPECT_TRUE(worker.ExeSQL("insert into filler values (randomblob(?))",
-                                          SqlParams{std::to_string(kPagesPerCommit * page)}));
-            EXPECT_LT(std::filesystem::file_size(log) / page,
-                      static_cast<std::uintmax_t>(kRunCheckpointFrames + 2 * kPagesPerCommit));
             // While the background connection does not commit, the window
             // copies a log of kWindowCheckpointFrames back itself.
             for (int i = 0; i < 2 * kWindowCheckpointFrames / kPagesPerCommit; ++i)
