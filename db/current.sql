@@ -1,4 +1,4 @@
--- The book's layout at version 41, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 42, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -3354,6 +3354,8 @@ END;
 CREATE TRIGGER marks_t01a29_delete AFTER DELETE ON t01a29 BEGIN
     INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'ledger', m, spdm, old_cb FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS spdm, OLD.cb AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'sales', m, spdm, old_cb FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS spdm, OLD.cb AS old_cb)
     WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'profit', m, spdm, old_cb FROM (SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS spdm, OLD.cb AS old_cb)
@@ -3363,6 +3365,8 @@ END;
 CREATE TRIGGER marks_t01a29_insert AFTER INSERT ON t01a29 BEGIN
     INSERT INTO month_costs_stale (months) SELECT m FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m)
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'ledger', m, spdm, old_cb FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m, NEW.spdm AS spdm, NULL AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'sales', m, spdm, old_cb FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m, NEW.spdm AS spdm, NULL AS old_cb)
     WHERE m IS NOT NULL AND spdm IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'profit', m, spdm, old_cb FROM (SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m, NEW.spdm AS spdm, NULL AS old_cb)
@@ -3376,6 +3380,12 @@ WHEN (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.months IS NOT OLD.months CO
         SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m
         UNION ALL SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m)
     WHERE m IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
+        NEW.months IS NOT OLD.months COLLATE BINARY OR NEW.cb IS NOT OLD.cb COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'ledger', m, spdm, old_cb FROM (
+        SELECT substr(OLD.months, 1, 4) || '-' || substr(OLD.months, 5, 2) AS m, OLD.spdm AS spdm, OLD.cb AS old_cb
+        UNION ALL SELECT substr(NEW.months, 1, 4) || '-' || substr(NEW.months, 5, 2) AS m, NEW.spdm AS spdm, NULL AS old_cb)
+    WHERE m IS NOT NULL AND spdm IS NOT NULL AND (NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR
         NEW.months IS NOT OLD.months COLLATE BINARY OR NEW.cb IS NOT OLD.cb COLLATE BINARY)
         ON CONFLICT DO NOTHING;
     INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT 'sales', m, spdm, old_cb FROM (

@@ -186,18 +186,24 @@ std::string AccrualDays(bool apart) {
            "), " + kAccrualSums;
 }
 
+// The days of a stretch whose cost legs are valued again when only some
+// products' unit costs changed: those the products were sold or returned
+// on (temp.cost_days), a condition on djdate.
+constexpr char kOnCostDays[] = " AND djdate IN (SELECT djdate FROM temp.cost_days)";
+std::string OnCostDays(bool costDays) { return costDays ? kOnCostDays : ""; }
+
 // Undistributed profit's leg of each day: the day's income and expense
 // totals just built (those valued at unit costs, or the others), summed
-// over again.
-bool InsertProfitLegs(TORVO_BaseDataModule& db, const Days& days, int costs) {
+// over again (with `costDays`, of the days kOnCostDays names alone).
+bool InsertProfitLegs(TORVO_BaseDataModule& db, const Days& days, int costs, bool costDays = false) {
     SqlParams params = days.params();
     params.emplace_back(std::int64_t{costs});
     return db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n, costs) "
                      "SELECT djdate, '5002', (SELECT kmdm FROM t01a08 WHERE bh = '5002'), 0.0, "
                      "total(CASE WHEN substr(bh, 1, 1) = '3' THEN je ELSE 0.0 END), "
                      "total(CASE WHEN substr(bh, 1, 1) = '4' THEN je ELSE 0.0 END), sum(n), ?4 "
-                     "FROM pl_day_totals WHERE djdate >= ?2 AND djdate < ?3 AND costs = ?4 "
-                     "AND substr(bh, 1, 1) IN ('3', '4') GROUP BY djdate",
+                     "FROM pl_day_totals WHERE djdate >= ?2 AND djdate < ?3 AND costs = ?4" + OnCostDays(costDays) +
+                         " AND substr(bh, 1, 1) IN ('3', '4') GROUP BY djdate",
                      params);
 }
 
@@ -219,8 +225,9 @@ bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
 // (costs = 1) so that a cost run rebuilds only them: the cost of sales, the
 // stock the sales take and the returns bring back, and undistributed
 // profit's part of them, each product's quantities of a day at its unit
-// cost of the day's month.
-bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
+// cost of the day's month (with `costDays`, of the days kOnCostDays names
+// alone).
+bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days, bool costDays = false) {
     // Each day's quantities at their unit costs, valued once for both the
     // cost of sales and the stock; the month's unit costs apply to its own
     // days only (the days before the openings' month that its rebuild takes
@@ -233,7 +240,9 @@ bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
                          " INSERT INTO temp.cost_legs_of_days (djdate, sold, returned, n) "
                          "SELECT q.djdate, total(q.sold * ifnull(c.cb, 0)), total(q.returned * ifnull(c.cb, 0)), "
                          "sum(q.sold_n + q.returned_n) FROM sales_cost_quantities q JOIN month_costs c ON c.spdm = q.spdm "
-                     "WHERE q.djdate >= max(?2, ?1 || '-01') AND q.djdate < ?3 GROUP BY q.djdate",
+                     "WHERE q.djdate >= max(?2, ?1 || '-01') AND q.djdate < ?3" +
+                         (costDays ? " AND q.djdate IN (SELECT djdate FROM temp.cost_days)" : "") +
+                         " GROUP BY q.djdate",
                      params) &&
            db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n, costs) "
                      "SELECT djdate, '3001', (SELECT kmdm FROM t01a08 WHERE bh = '3001'), sold - returned, n, 1 "
@@ -241,13 +250,15 @@ bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days) {
            db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n, costs) "
                      "SELECT djdate, '1003', (SELECT kmdm FROM t01a08 WHERE bh = '1003'), 0.0, returned, sold, n, 1 "
                      "FROM temp.cost_legs_of_days") &&
-           db.ExeSQL("DELETE FROM temp.cost_legs_of_days") && InsertProfitLegs(db, days, 1);
+           db.ExeSQL("DELETE FROM temp.cost_legs_of_days") && InsertProfitLegs(db, days, 1, costDays);
 }
 
 // Deletes the ledger's day totals of the days (only those valued at unit
-// costs with `costsOnly`).
-bool DeleteLedgerDays(TORVO_BaseDataModule& db, const Days& days, bool costsOnly) {
-    const std::string cond = std::string(" WHERE djdate >= ?2 AND djdate < ?3") + (costsOnly ? " AND costs = 1" : "");
+// costs with `costsOnly`; with `costDays` too, of the days kOnCostDays
+// names alone).
+bool DeleteLedgerDays(TORVO_BaseDataModule& db, const Days& days, bool costsOnly, bool costDays = false) {
+    const std::string cond = std::string(" WHERE djdate >= ?2 AND djdate < ?3") + (costsOnly ? " AND costs = 1" : "") +
+                             OnCostDays(costDays);
     return db.ExeSQL("DELETE FROM pl_day_totals" + cond, days.params()) &&
            db.ExeSQL("DELETE FROM bs_day_totals" + cond, days.params());
 }
@@ -375,8 +386,30 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide) {
 // A month whose unit costs changed: only its rows valued at unit costs are
 // rebuilt, from the stored quantities. Of the analyses only the sales and
 // profit totals carry costs, marked by product when the costs were written.
+//
+// When a few products' costs changed (their marks under kLedgerCostMarks),
+// only the days those products were sold or returned on are valued again,
+// every product of those days as the month's rebuild values them: a cost
+// run from a back-dated document changes one product's cost in each later
+// month, which moves a few days of the month's thirty. A month marked
+// without its products, or for many, is valued whole.
 bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month) {
     const Days days = MonthDays(month);
+    if (month != kFirstMonth) {
+        std::int64_t products = 0;
+        if (!CountChangedProducts(db, kLedgerCostMarks, month, products)) return false;
+        if (products > 0 && FewProducts(products)) {
+            SqlParams params = days.params();
+            params.emplace_back(std::string(kLedgerCostMarks));
+            return EmptyScratchTable(db, "cost_days", "djdate") &&
+                   db.ExeSQL("INSERT INTO temp.cost_days (djdate) SELECT DISTINCT djdate FROM sales_cost_quantities "
+                             "WHERE djdate >= ?2 AND djdate < ?3 AND spdm IN (SELECT spdm FROM cost_stale_products "
+                             "WHERE family = ?4 AND months = ?1)",
+                             params) &&
+                   DeleteLedgerDays(db, days, true, true) && InsertCostLegs(db, days, true) &&
+                   SumMonth(db, month, true);
+        }
+    }
     return DeleteLedgerDays(db, days, true) && InsertCostLegs(db, days) && SumMonth(db, month, true);
 }
 

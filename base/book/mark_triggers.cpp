@@ -394,6 +394,7 @@ std::string Statement(const Owned& owned, MarkEvent event) {
 std::vector<MarkTrigger> MarkTriggers() {
     std::map<std::string, std::vector<Owned>> byTable;
     for (const MarkWatch& watch : LedgerWatches()) byTable[watch.table].push_back({&watch, nullptr});
+    byTable[UnitCostWatch().table].push_back({&UnitCostWatch(), kLedgerCostMarks});
     for (const TotalsFamily& family : TotalsFamilies()) {
         for (const MarkWatch& watch : family.watches) byTable[watch.table].push_back({&watch, family.name});
         if (family.carriesCosts()) byTable[UnitCostWatch().table].push_back({&UnitCostWatch(), family.name});

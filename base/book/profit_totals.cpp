@@ -289,8 +289,10 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
     std::vector<std::string> columns{"months", "entity", "code"};
     for (const std::string& k : keys) columns.push_back(k);
     for (const std::string& k : keys) columns.push_back(k + "_low");
+    // A month's rows by the months index: the primary key leads with the
+    // code, and SQLite walked every month of each entity for them.
     return ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out,
-                       {"entity", "code", "months"});
+                       {"entity", "code", "months"}, "profit_month_totals_months");
 }
 
 // The columns of the stored taxes, in the order TaxRows gives them, and
@@ -456,11 +458,9 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // A few changed products' sales lines are found by product (each has a
     // few hundred lines in all the book's years), many products' among the
     // month's sales.
-    DataSet changed;
-    if (db.ExeSQL(changed, "SELECT count(*) FROM cost_stale_products WHERE family = ? AND months = ?",
-                  SqlParams{std::string("profit"), month}) < 0)
-        return false;
-    const bool byProduct = changed.field(0).asInteger() <= totals_detail::kMostProductsByLine;
+    std::int64_t changed = 0;
+    if (!totals_detail::CountChangedProducts(db, "profit", month, changed)) return false;
+    const bool byProduct = totals_detail::FewProducts(changed);
     const std::string lines =
         byProduct ? "FROM cost_stale_products p CROSS JOIN t03a02 l ON l.spdm = p.spdm "
                     "CROSS JOIN t03a01 h ON h.djbh = l.djbh "

@@ -160,7 +160,7 @@ void AppendValueKey(sqlite3_stmt* row, int column, std::string& key) {
 
 bool ReplaceRows(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
                  const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows,
-                 const std::vector<std::string>& primaryKey) {
+                 const std::vector<std::string>& primaryKey, const std::string& readBy) {
     std::string stored = "SELECT ";
     if (primaryKey.empty()) {
         stored += "rowid";
@@ -170,8 +170,8 @@ bool ReplaceRows(TORVO_BaseDataModule& db, const std::string& table, const std::
         stored += ")";
     }
     for (const std::string& column : columns) stored += ", " + column;
-    return ReplaceRowsByValue(db, table, columns, stored + " FROM " + table + " WHERE " + where, whereParams, rows,
-                              primaryKey);
+    stored += " FROM " + table + (readBy.empty() ? "" : " INDEXED BY " + readBy);
+    return ReplaceRowsByValue(db, table, columns, stored + " WHERE " + where, whereParams, rows, primaryKey);
 }
 
 bool ReplaceRowsBySelect(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,

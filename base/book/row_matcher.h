@@ -18,10 +18,12 @@ void AppendValueKey(sqlite3_stmt* row, int column, std::string& key);
 
 // Makes the rows of `table` that `where` selects (a condition with
 // `whereParams`) the given `rows`, each the values of `columns`, as
-// ReplaceRowsBySelect below does.
+// ReplaceRowsBySelect below does. The stored rows are read through the
+// index `readBy` when one is named (where SQLite would rather walk the
+// primary key past the rows `where` leaves out).
 bool ReplaceRows(TORVO_BaseDataModule& db, const std::string& table, const std::vector<std::string>& columns,
                  const std::string& where, const SqlParams& whereParams, const std::vector<SqlParams>& rows,
-                 const std::vector<std::string>& primaryKey = {});
+                 const std::vector<std::string>& primaryKey = {}, const std::string& readBy = {});
 
 // Makes the rows of `table` that `where` selects (a condition with
 // `whereParams`) the rows `select` gives, their values in the order of

@@ -337,11 +337,9 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     params.emplace_back(std::string());
     params.emplace_back(FamilyOf(AnalysisTotals::Sales).name);
     const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)";
-    DataSet changed;
-    if (db.ExeSQL(changed, "SELECT count(*) FROM cost_stale_products WHERE family = ? AND months = ?",
-                  SqlParams{params[5], SqlValue(month)}) < 0)
-        return false;
-    const bool fewProducts = changed.field(0).asInteger() <= kMostProductsByLine;
+    std::int64_t changed = 0;
+    if (!CountChangedProducts(db, FamilyOf(AnalysisTotals::Sales).name, month, changed)) return false;
+    const bool fewProducts = FewProducts(changed);
     for (const SalesTotals& totals : kSalesTotals) {
         const bool pure = std::string(totals.kind) == "pure";
         // The rows of the changed products, read once for both writes.

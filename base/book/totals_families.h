@@ -150,9 +150,14 @@ struct TotalsFamily {
 const std::vector<MarkWatch>& LedgerWatches();
 
 // The change of a unit cost, which marks for every family whose totals
-// carry costs (carriesCosts) the product's month in cost_stale_products,
-// with the cost before the change.
+// carry costs (carriesCosts), and for the ledger's cost legs under
+// kLedgerCostMarks, the product's month in cost_stale_products, with the
+// cost before the change.
 const MarkWatch& UnitCostWatch();
+// The name the ledger's cost legs mark their changed products under in
+// cost_stale_products, beside the month in month_costs_stale: the legs of
+// the days those products were sold on are valued again, not the month's.
+inline constexpr char kLedgerCostMarks[] = "ledger";
 
 // The changes of the stock movements the unit costs are computed from (the
 // openings, the purchase, sales and stock adjustment documents and their

@@ -35,8 +35,16 @@ inline constexpr char kMonthCosts[] = "month_costs AS MATERIALIZED (SELECT spdm,
 // than among the month's sales. On a five-year book of a million lines a
 // product has some two hundred lines, a month some seventeen thousand:
 // one product's lines are read ten times faster by product, ten products'
-// no faster (their lines lie all over the table).
+// no faster (their lines lie all over the table). The ledger's cost legs
+// are valued again on those products' days alone up to as many.
 inline constexpr std::int64_t kMostProductsByLine = 8;
+
+// The count of the products whose unit costs changed in a month, as
+// `family` marked them in cost_stale_products; false when it cannot be read.
+bool CountChangedProducts(TORVO_BaseDataModule& db, const std::string& family, const std::string& month,
+                          std::int64_t& count);
+// Whether that many products' lines are read by product.
+inline bool FewProducts(std::int64_t count) { return count <= kMostProductsByLine; }
 
 // The row matcher's parts (row_matcher.cpp), which the expense rows'
 // rebuild matches its rows with.

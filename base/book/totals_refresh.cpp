@@ -184,6 +184,13 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
            db.ExeSQL("DELETE FROM month_totals_stale WHERE " + kEveryMonthMark);
 }
 
+// The ledger's cost marks of a month: the month's, and its products'.
+bool DeleteLedgerCostMarks(TORVO_BaseDataModule& db, const std::string& month) {
+    return db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{month}) &&
+           db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ? AND months = ?",
+                     SqlParams{std::string(kLedgerCostMarks), month});
+}
+
 // One step of the refresh in its own transaction: the mark of every month
 // spread out, one stale month rebuilt whole (the marks of its days and its
 // cost mark with it), one stale day rebuilt (`purchasesOnly`: a day only
@@ -195,8 +202,7 @@ bool RefreshStep(TORVO_BaseDataModule& db, const StaleMark& mark, bool everyMont
     db.BeginTrans();
     bool ok;
     if (costsOnly) {
-        ok = (!IsMonth(mark.month) || RebuildCosts(db, mark.month)) &&
-             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", SqlParams{mark.month});
+        ok = (!IsMonth(mark.month) || RebuildCosts(db, mark.month)) && DeleteLedgerCostMarks(db, mark.month);
     } else if (everyMonth) {
         ok = MarkEveryMonth(db);
     } else if (!mark.day.empty()) {
@@ -211,7 +217,7 @@ bool RefreshStep(TORVO_BaseDataModule& db, const StaleMark& mark, bool everyMont
         ok = Rebuild(db, MonthDays(mark.month), !purchasesOnly) &&
              db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", month) &&
              db.ExeSQL("DELETE FROM purchase_days_stale WHERE months = ?", month) &&
-             db.ExeSQL("DELETE FROM month_costs_stale WHERE months = ?", month);
+             DeleteLedgerCostMarks(db, mark.month);
     }
     return EndTransaction(db, ok);
 }
@@ -338,6 +344,16 @@ bool RefreshLedgerFor(TORVO_BaseDataModule& db, const std::string& firstMonth, c
 
 }  // namespace
 
+bool totals_detail::CountChangedProducts(TORVO_BaseDataModule& db, const std::string& family, const std::string& month,
+                                         std::int64_t& count) {
+    DataSet changed;
+    if (db.ExeSQL(changed, "SELECT count(*) FROM cost_stale_products WHERE family = ? AND months = ?",
+                  SqlParams{family, month}) < 0)
+        return false;
+    count = changed.field(0).asInteger();
+    return true;
+}
+
 bool RefreshMonthTotals(TORVO_BaseDataModule& db) {
     const ReaderTurn turn(db);
     return RefreshLedger(db, true);
@@ -398,7 +414,12 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
     // the readers: the ledger's rebuild of those days comes first, and it
     // marks the month whole for the families.
     const std::string noLedgerMark = " AND NOT " + LedgerMarkedIn("c.months", "c.months");
-    if (!DropIdleCostMarks(db, kIdleLedgerCostMarks)) return false;
+    // The products' marks of an idle month go with the month's.
+    if (!DropIdleCostMarks(db, std::string("cost_stale_products WHERE family = ? AND months IN (SELECT months FROM ") +
+                                   kIdleLedgerCostMarks + ")",
+                           SqlParams{std::string(kLedgerCostMarks)}) ||
+        !DropIdleCostMarks(db, kIdleLedgerCostMarks))
+        return false;
     for (const TotalsFamily& family : TotalsFamilies())
         if (family.carriesCosts() && !DropIdleCostMarks(db, family)) return false;
     // The ledger's months marked for their unit costs and nothing else.

@@ -19,6 +19,7 @@
 #include "testkit/cost_thread_run.h"
 #include "testkit/report_book.h"
 #include "testkit/stored_totals.h"
+#include "testkit/upgrade_step.h"
 
 using namespace orvo;
 
@@ -342,6 +343,86 @@ TEST_F(MonthTotals, UnitCostsMarkOnlyTheirMonthsCosts) {
     // the cost of sales' part of the profit stored apart.
     EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months IN ('1900-01', '2024-01')"), 3);
     EXPECT_EQ(count("bs_month_totals", "bh = '5002' AND months = '2024-01' AND costs = 1"), 1);
+}
+
+// A few products' changed unit costs value again the cost legs of the days
+// those products were sold or returned on, every product of those days,
+// and leave the month's other days as they are; a month marked without its
+// products' marks (as a book kept them before), or with more products than
+// are read by product, is valued whole. A day's legs are spoilt on purpose
+// to see whether they were valued again.
+TEST_F(MonthTotals, ChangedUnitCostsValueAgainTheDaysOfTheirProducts) {
+    // A second product sold on a day of its own in the month of XS-3's
+    // return of SP-1 (2024-02-05).
+    ASSERT_TRUE(exec("INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202402', 5)"));
+    ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-P', '201', '2024-02-25', 'K1')"));
+    ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-P', 'XS-P-1', 'SP-2', 3, 9)"));
+    buildEveryFamily();
+    const std::string spoilt = "djdate = '2024-02-25' AND bh = '3001' AND costs = 1";
+    const std::string spoiltMonth = "months = '2024-02' AND bh = '3001' AND costs = 1";
+    struct Change {
+        const char* what;
+        std::vector<std::string> sql;
+        bool wholeMonth;
+    };
+    const std::vector<Change> changes = {
+        {"one product's cost", {"UPDATE t01a29 SET cb = cb + 1 WHERE spdm = 'SP-1' AND months = '202402'"}, false},
+        {"one product's cost removed", {"DELETE FROM t01a29 WHERE spdm = 'SP-1' AND months = '202402'"}, false},
+        {"one product's cost written again",
+         {"INSERT INTO t01a29 (spdm, months, cb) VALUES ('sp-1', '202402', 6.5)"}, false},
+        {"a cost marked without its product",
+         {"UPDATE t01a29 SET cb = cb + 1 WHERE spdm = 'SP-1' AND months = '202402'",
+          std::string("DELETE FROM cost_stale_products WHERE family = '") + kLedgerCostMarks + "'"},
+         true},
+        {"more products' costs than are read by product",
+         {"WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 9) "
+          "INSERT INTO t01a29 (spdm, months, cb) SELECT 'SP-X' || i, '202402', 1 FROM k"},
+         true},
+    };
+    for (const Change& change : changes) {
+        const double kept = std::stod(value("SELECT je FROM pl_day_totals WHERE " + spoilt));
+        ASSERT_TRUE(exec("UPDATE pl_day_totals SET je = je + 1000 WHERE " + spoilt)) << change.what;
+        ASSERT_TRUE(exec("UPDATE pl_month_totals SET je = je + 1000 WHERE " + spoiltMonth)) << change.what;
+        for (const std::string& sql : change.sql) ASSERT_TRUE(exec(sql)) << change.what;
+        EXPECT_EQ(count("month_costs_stale", "months = '2024-02'"), 1) << change.what;
+        sheet("2024-12-31");
+        EXPECT_EQ(count("month_costs_stale") + count("cost_stale_products", std::string("family = '") +
+                                                                             kLedgerCostMarks + "'"),
+                  0)
+            << change.what;
+        const double now = std::stod(value("SELECT je FROM pl_day_totals WHERE " + spoilt));
+        if (change.wholeMonth) {
+            EXPECT_NEAR(now, kept, 1e-9) << change.what << ": the spoilt day is valued again";
+        } else {
+            EXPECT_NEAR(now, kept + 1000, 1e-9) << change.what << ": the other product's day is left as it was";
+            ASSERT_TRUE(exec("UPDATE pl_day_totals SET je = je - 1000 WHERE " + spoilt));
+            ASSERT_TRUE(exec("UPDATE pl_month_totals SET je = je - 1000 WHERE " + spoiltMonth));
+        }
+        // SP-1's day valued at its cost of now, as the views value it.
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses)) << change.what;
+        EXPECT_EQ(differences(), "") << change.what;
+    }
+}
+
+// A kept book's months marked for their unit costs have no products'
+// marks: the step that keeps those marks gives such a month every product
+// sold or returned in it, so that the month is valued whole, and leaves the
+// months not marked without.
+TEST_F(MonthTotals, TheStepKeepingProductsMarksMarksEveryProductOfAMarkedMonth) {
+    buildEveryFamily();
+    ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months = '202402'"));
+    ASSERT_TRUE(exec("UPDATE pl_day_totals SET je = je + 1000 WHERE djdate = '2024-02-05' AND costs = 1 AND bh = '3001'"));
+    const std::string ledger = std::string("family = '") + kLedgerCostMarks + "'";
+    ASSERT_TRUE(exec("DELETE FROM cost_stale_products WHERE " + ledger));
+    ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "DISTINCT 'ledger', s.months"));
+    EXPECT_EQ(value("SELECT group_concat(months || ' ' || spdm) FROM cost_stale_products WHERE " + ledger),
+              value("SELECT group_concat(DISTINCT '2024-02 ' || spdm) FROM sales_cost_quantities "
+                    "WHERE djdate LIKE '2024-02-%'"));
+    EXPECT_EQ(count("cost_stale_products", ledger + " AND months <> '2024-02'"), 0);
+    sheet("2024-12-31");
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
+    EXPECT_EQ(differences(), "") << "the spoilt day valued again";
+    EXPECT_EQ(count("cost_stale_products", ledger), 0);
 }
 
 // What a cost run alone moved is rebuilt by the cost thread: the months
