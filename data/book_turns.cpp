@@ -71,8 +71,6 @@ int CommittedToLog(void* arg, sqlite3* db, const char* name, int frames) {
     // without end.
     if (!module->Turns().background && BackgroundWriterOpen() && frames < kWindowCheckpointFrames)
         return SQLITE_OK;
-    if (module->Turns().background && module->Turns().holdsCheckpoints && frames < kHeldCheckpointFrames)
-        return SQLITE_OK;
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
 }

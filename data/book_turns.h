@@ -86,9 +86,6 @@ inline constexpr int kCheckpointFrames = 1000;
 // writes (ten thousand pages and more on a large book), so that the report
 // does not pay for copying those pages back: the background does.
 inline constexpr int kWindowCheckpointFrames = 50 * kCheckpointFrames;
-// The log's length at which the background connection's commit copies it
-// back even while it holds its checkpoints (ConnectionTurns).
-inline constexpr int kHeldCheckpointFrames = kWindowCheckpointFrames / 2;
 
 // A connection's own part of the turns, kept by the data module.
 struct ConnectionTurns {
@@ -99,13 +96,6 @@ struct ConnectionTurns {
     bool gaveWay = false;
     // Open reader turns on this connection.
     int patient = 0;
-    // Set on the background connection while it works through a change:
-    // its commits leave the log to its next idle moment (CheckpointIfDue)
-    // until it holds kHeldCheckpointFrames pages. A change's work commits
-    // several times, and each copy back writes the book through to the
-    // disk twice; copied back once at the end, the pages written more than
-    // once are copied once.
-    bool holdsCheckpoints = false;
     std::chrono::steady_clock::time_point busySince{};
 };
 

@@ -119,15 +119,11 @@ bool CostThread::loadPublished() {
 }
 
 CostThread::BusyWhile::BusyWhile(CostThread& thread) : thread_(thread) {
-    // The log is copied back once the work is done, when the thread has
-    // nothing else to do.
-    thread_.connection().Turns().holdsCheckpoints = true;
     std::lock_guard lock(thread_.mutex_);
     thread_.busy_ = true;
 }
 
 CostThread::BusyWhile::~BusyWhile() {
-    if (ORVO_BaseDB_Thread) ORVO_BaseDB_Thread->Turns().holdsCheckpoints = false;
     std::lock_guard lock(thread_.mutex_);
     thread_.busy_ = false;
 }

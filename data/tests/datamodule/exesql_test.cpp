@@ -334,49 +334,6 @@ TEST(DataModuleSideBySide, TheBackgroundConnectionAloneCopiesTheLogBack) {
     EXPECT_GE(logPagesAfterThreeCommits(true), 3u * kPagesPerCommit);
 }
 
-// While the background connection works through a change it commits
-// several times; holding its checkpoints, it leaves the log to grow until
-// its idle moment copies it back once (CheckpointIfDue), or until the log
-// reaches kHeldCheckpointFrames pages.
-TEST(DataModuleSideBySide, TheBackgroundConnectionCopiesTheLogBackOnceAfterItsWork) {
-    ProgramFolder folder;
-    TORVO_BaseDataModule worker;
-    SetBackgroundWriter(worker);
-    DataSet q;
-    ASSERT_EQ(worker.ExeSQL(q, "PRAGMA page_size"), 1);
-    const auto page = static_cast<std::uintmax_t>(q.field(0).asInteger());
-    ASSERT_TRUE(worker.ExeSQL("create table filler (b)"));
-    const std::filesystem::path log = folder.DatabaseFile().string() + "-wal";
-    const auto logPages = [&] { return std::filesystem::file_size(log) / page; };
-    const auto commit = [&](int pages) {
-        return worker.ExeSQL("insert into filler values (randomblob(?))", SqlParams{std::to_string(pages * page)});
-    };
-    constexpr int kSmall = kCheckpointFrames * 6 / 10;
-
-    // Holding: three commits past kCheckpointFrames leave the log whole.
-    worker.Turns().holdsCheckpoints = true;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(commit(kSmall));
-    const std::uintmax_t held = logPages();
-    EXPECT_GE(held, 3u * kSmall);
-    // The idle moment copies it back: the next commit starts the log over.
-    worker.Turns().holdsCheckpoints = false;
-    CheckpointIfDue(worker);
-    ASSERT_TRUE(commit(kSmall));
-    EXPECT_EQ(logPages(), held);
-
-    // Not holding, the commit past kCheckpointFrames copies the log back.
-    CheckpointIfDue(worker);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(commit(kSmall));
-    EXPECT_EQ(logPages(), held) << "the log grew past one copy back";
-
-    // Holding or not, a log of kHeldCheckpointFrames pages is copied back.
-    worker.Turns().holdsCheckpoints = true;
-    constexpr int kLarge = kHeldCheckpointFrames / 4;
-    for (int i = 0; i < 8; ++i) ASSERT_TRUE(commit(kLarge));
-    EXPECT_LT(logPages(), static_cast<std::uintmax_t>(kHeldCheckpointFrames + 2 * kLarge));
-    EXPECT_GE(logPages(), static_cast<std::uintmax_t>(kHeldCheckpointFrames));
-}
-
 TEST_F(ExeSQLTest, HeaderFileOperationsAreRefusedWhileConnected) {
     EXPECT_FALSE(db_.UncrypMDB());
     EXPECT_FALSE(db_.EncrypMDB());
