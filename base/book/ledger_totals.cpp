@@ -188,13 +188,14 @@ std::string AccrualDays(bool apart) {
 
 // The days of a stretch whose cost legs are valued again when only some
 // products' unit costs changed: those the products were sold or returned
-// on (temp.cost_days), a condition on djdate.
-constexpr char kOnCostDays[] = " AND djdate IN (SELECT djdate FROM temp.cost_days)";
-std::string OnCostDays(bool costDays) { return costDays ? kOnCostDays : ""; }
+// on (temp.cost_days), a condition on the day column `column`.
+std::string OnCostDays(bool costDays, const std::string& column = "djdate") {
+    return costDays ? " AND " + column + " IN (SELECT djdate FROM temp.cost_days)" : "";
+}
 
 // Undistributed profit's leg of each day: the day's income and expense
 // totals just built (those valued at unit costs, or the others), summed
-// over again (with `costDays`, of the days kOnCostDays names alone).
+// over again (with `costDays`, of the days OnCostDays names alone).
 bool InsertProfitLegs(TORVO_BaseDataModule& db, const Days& days, int costs, bool costDays = false) {
     SqlParams params = days.params();
     params.emplace_back(std::int64_t{costs});
@@ -225,7 +226,7 @@ bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
 // (costs = 1) so that a cost run rebuilds only them: the cost of sales, the
 // stock the sales take and the returns bring back, and undistributed
 // profit's part of them, each product's quantities of a day at its unit
-// cost of the day's month (with `costDays`, of the days kOnCostDays names
+// cost of the day's month (with `costDays`, of the days OnCostDays names
 // alone).
 bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days, bool costDays = false) {
     // Each day's quantities at their unit costs, valued once for both the
@@ -241,7 +242,7 @@ bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days, bool costDays = 
                          "SELECT q.djdate, total(q.sold * ifnull(c.cb, 0)), total(q.returned * ifnull(c.cb, 0)), "
                          "sum(q.sold_n + q.returned_n) FROM sales_cost_quantities q JOIN month_costs c ON c.spdm = q.spdm "
                      "WHERE q.djdate >= max(?2, ?1 || '-01') AND q.djdate < ?3" +
-                         (costDays ? " AND q.djdate IN (SELECT djdate FROM temp.cost_days)" : "") +
+                         OnCostDays(costDays, "q.djdate") +
                          " GROUP BY q.djdate",
                      params) &&
            db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n, costs) "
@@ -254,7 +255,7 @@ bool InsertCostLegs(TORVO_BaseDataModule& db, const Days& days, bool costDays = 
 }
 
 // Deletes the ledger's day totals of the days (only those valued at unit
-// costs with `costsOnly`; with `costDays` too, of the days kOnCostDays
+// costs with `costsOnly`; with `costDays` too, of the days OnCostDays
 // names alone).
 bool DeleteLedgerDays(TORVO_BaseDataModule& db, const Days& days, bool costsOnly, bool costDays = false) {
     const std::string cond = std::string(" WHERE djdate >= ?2 AND djdate < ?3") + (costsOnly ? " AND costs = 1" : "") +
