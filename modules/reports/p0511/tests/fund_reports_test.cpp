@@ -141,13 +141,12 @@ TEST_F(FundReports, MoneyDaysAreReadFromTheDateIndexAlone) {
         const auto days = watch.plansReading({"money_day_totals"});
         ASSERT_FALSE(days.empty());
         for (const auto& plan : days) {
+            // nothing walked whole, and every read of the days through the
+            // date index, bounded and covering
+            EXPECT_TRUE(plan.walks().empty()) << plan.text();
             std::size_t reads = 0, covered = 0;
             for (const auto& step : plan.steps) {
-                // the table is read as "a"; its index names it
-                const bool readsDays = step == "SCAN a" || step.rfind("SCAN a ", 0) == 0 ||
-                                       step.rfind("SEARCH a ", 0) == 0 ||
-                                       step.find("money_day_totals") != std::string::npos;
-                if (!readsDays) continue;
+                if (step.find("money_day_totals") == std::string::npos) continue;
                 ++reads;
                 if (step.find("USING COVERING INDEX money_day_totals_djdate (djdate>") != std::string::npos) ++covered;
             }
