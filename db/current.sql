@@ -1,4 +1,4 @@
--- The book's layout at version 42, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 43, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1487,7 +1487,7 @@ CREATE INDEX generated_document_sources_gen ON generated_document_sources (gendj
 
 CREATE INDEX generated_document_sources_src ON generated_document_sources (srcdjbh, gendjbh);
 
-CREATE INDEX money_day_totals_djdate ON money_day_totals (djdate, bh);
+CREATE INDEX money_day_totals_djdate ON money_day_totals (djdate, bh, djtypebh, kmdm, inc, dec, inc_low, dec_low);
 
 CREATE INDEX payroll_month_totals_months ON payroll_month_totals (months);
 

@@ -117,6 +117,45 @@ TEST_F(FundReports, FundReportSumsTheStoredDaysOfThePeriod) {
         EXPECT_NE(plan.sql.find("LIMIT 1"), std::string::npos) << plan.text();
 }
 
+// The stored day totals are read from their date index alone, never looked
+// up row by row in the table: the detail reads each row twice (the stored
+// sums and what they leave out), and a year of a busy book's days took it
+// past the time a page may take. Every form of period, an account and
+// every grouping of the detail.
+TEST_F(FundReports, MoneyDaysAreReadFromTheDateIndexAlone) {
+    const std::string year = std::string("{") + kYear;
+    const std::vector<std::pair<std::string, std::string>> calls = {
+        {"Tp0516", year + "}"},
+        {"Tp0516", R"({"sdate":"0","edate":"0"})"},
+        {"Tp051601", year + R"(,"page":1,"Rows":20})"},
+        {"Tp051601", R"({"sdate":"0","edate":"0","page":1,"Rows":20})"},
+        {"Tp051601", year + R"(,"kmdm":")" + kBank + R"(","page":1,"Rows":20})"},
+        {"Tp051601", year + R"(,"flag":"1","page":1,"Rows":20})"},
+        {"Tp051601", year + R"(,"flag":"2","page":1,"Rows":20})"},
+    };
+    for (const auto& [model, request] : calls) {
+        SCOPED_TRACE(model + " " + request);
+        testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+        const Json reply = call(model, "GetList", request);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        const auto days = watch.plansReading({"money_day_totals"});
+        ASSERT_FALSE(days.empty());
+        for (const auto& plan : days) {
+            // nothing walked whole, and every read of the days through the
+            // date index, bounded and covering
+            EXPECT_TRUE(plan.walks().empty()) << plan.text();
+            std::size_t reads = 0, covered = 0;
+            for (const auto& step : plan.steps) {
+                if (step.find("money_day_totals") == std::string::npos) continue;
+                ++reads;
+                if (step.find("USING COVERING INDEX money_day_totals_djdate (djdate>") != std::string::npos) ++covered;
+            }
+            EXPECT_GT(reads, 0u) << plan.text();
+            EXPECT_EQ(covered, reads) << plan.text();
+        }
+    }
+}
+
 TEST_F(FundReports, FundDetailGroupsPagesAndCarriesItsBalance) {
     struct Case {
         std::string request, dates, types, balances;
