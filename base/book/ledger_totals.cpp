@@ -148,17 +148,23 @@ bool SumGeneratedDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std
         // Each commission document's lines summed on their own through
         // their number's index: grouped with the month's documents, they
         // were sorted whole, and the documents found through an index
-        // SQLite built for each statement.
-        !db.ExeSQL("INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, je, n) "
-                   "SELECT c.djbh, m.last, c.djtypebh, "
-                   "(SELECT total(cl.a4) FROM t05a22 cl WHERE cl.djbh = c.djbh), "
-                   "(SELECT count(*) FROM t05a22 cl WHERE cl.djbh = c.djbh) FROM "
+        // SQLite built for each statement. A period's document has a line
+        // for every customer, product and salesman, so its lines are read
+        // once: the sum is NULL for a document with a line below zero, which
+        // is left out with one that has no line (their count, from the
+        // index alone). The documents are gathered before they are
+        // filtered, so that each sum is taken once.
+        !db.ExeSQL("WITH docs AS MATERIALIZED (SELECT c.djbh AS djbh, m.last AS last, c.djtypebh AS djtypebh, "
+                   "(SELECT CASE WHEN min(ifnull(cl.a4, 0)) < 0 THEN NULL ELSE total(cl.a4) END "
+                   " FROM t05a22 cl WHERE cl.djbh = c.djbh) AS je, "
+                   "(SELECT count(*) FROM t05a22 cl WHERE cl.djbh = c.djbh) AS n FROM "
                    "(SELECT gzmonth || '-01' AS first, date(gzmonth || '-01', '+1 month', '-1 day') AS last "
                    " FROM (SELECT DISTINCT gzmonth FROM t05a24)) m "
                    "JOIN t05a21 c INDEXED BY t05a21_djdate ON c.djdate >= m.first AND c.djdate <= m.last "
                    "WHERE m.last >= ?2 AND m.last < ?3 AND c.djtypebh = '1103' AND ifnull(c.ywdjbh, '') = '' "
-                   "AND instr(c.djbh, ',') = 0 AND EXISTS (SELECT 1 FROM t05a22 cl WHERE cl.djbh = c.djbh) "
-                   "AND NOT EXISTS (SELECT 1 FROM t05a22 cl WHERE cl.djbh = c.djbh AND ifnull(cl.a4, 0) < 0)",
+                   "AND instr(c.djbh, ',') = 0) "
+                   "INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, je, n) "
+                   "SELECT djbh, last, djtypebh, je, n FROM docs WHERE n > 0 AND je IS NOT NULL",
                    range) ||
         db.ExeSQL(summed,
                   "SELECT ',' || group_concat(djtypebh || ':' || djbh, ',') || ',' AS numbers, "

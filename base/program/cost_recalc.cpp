@@ -353,23 +353,41 @@ private:
 // rather than with every product's from the changed month, the others
 // left out: a product's line of any month is found through its head, some
 // three times what a line read in date order costs, and a document holds
-// some eight lines. The heads from the month on are counted only up to
-// what tips the scale.
+// some eight lines. So by product when the heads from the month on reach
+// the products' lines * 3 / 8 + 1. A sale's products have lines in every
+// month of the book, and counting them all cost more than the month's
+// read: the heads are counted first (up to a bound), and the lines only up
+// to what tips the scale (they tip it at 8 / 3 of the heads, rounded up).
+// Past the bound the heads are counted only up to what the lines ask.
 bool ReadByProduct(sqlite3* db, const RunReads& r) {
-    constexpr std::int64_t kProductLineCost = 3, kLinesPerDocument = 8;
+    constexpr std::int64_t kProductLineCost = 3, kLinesPerDocument = 8, kMostHeadsFirst = 20000;
     Json products = Json::array();
     for (const std::string& code : r.marks.products) products.push_back(Json(code));
+    const auto headsFrom = [&](std::int64_t most) -> std::int64_t {
+        Query heads(db,
+                    "SELECT count(*) FROM (SELECT 1 FROM t02a01 WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a01"
+                    " WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a12 WHERE djdate >= ?1 LIMIT ?2)");
+        heads.bind(1, r.changed->firstDay()).bind(2, most);
+        return heads.step() ? sqlite3_column_int64(heads.get(), 0) : -1;
+    };
+    const std::int64_t heads = headsFrom(kMostHeadsFirst);
+    if (heads < 0) return false;
+    if (heads < kMostHeadsFirst) {
+        const std::int64_t tipping = (heads * kLinesPerDocument + kProductLineCost - 1) / kProductLineCost;
+        Query lines(db,
+                    "SELECT count(*) FROM (SELECT 1 FROM json_each(?1) j CROSS JOIN t02a02 l ON l.spdm = j.value "
+                    "UNION ALL SELECT 1 FROM json_each(?1) j CROSS JOIN t03a02 l ON l.spdm = j.value "
+                    "UNION ALL SELECT 1 FROM json_each(?1) j CROSS JOIN t03a13 l ON l.spdm = j.value LIMIT ?2)");
+        lines.bind(1, products.dump()).bind(2, tipping);
+        return lines.step() && sqlite3_column_int64(lines.get(), 0) < tipping;
+    }
     Query lines(db,
                 "SELECT total((SELECT count(*) FROM t02a02 WHERE spdm = j.value) + (SELECT count(*) FROM t03a02 WHERE "
                 "spdm = j.value) + (SELECT count(*) FROM t03a13 WHERE spdm = j.value)) FROM json_each(?1) j");
     lines.bind(1, products.dump());
     const std::int64_t productLines = lines.step() ? static_cast<std::int64_t>(lines.real(0)) : 0;
     const std::int64_t enough = productLines * kProductLineCost / kLinesPerDocument + 1;
-    Query heads(db,
-                "SELECT count(*) FROM (SELECT 1 FROM t02a01 WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a01"
-                " WHERE djdate >= ?1 UNION ALL SELECT 1 FROM t03a12 WHERE djdate >= ?1 LIMIT ?2)");
-    heads.bind(1, r.changed->firstDay()).bind(2, enough);
-    return heads.step() && sqlite3_column_int64(heads.get(), 0) >= enough;
+    return enough <= heads || headsFrom(enough) >= enough;
 }
 
 void ReadMovements(sqlite3* db, RunReads& r) {

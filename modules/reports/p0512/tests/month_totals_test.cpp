@@ -262,6 +262,9 @@ TEST_F(MonthTotals, FollowEveryWrite) {
         {"a commission's second line",
          {"INSERT INTO t05a22 (djbh, mxguid, khdm, a4) VALUES ('YJ-1', 'YJ-1-2', 'K2', 3.5)"}},
         {"a commission line below zero", {"UPDATE t05a22 SET a4 = -4.0 WHERE mxguid = 'YJ-1-2'"}},
+        {"the commission line back above zero", {"UPDATE t05a22 SET a4 = 2.5 WHERE mxguid = 'YJ-1-2'"}},
+        {"a commission line without an amount",
+         {"INSERT INTO t05a22 (djbh, mxguid, khdm, a4) VALUES ('YJ-1', 'YJ-1-3', 'K1', NULL)"}},
         {"a commission's lines all deleted", {"DELETE FROM t05a22 WHERE djbh = 'YJ-1'"}},
     };
     for (const auto& write : writes) {
