@@ -77,8 +77,11 @@ bool StoredMonthCurrent(TORVO_BaseDataModule& db, AnalysisTotals family, const s
 // nothing else (a month with other marks is left to its readers, whose
 // rebuild takes its cost marks too), a month at a time while `goOn` says
 // so. The cost thread runs it after each run, so that no report waits on
-// what a cost run changed. False when a statement fails; what was rebuilt
-// stays, the rest stays marked for the readers.
+// what a cost run changed. The families' months go first, the profit
+// analyses' before the sales totals', each family's latest month first,
+// and the ledger's cost legs last: what a report opened meanwhile would
+// otherwise rebuild, the longest reads' first. False when a statement
+// fails; what was rebuilt stays, the rest stays marked for the readers.
 bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goOn = [] { return true; });
 
 // The profit analyses' refresh for a period whose whole months are

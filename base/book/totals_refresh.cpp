@@ -3,6 +3,7 @@
 // and unit costs, walking the family table.
 #include "base/book/month_totals.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -422,28 +423,38 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
         return false;
     for (const TotalsFamily& family : TotalsFamilies())
         if (family.carriesCosts() && !DropIdleCostMarks(db, family)) return false;
-    // The ledger's months marked for their unit costs and nothing else.
-    if (!RebuildEachMark(
-            db, "SELECT months FROM month_costs_stale c WHERE 1" + noLedgerMark + " ORDER BY months LIMIT 1", {},
-            [&](DataSet& stale) { return RefreshStep(db, {stale.field("months").asString(), "", false}, false, true, false); },
-            goOn))
-        return false;
-    // The families' months whose products' unit costs changed, but those
-    // marked to be rebuilt whole, which takes their cost marks with it.
+    // The families' months whose products' unit costs changed come first
+    // (but those marked to be rebuilt whole, which takes their cost marks
+    // with it), the ledger's cost legs last. A report opened meanwhile
+    // rebuilds what it reads that is still marked, so the work whose
+    // readers have the least time to spare goes first: the profit
+    // analyses, whose steady read is the longest, then the sales totals;
+    // the ledger's readers take a few milliseconds besides. Within a family
+    // the latest month comes first: most periods read end in the latest
+    // months, and a back-dated change's own month is often a period's
+    // first, partly read from the documents.
+    std::vector<const TotalsFamily*> costed;
     for (const TotalsFamily& family : TotalsFamilies())
-        if (family.carriesCosts() &&
-            !RebuildEachMark(
+        if (family.carriesCosts()) costed.push_back(&family);
+    std::stable_partition(costed.begin(), costed.end(),
+                          [](const TotalsFamily* family) { return family->id == AnalysisTotals::Profit; });
+    for (const TotalsFamily* family : costed)
+        if (!RebuildEachMark(
                 db,
                 "SELECT months FROM cost_stale_products c WHERE family = ?1 AND NOT EXISTS (SELECT 1 FROM "
                 "analysis_totals_stale s WHERE s.family = ?1 AND s.months = c.months AND s.day = '')" + noLedgerMark +
-                    " ORDER BY months LIMIT 1",
-                SqlParams{std::string(family.name)},
+                    " ORDER BY months DESC LIMIT 1",
+                SqlParams{std::string(family->name)},
                 [&](DataSet& stale) {
-                    return RebuildFamilyMonth(db, family, {stale.field("months").asString(), "", false}, true);
+                    return RebuildFamilyMonth(db, *family, {stale.field("months").asString(), "", false}, true);
                 },
                 goOn))
             return false;
-    return true;
+    // The ledger's months marked for their unit costs and nothing else.
+    return RebuildEachMark(
+        db, "SELECT months FROM month_costs_stale c WHERE 1" + noLedgerMark + " ORDER BY months LIMIT 1", {},
+        [&](DataSet& stale) { return RefreshStep(db, {stale.field("months").asString(), "", false}, false, true, false); },
+        goOn);
 }
 
 bool RefreshProfitTotals(TORVO_BaseDataModule& db, const std::string& firstMonth, const std::string& lastMonth) {

@@ -460,6 +460,46 @@ TEST_F(MonthTotals, CostMovesOfMonthsMarkedForNothingElseAreRebuiltApart) {
     EXPECT_EQ(differences(), "");
 }
 
+// The cost thread takes what a cost run moved in the order the reports
+// can least afford to rebuild it themselves: the profit analyses' months,
+// then the sales totals', each family's latest month first, and the
+// ledger's cost legs last. Wherever a report stops it (here after each
+// number of steps), the report's own refresh of what is left gives the
+// figures a rebuild from nothing gives.
+TEST_F(MonthTotals, CostMovesGoToTheLongestReadsFirstLatestMonthFirst) {
+    buildEveryFamily();
+    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
+    ASSERT_FALSE(stored.empty());
+    const auto marksLeft = [&] {
+        return value("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT family || ':' || months AS m "
+                     "FROM cost_stale_products UNION SELECT 'ledger:' || months FROM month_costs_stale ORDER BY m)");
+    };
+    // The marks left after each number of steps.
+    const std::vector<std::string> left = {
+        "ledger:2024-01 ledger:2024-02 profit:2024-01 profit:2024-02 sales:2024-01 sales:2024-02",
+        "ledger:2024-01 ledger:2024-02 profit:2024-01 sales:2024-01 sales:2024-02",
+        "ledger:2024-01 ledger:2024-02 sales:2024-01 sales:2024-02",
+        "ledger:2024-01 ledger:2024-02 sales:2024-01",
+        "ledger:2024-01 ledger:2024-02",
+        "ledger:2024-02",
+        "",
+    };
+    for (std::size_t steps = 0; steps < left.size(); ++steps) {
+        ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months IN ('202401', '202402')"));
+        for (std::size_t i = 0; i < steps; ++i) {
+            bool first = true;
+            ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB, [&] { return std::exchange(first, false); }));
+        }
+        EXPECT_EQ(marksLeft(), left[steps]) << steps << " steps";
+        ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
+        const testkit::StoredRows refreshed = testkit::ReadStoredRows(*ORVO_BaseDB, stored);
+        ASSERT_TRUE(testkit::RebuildFromNothing(*ORVO_BaseDB, stored));
+        EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(*ORVO_BaseDB, stored)), "")
+            << steps << " steps";
+        EXPECT_EQ(differences(), "") << steps << " steps";
+    }
+}
+
 // After a save the cost thread rebuilds what it marked, as the readers
 // would have: the ledger's days and every family's months, the profit
 // analyses' too but in the month still running, which stays marked for its
