@@ -1,4 +1,4 @@
--- The book's layout at version 42, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 43, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -821,7 +821,7 @@ CREATE TABLE t02a01 (
     a9          TEXT COLLATE NOCASE,       -- remark (AES)
     a10         REAL DEFAULT 0,            -- sum of the discounts of later payments
     a11         REAL                       -- discount obtained on the purchase
-);
+, paid_sum REAL DEFAULT 0, discount_sum REAL DEFAULT 0, unpaid REAL DEFAULT 0);
 
 CREATE TABLE t02a02 (
     id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1694,7 +1694,8 @@ CREATE INDEX t02a01_paid_date ON t02a01 (coalesce(nullif(sfkdate, ''), djdate));
 
 CREATE INDEX t02a01_spdm ON t02a01 (spdm, djdate, djtypebh, id);
 
-CREATE INDEX t02a01_type_date ON t02a01 (djtypebh, djdate, id, djbh, gysdm, kmdm, a2, a4, a5, a8, a11);
+CREATE INDEX t02a01_type_date ON t02a01
+    (djtypebh, djdate, id, djbh, gysdm, kmdm, a2, a4, a5, a8, a11, paid_sum, discount_sum, unpaid);
 
 CREATE INDEX t02a02_djbh ON t02a02 (djbh);
 
@@ -2773,16 +2774,21 @@ CREATE VIEW ProfitLossOutgo0513 AS
 SELECT CAST(substr(djdate, 1, 4) || substr(djdate, 6, 2) AS INTEGER) AS months, kmdm, je, djdate
 FROM pl_rows WHERE bh LIKE '3%';
 
-CREATE VIEW PurchaseDocumentRows AS
-SELECT d.id, d.djbh, d.djtypebh, d.djdate, d.gysdm, d.spdm, d.a1, d.a2, d.a4, d.a7, d.a8, d.a9,
-       d.paid + d.paidAtEntry AS yifukuan, d.discount + d.discountAtEntry AS youhui,
-       ifnull(d.a4, 0) - d.paid - d.paidAtEntry - d.discount - d.discountAtEntry AS nopay
-FROM (SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.gysdm, h.spdm, h.a1, h.a2, h.a4, h.a7, h.a8, h.a9,
+CREATE VIEW purchase_head_payments AS
+SELECT d.id, d.djbh,
+       d.paid + d.paidAtEntry AS paid_sum, d.discount + d.discountAtEntry AS discount_sum,
+       ifnull(d.a4, 0) - d.paid - d.paidAtEntry - d.discount - d.discountAtEntry AS unpaid
+FROM (SELECT h.id, h.djbh, h.a4,
              ifnull(s.paid, 0.0) AS paid, ifnull(s.discount, 0.0) AS discount,
              CASE WHEN ifnull(h.kmdm, '') <> '' THEN ifnull(h.a5, 0) ELSE 0 END AS paidAtEntry,
              CASE WHEN ifnull(h.kmdm, '') <> '' THEN ifnull(h.a11, 0) ELSE 0 END AS discountAtEntry
-      FROM t02a01 h LEFT JOIN purchase_payment_sums s ON s.djbh = h.djbh
-      WHERE h.djtypebh IN ('101', '102')) d;
+      FROM t02a01 h LEFT JOIN purchase_payment_sums s ON s.djbh = h.djbh) d;
+
+CREATE VIEW PurchaseDocumentRows AS
+SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.gysdm, h.spdm, h.a1, h.a2, h.a4, h.a7, h.a8, h.a9,
+       h.paid_sum AS yifukuan, h.discount_sum AS youhui, h.unpaid AS nopay
+FROM t02a01 h
+WHERE h.djtypebh IN ('101', '102');
 
 CREATE VIEW pure_sales_rows AS
 SELECT 'xs' AS src, h.djtypebh, h.djbh, l.mxguid, h.djdate, strftime('%Y%m', h.djdate) AS month,
@@ -4910,6 +4916,24 @@ WHEN NOT ifnull(NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(NEW.
     SELECT RAISE(IGNORE);
 END;
 
+CREATE TRIGGER purchase_payment_sums_heads_delete AFTER DELETE ON purchase_payment_sums BEGIN
+    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
+        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = t02a01.id)
+    WHERE djbh = OLD.djbh;
+END;
+
+CREATE TRIGGER purchase_payment_sums_heads_insert AFTER INSERT ON purchase_payment_sums BEGIN
+    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
+        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = t02a01.id)
+    WHERE djbh = NEW.djbh;
+END;
+
+CREATE TRIGGER purchase_payment_sums_heads_update AFTER UPDATE ON purchase_payment_sums BEGIN
+    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
+        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = t02a01.id)
+    WHERE djbh IN (OLD.djbh, NEW.djbh);
+END;
+
 CREATE TRIGGER t01a18_heads_delete AFTER DELETE ON t01a18 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm);
@@ -4923,6 +4947,18 @@ END;
 CREATE TRIGGER t01a18_heads_update AFTER UPDATE OF djbh, jldm ON t01a18 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm));
+END;
+
+CREATE TRIGGER t02a01_payments_insert AFTER INSERT ON t02a01 BEGIN
+    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
+        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = NEW.id)
+    WHERE id = NEW.id;
+END;
+
+CREATE TRIGGER t02a01_payments_update AFTER UPDATE OF djbh, a4, a5, a11, kmdm ON t02a01 BEGIN
+    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
+        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = NEW.id)
+    WHERE id = NEW.id;
 END;
 
 CREATE TRIGGER t02a03_payment_sums_delete AFTER DELETE ON t02a03 WHEN OLD.djbh IS NOT NULL BEGIN
