@@ -74,9 +74,13 @@ public:
             filters.contains("a.a1", request.S("spdm"));
 
             ListQuery query;
+            const bool openings = OpeningEntryListed(filters);
             // spmc carries the product list until the names replace it.
             query.inner = std::string("SELECT a.*, '' AS gysmc, a.a1 AS spmc FROM ") +
-                          (OpeningEntryListed(filters) ? "CGGL" : "PurchaseDocumentRows") + " a" + filters.where();
+                          (openings ? "CGGL" : "PurchaseDocumentRows") + " a" + filters.where();
+            // The documents' view reads the head row alone: a page's rows are
+            // found by their keys, not among every document of the range.
+            query.keysLead = !openings;
             query.params = filters.params();
             query.sortable = {"djbh", "djtypebh", "djdate", "gysdm", "spdm", "a1", "a2", "a4", "a7", "a8",
                               "yifukuan", "youhui", "nopay"};
