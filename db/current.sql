@@ -240,6 +240,13 @@ CREATE TABLE purchase_days_stale (
            AND (day = '' OR day GLOB months || '-[0-9][0-9]'))
 ) WITHOUT ROWID;
 
+CREATE TABLE purchase_head_amounts (
+    id            INTEGER PRIMARY KEY,  -- the head (t02a01.id)
+    paid_sum      REAL NOT NULL,        -- paid: payments and at entry
+    discount_sum  REAL NOT NULL,        -- discount: payments and at entry
+    unpaid        REAL NOT NULL         -- amount less both
+);
+
 CREATE TABLE purchase_month_totals (
     months    TEXT NOT NULL,
     entity    TEXT NOT NULL,
@@ -821,7 +828,7 @@ CREATE TABLE t02a01 (
     a9          TEXT COLLATE NOCASE,       -- remark (AES)
     a10         REAL DEFAULT 0,            -- sum of the discounts of later payments
     a11         REAL                       -- discount obtained on the purchase
-, paid_sum REAL DEFAULT 0, discount_sum REAL DEFAULT 0, unpaid REAL DEFAULT 0);
+);
 
 CREATE TABLE t02a02 (
     id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -1694,8 +1701,7 @@ CREATE INDEX t02a01_paid_date ON t02a01 (coalesce(nullif(sfkdate, ''), djdate));
 
 CREATE INDEX t02a01_spdm ON t02a01 (spdm, djdate, djtypebh, id);
 
-CREATE INDEX t02a01_type_date ON t02a01
-    (djtypebh, djdate, id, djbh, gysdm, kmdm, a2, a4, a5, a8, a11, paid_sum, discount_sum, unpaid);
+CREATE INDEX t02a01_type_date ON t02a01 (djtypebh, djdate, id, djbh, gysdm, kmdm, a2, a4, a5, a8, a11);
 
 CREATE INDEX t02a02_djbh ON t02a02 (djbh);
 
@@ -2786,8 +2792,8 @@ FROM (SELECT h.id, h.djbh, h.a4,
 
 CREATE VIEW PurchaseDocumentRows AS
 SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.gysdm, h.spdm, h.a1, h.a2, h.a4, h.a7, h.a8, h.a9,
-       h.paid_sum AS yifukuan, h.discount_sum AS youhui, h.unpaid AS nopay
-FROM t02a01 h
+       x.paid_sum AS yifukuan, x.discount_sum AS youhui, x.unpaid AS nopay
+FROM t02a01 h LEFT JOIN purchase_head_amounts x ON x.id = h.id
 WHERE h.djtypebh IN ('101', '102');
 
 CREATE VIEW pure_sales_rows AS
@@ -4916,22 +4922,25 @@ WHEN NOT ifnull(NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(NEW.
     SELECT RAISE(IGNORE);
 END;
 
-CREATE TRIGGER purchase_payment_sums_heads_delete AFTER DELETE ON purchase_payment_sums BEGIN
-    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
-        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = t02a01.id)
-    WHERE djbh = OLD.djbh;
+CREATE TRIGGER purchase_payment_sums_amounts_delete AFTER DELETE ON purchase_payment_sums BEGIN
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh = OLD.djbh
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
 END;
 
-CREATE TRIGGER purchase_payment_sums_heads_insert AFTER INSERT ON purchase_payment_sums BEGIN
-    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
-        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = t02a01.id)
-    WHERE djbh = NEW.djbh;
+CREATE TRIGGER purchase_payment_sums_amounts_insert AFTER INSERT ON purchase_payment_sums BEGIN
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh = NEW.djbh
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
 END;
 
-CREATE TRIGGER purchase_payment_sums_heads_update AFTER UPDATE ON purchase_payment_sums BEGIN
-    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
-        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = t02a01.id)
-    WHERE djbh IN (OLD.djbh, NEW.djbh);
+CREATE TRIGGER purchase_payment_sums_amounts_update AFTER UPDATE ON purchase_payment_sums BEGIN
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh IN (OLD.djbh, NEW.djbh)
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
 END;
 
 CREATE TRIGGER t01a18_heads_delete AFTER DELETE ON t01a18 BEGIN
@@ -4949,16 +4958,23 @@ CREATE TRIGGER t01a18_heads_update AFTER UPDATE OF djbh, jldm ON t01a18 BEGIN
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm));
 END;
 
-CREATE TRIGGER t02a01_payments_insert AFTER INSERT ON t02a01 BEGIN
-    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
-        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = NEW.id)
-    WHERE id = NEW.id;
+CREATE TRIGGER t02a01_amounts_delete AFTER DELETE ON t02a01 BEGIN
+    DELETE FROM purchase_head_amounts WHERE id = OLD.id;
 END;
 
-CREATE TRIGGER t02a01_payments_update AFTER UPDATE OF djbh, a4, a5, a11, kmdm ON t02a01 BEGIN
-    UPDATE t02a01 SET (paid_sum, discount_sum, unpaid) =
-        (SELECT p.paid_sum, p.discount_sum, p.unpaid FROM purchase_head_payments p WHERE p.id = NEW.id)
-    WHERE id = NEW.id;
+CREATE TRIGGER t02a01_amounts_insert AFTER INSERT ON t02a01 BEGIN
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
+END;
+
+CREATE TRIGGER t02a01_amounts_update AFTER UPDATE OF id, djbh, a4, a5, a11, kmdm ON t02a01 BEGIN
+    DELETE FROM purchase_head_amounts WHERE id = OLD.id;
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
 END;
 
 CREATE TRIGGER t02a03_payment_sums_delete AFTER DELETE ON t02a03 WHEN OLD.djbh IS NOT NULL BEGIN

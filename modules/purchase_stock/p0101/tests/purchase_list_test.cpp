@@ -256,8 +256,8 @@ TEST_F(PurchaseListTest, ARangesCountAndTotalsReadTheHeadsIndexAlone) {
     // The count, every signed total and the rows of each supplier of a
     // range of receipts and returns, as the list reads them: the heads'
     // index on type and date must hold every head column they read, so that
-    // no head row (with its long product list) is read for them, nor any
-    // document's payments.
+    // no head row (with its long product list) is read for them; each
+    // document's amounts are found by its row id, not among its payments.
     std::string sql = "EXPLAIN QUERY PLAN SELECT count(*), count(v.gysdm)";
     for (const char* column : {"nopay", "yifukuan", "a8", "youhui", "a2", "a4"})
         sql += std::string(", total(CASE WHEN v.djtypebh = '102' THEN -v.") + column + " ELSE v." + column + " END)";
@@ -270,6 +270,7 @@ TEST_F(PurchaseListTest, ARangesCountAndTotalsReadTheHeadsIndexAlone) {
         EXPECT_NE(steps.find("SEARCH h USING COVERING INDEX t02a01_type_date (djtypebh=? AND djdate>? AND djdate<?)"),
                   std::string::npos)
             << steps;
+        EXPECT_NE(steps.find("SEARCH x USING INTEGER PRIMARY KEY (rowid=?)"), std::string::npos) << steps;
         EXPECT_EQ(steps.find("purchase_payment_sums"), std::string::npos) << steps;
     }
 }
