@@ -89,6 +89,9 @@ public:
             query.tieBreaker = "id";
             query.rowKey = "id";  // order the keys alone, then read the page's rows
             query.countsByName = true;  // the table's indexes lead with each name's code
+            // A page by date or number reads only the days or numbers it
+            // reaches, counted beside the totals, not every document sorted.
+            query.countsByValue = {{"djdate"}, {"djbh", true}};
             for (const auto& key : kSums)
                 query.sums.emplace_back(key, "total(CASE WHEN info.djtypebh = '102' THEN -info." + key +
                                                  " ELSE info." + key + " END)");
