@@ -1,4 +1,4 @@
--- The book's layout at version 43, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 44, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -239,6 +239,13 @@ CREATE TABLE purchase_days_stale (
     CHECK (months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(months, 6, 2) BETWEEN '01' AND '12'
            AND (day = '' OR day GLOB months || '-[0-9][0-9]'))
 ) WITHOUT ROWID;
+
+CREATE TABLE purchase_head_amounts (
+    id            INTEGER PRIMARY KEY,  -- the head (t02a01.id)
+    paid_sum      REAL NOT NULL,        -- paid: payments and at entry
+    discount_sum  REAL NOT NULL,        -- discount: payments and at entry
+    unpaid        REAL NOT NULL         -- amount less both
+);
 
 CREATE TABLE purchase_month_totals (
     months    TEXT NOT NULL,
@@ -2773,16 +2780,21 @@ CREATE VIEW ProfitLossOutgo0513 AS
 SELECT CAST(substr(djdate, 1, 4) || substr(djdate, 6, 2) AS INTEGER) AS months, kmdm, je, djdate
 FROM pl_rows WHERE bh LIKE '3%';
 
-CREATE VIEW PurchaseDocumentRows AS
-SELECT d.id, d.djbh, d.djtypebh, d.djdate, d.gysdm, d.spdm, d.a1, d.a2, d.a4, d.a7, d.a8, d.a9,
-       d.paid + d.paidAtEntry AS yifukuan, d.discount + d.discountAtEntry AS youhui,
-       ifnull(d.a4, 0) - d.paid - d.paidAtEntry - d.discount - d.discountAtEntry AS nopay
-FROM (SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.gysdm, h.spdm, h.a1, h.a2, h.a4, h.a7, h.a8, h.a9,
+CREATE VIEW purchase_head_payments AS
+SELECT d.id, d.djbh,
+       d.paid + d.paidAtEntry AS paid_sum, d.discount + d.discountAtEntry AS discount_sum,
+       ifnull(d.a4, 0) - d.paid - d.paidAtEntry - d.discount - d.discountAtEntry AS unpaid
+FROM (SELECT h.id, h.djbh, h.a4,
              ifnull(s.paid, 0.0) AS paid, ifnull(s.discount, 0.0) AS discount,
              CASE WHEN ifnull(h.kmdm, '') <> '' THEN ifnull(h.a5, 0) ELSE 0 END AS paidAtEntry,
              CASE WHEN ifnull(h.kmdm, '') <> '' THEN ifnull(h.a11, 0) ELSE 0 END AS discountAtEntry
-      FROM t02a01 h LEFT JOIN purchase_payment_sums s ON s.djbh = h.djbh
-      WHERE h.djtypebh IN ('101', '102')) d;
+      FROM t02a01 h LEFT JOIN purchase_payment_sums s ON s.djbh = h.djbh) d;
+
+CREATE VIEW PurchaseDocumentRows AS
+SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.gysdm, h.spdm, h.a1, h.a2, h.a4, h.a7, h.a8, h.a9,
+       x.paid_sum AS yifukuan, x.discount_sum AS youhui, x.unpaid AS nopay
+FROM t02a01 h LEFT JOIN purchase_head_amounts x ON x.id = h.id
+WHERE h.djtypebh IN ('101', '102');
 
 CREATE VIEW pure_sales_rows AS
 SELECT 'xs' AS src, h.djtypebh, h.djbh, l.mxguid, h.djdate, strftime('%Y%m', h.djdate) AS month,
@@ -4910,6 +4922,27 @@ WHEN NOT ifnull(NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(NEW.
     SELECT RAISE(IGNORE);
 END;
 
+CREATE TRIGGER purchase_payment_sums_amounts_delete AFTER DELETE ON purchase_payment_sums BEGIN
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh = OLD.djbh
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
+END;
+
+CREATE TRIGGER purchase_payment_sums_amounts_insert AFTER INSERT ON purchase_payment_sums BEGIN
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh = NEW.djbh
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
+END;
+
+CREATE TRIGGER purchase_payment_sums_amounts_update AFTER UPDATE ON purchase_payment_sums BEGIN
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh IN (OLD.djbh, NEW.djbh)
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
+END;
+
 CREATE TRIGGER t01a18_heads_delete AFTER DELETE ON t01a18 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm);
@@ -4923,6 +4956,25 @@ END;
 CREATE TRIGGER t01a18_heads_update AFTER UPDATE OF djbh, jldm ON t01a18 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm));
+END;
+
+CREATE TRIGGER t02a01_amounts_delete AFTER DELETE ON t02a01 BEGIN
+    DELETE FROM purchase_head_amounts WHERE id = OLD.id;
+END;
+
+CREATE TRIGGER t02a01_amounts_insert AFTER INSERT ON t02a01 BEGIN
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
+END;
+
+CREATE TRIGGER t02a01_amounts_update AFTER UPDATE OF id, djbh, a4, a5, a11, kmdm ON t02a01 BEGIN
+    DELETE FROM purchase_head_amounts WHERE id = OLD.id;
+    INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
+                                       unpaid = excluded.unpaid;
 END;
 
 CREATE TRIGGER t02a03_payment_sums_delete AFTER DELETE ON t02a03 WHEN OLD.djbh IS NOT NULL BEGIN

@@ -74,9 +74,13 @@ public:
             filters.contains("a.a1", request.S("spdm"));
 
             ListQuery query;
+            const bool openings = OpeningEntryListed(filters);
             // spmc carries the product list until the names replace it.
             query.inner = std::string("SELECT a.*, '' AS gysmc, a.a1 AS spmc FROM ") +
-                          (OpeningEntryListed(filters) ? "CGGL" : "PurchaseDocumentRows") + " a" + filters.where();
+                          (openings ? "CGGL" : "PurchaseDocumentRows") + " a" + filters.where();
+            // The documents' view reads the head row alone: a page's rows are
+            // found by their keys, not among every document of the range.
+            query.keysLead = !openings;
             query.params = filters.params();
             query.sortable = {"djbh", "djtypebh", "djdate", "gysdm", "spdm", "a1", "a2", "a4", "a7", "a8",
                               "yifukuan", "youhui", "nopay"};
@@ -85,6 +89,9 @@ public:
             query.tieBreaker = "id";
             query.rowKey = "id";  // order the keys alone, then read the page's rows
             query.countsByName = true;  // the table's indexes lead with each name's code
+            // A page by date or number reads only the days or numbers it
+            // reaches, counted beside the totals, not every document sorted.
+            query.countsByValue = {{"djdate"}, {"djbh", true}};
             for (const auto& key : kSums)
                 query.sums.emplace_back(key, "total(CASE WHEN info.djtypebh = '102' THEN -info." + key +
                                                  " ELSE info." + key + " END)");

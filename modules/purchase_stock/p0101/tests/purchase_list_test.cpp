@@ -137,6 +137,61 @@ TEST_F(PurchaseListTest, PaidSumsFollowEveryWriteOfThePayments) {
     }
 }
 
+// A document's paid, discount and unpaid amounts also count what was paid
+// and taken off at entry (with a money account): they follow every write of
+// the head that changes them, a head added after its payments included.
+TEST_F(PurchaseListTest, PaidSumsFollowEveryWriteOfTheHead) {
+    const std::string other = value("SELECT djbh FROM t02a01 WHERE djtypebh = '101' ORDER BY djdate LIMIT 1");
+    ASSERT_TRUE(exec("INSERT INTO t02a03 (mxguid, djbh, a1, a2) VALUES ('FK-N', 'CG-NEW', 1.5, 20), "
+                     "('FK-O', ?, 0.5, 4)",
+                     {other}));
+    struct Write {
+        const char* what;
+        std::string sql;
+        SqlParams params;
+    };
+    const std::vector<Write> writes = {
+        {"a head added after its payments, paid at entry",
+         "INSERT INTO t02a01 (djbh, djtypebh, djdate, gysdm, kmdm, a1, a2, a4, a5, a8, a11) VALUES "
+         "('CG-NEW', '101', '2024-07-01', 'GYS-A', '1001', 'SP-1\\', 10, 100, 30, 0, 2.5)",
+         {}},
+        {"the amounts paid and taken off at entry changed", "UPDATE t02a01 SET a5 = 40, a11 = 1 WHERE djbh = 'CG-NEW'",
+         {}},
+        {"the amount changed", "UPDATE t02a01 SET a4 = 120 WHERE djbh = 'CG-NEW'", {}},
+        {"the money account cleared", "UPDATE t02a01 SET kmdm = '' WHERE djbh = 'CG-NEW'", {}},
+        {"a money account set again", "UPDATE t02a01 SET kmdm = '1002' WHERE djbh = 'CG-NEW'", {}},
+        {"the number changed to one without payments", "UPDATE t02a01 SET djbh = 'CG-NEW-2' WHERE djbh = 'CG-NEW'",
+         {}},
+        {"the numbers of two documents swapped",
+         "UPDATE t02a01 SET djbh = CASE djbh WHEN ?1 THEN 'CG-NEW' ELSE ?1 END WHERE djbh IN (?1, 'CG-NEW-2')",
+         {other}},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(exec(w.sql, w.params));
+        const Json reply = page(kYear);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        double paidTotal = 0;
+        for (const Json& row : records(reply)) {
+            if (row.S("djtypebh") == "003") continue;
+            const std::string number = row.S("djbh");
+            const bool account = !value("SELECT ifnull(kmdm, '') FROM t02a01 WHERE djbh = ?", {number}).empty();
+            const double atEntry =
+                account ? std::stod(value("SELECT ifnull(a5, 0) FROM t02a01 WHERE djbh = ?", {number})) : 0;
+            const double offAtEntry =
+                account ? std::stod(value("SELECT ifnull(a11, 0) FROM t02a01 WHERE djbh = ?", {number})) : 0;
+            const double paid = std::stod(value("SELECT total(a2) FROM t02a03 WHERE djbh = ?", {number})) + atEntry;
+            const double discount =
+                std::stod(value("SELECT total(a1) FROM t02a03 WHERE djbh = ?", {number})) + offAtEntry;
+            EXPECT_DOUBLE_EQ(row.D("yifukuan"), paid) << number;
+            EXPECT_DOUBLE_EQ(row.D("youhui"), discount) << number;
+            EXPECT_DOUBLE_EQ(row.D("nopay"), row.D("a4") - paid - discount) << number;
+            paidTotal += row.S("djtypebh") == "102" ? -paid : paid;
+        }
+        EXPECT_NEAR(reply.D("yifukuan"), paidTotal, 1e-9);
+    }
+}
+
 TEST_F(PurchaseListTest, PagesCutOneOrderAndNamesFillTheRows) {
     // Ordered by supplier name: A's documents, then B's, then C's (no
     // sort-index row, still listed); descending the other way round.
@@ -201,7 +256,8 @@ TEST_F(PurchaseListTest, ARangesCountAndTotalsReadTheHeadsIndexAlone) {
     // The count, every signed total and the rows of each supplier of a
     // range of receipts and returns, as the list reads them: the heads'
     // index on type and date must hold every head column they read, so that
-    // no head row (with its long product list) is read for them.
+    // no head row (with its long product list) is read for them; each
+    // document's amounts are found by its row id, not among its payments.
     std::string sql = "EXPLAIN QUERY PLAN SELECT count(*), count(v.gysdm)";
     for (const char* column : {"nopay", "yifukuan", "a8", "youhui", "a2", "a4"})
         sql += std::string(", total(CASE WHEN v.djtypebh = '102' THEN -v.") + column + " ELSE v." + column + " END)";
@@ -214,6 +270,8 @@ TEST_F(PurchaseListTest, ARangesCountAndTotalsReadTheHeadsIndexAlone) {
         EXPECT_NE(steps.find("SEARCH h USING COVERING INDEX t02a01_type_date (djtypebh=? AND djdate>? AND djdate<?)"),
                   std::string::npos)
             << steps;
+        EXPECT_NE(steps.find("SEARCH x USING INTEGER PRIMARY KEY (rowid=?)"), std::string::npos) << steps;
+        EXPECT_EQ(steps.find("purchase_payment_sums"), std::string::npos) << steps;
     }
 }
 
