@@ -435,9 +435,12 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
 // are brought forward by the upgrade step: the rows name the same texts by
 // their keys, every reply of the analyses is the same byte for byte (whole
 // months, days at either end, a single month, every date), the keys are
-// read along their indexes without walking the table, and the rows are what
-// a rebuild from nothing writes.
+// read along their indexes without walking the table, codes that differ
+// only in case stay apart, and the rows are what a rebuild from nothing
+// writes.
 TEST_F(StoredProfitTotals, AKeptBooksRateKeysReadTheSameOnceKeyedByCode) {
+    // A purchase of a product whose code differs from SP-1 only in case.
+    purchase("CG-9", "2024-01-10", "sp-1", {{"1", "0.05"}});
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
     std::vector<std::pair<std::string, std::string>> requests;
     for (const char* model : {"Tp051401", "Tp051402", "Tp051404", "Tp051406"})
@@ -463,6 +466,7 @@ TEST_F(StoredProfitTotals, AKeptBooksRateKeysReadTheSameOnceKeyedByCode) {
     // Both kinds are there: a distributor's keys and a product's own.
     ASSERT_NE(keyedRows.find(" s KH-F "), std::string::npos) << keyedRows;
     ASSERT_NE(keyedRows.find(" p  SP-1 "), std::string::npos) << keyedRows;
+    ASSERT_NE(keyedRows.find(" p  sp-1 "), std::string::npos) << keyedRows;
 
     // The keys as the book kept them before.
     ASSERT_TRUE(exec("DROP TABLE temp.kept_rates"));
