@@ -1,4 +1,4 @@
--- The book's layout at version 44, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 45, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -215,8 +215,8 @@ CREATE TABLE profit_month_totals (
 CREATE TABLE profit_rate_months (
     months  TEXT NOT NULL,
     kind    TEXT NOT NULL,
-    khdm    TEXT,
-    spdm    TEXT,
+    khdm    INTEGER,
+    spdm    INTEGER,
     k       TEXT
 );
 

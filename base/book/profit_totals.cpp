@@ -331,30 +331,33 @@ std::string TaxRows(const std::string& month, const DateRange& dates,
 // input tax of sales and flow lines is their cost).
 bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
 
-// The rows of kTaxColumns `taxes` gives, as the stored taxes hold them: the
-// code, distributor and product each by its key in profit_codes (matched by
-// its bytes), a code met for the first time written there first. None when
-// a statement fails.
-std::optional<std::vector<SqlParams>> KeyedTaxRows(TORVO_BaseDataModule& db, const std::string& taxes,
-                                                   const SqlParams& params) {
-    constexpr int kCodeColumns[] = {2, 4, 5};
+// The rows of `columns` columns that `sql` gives, as the stored profit
+// tables hold them: the columns at `codeColumns` each by its key in
+// profit_codes (matched by its bytes), a code met for the first time
+// written there first; a NULL code stays NULL. None when a statement fails.
+std::optional<std::vector<SqlParams>> KeyedRows(TORVO_BaseDataModule& db, const std::string& sql,
+                                                const SqlParams& params, std::size_t columns,
+                                                const std::vector<std::size_t>& codeColumns) {
     std::vector<SqlParams> rows;
     std::unordered_map<std::string, std::int64_t> keys;
-    if (!db.ExeSQLRows(taxes, params, [&](sqlite3_stmt* row) {
+    if (!db.ExeSQLRows(sql, params, [&](sqlite3_stmt* row) {
             SqlParams values;
-            values.reserve(kTaxColumns.size());
-            for (int i = 0; i < static_cast<int>(kTaxColumns.size()); ++i) {
-                if (std::find(std::begin(kCodeColumns), std::end(kCodeColumns), i) != std::end(kCodeColumns)) {
-                    std::string code(ColumnText(row, i));
+            values.reserve(columns);
+            for (std::size_t i = 0; i < columns; ++i) {
+                const int column = static_cast<int>(i);
+                if (std::find(codeColumns.begin(), codeColumns.end(), i) != codeColumns.end() &&
+                    sqlite3_column_type(row, column) != SQLITE_NULL) {
+                    std::string code(ColumnText(row, column));
                     keys.try_emplace(code, 0);
                     values.emplace_back(std::move(code));
                 } else {
-                    values.push_back(sqlValueOf(ColumnCell(row, i)));
+                    values.push_back(sqlValueOf(ColumnCell(row, column)));
                 }
             }
             rows.push_back(std::move(values));
         }))
         return std::nullopt;
+    if (keys.empty()) return rows;
     Json codes = Json::array();
     for (const auto& [code, key] : keys) codes.push_back(Json(code));
     const SqlParams list{codes.dump()};
@@ -364,11 +367,18 @@ std::optional<std::vector<SqlParams>> KeyedTaxRows(TORVO_BaseDataModule& db, con
                        [&](sqlite3_stmt* row) { keys[std::string(ColumnText(row, 0))] = sqlite3_column_int64(row, 1); }))
         return std::nullopt;
     for (SqlParams& values : rows)
-        for (const int i : kCodeColumns) {
-            SqlValue& code = values[static_cast<std::size_t>(i)];
-            code = SqlValue(keys.at(std::get<std::string>(code)));
+        for (const std::size_t i : codeColumns) {
+            SqlValue& code = values[i];
+            if (const auto* text = std::get_if<std::string>(&code)) code = SqlValue(keys.at(*text));
         }
     return rows;
+}
+
+// The rows of kTaxColumns `taxes` gives, as the stored taxes hold them: the
+// code, distributor and product each by its key.
+std::optional<std::vector<SqlParams>> KeyedTaxRows(TORVO_BaseDataModule& db, const std::string& taxes,
+                                                   const SqlParams& params) {
+    return KeyedRows(db, taxes, params, kTaxColumns.size(), {2, 4, 5});
 }
 
 // The taxes at the purchase rates of the month's rows of some products
@@ -441,11 +451,14 @@ bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const
                        const std::string& nextFirstDay) {
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
     for (const RateKind* rate : {&kDistributionRate, &kPurchaseRate}) {
+        // The distributor and product are kept by their keys in
+        // profit_codes, as the stored taxes keep them.
         SqlParams params{month, std::string(rate->kind)};
         const std::string keys = rate->keys(dates, params);
-        if (!ReplaceRowsBySelect(db, "profit_rate_months", {"months", "kind", "khdm", "spdm", "k"},
-                                 "kind = ? AND months = ?", SqlParams{std::string(rate->kind), month},
-                                 "SELECT ?, ?, khdm, spdm, k FROM (" + keys + ")", params))
+        const std::vector<std::string> columns{"months", "kind", "khdm", "spdm", "k"};
+        const auto rows = KeyedRows(db, "SELECT ?, ?, khdm, spdm, k FROM (" + keys + ")", params, columns.size(), {2, 3});
+        if (!rows || !ReplaceRows(db, "profit_rate_months", columns, "kind = ? AND months = ?",
+                                  SqlParams{std::string(rate->kind), month}, *rows))
             return false;
     }
     return true;

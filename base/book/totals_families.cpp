@@ -28,19 +28,27 @@ constexpr char kExpenseRows[] =
 constexpr char kExpenseDocuments[] = "SELECT djdate, djbh, djtypebh FROM expense_documents";
 constexpr char kExpenseCodes[] = "";
 
-// The stored profit taxes by the codes their keys name, and the codes.
+// The stored profit taxes by the codes their keys name.
 constexpr char kProfitTaxRows[] =
     "SELECT t.months, t.entity, c.code AS code, t.kind, d.code AS pskhdm, p.code AS spdm, t.je, t.je_low "
     "FROM profit_tax_month_totals t JOIN profit_codes c ON c.id = t.code JOIN profit_codes d ON d.id = t.pskhdm "
     "JOIN profit_codes p ON p.id = t.spdm";
+// The stored rate keys by the distributor and product their keys name.
+constexpr char kProfitRateRows[] =
+    "SELECT r.months, r.kind, d.code AS khdm, c.code AS spdm, r.k FROM profit_rate_months r "
+    "LEFT JOIN profit_codes d ON d.id = r.khdm LEFT JOIN profit_codes c ON c.id = r.spdm";
 constexpr char kProfitCodes[] = "";
 
 // The profit analyses' stored tables, each keyed by month.
 std::vector<FamilyTable> ProfitTables() {
     std::vector<FamilyTable> tables;
-    for (const profit::MonthTable& t : profit::kMonthTables)
+    for (const profit::MonthTable& t : profit::kMonthTables) {
+        const std::string_view name(t.table);
         tables.push_back({t.table, kByMonth,
-                          std::string_view(t.table) == "profit_tax_month_totals" ? kProfitTaxRows : nullptr});
+                          name == "profit_tax_month_totals" ? kProfitTaxRows
+                          : name == "profit_rate_months"    ? kProfitRateRows
+                                                            : nullptr});
+    }
     tables.push_back({"profit_codes", kByMonth, kProfitCodes});
     return tables;
 }

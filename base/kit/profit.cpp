@@ -91,6 +91,17 @@ std::string RatesOf(const RateKind& rate, const std::string& keys) {
     return "(SELECT khdm, spdm, CAST(substr(k, 13) AS REAL) AS sl FROM (" + keys + ") WHERE substr(k, 12, 1) = '1')";
 }
 
+// Every pair's latest stored key of the months before `before` for the
+// rate kind `kind` (two placeholders), by the texts of its distributor and
+// product. The keys are grouped by their keys in profit_codes along the
+// keys' index, and each pair's texts looked up once.
+std::string StoredRateKeys(const char* kind, const char* before) {
+    return std::string("SELECT d.code AS khdm, c.code AS spdm, r.k FROM (SELECT khdm, spdm, max(k) AS k FROM "
+                       "profit_rate_months WHERE kind = ") +
+           kind + " AND months < " + before +
+           " GROUP BY khdm, spdm) r LEFT JOIN profit_codes d ON d.id = r.khdm LEFT JOIN profit_codes c ON c.id = r.spdm";
+}
+
 // Where the rates of a period come from: the documents up to its end, or
 // (stored) the stored keys of the months before its last month and the days
 // of that month up to the end.
@@ -105,8 +116,7 @@ std::string Rates(const RateKind& rate, const RateSource& from, SqlParams& param
                                        params));
     params.push_back(rate.kind);
     params.push_back(from.last.substr(0, 7));
-    std::string keys = "SELECT khdm, spdm, max(k) AS k FROM (SELECT khdm, spdm, k FROM profit_rate_months "
-                       "WHERE kind = ? AND months < ? UNION ALL " +
+    std::string keys = "SELECT khdm, spdm, max(k) AS k FROM (" + StoredRateKeys("?", "?") + " UNION ALL " +
                        rate.keys(DateRange::Between(from.last.substr(0, 7) + "-01", from.last), params) +
                        ") GROUP BY khdm, spdm";
     return RatesOf(rate, keys);
@@ -220,9 +230,7 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
                                            : "substr(k, 12, 1) = '1' AS taxed, CAST(substr(k, 13) AS REAL) AS sl";
             // Every pair's latest key among the months (the bare work the
             // timings set beside the report's).
-            s.rates = "SELECT khdm, spdm, k, " + rateOf +
-                      " FROM (SELECT khdm, spdm, max(k) AS k FROM profit_rate_months WHERE kind = ?1 AND months < ?2 "
-                      "GROUP BY khdm, spdm)";
+            s.rates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" + StoredRateKeys("?1", "?2") + ")";
             // The pairs the rows hold are sought one by one along the keys'
             // index (a distributor's pairs: a period's rows reach a few
             // thousand of the book's hundred thousand), each pair's latest
@@ -235,17 +243,21 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
             if (rate == &kDistributionRate)
                 s.pairsRates =
                     "WITH pairs AS MATERIALIZED (SELECT json_extract(j.value, '$[0]') AS khdm, "
-                    "json_extract(j.value, '$[1]') AS spdm FROM json_each(?3) j), "
+                    "json_extract(j.value, '$[1]') AS spdm, d.id AS khdm_key, c.id AS spdm_key FROM json_each(?3) j "
+                    "JOIN profit_codes d ON d.code = json_extract(j.value, '$[0]') "
+                    "JOIN profit_codes c ON c.code = json_extract(j.value, '$[1]')), "
                     "latest AS MATERIALIZED (SELECT p.khdm, p.spdm, (SELECT r.k FROM profit_rate_months r "
-                    "WHERE r.kind = ?1 AND r.khdm = p.khdm AND r.spdm = p.spdm AND r.months < ?2 AND r.k IS NOT NULL "
-                    "ORDER BY r.months DESC, r.k DESC LIMIT 1) AS k FROM pairs p WHERE EXISTS (SELECT 1 FROM "
-                    "profit_rate_months r WHERE r.kind = ?1 AND r.khdm = p.khdm AND r.spdm = p.spdm AND r.months < ?2)) "
+                    "WHERE r.kind = ?1 AND r.khdm = p.khdm_key AND r.spdm = p.spdm_key AND r.months < ?2 "
+                    "AND r.k IS NOT NULL ORDER BY r.months DESC, r.k DESC LIMIT 1) AS k FROM pairs p WHERE EXISTS "
+                    "(SELECT 1 FROM profit_rate_months r WHERE r.kind = ?1 AND r.khdm = p.khdm_key "
+                    "AND r.spdm = p.spdm_key AND r.months < ?2)) "
                     "SELECT khdm, spdm, k, " + rateOf + " FROM latest";
             else
                 s.pairsRates = "WITH latest AS MATERIALIZED (SELECT json_extract(j.value, '$[1]') AS spdm, (SELECT "
-                               "r.k FROM profit_rate_months r WHERE r.kind = ?1 AND r.khdm = '' AND "
-                               "r.spdm = json_extract(j.value, '$[1]') AND r.months < ?2 AND r.k IS NOT NULL "
-                               "ORDER BY r.months DESC LIMIT 1) AS k FROM json_each(?3) j) "
+                               "r.k FROM profit_rate_months r WHERE r.kind = ?1 AND r.khdm = (SELECT id FROM "
+                               "profit_codes WHERE code = '') AND r.spdm = c.id AND r.months < ?2 "
+                               "AND r.k IS NOT NULL ORDER BY r.months DESC LIMIT 1) AS k FROM json_each(?3) j "
+                               "JOIN profit_codes c ON c.code = json_extract(j.value, '$[1]')) "
                                "SELECT '' AS khdm, spdm, k, " + rateOf + " FROM latest WHERE k IS NOT NULL";
             s.rateParams = {std::string(rate->kind), last};
             s.dayRates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" +

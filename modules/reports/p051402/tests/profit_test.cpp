@@ -154,6 +154,24 @@ TEST_F(ProfitComputation, SalesmanFilterMinusOneAgreesWithTheOtherStaffRow) {
 // across a year's end.
 class StoredProfitTotals : public ProfitComputation {
 protected:
+    // Puts the stored rate keys back as books before the keys by code kept
+    // them: the distributor and product as texts, in the table and in both
+    // its indexes.
+    void keepRateKeysAsTexts() {
+        for (const std::string& sql :
+             {std::string("CREATE TEMP TABLE kept_rates AS SELECT r.months, r.kind, d.code AS khdm, c.code AS spdm, "
+                          "r.k FROM profit_rate_months r LEFT JOIN profit_codes d ON d.id = r.khdm "
+                          "LEFT JOIN profit_codes c ON c.id = r.spdm"),
+              std::string("DROP TABLE profit_rate_months"),
+              std::string("CREATE TABLE profit_rate_months (months TEXT NOT NULL, kind TEXT NOT NULL, khdm TEXT, "
+                          "spdm TEXT, k TEXT)"),
+              std::string("INSERT INTO profit_rate_months SELECT * FROM temp.kept_rates"),
+              std::string("DROP TABLE temp.kept_rates"),
+              std::string("CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months, khdm, spdm, k)"),
+              std::string("CREATE INDEX profit_rate_months_keys ON profit_rate_months (kind, khdm, spdm, months, k)")})
+            ASSERT_TRUE(exec(sql)) << sql;
+    }
+
     std::map<std::string, std::map<std::string, std::string>> texts(const std::string& model,
                                                                     const std::string& request,
                                                                     const std::string& codeField) {
@@ -366,7 +384,9 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
     ASSERT_NE(keyedRows.find(" khdm kh-c "), std::string::npos);
     ASSERT_NE(keyedRows.find(" khdm KH-C "), std::string::npos);
 
-    // The taxes as the book kept them before.
+    // The taxes as the book kept them before, and the rate keys too, which
+    // a later step keys by code.
+    ASSERT_NO_FATAL_FAILURE(keepRateKeysAsTexts());
     for (const char* drop : {"DROP TABLE profit_tax_month_totals", "DROP TABLE profit_codes"}) ASSERT_TRUE(exec(drop));
     ASSERT_TRUE(exec("CREATE TABLE profit_tax_month_totals (months TEXT NOT NULL, entity TEXT NOT NULL, code TEXT NOT "
                      "NULL, kind TEXT NOT NULL, pskhdm TEXT NOT NULL, spdm TEXT NOT NULL, je REAL NOT NULL, je_low "
@@ -392,8 +412,9 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
           std::string("DROP INDEX sales_cost_quantities_djdate"),
           std::string("CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate, spdm)")})
         ASSERT_TRUE(exec(sql)) << sql;
-    // The step that keys them.
+    // The step that keys them, then the one that keys the rate keys.
     ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "CREATE TABLE profit_codes"));
+    ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "profit_rate_months_by_text"));
 
     ASSERT_TRUE(exec(keptTaxes));
     EXPECT_EQ(value(taxRows), keyedRows);
@@ -404,6 +425,73 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
 
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     const std::vector<std::string> stored = {"profit_tax_month_totals", "profit_codes", "profit_month_totals"};
+    const testkit::StoredRows kept = testkit::ReadStoredRows(db, stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(kept, testkit::ReadStoredRows(db, stored)), "");
+}
+
+// A kept book's stored rate keys, as the book kept them before (the
+// distributor and product as texts, in the table and in both its indexes),
+// are brought forward by the upgrade step: the rows name the same texts by
+// their keys, every reply of the analyses is the same byte for byte (whole
+// months, days at either end, a single month, every date), the keys are
+// read along their indexes without walking the table, codes that differ
+// only in case stay apart, and the rows are what a rebuild from nothing
+// writes.
+TEST_F(StoredProfitTotals, AKeptBooksRateKeysReadTheSameOnceKeyedByCode) {
+    // A purchase of a product whose code differs from SP-1 only in case.
+    purchase("CG-9", "2024-01-10", "sp-1", {{"1", "0.05"}});
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const char* model : {"Tp051401", "Tp051402", "Tp051404", "Tp051406"})
+        for (const char* period : {"\"sdate\":\"2024-01-01\",\"edate\":\"2024-03-31\"",
+                                   "\"sdate\":\"2023-12-15\",\"edate\":\"2024-04-10\"",
+                                   "\"sdate\":\"2024-02-03\",\"edate\":\"2024-02-20\"",
+                                   "\"sdate\":\"0\",\"edate\":\"0\""})
+            requests.emplace_back(model, std::string("{") + period + "}");
+    const auto replies = [&] {
+        std::vector<std::string> out;
+        for (const auto& [model, request] : requests) out.push_back(call(model, "GetList", request).dump());
+        return out;
+    };
+    const std::string rateRows =
+        "SELECT group_concat(r, char(10)) FROM (SELECT months || ' ' || kind || ' ' || ifnull(khdm, '-') || ' ' || "
+        "ifnull(spdm, '-') || ' ' || ifnull(k, '-') AS r FROM kept_rates ORDER BY 1)";
+    const std::string keptRates =
+        "CREATE TEMP TABLE kept_rates AS SELECT r.months, r.kind, d.code AS khdm, c.code AS spdm, r.k "
+        "FROM profit_rate_months r LEFT JOIN profit_codes d ON d.id = r.khdm LEFT JOIN profit_codes c ON c.id = r.spdm";
+    const std::vector<std::string> keyed = replies();
+    ASSERT_TRUE(exec(keptRates));
+    const std::string keyedRows = value(rateRows);
+    // Both kinds are there: a distributor's keys and a product's own.
+    ASSERT_NE(keyedRows.find(" s KH-F "), std::string::npos) << keyedRows;
+    ASSERT_NE(keyedRows.find(" p  SP-1 "), std::string::npos) << keyedRows;
+    ASSERT_NE(keyedRows.find(" p  sp-1 "), std::string::npos) << keyedRows;
+
+    // The keys as the book kept them before.
+    ASSERT_TRUE(exec("DROP TABLE temp.kept_rates"));
+    ASSERT_NO_FATAL_FAILURE(keepRateKeysAsTexts());
+    // The step that keys them.
+    ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "profit_rate_months_by_text"));
+
+    EXPECT_EQ(value("SELECT count(*) FROM profit_rate_months WHERE typeof(khdm) <> 'integer' "
+                    "OR typeof(spdm) <> 'integer'"),
+              "0");
+    ASSERT_TRUE(exec(keptRates));
+    EXPECT_EQ(value(rateRows), keyedRows);
+    ASSERT_TRUE(exec("DROP TABLE temp.kept_rates"));
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+    const std::vector<std::string> converted = replies();
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(converted[i], keyed[i]) << requests[i].first << " " << requests[i].second;
+    const auto plans = watch.plansReading({"profit_rate_months"});
+    EXPECT_FALSE(plans.empty());
+    for (const auto& plan : plans)
+        for (const auto& walk : plan.walks())
+            EXPECT_EQ(walk.find("profit_rate_months"), std::string::npos) << plan.text();
+
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = {"profit_rate_months", "profit_codes"};
     const testkit::StoredRows kept = testkit::ReadStoredRows(db, stored);
     ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
     EXPECT_EQ(testkit::StoredRowsDiffer(kept, testkit::ReadStoredRows(db, stored)), "");
