@@ -18,7 +18,9 @@
 //   for (const EntityPeriods& e : SumByPeriod(db(), source, range.kind, range.periods)) ...
 //
 // The module then shapes its rows (names, ratio rows, numbering) from the
-// sums; no row of the source is read into the program.
+// sums; no row of the source is kept in the program. Stored monthly rows
+// that come in the order of their index (`indexOrder`) are stepped through
+// and added up as they pass instead of grouped by the statement.
 #pragma once
 
 #include <cstdint>
