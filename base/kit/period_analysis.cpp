@@ -12,6 +12,7 @@
 #include "base/kit/customer_rollup.h"
 #include "base/kit/kit.h"
 #include "common/ascii_case.h"
+#include "common/exact_sum.h"
 #include "common/json.h"
 #include "common/log.h"
 #include "data/row_values.h"
@@ -218,6 +219,71 @@ std::string PeriodSumsSql(const PeriodSource& source, PeriodKind kind) {
            source.from + " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3";
 }
 
+std::string PeriodRowsSql(const PeriodSource& source) {
+    return "SELECT " + source.entity + ", " + source.date + ", " + source.quantity + ", " + source.quantityLow + ", " +
+           source.amount + ", " + source.amountLow + " FROM " + source.from + " ORDER BY " + source.entity + ", " +
+           source.date;
+}
+
+namespace {
+
+// A short text (a month's year or month number) as SQL's CAST(text AS
+// INTEGER) reads it: blanks skipped, a sign, the digits up to the first
+// other character; 0 without any.
+int CastToInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + (text[i] - '0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+// The sums of one group (a code and a month) of PeriodRowsSql's rows, as
+// the grouped statement's total() adds them: each value that is not NULL
+// in the order of the rows, through ExactSum.
+struct RowGroup {
+    bool open = false;
+    bool nullCode = false;
+    std::string code, month;
+    int year = 0, part = 0;
+    ExactSum quantity, quantityLow, amount, amountLow;
+
+    // Whether the statement's row belongs to the group: a code equal but
+    // for letter case (a null code being no text's), the same month text.
+    bool holds(sqlite3_stmt* st) const {
+        return open && (sqlite3_column_type(st, 0) == SQLITE_NULL) == nullCode && SameText(ColumnText(st, 0), code) &&
+               ColumnText(st, 1) == month;
+    }
+    // Starts the group of the statement's row, which names it as the
+    // grouped statement does: by the code of its first row.
+    void start(sqlite3_stmt* st) {
+        open = true;
+        nullCode = sqlite3_column_type(st, 0) == SQLITE_NULL;
+        code = ColumnText(st, 0);
+        month = ColumnText(st, 1);
+        // The year and month as the grouped statement reads them:
+        // CAST(substr(month, 1, 4) AS INTEGER), CAST(substr(month, 6, 2) ...).
+        const std::string_view text = month;
+        year = CastToInteger(text.substr(0, 4));
+        part = CastToInteger(text.size() > 5 ? text.substr(5, 2) : std::string_view());
+        quantity = quantityLow = amount = amountLow = ExactSum{};
+    }
+    void add(sqlite3_stmt* st) {
+        const auto value = [st](int column, ExactSum& sum) {
+            if (sqlite3_column_type(st, column) != SQLITE_NULL) sum.add(sqlite3_column_double(st, column));
+        };
+        value(2, quantity);
+        value(3, quantityLow);
+        value(4, amount);
+        value(5, amountLow);
+    }
+};
+
+}  // namespace
+
 std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSource& source, PeriodKind kind,
                                        const std::vector<Period>& periods) {
     std::unordered_map<std::int64_t, std::size_t> slot;
@@ -226,24 +292,49 @@ std::vector<EntityPeriods> SumByPeriod(TORVO_BaseDataModule& db, const PeriodSou
     // The rows are read as the statement steps (tens of thousands of groups
     // by product over years), not gathered into a data set first.
     std::vector<EntityPeriods> entities;
-    const bool read = ReadStoredTotals(db, source.reads, [&] {
+    // One group's sums (a code in a year and month or other period) into
+    // its entity's period; a period outside the list is not counted.
+    const auto addGroup = [&](std::string_view code, int year, int part, double quantity, double amount) {
+        // A monthly source's months added up into the kind's periods.
+        if (source.monthly) part = kind == PeriodKind::Month ? part : kind == PeriodKind::Quarter ? (part + 2) / 3 : 0;
+        const auto found = slot.find(PeriodKey(year, part));
+        if (found == slot.end()) return;
+        // Codes equal but for letter case (or a null code and '') are one
+        // entity, as the grouping has it.
+        if (entities.empty() || !SameText(entities.back().code, code))
+            entities.push_back({std::string(code), std::vector<std::optional<PeriodSums>>(periods.size())});
+        std::optional<PeriodSums>& sums = entities.back().sums[found->second];
+        if (!sums) sums.emplace();
+        sums->quantity += quantity;
+        sums->amount += amount;
+    };
+    const auto readGrouped = [&] {
         return db.ExeSQLRows(PeriodSumsSql(source, kind), source.params, [&](sqlite3_stmt* st) {
-            // A monthly source's months added up into the kind's periods.
-            int part = sqlite3_column_int(st, 2);
-            if (source.monthly)
-                part = kind == PeriodKind::Month ? part : kind == PeriodKind::Quarter ? (part + 2) / 3 : 0;
-            const auto found = slot.find(PeriodKey(sqlite3_column_int(st, 1), part));
-            if (found == slot.end()) return;
-            // Codes equal but for letter case (or a null code and '') are one
-            // entity, as the grouping has it.
-            const std::string_view code = ColumnText(st, 0);
-            if (entities.empty() || !SameText(entities.back().code, code))
-                entities.push_back({std::string(code), std::vector<std::optional<PeriodSums>>(periods.size())});
-            std::optional<PeriodSums>& sums = entities.back().sums[found->second];
-            if (!sums) sums.emplace();
-            sums->quantity += sqlite3_column_double(st, 3);
-            sums->amount += sqlite3_column_double(st, 4);
+            addGroup(ColumnText(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2),
+                     sqlite3_column_double(st, 3), sqlite3_column_double(st, 4));
         });
+    };
+    // The rows of a source in its index's order come grouped already: each
+    // group is added up as its rows pass.
+    const auto readInOrder = [&] {
+        RowGroup group;
+        const auto close = [&] {
+            if (!group.open) return;
+            addGroup(group.code, group.year, group.part, group.quantity.value() + group.quantityLow.value(),
+                     group.amount.value() + group.amountLow.value());
+        };
+        const bool ran = db.ExeSQLRows(PeriodRowsSql(source), source.params, [&](sqlite3_stmt* st) {
+            if (!group.holds(st)) {
+                close();
+                group.start(st);
+            }
+            group.add(st);
+        });
+        if (ran) close();
+        return ran;
+    };
+    const bool read = ReadStoredTotals(db, source.reads, [&] {
+        return source.monthly && source.indexOrder ? readInOrder() : readGrouped();
     });
     if (!read) throw std::runtime_error("the period sums could not be read");
     return entities;

@@ -18,7 +18,9 @@
 //   for (const EntityPeriods& e : SumByPeriod(db(), source, range.kind, range.periods)) ...
 //
 // The module then shapes its rows (names, ratio rows, numbering) from the
-// sums; no row of the source is read into the program.
+// sums; no row of the source is kept in the program. Stored monthly rows
+// that come in the order of their index (`indexOrder`) are stepped through
+// and added up as they pass instead of grouped by the statement.
 #pragma once
 
 #include <cstdint>
@@ -127,6 +129,13 @@ struct PeriodSource {
     bool monthly = false;
     std::string quantityLow{};
     std::string amountLow{};
+    // A monthly source whose rows `from` gives straight from one stored
+    // table, whose index is led by the entity's code and the month (codes
+    // compared ignoring letter case): the rows are read one by one in that
+    // order and each code's month added up in the program, as the grouping
+    // would add them, without the statement grouping them (a product trend
+    // over every year groups hundreds of thousands of rows).
+    bool indexOrder = false;
     // The stored totals `from` reads: SumByPeriod reads it through
     // ReadStoredTotals.
     std::vector<TotalsRead> reads{};
@@ -150,6 +159,12 @@ struct EntityPeriods {
 // as the book compares codes). A monthly source answers months whatever
 // the kind; a null code and '' are then two rows, one after the other.
 std::string PeriodSumsSql(const PeriodSource& source, PeriodKind kind);
+
+// The statement of a monthly source read in its index's order
+// (`indexOrder`): one row per row of the source, in the order of its code
+// and month: the code, the month, the quantity and what its stored sum
+// leaves out, the amount and what its stored sum leaves out.
+std::string PeriodRowsSql(const PeriodSource& source);
 
 // Runs that statement and answers every entity that has rows, in ascending
 // code order, with the sums of each period of `periods` (rows of a period

@@ -25,6 +25,9 @@ PeriodSource PurchaseReceipts(const std::string& firstDay, const std::string& la
                 .monthly = true,
                 .quantityLow = "t.sl_low",
                 .amountLow = "t.je_low",
+                // Every code of the entity is read along the index as
+                // the rows stand; one code is picked out by the grouping.
+                .indexOrder = (byProduct ? spdm : gysdm).empty(),
                 .reads = {FamilyTotals(AnalysisTotals::Purchases)}};
     }
     // A supplier filter applies to the heads, a product filter to the lines.

@@ -67,6 +67,7 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
         (!bySalesman && !request.S("zydm").empty()))
         return std::nullopt;
     const bool pure = source == RowSource::PureSales, returns = ReturnsByBhth(request);
+    const std::string ownCode = byCustomer ? "khdm" : byProduct ? "spdm" : "zydm";
     Filters filters;
     if (pure) {
         filters.add(returns ? "t.src = 'lx' OR t.djtypebh IN ('201','203')" : "t.src = 'lx' OR t.djtypebh = '201'")
@@ -76,21 +77,29 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
     }
     // The months bound the rows but lead no index: the rows are read in
     // the order of the index led by the entity and code.
-    filters.add("t.entity = ?", {std::string(byCustomer ? "khdm" : byProduct ? "spdm" : "zydm")})
+    filters.add("t.entity = ?", {ownCode})
         .add("+t.months >= ?", {first.substr(0, 7)})
         .add("+t.months <= ?", {last.substr(0, 7)});
     AddEntityFilters(filters, request,
                      {.customer = byCustomer ? "t.code" : "", .product = byProduct ? "t.code" : "",
                       .salesman = bySalesman ? "t.code" : ""});
     const std::string returned = pure ? "t.src = 'xs' AND t.djtypebh = '203'" : "t.djtypebh = '203'";
+    // Without the returns no returned row passes the filters: the values
+    // are read as they stand, with no test of each row.
     const auto signedBy = [&](const char* column) {
+        if (!returns) return "t." + std::string(column);
         return "(CASE WHEN " + returned + " THEN -t." + column + " ELSE t." + column + " END)";
     };
     std::string table = pure ? "pure_month_totals" : "sales_month_totals";
     SqlParams params;
     std::string lastStored = last.substr(0, 7);
-    if (!StoredMonthCurrent(db, AnalysisTotals::Sales, lastStored)) {
-        params = {lastStored, std::string(byCustomer ? "khdm" : byProduct ? "spdm" : "zydm"), lastStored + "-01",
+    // The stored rows alone, not narrowed to some codes, are read along
+    // their index as they stand; with the lines of a month joined to them,
+    // or some codes picked out, the statement groups them itself.
+    const bool current = StoredMonthCurrent(db, AnalysisTotals::Sales, lastStored);
+    const bool indexOrder = current && request.S(ownCode).empty();
+    if (!current) {
+        params = {lastStored, ownCode, lastStored + "-01",
                   NextMonth(lastStored) + "-01"};
         table = "(SELECT " + TotalsColumns(source) + " FROM " + table +
                 " WHERE months < ? UNION ALL " + LinesAsTotals(source, entity) + ")";
@@ -106,6 +115,7 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
                         .monthly = true,
                         .quantityLow = signedBy("sl_low"),
                         .amountLow = signedBy("je_low"),
+                        .indexOrder = indexOrder,
                         .reads = {FamilyTotals(AnalysisTotals::Sales, first.substr(0, 7), lastStored)}};
 }
 
