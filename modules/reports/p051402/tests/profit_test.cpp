@@ -172,6 +172,19 @@ protected:
             ASSERT_TRUE(exec(sql)) << sql;
     }
 
+    // The replies of four stored-total models over a quarter, whole months
+    // with days at both ends, `partOfMonth` and every date: what a change of
+    // the stored layout must leave byte for byte the same.
+    std::vector<std::string> repliesOverPeriods(const char* partOfMonth) {
+        std::vector<std::string> out;
+        for (const char* model : {"Tp051401", "Tp051402", "Tp051404", "Tp051406"})
+            for (const char* period : {"\"sdate\":\"2024-01-01\",\"edate\":\"2024-03-31\"",
+                                       "\"sdate\":\"2023-12-15\",\"edate\":\"2024-04-10\"", partOfMonth,
+                                       "\"sdate\":\"0\",\"edate\":\"0\""})
+                out.push_back(call(model, "GetList", std::string("{") + period + "}").dump());
+        return out;
+    }
+
     std::map<std::string, std::map<std::string, std::string>> texts(const std::string& model,
                                                                     const std::string& request,
                                                                     const std::string& codeField) {
@@ -359,18 +372,7 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
     // A flow line of a customer whose code differs only in case.
     flowLine("LXM-4", "2024-02-05", "kh-c", "0", 3, 11, "ZY-2");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
-    std::vector<std::pair<std::string, std::string>> requests;
-    for (const char* model : {"Tp051401", "Tp051402", "Tp051404", "Tp051406"})
-        for (const char* period : {"\"sdate\":\"2024-01-01\",\"edate\":\"2024-03-31\"",
-                                   "\"sdate\":\"2023-12-15\",\"edate\":\"2024-04-10\"",
-                                   "\"sdate\":\"2024-02-01\",\"edate\":\"2024-02-29\"",
-                                   "\"sdate\":\"0\",\"edate\":\"0\""})
-            requests.emplace_back(model, std::string("{") + period + "}");
-    const auto replies = [&] {
-        std::vector<std::string> out;
-        for (const auto& [model, request] : requests) out.push_back(call(model, "GetList", request).dump());
-        return out;
-    };
+    const auto replies = [&] { return repliesOverPeriods("\"sdate\":\"2024-02-01\",\"edate\":\"2024-02-29\""); };
     const std::string taxRows = "SELECT group_concat(r, char(10)) FROM (SELECT months || ' ' || entity || ' ' || "
                                 "code || ' ' || kind || ' ' || pskhdm || ' ' || spdm || ' ' || je || ' ' || je_low "
                                 "AS r FROM kept_taxes ORDER BY entity, kind, months, code, pskhdm, spdm)";
@@ -420,8 +422,8 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
     EXPECT_EQ(value(taxRows), keyedRows);
     ASSERT_TRUE(exec("DROP TABLE temp.kept_taxes"));
     const std::vector<std::string> converted = replies();
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        EXPECT_EQ(converted[i], keyed[i]) << requests[i].first << " " << requests[i].second;
+    ASSERT_EQ(converted.size(), keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) EXPECT_EQ(converted[i], keyed[i]) << "reply " << i;
 
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     const std::vector<std::string> stored = {"profit_tax_month_totals", "profit_codes", "profit_month_totals"};
@@ -442,18 +444,7 @@ TEST_F(StoredProfitTotals, AKeptBooksRateKeysReadTheSameOnceKeyedByCode) {
     // A purchase of a product whose code differs from SP-1 only in case.
     purchase("CG-9", "2024-01-10", "sp-1", {{"1", "0.05"}});
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
-    std::vector<std::pair<std::string, std::string>> requests;
-    for (const char* model : {"Tp051401", "Tp051402", "Tp051404", "Tp051406"})
-        for (const char* period : {"\"sdate\":\"2024-01-01\",\"edate\":\"2024-03-31\"",
-                                   "\"sdate\":\"2023-12-15\",\"edate\":\"2024-04-10\"",
-                                   "\"sdate\":\"2024-02-03\",\"edate\":\"2024-02-20\"",
-                                   "\"sdate\":\"0\",\"edate\":\"0\""})
-            requests.emplace_back(model, std::string("{") + period + "}");
-    const auto replies = [&] {
-        std::vector<std::string> out;
-        for (const auto& [model, request] : requests) out.push_back(call(model, "GetList", request).dump());
-        return out;
-    };
+    const auto replies = [&] { return repliesOverPeriods("\"sdate\":\"2024-02-03\",\"edate\":\"2024-02-20\""); };
     const std::string rateRows =
         "SELECT group_concat(r, char(10)) FROM (SELECT months || ' ' || kind || ' ' || ifnull(khdm, '-') || ' ' || "
         "ifnull(spdm, '-') || ' ' || ifnull(k, '-') AS r FROM kept_rates ORDER BY 1)";
@@ -482,8 +473,8 @@ TEST_F(StoredProfitTotals, AKeptBooksRateKeysReadTheSameOnceKeyedByCode) {
     ASSERT_TRUE(exec("DROP TABLE temp.kept_rates"));
     testkit::PlanWatch watch(ORVO_BaseDB->Connection());
     const std::vector<std::string> converted = replies();
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        EXPECT_EQ(converted[i], keyed[i]) << requests[i].first << " " << requests[i].second;
+    ASSERT_EQ(converted.size(), keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) EXPECT_EQ(converted[i], keyed[i]) << "reply " << i;
     const auto plans = watch.plansReading({"profit_rate_months"});
     EXPECT_FALSE(plans.empty());
     for (const auto& plan : plans)
