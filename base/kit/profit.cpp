@@ -66,8 +66,9 @@ struct Statement {
     std::vector<std::string> keys;
     // Set: sql gives untaxed rows (code, pskhdm, spdm, je, je_low), taxed
     // by TaxedSums at the latest of the keys (khdm, spdm, k, taxed, sl) of
-    // the stored months (pairsRates for the rows' own pairs, bound as a
-    // JSON array after rateParams; rates for every pair) and of dayRates
+    // the stored months (pairsRates for the rows' own distributors, or for
+    // a product's rate their own pairs, bound as a JSON array after
+    // rateParams; rates for the pairs the bare timings read) and of dayRates
     // (the days of the last month). With days beside the months each code's rows
     // are added in key order (see TaxedSums), otherwise in the order the
     // stored rows are read.
@@ -228,37 +229,45 @@ std::vector<Statement> StoredTaxes(const Form& form, const MonthSplit& split, co
             const std::string rateOf = rate == &kDistributionRate
                                            ? "1 AS taxed, CAST(substr(k, 12) AS REAL) AS sl"
                                            : "substr(k, 12, 1) = '1' AS taxed, CAST(substr(k, 13) AS REAL) AS sl";
-            // Every pair's latest key among the months (the bare work the
-            // timings set beside the report's).
-            s.rates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" + StoredRateKeys("?1", "?2") + ")";
-            // The pairs the rows hold are sought one by one along the keys'
-            // index (a distributor's pairs: a period's rows reach a few
-            // thousand of the book's hundred thousand), each pair's latest
-            // key being the last one of its last month that has a key (the
-            // date leads the key), read backwards without sorting the
-            // pair's months. A distributor's pair with rows but no key is
-            // answered with a NULL key. Each key is sought once into a
-            // materialized list: read through the outer select, the seek
-            // would run again for each use of k.
-            if (rate == &kDistributionRate)
-                s.pairsRates =
-                    "WITH pairs AS MATERIALIZED (SELECT json_extract(j.value, '$[0]') AS khdm, "
-                    "json_extract(j.value, '$[1]') AS spdm, d.id AS khdm_key, c.id AS spdm_key FROM json_each(?3) j "
-                    "JOIN profit_codes d ON d.code = json_extract(j.value, '$[0]') "
-                    "JOIN profit_codes c ON c.code = json_extract(j.value, '$[1]')), "
-                    "latest AS MATERIALIZED (SELECT p.khdm, p.spdm, (SELECT r.k FROM profit_rate_months r "
-                    "WHERE r.kind = ?1 AND r.khdm = p.khdm_key AND r.spdm = p.spdm_key AND r.months < ?2 "
-                    "AND r.k IS NOT NULL ORDER BY r.months DESC, r.k DESC LIMIT 1) AS k FROM pairs p WHERE EXISTS "
-                    "(SELECT 1 FROM profit_rate_months r WHERE r.kind = ?1 AND r.khdm = p.khdm_key "
-                    "AND r.spdm = p.spdm_key AND r.months < ?2)) "
-                    "SELECT khdm, spdm, k, " + rateOf + " FROM latest";
-            else
+            // A distributor's rate: the rows' distributors (a few hundred)
+            // are read with every pair of theirs along the keys' index, in
+            // the index's order, so the grouping sorts nothing; seeking each
+            // of the rows' pairs instead (tens of thousands, few of them
+            // with a key) took twice as long. A pair's latest key is its
+            // greatest, as a key leads with its date, which lies in its
+            // month; a pair whose keys are all NULL is answered with a NULL
+            // key, and one without keys not at all. The keys name their
+            // codes by key; the codes are named once per pair read.
+            auto distributorsFrom = [&](const std::string& distributors) {
+                return "SELECT d.code AS khdm, c.code AS spdm, g.k AS k, " + rateOf +
+                       " FROM (SELECT r.khdm, r.spdm, max(r.k) AS k FROM profit_rate_months r WHERE r.kind = ?1 "
+                       "AND r.khdm IN (SELECT id FROM profit_codes WHERE code IN (" + distributors +
+                       ")) AND r.months < ?2 GROUP BY r.khdm, r.spdm) g LEFT JOIN profit_codes d ON d.id = g.khdm "
+                       "LEFT JOIN profit_codes c ON c.id = g.spdm";
+            };
+            if (rate == &kDistributionRate) {
+                s.pairsRates = distributorsFrom("SELECT value FROM json_each(?3)");
+                // The bare timings read the pairs of every flow's
+                // distributor, which hold the rows' ones.
+                s.rates = distributorsFrom("SELECT khdm FROM t03a08");
+            } else {
+                // Every product's latest key among the months (the bare work
+                // the timings set beside the report's).
+                s.rates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" + StoredRateKeys("?1", "?2") + ")";
+                // The rows' products are sought one by one along the keys'
+                // index, each product's latest key being the last one of
+                // its last month that has a key (the date leads the key),
+                // read backwards without sorting the product's months. Each
+                // key is sought once into a materialized list: read through
+                // the outer select, the seek would run again for each use
+                // of k.
                 s.pairsRates = "WITH latest AS MATERIALIZED (SELECT json_extract(j.value, '$[1]') AS spdm, (SELECT "
                                "r.k FROM profit_rate_months r WHERE r.kind = ?1 AND r.khdm = (SELECT id FROM "
                                "profit_codes WHERE code = '') AND r.spdm = c.id AND r.months < ?2 "
                                "AND r.k IS NOT NULL ORDER BY r.months DESC LIMIT 1) AS k FROM json_each(?3) j "
                                "JOIN profit_codes c ON c.code = json_extract(j.value, '$[1]')) "
                                "SELECT '' AS khdm, spdm, k, " + rateOf + " FROM latest WHERE k IS NOT NULL";
+            }
             s.rateParams = {std::string(rate->kind), last};
             s.dayRates = "SELECT khdm, spdm, k, " + rateOf + " FROM (" +
                          rate->keys(DateRange::Between(last + "-01", rates.last), s.dayRateParams) + ")";
@@ -468,18 +477,27 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     };
     if (!pairs.empty()) {
         // Sought in key order, so that each seek finds the index pages the
-        // one before read.
-        std::vector<std::uint32_t> byKey(pairs.size());
-        for (std::uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
-        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return pairs[a] < pairs[b]; });
+        // one before read: a distributor's rate by the rows' distributors,
+        // a product's by the rows' pairs.
         Json list = Json::array();
-        for (const std::uint32_t id : byKey) {
-            const std::string& pair = pairs[id];
-            const std::size_t zero = pair.find('\0');
-            Json item = Json::array();
-            item.push_back(Json(pair.substr(0, zero)));
-            item.push_back(Json(pair.substr(zero + 1)));
-            list.push_back(std::move(item));
+        if (byDistributor) {
+            std::vector<std::string_view> distributors;
+            for (std::uint32_t i = 0; i < distributorIds.size(); ++i) distributors.push_back(distributorIds.text(i));
+            std::sort(distributors.begin(), distributors.end());
+            for (const std::string_view d : distributors) list.push_back(Json(std::string(d)));
+        } else {
+            std::vector<std::uint32_t> byKey(pairs.size());
+            for (std::uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+            std::sort(byKey.begin(), byKey.end(),
+                      [&](std::uint32_t a, std::uint32_t b) { return pairs[a] < pairs[b]; });
+            for (const std::uint32_t id : byKey) {
+                const std::string& pair = pairs[id];
+                const std::size_t zero = pair.find('\0');
+                Json item = Json::array();
+                item.push_back(Json(pair.substr(0, zero)));
+                item.push_back(Json(pair.substr(zero + 1)));
+                list.push_back(std::move(item));
+            }
         }
         SqlParams params = s.rateParams;
         params.push_back(list.dump());
@@ -636,8 +654,9 @@ std::string RunProfit(const TORVO_DbAccess_Custom& owner, const std::string& jso
     });
 }
 
-// The taxes' stored keys are read for every pair here: the report seeks
-// only the pairs of the rows it has read.
+// The taxes' stored keys are read here for every product and for the pairs
+// of every flow's distributor: the report reads only those of the products
+// and distributors of the rows it has read.
 std::vector<SourceStatement> SourceStatements(Entity entity, const std::string& first, const std::string& last) {
     std::vector<SourceStatement> out;
     for (auto& s : PeriodStatements(FormOf(entity), first, last, Filters{}, false)) {

@@ -316,6 +316,70 @@ TEST_F(StoredProfitTotals, FollowEveryWrite) {
     }
 }
 
+// A flow line's output tax is taxed at its distributor's latest key for the
+// head's product: the stored months' keys are read by the rows'
+// distributors, each with every product of theirs. Each case adds flows or
+// distribution sales; the report over whole months and days must still be
+// the one every source gives over the period.
+TEST_F(StoredProfitTotals, FlowLinesAreTaxedAtTheirOwnDistributorsKeyOfTheirProduct) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    auto distributionSale = [&](const char* date, const char* customer, const char* product, const char* rate) {
+        saved("Tp020101", sale("202", date, customer,
+                               {{.spdm = product, .a1 = "4", .a2 = "10", .invoiced = true, .a4 = "4", .a5 = "10",
+                                 .a6 = rate}}));
+    };
+    auto flowHead = [&](const char* djbh, const char* distributor, const char* product) {
+        ASSERT_TRUE(insert("t03a08", {{"djbh", djbh},
+                                      {"djtypebh", "401"},
+                                      {"djdate", "2024-02-01"},
+                                      {"khdm", distributor},
+                                      {"spdm", product}}));
+    };
+    const std::vector<Case> cases = {
+        // A key of the distributor for another product taxes none of the
+        // flow's lines.
+        {"the distributor keyed for another product at another rate",
+         [&] { distributionSale("2024-02-12", "KH-F", "SP-2", "0.06"); }},
+        // Without a key of its own the second distributor's lines are left
+        // out, whatever the first one's keys for the same product.
+        {"a second distributor of the same product without a key",
+         [&] {
+             flowHead("LX-2", "KH-C", "SP-1");
+             flowLine("LXM-21", "2024-02-06", "KH-A", "0", 12, 9, "ZY-1", "LX-2");
+         }},
+        // Keyed in two months, the later key taxes.
+        {"the second distributor keyed in January and again in February",
+         [&] {
+             distributionSale("2024-01-08", "KH-C", "SP-1", "0.09");
+             distributionSale("2024-02-20", "KH-C", "SP-1", "0.05");
+         }},
+        // A third distributor with lines in two months and keys for two
+        // products, one of them the head's.
+        {"a third distributor keyed for two products",
+         [&] {
+             distributionSale("2024-01-15", "KH-B", "SP-3", "0.11");
+             distributionSale("2024-01-16", "KH-B", "SP-2", "0.03");
+             flowHead("LX-4", "KH-B", "SP-2");
+             flowLine("LXM-41", "2024-01-25", "KH-A", "0", 3, 14, "ZY-1", "LX-4");
+             flowLine("LXM-42", "2024-03-05", "KH-C", "0", 2, 14, "ZY-2", "LX-4");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        expectStoredAgreesWithSources();
+    }
+    // The flows of more than one distributor had a key for their product.
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
+    EXPECT_EQ(value("SELECT count(DISTINCT r.khdm) FROM profit_rate_months r "
+                    "JOIN profit_codes d ON d.id = r.khdm JOIN profit_codes c ON c.id = r.spdm "
+                    "JOIN t03a08 h ON h.khdm = d.code AND h.spdm = c.code WHERE r.kind = 's'"),
+              "3");
+}
+
 TEST_F(StoredProfitTotals, WholeMonthsAreReadFromTheTotals) {
     const std::string quarter = std::string("{") + kQuarter + "}";
     const double before = figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr");
