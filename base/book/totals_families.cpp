@@ -210,6 +210,7 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .rebuildGroups = RebuildSalesGroups,
          .rebuildCosts = RebuildSalesCosts,
          .costed = {"sales_month_totals", "pure_month_totals"},
+         .costMovesTurn = 2,
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::Profit,
          .name = "profit",
@@ -224,6 +225,8 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
                  return profit::RebuildMonthCosts(db, month, month + "-01", NextMonth(month) + "-01");
              },
          .costed = {"profit_month_totals"},
+         // The profit analyses' steady read is the longest of the reports.
+         .costMovesTurn = 1,
          .markedByLedger = true,
          .readsPurchases = true,
          // The rate keys of a month (profit_rate_months) are marked apart

@@ -122,6 +122,13 @@ struct TotalsFamily {
     // rows hold those costs (by entity and months).
     bool (*rebuildCosts)(TORVO_BaseDataModule& db, const std::string& month) = nullptr;
     std::vector<const char*> costed = {};
+    // For a family whose totals carry unit costs: when the cost thread
+    // brings its months' cost moves up to date after a run, lowest first
+    // (families of one turn in the table's order; the ledger's cost legs
+    // after every family). A report opened meanwhile rebuilds what it reads
+    // that is still marked, so the families whose readers have the least
+    // time to spare take the first turns.
+    int costMovesTurn = 0;
     // Whether the ledger's rebuild of a month or day marks the family's
     // month (else triggers of its own mark it), and whether the family
     // reads purchases: a day only purchases changed leaves the others as

@@ -425,19 +425,17 @@ bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goO
         if (family.carriesCosts() && !DropIdleCostMarks(db, family)) return false;
     // The families' months whose products' unit costs changed come first
     // (but those marked to be rebuilt whole, which takes their cost marks
-    // with it), the ledger's cost legs last. A report opened meanwhile
-    // rebuilds what it reads that is still marked, so the work whose
-    // readers have the least time to spare goes first: the profit
-    // analyses, whose steady read is the longest, then the sales totals;
-    // the ledger's readers take a few milliseconds besides. Within a family
-    // the latest month comes first: most periods read end in the latest
-    // months, and a back-dated change's own month is often a period's
-    // first, partly read from the documents.
+    // with it), in the turns the families declare, the ledger's cost legs
+    // last: the ledger's readers take a few milliseconds besides. Within a
+    // family the latest month comes first: most periods read end in the
+    // latest months, and a back-dated change's own month is often a
+    // period's first, partly read from the documents.
     std::vector<const TotalsFamily*> costed;
     for (const TotalsFamily& family : TotalsFamilies())
         if (family.carriesCosts()) costed.push_back(&family);
-    std::stable_partition(costed.begin(), costed.end(),
-                          [](const TotalsFamily* family) { return family->id == AnalysisTotals::Profit; });
+    std::stable_sort(costed.begin(), costed.end(), [](const TotalsFamily* a, const TotalsFamily* b) {
+        return a->costMovesTurn < b->costMovesTurn;
+    });
     for (const TotalsFamily* family : costed)
         if (!RebuildEachMark(
                 db,
