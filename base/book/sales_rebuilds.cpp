@@ -75,9 +75,9 @@ constexpr char kSalesKeyed[] =
 // the month they are stored under, into uncosted_month_totals (the rows of
 // the month there first deleted). `rows` is the statement of the month's
 // rows; `products`, when given, a condition on spdm (sp in the rows) that
-// narrows both to some products.
+// narrows both to some products, `fewProducts` when they are few.
 bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const std::string& rows,
-                     const SqlParams& params, const std::string& products = "") {
+                     const SqlParams& params, const std::string& products = "", bool fewProducts = false) {
     // The table's name is ?5; values after it are the caller's.
     SqlParams withKind = params;
     if (withKind.size() < 5) withKind.resize(5);
@@ -85,12 +85,15 @@ bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const 
     return db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ?5 AND entity IN ('khdm', 'spdm', 'zydm') "
                      "AND months = ?1" + (products.empty() ? "" : " AND spdm " + products),
                      withKind) &&
+           // A few products' rows look their costs up in the cost table
+           // itself: the month's costs read whole would outweigh them.
            db.ExeSQL("INSERT INTO uncosted_month_totals "
                      "(totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
-                     "WITH " + std::string(kMonthCosts) + ", rows AS MATERIALIZED (SELECT * FROM (" + rows +
-                         ") r WHERE (r.cm IS NOT ?4 OR NOT EXISTS "
-                         "(SELECT 1 FROM month_costs c WHERE c.spdm = r.sp))" +
-                         (products.empty() ? "" : " AND r.sp " + products) + "), " + kSalesKeyed +
+                     "WITH " + (fewProducts ? std::string() : std::string(kMonthCosts) + ", ") +
+                         "rows AS MATERIALIZED (SELECT * FROM (" + rows +
+                         ") r WHERE (r.cm IS NOT ?4 OR NOT EXISTS (SELECT 1 FROM " +
+                         (fewProducts ? "t01a29 c WHERE c.months = ?4 AND" : "month_costs c WHERE") +
+                         " c.spdm = r.sp))" + (products.empty() ? "" : " AND r.sp " + products) + "), " + kSalesKeyed +
                          " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "
                          "GROUP BY entity, src, t, code, sp, cm",
                      withKind);
@@ -357,7 +360,7 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
                                      : "SELECT * FROM (" + std::string(totals.rows) + ") r WHERE r.sp " + products;
         if (!EmptyScratchTable(db, "cost_moved_rows", "src, t, kh, sp, zy, sl, je, cm") ||
             !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) " + rows, params) ||
-            !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products))
+            !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products, fewProducts))
             return false;
         // Only the rows costed at the month's own unit costs carry a cost.
         const std::string moved =
