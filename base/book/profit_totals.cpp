@@ -67,10 +67,64 @@ std::string PurchaseRateKeys(const DateRange& dates, SqlParams& params) {
            dates.clause("x.djdate", params) + " GROUP BY y.spdm";
 }
 
-// The month's unit cost of a product at a date.
-std::string MonthCost(const std::string& product, const std::string& date) {
-    return " JOIN t01a29 c ON c.spdm = " + product + " AND c.months = substr(" + date + ", 1, 4) || substr(" + date +
-           ", 6, 2)";
+// The month's unit cost of a product at a date; with `optional`, a line
+// without one is kept (its cost NULL).
+std::string MonthCost(const std::string& product, const std::string& date, bool optional = false) {
+    return std::string(optional ? " LEFT" : "") + " JOIN t01a29 c ON c.spdm = " + product +
+           " AND c.months = substr(" + date + ", 1, 4) || substr(" + date + ", 6, 2)";
+}
+
+// The products whose unit costs changed in a month (cost_stale_products of
+// a family and the month), whose lines the taxes' sources can be read from
+// by product rather than among the month's lines.
+struct ChangedProducts {
+    std::string family;
+    std::string month;
+    // Lines without the month's unit cost kept too (their cost NULL): the
+    // lines whose stored rows the update replaces.
+    bool uncosted = false;
+};
+
+// The taxed sources of `dates`; with `changed`, only the lines of the
+// changed products, each product's found by its index.
+std::vector<TaxSource> TaxSourcesOf(const DateRange& dates, const ChangedProducts* changed) {
+    std::vector<TaxSource> out;
+    const bool uncosted = changed && changed->uncosted;
+    // `lines` the FROM of the rows, `where` their condition; the changed
+    // products lead the lines, the first of the source's values.
+    auto add = [&](const std::string& select, const std::string& lines, const std::string& byProduct,
+                   const std::string& where, const std::string& dateColumn, const RateKind& rate) {
+        TaxSource s;
+        if (changed) {
+            s.rows = select + " FROM cost_stale_products p" + byProduct + " WHERE p.family = ? AND p.months = ? AND " +
+                     where;
+            s.params = {changed->family, changed->month};
+        } else {
+            s.rows = select + lines + " WHERE " + where;
+        }
+        s.rows += dates.clause(dateColumn, s.params);
+        s.rate = &rate;
+        out.push_back(std::move(s));
+    };
+    const std::string flowLines = " FROM t03a09 l JOIN t03a08 h ON h.djbh = l.djbh";
+    const std::string flowLinesByProduct = " CROSS JOIN t03a08 h ON h.spdm = p.spdm CROSS JOIN t03a09 l ON l.djbh = h.djbh";
+    // Output tax of the terminal flow lines at the distributor's rate.
+    add("SELECT l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0) * ifnull(l.a2, 0) AS je, h.khdm AS pskhdm", flowLines,
+        flowLinesByProduct, "l.lx = '0'", "l.psdate", kDistributionRate);
+    // Input tax of the terminal flow lines: their cost at the month's unit
+    // cost, at the product's latest purchase rate.
+    const std::string flowCost = MonthCost("h.spdm", "l.psdate", uncosted);
+    add("SELECT l.khdm, h.spdm, l.zydm, 0 - ifnull(l.a1, 0) * c.cb AS je, '' AS pskhdm", flowLines + flowCost,
+        flowLinesByProduct + flowCost, "l.lx = '0'", "l.psdate", kPurchaseRate);
+    // Input tax of terminal sales and returns: a sale lowers the tax by its
+    // cost, a return raises it.
+    const std::string salesCost = MonthCost("y.spdm", "x.djdate", uncosted);
+    add("SELECT x.khdm, y.spdm, y.zydm, CASE WHEN x.djtypebh = '201' THEN -1.0 ELSE 1.0 END * ifnull(y.a1, 0) * "
+        "c.cb AS je, '' AS pskhdm",
+        " FROM t03a01 x JOIN t03a02 y ON y.djbh = x.djbh" + salesCost,
+        " CROSS JOIN t03a02 y ON y.spdm = p.spdm CROSS JOIN t03a01 x ON x.djbh = y.djbh" + salesCost,
+        "x.djtypebh IN ('201', '203')", "x.djdate", kPurchaseRate);
+    return out;
 }
 
 }  // namespace
@@ -78,32 +132,7 @@ std::string MonthCost(const std::string& product, const std::string& date) {
 const RateKind kDistributionRate{"s", DistributionRateKeys, "r.khdm = a.pskhdm AND r.spdm = a.spdm"};
 const RateKind kPurchaseRate{"p", PurchaseRateKeys, "r.spdm = a.spdm"};
 
-std::vector<TaxSource> TaxSources(const DateRange& dates) {
-    std::vector<TaxSource> out;
-    auto add = [&](const std::string& rows, const std::string& dateColumn, const RateKind& rate) {
-        TaxSource s;
-        s.rows = rows + dates.clause(dateColumn, s.params);
-        s.rate = &rate;
-        out.push_back(std::move(s));
-    };
-    const std::string flowLines = " FROM t03a09 l JOIN t03a08 h ON h.djbh = l.djbh";
-    // Output tax of the terminal flow lines at the distributor's rate.
-    add("SELECT l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0) * ifnull(l.a2, 0) AS je, h.khdm AS pskhdm" + flowLines +
-            " WHERE l.lx = '0'",
-        "l.psdate", kDistributionRate);
-    // Input tax of the terminal flow lines: their cost at the month's unit
-    // cost, at the product's latest purchase rate.
-    add("SELECT l.khdm, h.spdm, l.zydm, 0 - ifnull(l.a1, 0) * c.cb AS je, '' AS pskhdm" + flowLines +
-            MonthCost("h.spdm", "l.psdate") + " WHERE l.lx = '0'",
-        "l.psdate", kPurchaseRate);
-    // Input tax of terminal sales and returns: a sale lowers the tax by its
-    // cost, a return raises it.
-    add("SELECT x.khdm, y.spdm, y.zydm, CASE WHEN x.djtypebh = '201' THEN -1.0 ELSE 1.0 END * ifnull(y.a1, 0) * "
-        "c.cb AS je, '' AS pskhdm FROM t03a01 x JOIN t03a02 y ON y.djbh = x.djbh" +
-            MonthCost("y.spdm", "x.djdate") + " WHERE x.djtypebh IN ('201', '203')",
-        "x.djdate", kPurchaseRate);
-    return out;
-}
+std::vector<TaxSource> TaxSources(const DateRange& dates) { return TaxSourcesOf(dates, nullptr); }
 
 std::vector<std::pair<std::string, std::string>> FixedViews(const Form& form) {
     return {{"Profit_Sales_In", "xssr"},         {"Profit_Rebate_In", "flsr"}, {"Profit_Other_In", "qtsr"},
@@ -300,18 +329,18 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
 const std::vector<std::string> kTaxColumns{"months", "entity", "code", "kind", "pskhdm", "spdm", "je", "je_low"};
 const std::vector<std::string> kTaxKey{"entity", "kind", "months", "code", "pskhdm", "spdm"};
 
-// The taxes of the month `dates` whose rate kind `wanted` accepts, untaxed,
-// per rate kind, distributor and product, as rows of kTaxColumns (a
-// statement whose values are appended to `params`); with `products` (a
+// The taxes of the month's `sources` whose rate kind `wanted` accepts,
+// untaxed, per rate kind, distributor and product, as rows of kTaxColumns
+// (a statement whose values are appended to `params`); with `products` (a
 // condition on spdm and its values), only the rows of those products. A
 // row without a product or distributor is taxed at no rate (the analyses
 // pass it by) and is left out.
-std::string TaxRows(const std::string& month, const DateRange& dates,
+std::string TaxRows(const std::string& month, const std::vector<TaxSource>& sources,
                     const std::function<bool(const RateKind&)>& wanted, SqlParams& params,
                     const std::string& products = "", const SqlParams& productParams = {}) {
     params.push_back(month);
     std::string rows;
-    for (const auto& s : TaxSources(dates)) {
+    for (const auto& s : sources) {
         if (!wanted(*s.rate)) continue;
         if (!rows.empty()) rows += " UNION ALL ";
         rows += "SELECT khdm, spdm, zydm, '" + std::string(s.rate->kind) + "' AS kind, " +
@@ -381,15 +410,16 @@ std::optional<std::vector<SqlParams>> KeyedTaxRows(TORVO_BaseDataModule& db, con
     return KeyedRows(db, taxes, params, kTaxColumns.size(), {2, 4, 5});
 }
 
-// The taxes at the purchase rates of the month's rows of some products
-// (`products`, a condition on spdm with `productParams`), inserted. A
-// product the documents spell in another case than the changed costs is
-// taken by the condition here but not by the deletion before, which
-// compares the stored codes as they are: its row is replaced.
-bool InsertTaxRows(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates,
-                   const std::string& products, const SqlParams& productParams) {
+// The taxes at the purchase rates of the month's `sources`, of some
+// products (`products`, a condition on spdm with `productParams`, or the
+// sources' own), inserted. A product the documents spell in another case
+// than the changed costs is taken by the condition here but not by the
+// deletion before, which compares the stored codes as they are: its row is
+// replaced.
+bool InsertTaxRows(TORVO_BaseDataModule& db, const std::string& month, const std::vector<TaxSource>& sources,
+                   const std::string& products = "", const SqlParams& productParams = {}) {
     SqlParams params;
-    const auto rows = KeyedTaxRows(db, TaxRows(month, dates, IsCostTax, params, products, productParams), params);
+    const auto rows = KeyedTaxRows(db, TaxRows(month, sources, IsCostTax, params, products, productParams), params);
     if (!rows) return false;
     std::string list, marks;
     for (const std::string& column : kTaxColumns) {
@@ -434,7 +464,8 @@ bool RebuildSources(TORVO_BaseDataModule& db, const std::string& month, const Da
     }
     // The taxes, untaxed, per rate kind, distributor and product.
     SqlParams params;
-    const auto taxes = KeyedTaxRows(db, TaxRows(month, dates, [](const RateKind&) { return true; }, params), params);
+    const auto taxes =
+        KeyedTaxRows(db, TaxRows(month, TaxSources(dates), [](const RateKind&) { return true; }, params), params);
     return taxes && ReplaceRows(db, "profit_tax_month_totals", kTaxColumns, OfMonth(kMonthTables[2]),
                                 SqlParams{month}, *taxes, kTaxKey);
 }
@@ -515,15 +546,39 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
         return false;
     // The taxes at the products' purchase rates, whose base is the cost,
     // kept per product: only the changed products' rows.
+    const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
+    if (byProduct) {
+        // Each stored row of a changed product comes from its lines of the
+        // month, those with a unit cost or not (a cost row added or gone
+        // adds or takes rows): the rows of those lines' codes are deleted,
+        // each found by its key, and the lines' taxes written again.
+        const ChangedProducts lines{"profit", month, true};
+        std::string keys;
+        SqlParams params;
+        for (const TaxSource& s : TaxSourcesOf(dates, &lines)) {
+            if (!IsCostTax(*s.rate)) continue;
+            keys += (keys.empty() ? "" : " UNION ALL ") + std::string("SELECT khdm, spdm, zydm FROM (") + s.rows + ")";
+            params.insert(params.end(), s.params.begin(), s.params.end());
+        }
+        params.emplace_back(std::string(kPurchaseRate.kind));
+        params.emplace_back(month);
+        const ChangedProducts costed{"profit", month};
+        return db.ExeSQL("WITH k AS MATERIALIZED (" + keys +
+                             ") DELETE FROM profit_tax_month_totals WHERE entity IN ('khdm', 'spdm', 'zydm') AND "
+                             "kind = ? AND months = ? AND code IN (SELECT id FROM profit_codes WHERE code IN "
+                             "(SELECT khdm FROM k UNION SELECT spdm FROM k UNION SELECT ifnull(zydm, '') FROM k)) "
+                             "AND spdm IN (SELECT id FROM profit_codes WHERE code IN (SELECT spdm FROM k))",
+                         params) &&
+               InsertTaxRows(db, month, TaxSourcesOf(dates, &costed));
+    }
     const std::string taxProducts = "IN (SELECT spdm FROM cost_stale_products WHERE family = ? AND months = ?)";
     const SqlParams taxParams{std::string("profit"), month};
     SqlParams deleteParams{std::string(kPurchaseRate.kind), month};
     deleteParams.insert(deleteParams.end(), taxParams.begin(), taxParams.end());
-    const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
     return db.ExeSQL("DELETE FROM profit_tax_month_totals WHERE entity IN ('khdm', 'spdm', 'zydm') AND kind = ? "
                      "AND months = ? AND spdm IN (SELECT id FROM profit_codes WHERE code " + taxProducts + ")",
                      deleteParams) &&
-           InsertTaxRows(db, month, dates, taxProducts, taxParams);
+           InsertTaxRows(db, month, TaxSources(dates), taxProducts, taxParams);
 }
 
 }  // namespace orvo::profit

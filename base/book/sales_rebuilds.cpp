@@ -35,7 +35,7 @@ struct SalesTotals {
     const char* rows;
     // The same rows of the products whose unit costs changed in the month
     // (cost_stale_products of the family ?6 and the month ?1), found by
-    // product; nullptr where they are read among the month's rows.
+    // product.
     const char* rowsOfChangedProducts;
 };
 const SalesTotals kSalesTotals[] = {
@@ -52,7 +52,17 @@ const SalesTotals kSalesTotals[] = {
     {"pure_month_totals", "pure",
      "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
      "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3",
-     nullptr},
+     // pure_sales_rows' two arms (terminal sales and returns, terminal
+     // flow lines), each product's lines found by its index: among the
+     // month's rows SQLite reads them by date, every product's.
+     "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, ifnull(b.a1, 0) AS sl, "
+     "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, strftime('%Y%m', a.djdate) AS cm "
+     "FROM cost_stale_products p CROSS JOIN t03a02 b ON b.spdm = p.spdm CROSS JOIN t03a01 a ON a.djbh = b.djbh "
+     "WHERE p.family = ?6 AND p.months = ?1 AND a.djtypebh IN ('201', '203') AND a.djdate >= ?2 AND a.djdate < ?3 "
+     "UNION ALL SELECT 'lx', h.djtypebh, l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0), ifnull(l.a1, 0) * ifnull(l.a2, 0), "
+     "strftime('%Y%m', h.djdate) "
+     "FROM cost_stale_products p CROSS JOIN t03a08 h ON h.spdm = p.spdm CROSS JOIN t03a09 l ON l.djbh = h.djbh "
+     "WHERE p.family = ?6 AND p.months = ?1 AND l.lx = '0' AND l.psdate >= ?2 AND l.psdate < ?3"},
 };
 
 // The rows of each entity ('khdm' the customer, 'spdm' the product, 'zydm'
@@ -65,9 +75,9 @@ constexpr char kSalesKeyed[] =
 // the month they are stored under, into uncosted_month_totals (the rows of
 // the month there first deleted). `rows` is the statement of the month's
 // rows; `products`, when given, a condition on spdm (sp in the rows) that
-// narrows both to some products.
+// narrows both to some products, `fewProducts` when they are few.
 bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const std::string& rows,
-                     const SqlParams& params, const std::string& products = "") {
+                     const SqlParams& params, const std::string& products = "", bool fewProducts = false) {
     // The table's name is ?5; values after it are the caller's.
     SqlParams withKind = params;
     if (withKind.size() < 5) withKind.resize(5);
@@ -75,12 +85,15 @@ bool RebuildUncosted(TORVO_BaseDataModule& db, const SalesTotals& totals, const 
     return db.ExeSQL("DELETE FROM uncosted_month_totals WHERE totals = ?5 AND entity IN ('khdm', 'spdm', 'zydm') "
                      "AND months = ?1" + (products.empty() ? "" : " AND spdm " + products),
                      withKind) &&
+           // A few products' rows look their costs up in the cost table
+           // itself: the month's costs read whole would outweigh them.
            db.ExeSQL("INSERT INTO uncosted_month_totals "
                      "(totals, months, entity, src, djtypebh, code, spdm, cm, sl) "
-                     "WITH " + std::string(kMonthCosts) + ", rows AS MATERIALIZED (SELECT * FROM (" + rows +
-                         ") r WHERE (r.cm IS NOT ?4 OR NOT EXISTS "
-                         "(SELECT 1 FROM month_costs c WHERE c.spdm = r.sp))" +
-                         (products.empty() ? "" : " AND r.sp " + products) + "), " + kSalesKeyed +
+                     "WITH " + (fewProducts ? std::string() : std::string(kMonthCosts) + ", ") +
+                         "rows AS MATERIALIZED (SELECT * FROM (" + rows +
+                         ") r WHERE (r.cm IS NOT ?4 OR NOT EXISTS (SELECT 1 FROM " +
+                         (fewProducts ? "t01a29 c WHERE c.months = ?4 AND" : "month_costs c WHERE") +
+                         " c.spdm = r.sp))" + (products.empty() ? "" : " AND r.sp " + products) + "), " + kSalesKeyed +
                          " SELECT ?5, ?1, entity, src, t, code, sp, cm, total(sl) FROM keyed "
                          "GROUP BY entity, src, t, code, sp, cm",
                      withKind);
@@ -343,12 +356,11 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     for (const SalesTotals& totals : kSalesTotals) {
         const bool pure = std::string(totals.kind) == "pure";
         // The rows of the changed products, read once for both writes.
-        const std::string rows = fewProducts && totals.rowsOfChangedProducts
-                                     ? std::string(totals.rowsOfChangedProducts)
+        const std::string rows = fewProducts ? std::string(totals.rowsOfChangedProducts)
                                      : "SELECT * FROM (" + std::string(totals.rows) + ") r WHERE r.sp " + products;
         if (!EmptyScratchTable(db, "cost_moved_rows", "src, t, kh, sp, zy, sl, je, cm") ||
             !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) " + rows, params) ||
-            !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products))
+            !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products, fewProducts))
             return false;
         // Only the rows costed at the month's own unit costs carry a cost.
         const std::string moved =

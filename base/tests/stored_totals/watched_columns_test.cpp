@@ -111,9 +111,11 @@ protected:
 
     // The same with the refresh after each step of statements: what one
     // refresh stored is what the next one starts from. `marked`: the
-    // marks the last step left.
+    // marks the last step left; `afterRefresh`: statements run on the
+    // stored rows after the last refresh, before they are read.
     std::string refreshedInStepsAgainstRebuilt(const std::vector<std::vector<std::string>>& steps,
-                                               bool* moved = nullptr, std::string* marked = nullptr) {
+                                               bool* moved = nullptr, std::string* marked = nullptr,
+                                               const std::vector<std::string>& afterRefresh = {}) {
         TORVO_BaseDataModule& db = *ORVO_BaseDB;
         db.BeginTrans();
         std::string failed;
@@ -125,6 +127,8 @@ protected:
             if (const std::string left = testkit::MarksLeft(db); failed.empty() && !left.empty())
                 failed = "marks left after the refresh:\n" + left;
         }
+        for (const std::string& sql : afterRefresh)
+            if (failed.empty() && !db.ExeSQL(sql)) failed = "failed: " + sql + "\n";
         const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored_);
         if (failed.empty() && !testkit::RebuildFromNothing(db, stored_)) failed = "the rebuild failed\n";
         const testkit::StoredRows rebuilt = testkit::ReadStoredRows(db, stored_);
@@ -337,6 +341,92 @@ TEST_F(StoredTotalsBook, AChangeMarksTheGroupsOfItsLinesAndTheirRowsFollow) {
         };
         EXPECT_EQ(marksOf("sales"), c.sales);
         EXPECT_EQ(marksOf("boxlots"), c.boxLots);
+    }
+}
+
+// A change of some products' unit costs in a month moves the stored rows of
+// those products alone: the month's rows after the refresh are what a
+// rebuild from nothing gives, and the rows of a product whose cost stayed
+// (and of a customer, by what its other products' costs move) keep what
+// they held before, as a marker added to them before the change shows
+// when it is taken off after: a refresh that wrote them again from the
+// month's lines would have lost it.
+TEST_F(StoredTotalsBook, AUnitCostChangeMovesTheRowsOfItsProductsAlone) {
+    const auto sale = [](const std::string& djbh, const std::string& type, const std::string& date,
+                         const std::string& customer, const std::string& salesman,
+                         const std::vector<std::pair<std::string, double>>& lines) {
+        std::vector<std::string> out{"INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm, zydm) VALUES ('" + djbh +
+                                     "', '" + type + "', '" + date + "', '" + customer + "', '" + salesman + "')"};
+        int n = 0;
+        for (const auto& [product, qty] : lines)
+            out.push_back("INSERT INTO t03a02 (mxguid, djbh, spdm, zydm, a1, a2) VALUES ('" + djbh + "-" +
+                          std::to_string(++n) + "', '" + djbh + "', '" + product + "', '" + salesman + "', " +
+                          std::to_string(qty) + ", 11.5)");
+        return out;
+    };
+    // A month of six costed products and one without a cost: two
+    // customers buy SP-A, SP-E comes back on a return, SP-F is sold on a
+    // distributor's terminal line, SP-C's and K2's rows carry the marker.
+    std::vector<std::string> month;
+    for (const auto& lines : {sale("XS-M1", "201", "2024-03-05", "K1", "Z1",
+                                   {{"SP-A", 2}, {"SP-B", 3}, {"SP-C", 1}, {"SP-N", 2}, {"SP-E", 4}}),
+                              sale("XS-M2", "202", "2024-03-12", "K2", "Z2", {{"SP-A", 4}, {"SP-C", 2}, {"SP-D", 1}}),
+                              sale("XS-M3", "201", "2024-03-14", "K2", "Z1", {{"SP-B", 5}, {"SP-C", 3}}),
+                              sale("XS-M4", "203", "2024-03-20", "K1", "Z1", {{"SP-E", 1}})})
+        month.insert(month.end(), lines.begin(), lines.end());
+    month.push_back("INSERT INTO t03a08 (djbh, djtypebh, djdate, khdm, spdm) VALUES ('LX-M', '401', '2024-03-02', "
+                    "'K2', 'SP-F')");
+    month.push_back("INSERT INTO t03a09 (mxguid, djbh, psdate, khdm, lx, a1, a2, zydm) VALUES ('LX-M-1', 'LX-M', "
+                    "'2024-03-15', 'K1', '0', 3, 14, 'Z1')");
+    for (const auto& [product, cb] : std::vector<std::pair<std::string, double>>{
+             {"SP-A", 6}, {"SP-B", 7}, {"SP-C", 5}, {"SP-D", 15}, {"SP-E", 8}, {"SP-F", 9}})
+        month.push_back("INSERT INTO t01a29 (spdm, months, cb) VALUES ('" + product + "', '202403', " +
+                        std::to_string(cb) + ")");
+    // The marker on the rows the changes must leave as they are, and
+    // taken off after the refresh.
+    const auto marker = [](const char* sign) {
+        const std::string rows = " WHERE months = '2024-03' AND ((entity = 'spdm' AND code = 'SP-C') OR "
+                                 "(entity = 'khdm' AND code = 'K2'))";
+        const std::string by = std::string(sign) + " 1000";
+        return std::vector<std::string>{
+            "UPDATE sales_month_totals SET cb = cb " + by + rows, "UPDATE pure_month_totals SET cb = cb " + by + rows,
+            "UPDATE profit_month_totals SET xscb = xscb " + by + rows,
+            "UPDATE profit_tax_month_totals SET je = je " + by +
+                " WHERE months = '2024-03' AND kind = 'p' AND spdm = (SELECT id FROM profit_codes WHERE code = 'SP-C')"};
+    };
+    const auto cost = [](const std::string& product, const std::string& change) {
+        return "UPDATE t01a29 SET cb = cb " + change + " WHERE months = '202403' AND spdm = '" + product + "'";
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> changes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"two products changed among six", {cost("SP-B", "+ 1.5"), cost("SP-D", "- 2")}},
+             {"a product sold to two customers", {cost("SP-A", "+ 3")}},
+             {"a product on a return line", {cost("SP-E", "+ 2.5")}},
+             {"a product on a distributor's terminal line", {cost("SP-F", "* 2")}},
+             {"a change that cancels out", {cost("SP-B", "+ 2"), cost("SP-B", "- 2")}},
+             {"a product's unit cost taken away", {"DELETE FROM t01a29 WHERE months = '202403' AND spdm = 'SP-A'"}},
+             {"a product costed for the first time",
+              {"INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-N', '202403', 4)"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> changed = marker("+");
+        changed.insert(changed.end(), c.changes.begin(), c.changes.end());
+        std::string marked;
+        EXPECT_EQ(refreshedInStepsAgainstRebuilt({month, changed}, nullptr, &marked, marker("-")), "");
+        // Only the unit costs' marks (the products' are not among the
+        // marks listed): the month's stored rows were moved by the cost
+        // update, not rebuilt.
+        std::string others;
+        for (std::size_t at = 0, end; (end = marked.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string mark = marked.substr(at, end - at);
+            if (!mark.starts_with("cost_stale_products:") && !mark.starts_with("month_costs_stale:"))
+                others += mark + "\n";
+        }
+        EXPECT_EQ(others, "");
+        EXPECT_NE(marked.find("month_costs_stale: '2024-03'"), std::string::npos) << marked;
     }
 }
 

@@ -630,7 +630,8 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
             testkit::PlanWatch watch(db.Connection(), testkit::PlanWatch::Record::Everything);
             ASSERT_TRUE(RefreshCostMoves(db));
             // The profit totals' sums of the moves, and the sales totals'
-            // lines of the changed products.
+            // lines of the changed products (the pure sales totals' too,
+            // when they are read by product).
             int moved = 0;
             for (const auto& plan : watch.plansReading({"cost_stale_products"})) {
                 if (plan.sql.find("INSERT INTO temp.profit_cost_sums") == std::string::npos &&
@@ -644,7 +645,7 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
                 EXPECT_EQ(byProduct, c.byProduct) << plan.text();
                 EXPECT_TRUE(plan.walks().empty()) << plan.text();
             }
-            EXPECT_EQ(moved, 2);
+            EXPECT_EQ(moved, c.byProduct ? 3 : 2);
         }
         EXPECT_EQ(count("cost_stale_products"), 0);
         EXPECT_NE(std::stod(value(cost)), before) << "the cost of sales moved";
