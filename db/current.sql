@@ -1,4 +1,4 @@
--- The book's layout at version 45, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 46, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -44,6 +44,18 @@ CREATE TABLE box_lot_day_totals (
     rk_low    REAL NOT NULL,
     ck_low    REAL NOT NULL,
     PRIMARY KEY (djdate, djtypebh, ckkhdm)
+) WITHOUT ROWID;
+
+CREATE TABLE box_lot_month_totals (
+    months    TEXT NOT NULL,
+    djtypebh  TEXT COLLATE NOCASE NOT NULL,
+    ckkhdm    TEXT COLLATE NOCASE NOT NULL,
+    n         INTEGER NOT NULL,
+    rk        REAL NOT NULL,
+    ck        REAL NOT NULL,
+    rk_low    REAL NOT NULL,
+    ck_low    REAL NOT NULL,
+    PRIMARY KEY (months, djtypebh, ckkhdm)
 ) WITHOUT ROWID;
 
 CREATE TABLE bs_day_totals (

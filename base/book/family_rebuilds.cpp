@@ -182,14 +182,35 @@ constexpr char kBoxLotDays[] =
     " SELECT djdate, djtypebh, ckkhdm, rk, ck FROM lines"
     " UNION ALL SELECT djdate, djtypebh, ckkhdm, -rk, -ck FROM sums) GROUP BY djdate, djtypebh, ckkhdm)";
 
-// The box and lot list's rows of the days [?1, ?2) rebuilt from the views.
-bool RebuildBoxLotRows(TORVO_BaseDataModule& db, const SqlParams& days) {
+// The rows of the month ?1 ('yyyy-mm') of box_lot_month_totals added from
+// its stored days (those whose text starts with the month), with what the
+// month's sums leave out of the days' sums and remainders (lows).
+constexpr char kBoxLotMonth[] =
+    "days AS MATERIALIZED (SELECT djtypebh, ckkhdm, n, rk, ck, rk_low, ck_low FROM box_lot_day_totals"
+    " WHERE djdate >= ?1 AND djdate < ?1 || '~'), "
+    "sums AS MATERIALIZED (SELECT djtypebh, ckkhdm, sum(n) AS n, total(rk) AS rk, total(ck) AS ck "
+    "FROM days GROUP BY djtypebh, ckkhdm), "
+    "lows AS (SELECT djtypebh, ckkhdm, total(rk) AS rk, total(ck) AS ck FROM ("
+    " SELECT djtypebh, ckkhdm, rk, ck FROM days"
+    " UNION ALL SELECT djtypebh, ckkhdm, rk_low, ck_low FROM days"
+    " UNION ALL SELECT djtypebh, ckkhdm, -rk, -ck FROM sums) GROUP BY djtypebh, ckkhdm)";
+
+// The box and lot list's rows of the days [?1, ?2) rebuilt from the views,
+// then the rows of the month ('yyyy-mm') they lie in from its days.
+bool RebuildBoxLotRows(TORVO_BaseDataModule& db, const SqlParams& days, const std::string& inMonth) {
+    const SqlParams month{inMonth};
     return db.ExeSQL("DELETE FROM box_lot_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL(std::string("WITH ") + kBoxLotDays +
                          " INSERT INTO box_lot_day_totals (djdate, djtypebh, ckkhdm, n, rk, ck, rk_low, ck_low) "
                          "SELECT s.djdate, s.djtypebh, s.ckkhdm, s.n, s.rk, s.ck, l.rk, l.ck FROM sums s "
                          "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.ckkhdm = s.ckkhdm",
-                     days);
+                     days) &&
+           db.ExeSQL("DELETE FROM box_lot_month_totals WHERE months = ?", month) &&
+           db.ExeSQL(std::string("WITH ") + kBoxLotMonth +
+                         " INSERT INTO box_lot_month_totals (months, djtypebh, ckkhdm, n, rk, ck, rk_low, ck_low) "
+                         "SELECT ?1, s.djtypebh, s.ckkhdm, s.n, s.rk, s.ck, l.rk, l.ck FROM sums s "
+                         "JOIN lows l ON l.djtypebh = s.djtypebh AND l.ckkhdm = s.ckkhdm",
+                     month);
 }
 
 }  // namespace
@@ -198,7 +219,7 @@ namespace totals_detail {
 
 // One month of the box and lot list's days rebuilt from the views.
 bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month) {
-    return RebuildBoxLotRows(db, {month + "-01", NextMonth(month) + "-01"});
+    return RebuildBoxLotRows(db, {month + "-01", NextMonth(month) + "-01"}, month);
 }
 
 // Only the marked days of a month (groups of entity 'djdate'): each day's
@@ -208,7 +229,7 @@ bool RebuildBoxLotDays(TORVO_BaseDataModule& db, const std::string& month, const
     for (const MarkedGroup& day : days) {
         const std::string first = std::max(day.code, month + "-01");
         const std::string next = std::min(day.code + "~", NextMonth(month) + "-01");
-        if (day.entity == "djdate" && first < next && !RebuildBoxLotRows(db, {first, next})) return false;
+        if (day.entity == "djdate" && first < next && !RebuildBoxLotRows(db, {first, next}, month)) return false;
     }
     return true;
 }

@@ -261,7 +261,7 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          .caughtUpByCostThread = true},
         {.id = AnalysisTotals::BoxLots,
          .name = "boxlots",
-         .stored = {{"box_lot_day_totals", kByDate}},
+         .stored = {{"box_lot_day_totals", kByDate}, {"box_lot_month_totals", kByMonth}},
          .watches = BoxLotWatches(),
          .sources = {"BoxLotPurchaseLines", "BoxLotTransferLines", "BoxLotSaleLines", "BoxLotAdjustmentLines"},
          .rebuild = [](Db& db, Mark mark) { return RebuildBoxLots(db, mark.month); },

@@ -427,6 +427,7 @@ DataSet readDayCounts(TORVO_BaseDataModule& db, const ListQuery::DayCounts& days
         if (!isColumnName(key)) throw std::invalid_argument("day sum is no column: " + key);
         sql += ", total(" + key + ") AS " + key + ", total(" + key + "_low) AS " + key + "_low";
     }
+    if (!days.monthDays.empty()) sql += ", max(whole) AS whole";
     DataSet found;
     if (db.ExeSQL(found, sql + " FROM (" + days.select + ") GROUP BY day ORDER BY day", days.params) < 0)
         throw std::runtime_error("list day counts failed");
@@ -441,6 +442,35 @@ DataSet readDayCounts(TORVO_BaseDataModule& db, const ListQuery::DayCounts& days
     }
     for (std::size_t i = 0; i < days.sums.size(); ++i) result.sums[days.sums[i]] = sums[i].value() + lows[i].value();
     return found;
+}
+
+// The day of the month `month` (a month counted whole, see
+// ListQuery::DayCounts) a page reading `start` rows into the month starts
+// on, the month's days walked in the reading order; `start` is left as the
+// rows of that day to skip. Should the days count fewer rows than the month
+// did, the page starts at the month's edge, `start` as it was.
+std::string dayInMonth(TORVO_BaseDataModule& db, const ListQuery::DayCounts& counts, const std::string& month,
+                       bool descending, std::int64_t& start) {
+    SqlParams params{month, month + "~"};
+    params.insert(params.end(), counts.monthParams.begin(), counts.monthParams.end());
+    DataSet days;
+    if (db.ExeSQL(days,
+                  "SELECT CAST(day AS TEXT) AS day_text, sum(total) AS total FROM (" + counts.monthDays +
+                      ") GROUP BY day ORDER BY day",
+                  params) < 0)
+        throw std::runtime_error("list month days failed");
+    std::int64_t left = start;
+    const std::size_t count = days.recordCount();
+    for (std::size_t k = 0; k < count; ++k) {
+        days.moveTo(descending ? count - 1 - k : k);
+        const std::int64_t onDay = days.field("total").asInteger();
+        if (onDay > left) {
+            start = left;
+            return days.field("day_text").asString();
+        }
+        left -= onDay;
+    }
+    return descending ? month + "~" : month;
 }
 
 // A page of a list of arms ordered by its columns: the keys of the page
@@ -470,7 +500,10 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const std:
             const std::int64_t onDay = days->field("total").asInteger();
             if (onDay > start) {
                 fromDay = " WHERE info." + query.dayCounts->column + (descending ? " <= ?" : " >= ?");
-                dayParams.push_back(days->field("day_text").asString());
+                std::string day = days->field("day_text").asString();
+                if (!query.dayCounts->monthDays.empty() && days->field("whole").asInteger() != 0)
+                    day = dayInMonth(db, *query.dayCounts, day, descending, start);
+                dayParams.push_back(std::move(day));
                 break;
             }
             start -= onDay;

@@ -270,11 +270,21 @@ struct ListQuery {
     // the days instead of read from the arms, and a page ordered by the date
     // is placed by the days' counts: the arms are read only from the page's
     // first day on.
+    //
+    // Months a range holds whole may be counted a row each (from stored
+    // counts per month) instead of a row per day: `select` then gives a
+    // column `whole`, 1 on a month's row (its day the month's text,
+    // 'yyyy-mm') and 0 on a day's, and `monthDays` the rows (day, total) of
+    // one month's days, those whose text starts with the month, bound as
+    // that text, the text followed by '~', then `monthParams`. A page that
+    // starts in such a month reads its days to be placed among them.
     struct DayCounts {
         std::string column;
         std::string select;
         SqlParams params;
         std::vector<std::string> sums;
+        std::string monthDays{};
+        SqlParams monthParams{};
     };
     std::optional<DayCounts> dayCounts{};
     // For a list of one select whose rows are too many to count for every

@@ -58,22 +58,44 @@ constexpr const char* kParts[] = {"BoxLotOpenings", "BoxLotPurchaseLines", "BoxL
 constexpr char kOpeningDate[] = "1900-01-01";
 
 // The count and sums of the list per day (see ListQuery::DayCounts): the
-// openings from their table, the lines of the range from their stored days
-// (box_lot_day_totals) a row a day, read in the order they are stored; each
-// sum with what it leaves out. `filters` may only test the type and the
-// warehouse, which the stored days keep.
+// openings from their table; the lines of the range from their stored days
+// (box_lot_day_totals) a row a day in the months at the range's ends, and
+// from their stored months (box_lot_month_totals) a row a month in the
+// months between, which the range holds whole; each read in the order it
+// is stored, each sum with what it leaves out. A page that starts in a
+// month read whole reads that month's days. `filters` may only test the
+// type and the warehouse, which the stored days and months keep.
 ListQuery::DayCounts StoredDays(const std::string& sdate, const std::string& edate, const Filters& filters) {
+    const std::string where = " WHERE +a.ckkhdm IN (SELECT ckdm FROM t01a09)" + filters.andClause();
+    const std::string firstMonth = sdate.substr(0, 7), lastMonth = edate.substr(0, 7);
     ListQuery::DayCounts days{.column = "djdate", .select = {}, .params = filters.params(), .sums = {"zrksl", "zcksl"}};
     days.select = std::string("SELECT '") + kOpeningDate +
                   "' AS day, count(*) AS total, total(CASE WHEN a.sl > 0 THEN a.sl ELSE 0 END) AS zrksl, "
-                  "total(CASE WHEN a.sl < 0 THEN 0 - a.sl ELSE 0 END) AS zcksl, 0.0 AS zrksl_low, 0.0 AS zcksl_low "
-                  "FROM BoxLotOpenings" + kTypeJoin + filters.where() +
-                  " UNION ALL SELECT a.djdate, sum(a.n), total(a.rk), total(a.ck), total(a.rk_low), total(a.ck_low) "
-                  "FROM box_lot_day_totals" + kTypeJoin +
-                  " WHERE a.djdate >= ? AND a.djdate <= ? AND +a.ckkhdm IN (SELECT ckdm FROM t01a09)" +
-                  filters.andClause() + " GROUP BY a.djdate";
-    days.params.insert(days.params.end(), {sdate, edate});
-    days.params.insert(days.params.end(), filters.params().begin(), filters.params().end());
+                  "total(CASE WHEN a.sl < 0 THEN 0 - a.sl ELSE 0 END) AS zcksl, 0.0 AS zrksl_low, 0.0 AS zcksl_low, "
+                  "0 AS whole FROM BoxLotOpenings" + kTypeJoin + filters.where();
+    // The days of [from, to] (`toBound` "<=" or "<"), one row each.
+    const auto addDays = [&](const std::string& from, const char* toBound, const std::string& to) {
+        days.select += " UNION ALL SELECT a.djdate, sum(a.n), total(a.rk), total(a.ck), total(a.rk_low), "
+                       "total(a.ck_low), 0 FROM box_lot_day_totals" + std::string(kTypeJoin) + where +
+                       " AND a.djdate >= ? AND a.djdate " + toBound + " ? GROUP BY a.djdate";
+        days.params.insert(days.params.end(), filters.params().begin(), filters.params().end());
+        days.params.insert(days.params.end(), {from, to});
+    };
+    if (firstMonth >= lastMonth) {
+        addDays(sdate, "<=", edate);
+    } else {
+        addDays(sdate, "<", firstMonth + "~");
+        days.select += " UNION ALL SELECT a.months, sum(a.n), total(a.rk), total(a.ck), total(a.rk_low), "
+                       "total(a.ck_low), 1 FROM box_lot_month_totals" + std::string(kTypeJoin) + where +
+                       " AND a.months > ? AND a.months < ? GROUP BY a.months";
+        days.params.insert(days.params.end(), filters.params().begin(), filters.params().end());
+        days.params.insert(days.params.end(), {firstMonth, lastMonth});
+        addDays(lastMonth, "<=", edate);
+    }
+    days.monthDays = "SELECT a.djdate AS day, sum(a.n) AS total FROM box_lot_day_totals" + std::string(kTypeJoin) +
+                     " WHERE a.djdate >= ? AND a.djdate < ? AND +a.ckkhdm IN (SELECT ckdm FROM t01a09)" +
+                     filters.andClause() + " GROUP BY a.djdate";
+    days.monthParams = filters.params();
     return days;
 }
 

@@ -247,9 +247,11 @@ TEST_F(BoxLotTest, EveryOrderPagesTheWholeListOnce) {
 }
 
 // A list without a product, partner or what-is-left filter is counted from
-// the lines' stored days, and its pages by date placed by them. Its replies
-// are those read with the stored days swapped for a view that gives each
-// line as a row of its own, on the book as saved and after each write that
+// the lines' stored days and months, and its pages by date placed by them
+// (ranges within a month, over two months, and holding months whole). Its
+// replies are those read with the stored days and months swapped for views
+// that give each line as a row of its own, on the book as saved and after
+// each write that
 // moves lines between days, types and warehouses, or in and out of the
 // list, whoever makes it; quantities of fractions of a unit make sums whose
 // order of adding shows.
@@ -272,7 +274,7 @@ TEST_F(BoxLotTest, StoredDaysAnswerAsTheLines) {
 
     std::vector<std::string> requests;
     for (const char* range : {R"("sdate":"2024-01-01","edate":"2024-12-31")", R"("sdate":"2024-03-02","edate":"2024-03-20")",
-                              R"("sdate":"2024-03-11","edate":"2024-04-30")"})
+                              R"("sdate":"2024-03-11","edate":"2024-04-30")", R"("sdate":"2024-02-10","edate":"2024-04-05")"})
         for (const char* filter : {"", R"(,"djlx":"101")", R"(,"ckdm":"ck-b")", R"(,"djlx":"202","ckdm":"CK-B")"})
             for (const char* pageAndOrder : {R"("page":"1","sortfield":"djdate","orderby":"asc")",
                                              R"("page":"3","sortfield":"djdate","orderby":"asc")",
@@ -283,17 +285,24 @@ TEST_F(BoxLotTest, StoredDaysAnswerAsTheLines) {
         for (const auto& request : requests) texts.push_back(callText("GetList", request));
         return texts;
     };
+    // The stored days and months both swapped for views of the lines, a row
+    // a line (the months' rows named by their days' first seven characters).
     const auto linesReplies = [&] {
         EXPECT_TRUE(exec("ALTER TABLE box_lot_day_totals RENAME TO kept_box_lot_day_totals"));
+        EXPECT_TRUE(exec("ALTER TABLE box_lot_month_totals RENAME TO kept_box_lot_month_totals"));
         std::string lines;
         for (const char* part : {"BoxLotPurchaseLines", "BoxLotTransferLines", "BoxLotSaleLines", "BoxLotAdjustmentLines"})
             lines += std::string(lines.empty() ? "" : " UNION ALL ") +
                      "SELECT djdate, djtypebh, ckkhdm, 1 AS n, CASE WHEN sl > 0 THEN sl ELSE 0.0 END AS rk, "
                      "CASE WHEN sl < 0 THEN 0 - sl ELSE 0.0 END AS ck, 0.0 AS rk_low, 0.0 AS ck_low FROM " + part;
         EXPECT_TRUE(exec("CREATE VIEW box_lot_day_totals AS " + lines));
+        EXPECT_TRUE(exec("CREATE VIEW box_lot_month_totals AS SELECT substr(djdate, 1, 7) AS months, djtypebh, "
+                         "ckkhdm, n, rk, ck, rk_low, ck_low FROM box_lot_day_totals"));
         auto texts = replies();
+        EXPECT_TRUE(exec("DROP VIEW box_lot_month_totals"));
         EXPECT_TRUE(exec("DROP VIEW box_lot_day_totals"));
         EXPECT_TRUE(exec("ALTER TABLE kept_box_lot_day_totals RENAME TO box_lot_day_totals"));
+        EXPECT_TRUE(exec("ALTER TABLE kept_box_lot_month_totals RENAME TO box_lot_month_totals"));
         return texts;
     };
     const std::string receipt = value("SELECT djbh FROM t02a01 WHERE djdate = '2024-03-20'");
