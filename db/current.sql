@@ -4902,6 +4902,27 @@ WHEN (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLAT
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
+CREATE TRIGGER marks_tax_deduction_units_delete AFTER DELETE ON tax_deduction_units BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_tax_deduction_units_insert AFTER INSERT ON tax_deduction_units BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_tax_deduction_units_update AFTER UPDATE OF id, kpdwdm, day ON tax_deduction_units
+WHEN (NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
+     NEW.day IS NOT OLD.day COLLATE BINARY) BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.day, 1, 7), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.id IS NOT OLD.id COLLATE BINARY OR
+        NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.day IS NOT OLD.day COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
 CREATE TRIGGER month_costs_stale_no_month BEFORE INSERT ON month_costs_stale
 WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
     SELECT RAISE(IGNORE);

@@ -75,3 +75,27 @@ SELECT k.day AS djdate, i.djtypebh, '进项抵扣' AS djname, i.fpbh, ifnull(i.a
 FROM tax_deduction_units k
 JOIN t04a03 d ON d.id = k.id
 JOIN t04a01 i ON i.djbh = d.djbh AND i.djtypebh = '801';
+
+-- The row id, unit and day kept here are read by the tax totals' rebuild
+-- through the view: their changes mark the months of the days, as the
+-- watches declare them (made after the rows above, which move no total).
+CREATE TRIGGER marks_tax_deduction_units_insert AFTER INSERT ON tax_deduction_units BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_tax_deduction_units_update AFTER UPDATE OF id, kpdwdm, day ON tax_deduction_units
+WHEN (NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
+     NEW.day IS NOT OLD.day COLLATE BINARY) BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.day, 1, 7), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.id IS NOT OLD.id COLLATE BINARY OR
+        NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.day IS NOT OLD.day COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_tax_deduction_units_delete AFTER DELETE ON tax_deduction_units BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
