@@ -72,7 +72,7 @@ void BM_Ledger_Dispatch(benchmark::State& state, std::int64_t which) {
 // The ledger's statements for the unit and year as the module runs them,
 // every row read: the opening from the stored monthly totals of the months
 // before the year (each sum with what it leaves out), then the movements
-// grouped in the ledger's order.
+// grouped in the ledger's order, their amounts read as numbers.
 void BM_Ledger_Bare(benchmark::State& state) {
     Statement opening(ORVO_BaseDB->Connection(),
                       "SELECT total(v) FROM (SELECT qc AS v FROM tax_month_totals WHERE months < ?2 AND kpdwdm = ?3 "
@@ -90,7 +90,21 @@ void BM_Ledger_Bare(benchmark::State& state) {
         opening.text(2, fx.firstDay.substr(0, 7)).text(3, fx.unit);
         rows = opening.readAll(bytes);
         movements.text(1, fx.firstDay).text(2, fx.lastDay).text(3, fx.unit);
-        rows += movements.readAll(bytes);
+        // The amounts of every row read as numbers, as the ledger reads
+        // them for the balance and the sums; the texts as stored, without
+        // turning each amount into text as well.
+        double sum = 0;
+        while (movements.step()) {
+            sqlite3_stmt* st = movements.get();
+            ++rows;
+            for (const int text : {0, 1, 2, 3, 9, 10}) bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, text));
+            for (int amount = 4; amount <= 8; ++amount) {
+                sum += sqlite3_column_double(st, amount);
+                bytes += sizeof(double);
+            }
+        }
+        movements.reset();
+        benchmark::DoNotOptimize(sum);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         break;

@@ -1,4 +1,4 @@
--- The book's layout at version 46, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 47, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1458,6 +1458,12 @@ CREATE TABLE t05a29 (
     a1      REAL                           -- owed under the rule at the start
 );
 
+CREATE TABLE tax_deduction_units (
+    id      INTEGER PRIMARY KEY,   -- the deduction (t04a03.id)
+    kpdwdm  TEXT COLLATE NOCASE,   -- its invoice's unit (t04a01.kpdwdm)
+    day     TEXT                   -- its day: substr(dkdate, 1, 10)
+);
+
 CREATE TABLE tax_month_totals (
     months  TEXT NOT NULL,
     kpdwdm  TEXT COLLATE NOCASE,
@@ -1846,8 +1852,6 @@ CREATE UNIQUE INDEX t04a02_mxguid ON t04a02 (mxguid);
 
 CREATE INDEX t04a02_spdm ON t04a02 (spdm);
 
-CREATE INDEX t04a03_day ON t04a03 (substr(dkdate, 1, 10));
-
 CREATE INDEX t04a03_djbh ON t04a03 (djbh, dkdate, a2);
 
 CREATE INDEX t04a03_dkdate ON t04a03 (dkdate);
@@ -2045,6 +2049,10 @@ CREATE INDEX t05a28_djdate ON t05a28 (djdate, djbh);
 CREATE INDEX t05a28_zydm ON t05a28 (zydm);
 
 CREATE UNIQUE INDEX t05a29_gzguid ON t05a29 (gzguid);
+
+CREATE INDEX tax_deduction_units_day ON tax_deduction_units (day, kpdwdm);
+
+CREATE INDEX tax_deduction_units_unit_day ON tax_deduction_units (kpdwdm, day);
 
 CREATE INDEX tax_month_totals_kpdwdm ON tax_month_totals (kpdwdm, months);
 
@@ -2911,12 +2919,12 @@ SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.ckdm, h.zydm, h.czydm, h.a1, h.a2, 
 FROM t03a12 h;
 
 CREATE VIEW TaxDatedDeductionRows AS
-SELECT substr(d.dkdate, 1, 10) AS djdate, i.djtypebh, '进项抵扣' AS djname, i.fpbh, ifnull(i.a1, 0) AS fpje,
+SELECT k.day AS djdate, i.djtypebh, '进项抵扣' AS djname, i.fpbh, ifnull(i.a1, 0) AS fpje,
        0.0 AS xxsj, ifnull(d.a2, 0) AS dkje, 0.0 AS tzsj, 0.0 AS yjsj, 0.0 - ifnull(d.a2, 0) AS qcsj, i.a2 AS bz,
-       i.djbh, i.kpdwdm
-FROM t04a03 d
-JOIN t04a01 i ON i.djbh = d.djbh AND i.djtypebh = '801'
-WHERE d.dkdate <> '';
+       i.djbh, k.kpdwdm
+FROM tax_deduction_units k
+JOIN t04a03 d ON d.id = k.id
+JOIN t04a01 i ON i.djbh = d.djbh AND i.djtypebh = '801';
 
 CREATE VIEW TaxOutputRows AS
 SELECT o.djdate, o.djtypebh, '销项发票' AS djname,
@@ -4906,6 +4914,27 @@ WHEN (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLAT
         NEW.a1 IS NOT OLD.a1 COLLATE BINARY) ON CONFLICT DO NOTHING;
 END;
 
+CREATE TRIGGER marks_tax_deduction_units_delete AFTER DELETE ON tax_deduction_units BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(OLD.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_tax_deduction_units_insert AFTER INSERT ON tax_deduction_units BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (SELECT max(substr(NEW.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER marks_tax_deduction_units_update AFTER UPDATE OF id, kpdwdm, day ON tax_deduction_units
+WHEN (NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR
+     NEW.day IS NOT OLD.day COLLATE BINARY) BEGIN
+    INSERT INTO month_totals_stale (months) SELECT m FROM (
+        SELECT max(substr(OLD.day, 1, 7), '1900-01') AS m
+        UNION ALL SELECT max(substr(NEW.day, 1, 7), '1900-01') AS m)
+    WHERE m IS NOT NULL AND (NEW.id IS NOT OLD.id COLLATE BINARY OR
+        NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY OR NEW.day IS NOT OLD.day COLLATE BINARY)
+        ON CONFLICT DO NOTHING;
+END;
+
 CREATE TRIGGER month_costs_stale_no_month BEFORE INSERT ON month_costs_stale
 WHEN NOT (NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]*' AND substr(NEW.months, 6, 2) BETWEEN '01' AND '12') BEGIN
     SELECT RAISE(IGNORE);
@@ -5072,6 +5101,42 @@ END;
 CREATE TRIGGER t03a07_heads_update AFTER UPDATE OF djbh, mxguid ON t03a07 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid));
+END;
+
+CREATE TRIGGER t04a01_units_delete AFTER DELETE ON t04a01 BEGIN
+    UPDATE tax_deduction_units
+    SET kpdwdm = (SELECT i.kpdwdm FROM t04a03 d JOIN t04a01 i ON i.djbh = d.djbh WHERE d.id = tax_deduction_units.id)
+    WHERE id IN (SELECT d.id FROM t04a03 d WHERE d.djbh = OLD.djbh);
+END;
+
+CREATE TRIGGER t04a01_units_insert AFTER INSERT ON t04a01 BEGIN
+    UPDATE tax_deduction_units
+    SET kpdwdm = (SELECT i.kpdwdm FROM t04a03 d JOIN t04a01 i ON i.djbh = d.djbh WHERE d.id = tax_deduction_units.id)
+    WHERE id IN (SELECT d.id FROM t04a03 d WHERE d.djbh = NEW.djbh);
+END;
+
+CREATE TRIGGER t04a01_units_update AFTER UPDATE OF djbh, kpdwdm ON t04a01 BEGIN
+    UPDATE tax_deduction_units
+    SET kpdwdm = (SELECT i.kpdwdm FROM t04a03 d JOIN t04a01 i ON i.djbh = d.djbh WHERE d.id = tax_deduction_units.id)
+    WHERE id IN (SELECT d.id FROM t04a03 d WHERE d.djbh IN (OLD.djbh, NEW.djbh));
+END;
+
+CREATE TRIGGER t04a03_units_delete AFTER DELETE ON t04a03 BEGIN
+    DELETE FROM tax_deduction_units WHERE id = OLD.id;
+END;
+
+CREATE TRIGGER t04a03_units_insert AFTER INSERT ON t04a03 BEGIN
+    DELETE FROM tax_deduction_units WHERE id = NEW.id;
+    INSERT INTO tax_deduction_units (id, kpdwdm, day)
+    SELECT NEW.id, (SELECT i.kpdwdm FROM t04a01 i WHERE i.djbh = NEW.djbh), substr(NEW.dkdate, 1, 10)
+    WHERE NEW.dkdate <> '';
+END;
+
+CREATE TRIGGER t04a03_units_update AFTER UPDATE OF id, djbh, dkdate ON t04a03 BEGIN
+    DELETE FROM tax_deduction_units WHERE id IN (OLD.id, NEW.id);
+    INSERT INTO tax_deduction_units (id, kpdwdm, day)
+    SELECT NEW.id, (SELECT i.kpdwdm FROM t04a01 i WHERE i.djbh = NEW.djbh), substr(NEW.dkdate, 1, 10)
+    WHERE NEW.dkdate <> '';
 END;
 
 CREATE TRIGGER t05a01_heads_insert AFTER INSERT ON t05a01 BEGIN

@@ -148,6 +148,10 @@ const std::vector<MarkWatch>& LedgerWatches() {
          "SELECT max(substr(R.dkdate, 1, 7), '1900-01') AS m WHERE R.dkdate <> '' "
          "UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = R.djbh",
          "month_totals_stale"},
+        // The unit and day kept beside each dated deduction, which the
+        // ledger's view reads: the month of the day.
+        {"tax_deduction_units", kOnEvery, {"id", "kpdwdm", "day"}, "SELECT max(substr(R.day, 1, 7), '1900-01') AS m",
+         "month_totals_stale"},
         {"t04a11", kOnEvery, {"djdate", "djtypebh", "kpdwdm", "a1", "kpsl"},
          "SELECT max(substr(R.djdate, 1, 7), '1900-01') AS m", "month_totals_stale"},
         {"t04a15", kOnUpdate, {"kpdwdm"}, ReceivableDay("djdate"), "month_totals_stale"},

@@ -293,6 +293,101 @@ TEST_F(TaxLedgerTest, OpeningsFollowEveryChangeMadeThroughTheForms) {
     }
 }
 
+// The dated deductions find their invoice's unit and their day beside the
+// deduction, kept by the deductions' and the invoices' triggers: after each
+// write the view holds what the deductions joined to their invoices give.
+TEST_F(TaxLedgerTest, DatedDeductionsFollowEveryWriteOfTheirInvoicesAndDays) {
+    const std::string line = "djdate || '|' || djtypebh || '|' || fpbh || '|' || fpje || '|' || dkje || '|' || "
+                             "djbh || '|' || ifnull(kpdwdm, 'NULL')";
+    auto lines = [&](const std::string& from) {
+        return value("SELECT ifnull(group_concat(line, ' '), '') FROM (SELECT " + line + " AS line FROM " + from +
+                     " ORDER BY line)");
+    };
+    const std::string joined =
+        "(SELECT substr(d.dkdate, 1, 10) AS djdate, i.djtypebh, i.fpbh, ifnull(i.a1, 0) AS fpje, "
+        "ifnull(d.a2, 0) AS dkje, i.djbh, i.kpdwdm FROM t04a03 d JOIN t04a01 i ON i.djbh = d.djbh "
+        "AND i.djtypebh = '801' WHERE d.dkdate <> '')";
+    const std::string ja1 = keys["JA-1"], ja2 = keys["JA-2"];
+    struct Write {
+        const char* what;
+        std::string sql;
+        SqlParams params;
+    };
+    const std::vector<Write> writes = {
+        {"a deduction added, its day with a time",
+         "INSERT INTO t04a03 (djbh, dkdate, a1, a2) VALUES (?, '2024-03-03 10:30:00', 0.13, 2)", {ja1}},
+        {"a deduction's day changed", "UPDATE t04a03 SET dkdate = '2024-04-04' WHERE djbh = ?", {ja2}},
+        {"a deduction's day cleared", "UPDATE t04a03 SET dkdate = '' WHERE djbh = ?", {ja2}},
+        {"a day set again", "UPDATE t04a03 SET dkdate = '2024-02-06' WHERE djbh = ?", {ja2}},
+        {"an invoice of another unit added",
+         "INSERT INTO t04a01 (djbh, djtypebh, djdate, fpbh, kpdwdm, a1) VALUES ('JX-B', '801', '2024-02-01', "
+         "'JB-1', 'KP-B', 50)",
+         {}},
+        {"a deduction moved to that invoice", "UPDATE t04a03 SET djbh = 'JX-B' WHERE djbh = ?", {ja2}},
+        {"an invoice's unit changed", "UPDATE t04a01 SET kpdwdm = 'KP-C' WHERE djbh = 'JX-B'", {}},
+        {"a deduction stored before its invoice",
+         "INSERT INTO t04a03 (djbh, dkdate, a1, a2) VALUES ('JX-LATE', '2024-05-01', 0.13, 1.25)", {}},
+        {"its invoice added",
+         "INSERT INTO t04a01 (djbh, djtypebh, djdate, fpbh, kpdwdm, a1) VALUES ('JX-LATE', '801', '2024-04-01', "
+         "'JL-1', 'KP-B', 9)",
+         {}},
+        {"an invoice's number changed", "UPDATE t04a01 SET djbh = 'JX-LATE-2' WHERE djbh = 'JX-LATE'", {}},
+        {"the number changed back, in other letters",
+         "UPDATE t04a01 SET djbh = 'jx-late' WHERE djbh = 'JX-LATE-2'", {}},
+        {"an invoice's unit and number changed at once",
+         "UPDATE t04a01 SET djbh = 'JX-B2', kpdwdm = 'KP-A' WHERE djbh = 'JX-B'", {}},
+        {"an invoice's type changed", "UPDATE t04a01 SET djtypebh = '800' WHERE djbh = 'jx-late'", {}},
+        {"a deduction's row id changed",
+         "UPDATE t04a03 SET id = id + 1000 WHERE djbh = ? AND dkdate LIKE '2024-03%'", {ja1}},
+        {"a deduction stored again under its id without a day",
+         "INSERT OR REPLACE INTO t04a03 (id, djbh, dkdate, a1, a2) SELECT id, djbh, '', a1, a2 FROM t04a03 "
+         "WHERE djbh = ? AND dkdate LIKE '2024-01%'",
+         {ja1}},
+        {"an invoice deleted", "DELETE FROM t04a01 WHERE djbh = ?", {ja1}},
+        {"a deduction deleted", "DELETE FROM t04a03 WHERE djbh = 'JX-LATE'", {}},
+        {"every invoice deleted", "DELETE FROM t04a01", {}},
+    };
+    ASSERT_EQ(lines("TaxDatedDeductionRows"), lines(joined));
+    ASSERT_NE(lines(joined), "");
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(exec(w.sql, w.params));
+        EXPECT_EQ(lines("TaxDatedDeductionRows"), lines(joined));
+        // A unit's ledger reads the same deductions through the unit.
+        for (const std::string unit : {"KP-A", "KP-B", "KP-C"})
+            EXPECT_EQ(lines("TaxDatedDeductionRows WHERE kpdwdm = '" + unit + "'"),
+                      lines(joined + " WHERE kpdwdm = '" + unit + "'"))
+                << unit;
+    }
+}
+
+// A unit's ledger finds its dated deductions of a range by unit and day,
+// and the ledger of every unit by day, never walking the unit's invoices.
+TEST_F(TaxLedgerTest, ARangesDeductionsAreFoundByUnitAndDay) {
+    const std::string movements =
+        "EXPLAIN QUERY PLAN SELECT djdate, djtypebh, fpbh, total(fpje), total(dkje), bz, djbh "
+        "FROM ReceiptInvoice0414 WHERE djdate >= '2024-02-01' AND djdate <= '2024-02-29'";
+    const std::string grouped = " GROUP BY djdate, djtypebh, djbh, fpbh, djname, bz ORDER BY djdate, djtypebh, djbh";
+    struct Case {
+        const char* what;
+        std::string filter, step;
+    };
+    const std::vector<Case> cases = {
+        {"one unit", " AND kpdwdm = 'KP-A'",
+         "SEARCH k USING COVERING INDEX tax_deduction_units_unit_day (kpdwdm=? AND day>? AND day<?)"},
+        {"every unit", "", "SEARCH k USING COVERING INDEX tax_deduction_units_day (day>? AND day<?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet plan = rows(movements + c.filter + grouped);
+        std::string steps;
+        for (plan.first(); !plan.eof(); plan.next()) steps += plan.field("detail").asString() + "\n";
+        EXPECT_NE(steps.find(c.step), std::string::npos) << steps;
+        EXPECT_NE(steps.find("SEARCH d USING INTEGER PRIMARY KEY (rowid=?)"), std::string::npos) << steps;
+        EXPECT_NE(steps.find("SEARCH i USING INDEX t04a01_djbh (djbh=?)"), std::string::npos) << steps;
+    }
+}
+
 TEST_F(TaxLedgerTest, EmptyAndBadRangesAnswerWithoutRows) {
     struct Case {
         const char* what;
