@@ -141,31 +141,29 @@ void BM_ListPage_Dispatch(benchmark::State& state, std::int64_t which) {
 }
 
 // The page's keys ordered through the sort index, then its rows with each
-// document's received amount and discount from its allocations; then the
-// count and the signed sums.
+// document's received amount and discount kept beside the head; then the
+// count and the signed sums, over the heads that have a line.
 void BM_ListPage_Bare(benchmark::State& state, std::int64_t which) {
     sqlite3* db = ORVO_BaseDB->Connection();
     Statement page(db,
                    "SELECT a.id, a.djdate, a.djbh, a.djtypebh, a.khdm, a.spdm, a.a1, a.a2, a.a3, a.a4, a.a5, a.a6, "
-                   "a.a7, a.zydm, (SELECT total(r.a3) FROM t03a05 r WHERE r.xsdjbh = a.djbh), "
-                   "(SELECT total(r.a2) FROM t03a05 r WHERE r.xsdjbh = a.djbh) "
-                   "FROM (SELECT a.id FROM t03a01 a LEFT JOIN t01a22 px ON px.dm = a.khdm "
-                   "WHERE a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh IN ('201', '202', '203') "
-                   "AND EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = a.djbh) "
-                   "ORDER BY px.sortindex ASC, a.id ASC LIMIT ?3 OFFSET ?4) p JOIN t03a01 a ON a.id = p.id");
+                   "a.a7, a.zydm, x.received, x.discount "
+                   "FROM (SELECT a.id FROM t03a01 a JOIN sales_head_sums x ON x.id = a.id "
+                   "LEFT JOIN t01a22 px ON px.dm = a.khdm "
+                   "WHERE a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh IN ('201', '202', '203') AND x.lined = 1 "
+                   "ORDER BY px.sortindex ASC, a.id ASC LIMIT ?3 OFFSET ?4) p JOIN t03a01 a ON a.id = p.id "
+                   "JOIN sales_head_sums x ON x.id = p.id");
     Statement sums(db,
                    "SELECT count(*), total(s * a2), total(s * a3), total(s * ysk), total(s * yh), "
                    "total(s * wsk), total(s * a5) FROM ("
                    "SELECT CASE WHEN a.djtypebh = '203' THEN -1 ELSE 1 END AS s, "
                    "ifnull(a.a2, 0) AS a2, ifnull(a.a3, 0) AS a3, CASE WHEN a.a4 THEN a.a5 ELSE 0 END AS a5, "
-                   "CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) "
-                   "ELSE (SELECT total(x.a3) FROM t03a05 x WHERE x.xsdjbh = a.djbh) END AS ysk, "
-                   "(SELECT total(x.a2) FROM t03a05 x WHERE x.xsdjbh = a.djbh) AS yh, "
+                   "CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) ELSE x.received END AS ysk, "
+                   "x.discount AS yh, "
                    "ifnull(a.a3, 0) - CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) "
-                   "ELSE (SELECT total(x.a3) + total(x.a2) FROM t03a05 x WHERE x.xsdjbh = a.djbh) END AS wsk "
-                   "FROM t03a01 a "
-                   "WHERE a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh IN ('201', '202', '203') "
-                   "AND EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = a.djbh))");
+                   "ELSE x.received + x.discount END AS wsk "
+                   "FROM t03a01 a JOIN sales_head_sums x ON x.id = a.id "
+                   "WHERE a.djdate >= ?1 AND a.djdate <= ?2 AND a.djtypebh IN ('201', '202', '203') AND x.lined = 1)");
     const std::int64_t offset = (pageOf(which) - 1) * kRowsPerPage;
     std::size_t bytes = 0;
     for (auto _ : state) try {

@@ -1,4 +1,4 @@
--- The book's layout at version 47, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 48, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -339,6 +339,13 @@ CREATE TABLE sales_cost_quantities (
     returned   REAL NOT NULL,
     sold_n     INTEGER NOT NULL,
     returned_n INTEGER NOT NULL
+);
+
+CREATE TABLE sales_head_sums (
+    id        INTEGER PRIMARY KEY,  -- the head (t03a01.id)
+    received  REAL NOT NULL,        -- its allocations' amounts received (t03a05.a3) added up
+    discount  REAL NOT NULL,        -- their discounts (t03a05.a2) added up
+    lined     INTEGER NOT NULL      -- 1 when a line (t03a02) belongs to it, else 0
 );
 
 CREATE TABLE sales_month_totals (
@@ -1743,6 +1750,8 @@ CREATE INDEX t03a01_djdate ON t03a01 (djdate);
 
 CREATE INDEX t03a01_khdm ON t03a01 (khdm);
 
+CREATE INDEX t03a01_list ON t03a01 (djtypebh, djdate, khdm, djbh, a2, a3, a4, a5, a6);
+
 CREATE INDEX t03a01_refund_customer_date ON t03a01 (ifnull(khdm, ''), coalesce(nullif(sfkdate, ''), djdate))
 WHERE djtypebh = '203';
 
@@ -2868,6 +2877,13 @@ SELECT g.djdate, g.kmdm, g.djbh, g.djtypebh,
 FROM gl_bs_legs g
 WHERE (g.bh LIKE '1001%' OR g.bh LIKE '1002%' OR g.bh LIKE '1005%')
   AND ((g.djtypebh = '' AND g.qc < 0) OR (g.djtypebh <> '' AND g.cr - g.dr > 0));
+
+CREATE VIEW sales_head_sums_due AS
+SELECT h.id, h.djbh,
+       (SELECT total(r.a3) FROM t03a05 r WHERE r.xsdjbh = h.djbh) AS received,
+       (SELECT total(r.a2) FROM t03a05 r WHERE r.xsdjbh = h.djbh) AS discount,
+       EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = h.djbh) AS lined
+FROM t03a01 h;
 
 CREATE VIEW ShouldCollection AS
 SELECT '002' AS djtypebh, '1899-12-30' AS djdate, ifnull(o.khdm, '') AS khdm, ifnull(o.djbh, '') AS djbh,
@@ -5031,6 +5047,41 @@ CREATE TRIGGER t02a03_payment_sums_update AFTER UPDATE OF djbh, a1, a2 ON t02a03
     INSERT INTO purchase_payment_sums (djbh, paid, discount) SELECT NEW.djbh, (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = NEW.djbh), (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = NEW.djbh) WHERE NEW.djbh IS NOT NULL ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
 END;
 
+CREATE TRIGGER t03a01_sums_delete AFTER DELETE ON t03a01 BEGIN
+    DELETE FROM sales_head_sums WHERE id = OLD.id;
+END;
+
+CREATE TRIGGER t03a01_sums_insert AFTER INSERT ON t03a01 BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
+                                       lined = excluded.lined;
+END;
+
+CREATE TRIGGER t03a01_sums_update AFTER UPDATE OF id, djbh ON t03a01 BEGIN
+    DELETE FROM sales_head_sums WHERE id = OLD.id;
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
+                                       lined = excluded.lined;
+END;
+
+CREATE TRIGGER t03a02_head_sums_delete AFTER DELETE ON t03a02 WHEN OLD.djbh IS NOT NULL BEGIN
+    UPDATE sales_head_sums SET lined = EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = OLD.djbh)
+    WHERE id = (SELECT h.id FROM t03a01 h WHERE h.djbh = OLD.djbh);
+END;
+
+CREATE TRIGGER t03a02_head_sums_insert AFTER INSERT ON t03a02 WHEN NEW.djbh IS NOT NULL BEGIN
+    UPDATE sales_head_sums SET lined = 1
+    WHERE id = (SELECT h.id FROM t03a01 h WHERE h.djbh = NEW.djbh) AND lined = 0;
+END;
+
+CREATE TRIGGER t03a02_head_sums_update AFTER UPDATE OF djbh ON t03a02 BEGIN
+    UPDATE sales_head_sums
+    SET lined = EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = (SELECT h.djbh FROM t03a01 h WHERE h.id = sales_head_sums.id))
+    WHERE id IN (SELECT h.id FROM t03a01 h WHERE h.djbh IN (OLD.djbh, NEW.djbh));
+END;
+
 CREATE TRIGGER t03a02_heads_delete AFTER DELETE ON t03a02 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid);
@@ -5061,6 +5112,27 @@ CREATE TRIGGER t03a04_heads_update AFTER UPDATE OF djbh ON t03a04 BEGIN
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE id = NEW.id;
+END;
+
+CREATE TRIGGER t03a05_head_sums_delete AFTER DELETE ON t03a05 WHEN OLD.xsdjbh IS NOT NULL BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh = OLD.xsdjbh
+        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
+                                       lined = excluded.lined;
+END;
+
+CREATE TRIGGER t03a05_head_sums_insert AFTER INSERT ON t03a05 WHEN NEW.xsdjbh IS NOT NULL BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh = NEW.xsdjbh
+        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
+                                       lined = excluded.lined;
+END;
+
+CREATE TRIGGER t03a05_head_sums_update AFTER UPDATE OF xsdjbh, a2, a3 ON t03a05 BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh IN (OLD.xsdjbh, NEW.xsdjbh)
+        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
+                                       lined = excluded.lined;
 END;
 
 CREATE TRIGGER t03a05_heads_delete AFTER DELETE ON t03a05 BEGIN

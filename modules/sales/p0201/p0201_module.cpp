@@ -64,23 +64,23 @@ Json NothingListed(int code, std::string_view message, bool records) {
 // yh the discount granted, wsk what is still open; a5 the invoiced amount,
 // shown only on a document with an invoiced line; spmc carries the product
 // list until the names replace it, sortspdm the first line's product the
-// name order follows. wsk reads the receipts' received amount and discount
-// in one subquery of its own rather than through ysk and yh: SQLite copies
-// a column's expression wherever the outer select names it, so a wsk made
-// of ysk and yh ran both their subqueries again for each row the sums read.
+// name order follows. A document's sums of its receipt allocations, and
+// whether it has a line, are read from sales_head_sums by the head's row id
+// (every head has a row, kept by the triggers of the head, its lines and
+// the allocations), not searched by document number for each row the
+// count, the sums and the page's order read.
 constexpr char kDocuments[] =
     "SELECT d.* FROM ("
     "SELECT a.id, a.djdate, a.djbh, a.djtypebh, a.khdm, '' AS khmc, "
     "CASE a.djtypebh WHEN '203' THEN '销售退货' WHEN '202' THEN '配送销售' ELSE '终端销售' END AS xslx, "
     "'' AS spdm, a.spdm AS sortspdm, a.a1, a.a1 AS spmc, ifnull(a.a2, 0) AS a2, ifnull(a.a3, 0) AS a3, "
     "ifnull(a.a3, 0) / CASE WHEN ifnull(a.a2, 0) = 0 THEN 1 ELSE a.a2 END AS dj, "
-    "CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) "
-    "ELSE (SELECT total(r.a3) FROM t03a05 r WHERE r.xsdjbh = a.djbh) END AS ysk, "
-    "(SELECT total(r.a2) FROM t03a05 r WHERE r.xsdjbh = a.djbh) AS yh, "
+    "CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) ELSE ifnull(x.received, 0.0) END AS ysk, "
+    "ifnull(x.discount, 0.0) AS yh, "
     "a.a4, CASE WHEN a.a4 THEN a.a5 ELSE '' END AS a5, a.a7, a.zydm, '' AS zymc, "
     "ifnull(a.a3, 0) - CASE WHEN a.djtypebh = '203' THEN ifnull(a.a6, 0) "
-    "ELSE (SELECT total(r.a3) + total(r.a2) FROM t03a05 r WHERE r.xsdjbh = a.djbh) END AS wsk "
-    "FROM t03a01 a";
+    "ELSE ifnull(x.received, 0.0) + ifnull(x.discount, 0.0) END AS wsk "
+    "FROM t03a01 a LEFT JOIN sales_head_sums x ON x.id = a.id";
 
 class Tp0201_db : public TORVO_DbAccess_Custom {
 public:
@@ -98,15 +98,17 @@ public:
             Filters filters;
             filters.dateRange("a.djdate", sdate, edate)
                 .add("a.djtypebh IN ('201', '202', '203')")
-                .add("EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = a.djbh)")
+                .add("x.lined = 1")
                 .customer("a.khdm", request.S("khdm"))
                 .contains("a.a1", request.S("spdm"))
                 .equals("a.djtypebh", request.S("djtypebh"));
-            // The salesman of a line; "-1" a line without one.
+            // The salesman of a line; "-1" a line without one. A document's
+            // lines are found by its number: "+" keeps SQLite from reading
+            // every line of the salesman for each document instead.
             if (const std::string zydm = request.S("zydm"); zydm == "-1") {
                 filters.add("EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = a.djbh AND ifnull(l.zydm, '') = '')");
             } else if (!zydm.empty()) {
-                filters.add("EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = a.djbh AND l.zydm = ?)", {zydm});
+                filters.add("EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = a.djbh AND +l.zydm = ?)", {zydm});
             }
 
             ListQuery query;
@@ -118,6 +120,13 @@ public:
             query.defaultSort = "djdate";
             query.tieBreaker = "id";
             query.rowKey = "id";
+            query.keysLead = true;
+            // A page by customer is placed along the sort index, and one by
+            // date or number by those values, from the rows each counts with
+            // the list's count: only the rows of the page's stretch are
+            // ordered, not the whole range.
+            query.countsByName = true;
+            query.countsByValue = {{"djdate"}, {"djbh", true}};
             for (const auto& [key, column] : kSums)
                 query.sums.emplace_back(key, "total(CASE WHEN info.djtypebh = '203' THEN -info." + column +
                                                  " ELSE info." + column + " END)");

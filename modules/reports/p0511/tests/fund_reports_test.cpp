@@ -733,14 +733,16 @@ TEST_F(FundReports, MoneyAndAccrualViewsRowsAndSigns) {
               "1003:R2:-20.0/-20.0/0.0");
 
     // The date bound reaches the arms: each dated document table is read
-    // through its date index within the bound.
+    // through its date index within the bound (the sales heads' dated arms
+    // through their list index, led by type and date, which holds what
+    // they read).
     const std::vector<std::string> moneyArms = {"t03a04_djdate", "t05a01_djdate", "t05a05_djdate", "t05a08_djdate",
-                                            "t05a14_djdate", "t04a15_djdate", "t03a01_type_date"};
+                                            "t05a14_djdate", "t04a15_djdate", "t03a01_list"};
     for (const auto& [view, indexes] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"IncreaseCurrency", moneyArms},
              {"ReduceCurrency", moneyArms},
              {"KMCXZDY", moneyArms},
-             {"YJSJ", {"t03a01_type_date", "t04a15_djdate", "t02a01_type_date"}},
+             {"YJSJ", {"t03a01_list", "t04a15_djdate", "t02a01_type_date"}},
              {"EstimateExtract0511", {"t05a12_djdate", "t05a14_djdate", "t05a17_djdate"}},
              {"GetFytj", {"t05a12_djdate", "t05a01_djdate", "t03a04_djdate", "t03a12_djdate", "t02a01_type_date"}},
          }) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/program/login.h"
+#include "data/datamodule.h"
 #include "modules/sales/sales_testing/sales_book.h"
+#include "testkit/plan_watch.h"
 
 using namespace orvo;
 using namespace orvo::salestest;
@@ -106,6 +108,122 @@ TEST_F(SalesListTest, EachDocumentShowsWhatWasReceivedOnceWhateverItsLines) {
     EXPECT_TRUE(hasMembers(rowsOf[3], {{"djbh", r1}, {"xslx", "销售退货"}, {"a3", "80"}, {"ysk", "30"}, {"wsk", "50"}}));
 }
 
+// Each document's received amount and discount are kept beside its
+// allocations, and whether it has a line beside its lines: they follow every
+// write of the allocations, the heads and the lines, and the list's rows and
+// totals with them.
+TEST_F(SalesListTest, ReceiptsAndLinesFollowEveryWrite) {
+    const std::string lineOfS2 = value("SELECT mxguid FROM t03a02 WHERE djbh = ?", {s2});
+    struct Write {
+        const char* what;
+        std::string sql;
+        SqlParams params;
+    };
+    const std::vector<Write> writes = {
+        {"an allocation added, and one to the return",
+         "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, djtypebh, xsmxguid, a2, a3) VALUES "
+         "('A-1', 'SK-3', ?1, '202', ?2, 1.5, 12.25), ('A-2', 'SK-3', ?3, '203', 'R-LINE', 0.5, 3)",
+         {s2, lineOfS2, r1}},
+        {"an allocation's amounts changed", "UPDATE t03a05 SET a3 = 7.5, a2 = NULL WHERE mxguid = 'A-1'", {}},
+        {"an allocation moved to another document", "UPDATE t03a05 SET xsdjbh = ? WHERE mxguid = 'A-1'", {s3}},
+        {"an allocation deleted", "DELETE FROM t03a05 WHERE mxguid = 'SK-1-' || ?",
+         {value("SELECT mxguid FROM t03a02 WHERE djbh = ? ORDER BY id LIMIT 1", {s1})}},
+        {"a head renumbered away from its allocations", "UPDATE t03a01 SET djbh = 'XS-MOVED' WHERE djbh = ?", {s3}},
+        {"its lines follow it", "UPDATE t03a02 SET djbh = 'XS-MOVED' WHERE djbh = ?", {s3}},
+        {"the head given its number back", "UPDATE t03a01 SET djbh = ? WHERE djbh = 'XS-MOVED'", {s3}},
+        {"and its lines", "UPDATE t03a02 SET djbh = ? WHERE djbh = 'XS-MOVED'", {s3}},
+        {"a document's every line deleted", "DELETE FROM t03a02 WHERE djbh = ?", {s2}},
+        {"a line added to it again",
+         "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2) VALUES ('L-NEW', ?, 'SP-3', 1, 30)", {s2}},
+        {"that line moved to another document", "UPDATE t03a02 SET djbh = ? WHERE mxguid = 'L-NEW'", {r1}},
+        {"an allocation of a head not yet there",
+         "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, djtypebh, xsmxguid, a2, a3) VALUES "
+         "('A-3', 'SK-4', 'XS-LATE', '201', 'LATE-LINE', 2, 40)",
+         {}},
+        {"and its line", "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2) VALUES ('LATE-LINE', 'XS-LATE', 'SP-1', 5, 20)",
+         {}},
+        {"the head added after them",
+         "INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm, zydm, spdm, a1, a2, a3, a4) VALUES "
+         "('XS-LATE', '201', '2024-06-01', 'KH-B', 'ZY-1', 'SP-1', 'SP-1\\', 5, 100, 0)",
+         {}},
+        {"a head deleted", "DELETE FROM t03a01 WHERE djbh = 'XS-LATE'", {}},
+        {"every allocation deleted", "DELETE FROM t03a05", {}},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(exec(w.sql, w.params));
+        const Json reply = page(std::string(kYear) + R"(,"sortfield":"djdate")");
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        // Listed: the year's heads with a line, each once.
+        std::vector<std::string> listed;
+        double receivedTotal = 0, discountTotal = 0;
+        for (const Json& row : records(reply)) {
+            const std::string number = row.S("djbh");
+            listed.push_back(number);
+            const bool isReturn = row.S("djtypebh") == "203";
+            const double allocated = std::stod(value("SELECT total(a3) FROM t03a05 WHERE xsdjbh = ?", {number}));
+            const double discount = std::stod(value("SELECT total(a2) FROM t03a05 WHERE xsdjbh = ?", {number}));
+            const double received =
+                isReturn ? std::stod(value("SELECT ifnull(a6, 0) FROM t03a01 WHERE djbh = ?", {number})) : allocated;
+            EXPECT_DOUBLE_EQ(row.D("ysk"), received) << number;
+            EXPECT_DOUBLE_EQ(row.D("yh"), discount) << number;
+            EXPECT_DOUBLE_EQ(row.D("wsk"), row.D("a3") - received - (isReturn ? 0 : discount)) << number;
+            receivedTotal += isReturn ? -received : received;
+            discountTotal += isReturn ? -discount : discount;
+        }
+        std::set<std::string> lined;
+        DataSet heads = rows(
+            "SELECT djbh FROM t03a01 h WHERE djdate BETWEEN '2024-01-01' AND '2024-12-31' "
+            "AND EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = h.djbh)");
+        for (heads.first(); !heads.eof(); heads.next()) lined.insert(heads.field("djbh").asString());
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), lined);
+        EXPECT_EQ(listed.size(), lined.size());
+        EXPECT_EQ(reply.I("total"), static_cast<std::int64_t>(lined.size()));
+        EXPECT_NEAR(reply.D("zysk"), receivedTotal, 1e-9);
+        EXPECT_NEAR(reply.D("zyh"), discountTotal, 1e-9);
+    }
+}
+
+TEST_F(SalesListTest, ARangesCountSumsAndOrderReadTheListIndexAlone) {
+    // The count, the signed sums and the page's order by customer, date or
+    // number, as the list runs them: the range is read along the heads'
+    // list index, which holds every head column they read, and each
+    // document's received amount, discount and whether it has a line are
+    // found by its row id; no head row, line or allocation is searched.
+    for (const char* sort : {"khmc", "djdate", "djbh"}) {
+        SCOPED_TRACE(sort);
+        testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+        const Json reply = page(std::string(kYear) + R"(,"sortfield":")" + sort + R"(")", 1, 2);
+        ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        const auto plans = watch.plansReading({"t03a01"});
+        bool counted = false;
+        for (const auto& plan : plans) {
+            for (const auto& walk : plan.walks())  // the page's own keys aside
+                EXPECT_NE(walk.find("CONSTANT ROWS"), std::string::npos) << plan.text();
+            const std::string text = plan.text();
+            EXPECT_EQ(text.find("t03a02"), std::string::npos) << text;
+            EXPECT_EQ(text.find("t03a05"), std::string::npos) << text;
+            if (plan.sql.rfind("SELECT COUNT(*)", 0) != 0) continue;
+            counted = true;
+            EXPECT_NE(text.find("SEARCH a USING COVERING INDEX t03a01_list (djtypebh=? AND djdate>? AND djdate<?)"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("SEARCH x USING INTEGER PRIMARY KEY (rowid=?)"), std::string::npos) << text;
+        }
+        EXPECT_TRUE(counted);
+    }
+
+    // A line's salesman: each document's lines are searched by its number,
+    // not every line of the salesman for each document.
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+    const Json reply = page(std::string(kYear) + R"(,"zydm":"ZY-2","sortfield":"khmc")");
+    ASSERT_EQ(reply.I("Rows"), 2) << reply.dump();
+    for (const auto& plan : watch.plansReading({"t03a02"})) {
+        EXPECT_NE(plan.text().find("SEARCH l USING INDEX t03a02_djbh (djbh=?)"), std::string::npos) << plan.text();
+        EXPECT_EQ(plan.text().find("t03a02_zydm"), std::string::npos) << plan.text();
+    }
+}
+
 TEST_F(SalesListTest, PagesCutOneOrder) {
     // By customer name through the sort index: 北京 (S1, R1), 上海 (S3), 天津 (S2).
     Json reply = page(std::string(kYear) + R"(,"sortfield":"khmc","orderby":"asc")");
@@ -165,7 +283,7 @@ TEST_F(SalesListTest, RequestsThatListNothing) {
     EXPECT_EQ(count("t03a01"), 5);
 
     // A list whose query fails answers failure, not "no data".
-    ASSERT_TRUE(exec("ALTER TABLE t03a05 RENAME TO t03a05_away"));
+    ASSERT_TRUE(exec("ALTER TABLE sales_head_sums RENAME TO sales_head_sums_away"));
     const Json reply = page(kYear);
     EXPECT_EQ(reply.I("ReturnCode"), 1) << reply.dump();
     EXPECT_EQ(reply.S("MSG"), "取得失败");
