@@ -40,6 +40,14 @@ struct Answer {
     std::string message;  // MSG
 };
 
+// One row of a table of writes to the book: a statement and its values,
+// named for the checks that follow it.
+struct SqlWrite {
+    const char* what;
+    std::string sql;
+    SqlParams params = {};
+};
+
 // A column of another table that names rows of the module's table.
 struct Reference {
     std::string table, column;

@@ -219,12 +219,7 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
     const auto djbhOn = [&](const std::string& date) {
         return value("SELECT djbh FROM t03a01 WHERE djdate = ?", {date});
     };
-    struct Write {
-        const char* what;
-        std::string sql;
-        SqlParams params;
-    };
-    const std::vector<Write> writes = {
+    const std::vector<testkit::SqlWrite> writes = {
         {"nothing written yet", "SELECT 1", {}},
         {"a document's customer", "UPDATE t03a01 SET khdm = 'KH-E' WHERE djbh = ?", {djbhOn("2023-05-10")}},
         {"a line's product", "UPDATE t03a02 SET spdm = 'SP-3' WHERE djbh = ?", {djbhOn("2023-03-15")}},
@@ -260,7 +255,7 @@ TEST_F(CrossCheckTest, StoredSalesTotalsAnswerAsTheLines) {
     };
     const std::map<std::string, std::string> products = {{"阿莫西林", "SP-1"}, {"布洛芬", "SP-2"}, {"头孢", "SP-3"}};
     const std::map<std::string, std::string> salesmen = {{"张三", "ZY-1"}, {"李四", "ZY-2"}};
-    for (const Write& w : writes) {
+    for (const testkit::SqlWrite& w : writes) {
         SCOPED_TRACE(w.what);
         ASSERT_TRUE(exec(w.sql, w.params));
         // The trend refreshes the stale months before it reads them.

@@ -105,12 +105,7 @@ TEST_F(PurchaseListTest, FiltersSelectTheDocumentsAndTotalsFollowThem) {
 TEST_F(PurchaseListTest, PaidSumsFollowEveryWriteOfThePayments) {
     const std::string first = value("SELECT djbh FROM t02a01 WHERE djtypebh = '101' ORDER BY djdate LIMIT 1");
     const std::string last = value("SELECT djbh FROM t02a01 WHERE djtypebh = '101' ORDER BY djdate DESC LIMIT 1");
-    struct Write {
-        const char* what;
-        std::string sql;
-        SqlParams params;
-    };
-    const std::vector<Write> writes = {
+    const std::vector<testkit::SqlWrite> writes = {
         {"two payments, and one of the opening entry",
          "INSERT INTO t02a03 (mxguid, djbh, a1, a2) VALUES ('FK-1', ?1, 0.5, 10), ('FK-2', ?1, NULL, 2.25), "
          "('FK-3', 'YFQC-20240101-001', 0.75, 3)",
@@ -145,12 +140,7 @@ TEST_F(PurchaseListTest, PaidSumsFollowEveryWriteOfTheHead) {
     ASSERT_TRUE(exec("INSERT INTO t02a03 (mxguid, djbh, a1, a2) VALUES ('FK-N', 'CG-NEW', 1.5, 20), "
                      "('FK-O', ?, 0.5, 4)",
                      {other}));
-    struct Write {
-        const char* what;
-        std::string sql;
-        SqlParams params;
-    };
-    const std::vector<Write> writes = {
+    const std::vector<testkit::SqlWrite> writes = {
         {"a head added after its payments, paid at entry",
          "INSERT INTO t02a01 (djbh, djtypebh, djdate, gysdm, kmdm, a1, a2, a4, a5, a8, a11) VALUES "
          "('CG-NEW', '101', '2024-07-01', 'GYS-A', '1001', 'SP-1\\', 10, 100, 30, 0, 2.5)",

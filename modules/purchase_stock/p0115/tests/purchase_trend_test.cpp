@@ -326,12 +326,7 @@ TEST_F(PurchaseTotalsTest, StoredTotalsAnswerAsTheLines) {
     const auto djbhOn = [&](const std::string& date) {
         return value("SELECT djbh FROM t02a01 WHERE djdate = ?", {date});
     };
-    struct Write {
-        const char* what;
-        std::string sql;
-        SqlParams params;
-    };
-    const std::vector<Write> writes = {
+    const std::vector<testkit::SqlWrite> writes = {
         {"nothing written yet", "SELECT 1", {}},
         {"a receipt's supplier", "UPDATE t02a01 SET gysdm = 'GYS-C' WHERE djbh = ?", {djbhOn("2014-11-30")}},
         {"a line's product", "UPDATE t02a02 SET spdm = 'SP-2' WHERE djbh = ?", {djbhOn("2014-12-15")}},
@@ -348,7 +343,7 @@ TEST_F(PurchaseTotalsTest, StoredTotalsAnswerAsTheLines) {
          {djbhOn("2014-12-20")}},
         {"a receipt deleted", "DELETE FROM t02a01 WHERE djbh = ?", {djbhOn("2015-01-21")}},
     };
-    for (const Write& w : writes) {
+    for (const testkit::SqlWrite& w : writes) {
         SCOPED_TRACE(w.what);
         ASSERT_TRUE(exec(w.sql, w.params));
         // The first reply refreshes the stale months.

@@ -114,12 +114,7 @@ TEST_F(SalesListTest, EachDocumentShowsWhatWasReceivedOnceWhateverItsLines) {
 // totals with them.
 TEST_F(SalesListTest, ReceiptsAndLinesFollowEveryWrite) {
     const std::string lineOfS2 = value("SELECT mxguid FROM t03a02 WHERE djbh = ?", {s2});
-    struct Write {
-        const char* what;
-        std::string sql;
-        SqlParams params;
-    };
-    const std::vector<Write> writes = {
+    const std::vector<testkit::SqlWrite> writes = {
         {"an allocation added, and one to the return",
          "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, djtypebh, xsmxguid, a2, a3) VALUES "
          "('A-1', 'SK-3', ?1, '202', ?2, 1.5, 12.25), ('A-2', 'SK-3', ?3, '203', 'R-LINE', 0.5, 3)",

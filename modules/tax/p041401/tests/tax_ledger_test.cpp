@@ -308,12 +308,7 @@ TEST_F(TaxLedgerTest, DatedDeductionsFollowEveryWriteOfTheirInvoicesAndDays) {
         "ifnull(d.a2, 0) AS dkje, i.djbh, i.kpdwdm FROM t04a03 d JOIN t04a01 i ON i.djbh = d.djbh "
         "AND i.djtypebh = '801' WHERE d.dkdate <> '')";
     const std::string ja1 = keys["JA-1"], ja2 = keys["JA-2"];
-    struct Write {
-        const char* what;
-        std::string sql;
-        SqlParams params;
-    };
-    const std::vector<Write> writes = {
+    const std::vector<testkit::SqlWrite> writes = {
         {"a deduction added, its day with a time",
          "INSERT INTO t04a03 (djbh, dkdate, a1, a2) VALUES (?, '2024-03-03 10:30:00', 0.13, 2)", {ja1}},
         {"a deduction's day changed", "UPDATE t04a03 SET dkdate = '2024-04-04' WHERE djbh = ?", {ja2}},
