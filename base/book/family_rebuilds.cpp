@@ -195,17 +195,21 @@ constexpr char kBoxLotMonth[] =
     " UNION ALL SELECT djtypebh, ckkhdm, rk_low, ck_low FROM days"
     " UNION ALL SELECT djtypebh, ckkhdm, -rk, -ck FROM sums) GROUP BY djtypebh, ckkhdm)";
 
-// The box and lot list's rows of the days [?1, ?2) rebuilt from the views,
-// then the rows of the month ('yyyy-mm') they lie in from its days.
-bool RebuildBoxLotRows(TORVO_BaseDataModule& db, const SqlParams& days, const std::string& inMonth) {
-    const SqlParams month{inMonth};
+// The box and lot list's rows of the days [?1, ?2) rebuilt from the views.
+bool RebuildBoxLotDayRows(TORVO_BaseDataModule& db, const SqlParams& days) {
     return db.ExeSQL("DELETE FROM box_lot_day_totals WHERE djdate >= ? AND djdate < ?", days) &&
            db.ExeSQL(std::string("WITH ") + kBoxLotDays +
                          " INSERT INTO box_lot_day_totals (djdate, djtypebh, ckkhdm, n, rk, ck, rk_low, ck_low) "
                          "SELECT s.djdate, s.djtypebh, s.ckkhdm, s.n, s.rk, s.ck, l.rk, l.ck FROM sums s "
                          "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.ckkhdm = s.ckkhdm",
-                     days) &&
-           db.ExeSQL("DELETE FROM box_lot_month_totals WHERE months = ?", month) &&
+                     days);
+}
+
+// The rows of a month ('yyyy-mm') of box_lot_month_totals rebuilt from its
+// stored days, once its days are.
+bool RebuildBoxLotMonthRow(TORVO_BaseDataModule& db, const std::string& inMonth) {
+    const SqlParams month{inMonth};
+    return db.ExeSQL("DELETE FROM box_lot_month_totals WHERE months = ?", month) &&
            db.ExeSQL(std::string("WITH ") + kBoxLotMonth +
                          " INSERT INTO box_lot_month_totals (months, djtypebh, ckkhdm, n, rk, ck, rk_low, ck_low) "
                          "SELECT ?1, s.djtypebh, s.ckkhdm, s.n, s.rk, s.ck, l.rk, l.ck FROM sums s "
@@ -219,19 +223,23 @@ namespace totals_detail {
 
 // One month of the box and lot list's days rebuilt from the views.
 bool RebuildBoxLots(TORVO_BaseDataModule& db, const std::string& month) {
-    return RebuildBoxLotRows(db, {month + "-01", NextMonth(month) + "-01"}, month);
+    return RebuildBoxLotDayRows(db, {month + "-01", NextMonth(month) + "-01"}) && RebuildBoxLotMonthRow(db, month);
 }
 
 // Only the marked days of a month (groups of entity 'djdate'): each day's
-// rows, every time of it, read through the documents' date indexes. A day
-// is taken within the days its month's rebuild takes.
+// rows, every time of it, read through the documents' date indexes, then
+// the month's rows once from its days. A day is taken within the days its
+// month's rebuild takes.
 bool RebuildBoxLotDays(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& days) {
+    bool rebuilt = false;
     for (const MarkedGroup& day : days) {
         const std::string first = std::max(day.code, month + "-01");
         const std::string next = std::min(day.code + "~", NextMonth(month) + "-01");
-        if (day.entity == "djdate" && first < next && !RebuildBoxLotRows(db, {first, next}, month)) return false;
+        if (day.entity != "djdate" || first >= next) continue;
+        if (!RebuildBoxLotDayRows(db, {first, next})) return false;
+        rebuilt = true;
     }
-    return true;
+    return !rebuilt || RebuildBoxLotMonthRow(db, month);
 }
 
 // One month of the purchase receipts' lines per supplier and per product,
