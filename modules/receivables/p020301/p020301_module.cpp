@@ -80,20 +80,23 @@ constexpr char kOpen[] = "abs(xsje - ysk) > 0.000001";
 // The open items of one customer: each item less the discounts and amounts
 // every receipt allocated to it, items of a type the book does not name and
 // items with nothing open left out. Returns are not items. Each item's
-// source, row and amount are read first with what it received (found by
-// the item's own document and key), once; only the open ones, kept aside,
-// are then read whole: a customer has many items and few open, and the
-// whole rows of every item kept aside cost more than reading the open
-// ones again by their row keys.
+// source, row and amount are read first with what it received (kept for
+// every item in receivable_item_sums by its source and row id), once; only
+// the open ones, kept aside, are then read whole: a customer has many items
+// and few open, and the whole rows of every item kept aside cost more than
+// reading the open ones again by their row keys.
 std::string OpenItems() {
-    const std::string received = "(SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = ";
+    const auto received = [](const char* source, const char* row) {
+        return std::string("(SELECT x.received FROM receivable_item_sums x WHERE x.source = ") + source +
+               " AND x.id = " + row + ")";
+    };
     return "WITH k AS MATERIALIZED (SELECT 0 AS source, b.id AS lineid, " + std::string(kSalesAmount) +
-           " AS xsje, " + received + "a.djbh AND r.xsmxguid = b.mxguid) AS ysk "
+           " AS xsje, " + received("0", "b.id") + " AS ysk "
            "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh WHERE a.khdm = ?1 AND a.djtypebh <> '203' "
-           "UNION ALL SELECT 1, id, " + kAdjustmentAmount + ", " + received +
-           "t03a07.djbh AND r.xsmxguid = t03a07.mxguid) FROM t03a07 WHERE khdm = ?1 "
-           "UNION ALL SELECT 2, id, " + kOpeningAmount + ", " + received +
-           "t01a18.djbh AND r.xsmxguid = t01a18.jldm) FROM t01a18 WHERE khdm = ?1), "
+           "UNION ALL SELECT 1, id, " + kAdjustmentAmount + ", " + received("1", "t03a07.id") +
+           " FROM t03a07 WHERE khdm = ?1 "
+           "UNION ALL SELECT 2, id, " + kOpeningAmount + ", " + received("2", "t01a18.id") +
+           " FROM t01a18 WHERE khdm = ?1), "
            "o AS MATERIALIZED (SELECT source, lineid, ysk FROM k WHERE " + kOpen + ") "
            "SELECT i.xsdjbh, i.xsdjtypebh, i.xsdjdate, i.xsmxguid, t.djname AS ywlx, i.khdm, '' AS khmc, "
            "i.glxsy, i.glxsy AS glxsymc, i.spdm, i.spdm AS spmc, i.ypzsl, i.xsje, i.dj, o.ysk, "
