@@ -292,10 +292,11 @@ CREATE TABLE pure_month_totals (
 );
 
 CREATE TABLE receivable_item_sums (
+    djbh      TEXT NOT NULL COLLATE NOCASE,  -- the item's document number, '' for none
     source    INTEGER NOT NULL,  -- 0 a sales line (t03a02), 1 an adjustment (t03a07), 2 an opening (t01a18)
     id        INTEGER NOT NULL,  -- the item's row id in its table
     received  REAL NOT NULL,     -- its allocations' discounts (t03a05.a2) and amounts (a3) added up
-    PRIMARY KEY (source, id)
+    PRIMARY KEY (djbh, source, id)
 ) WITHOUT ROWID;
 
 CREATE TABLE receivable_month_totals (
@@ -2870,15 +2871,15 @@ LEFT JOIN t01a18 q ON q.jldm = l.xsmxguid AND q.djbh = l.xsdjbh
 WHERE s.id IS NOT NULL OR j.id IS NOT NULL OR q.id IS NOT NULL;
 
 CREATE VIEW receivable_item_sums_due AS
-SELECT 0 AS source, b.id, b.djbh, b.mxguid AS itemkey,
+SELECT ifnull(b.djbh, '') AS djbh, 0 AS source, b.id, b.djbh AS itemdjbh, b.mxguid AS itemkey,
        (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = b.djbh AND r.xsmxguid = b.mxguid) AS received
 FROM t03a02 b
 UNION ALL
-SELECT 1, j.id, j.djbh, j.mxguid,
+SELECT ifnull(j.djbh, ''), 1, j.id, j.djbh, j.mxguid,
        (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = j.djbh AND r.xsmxguid = j.mxguid)
 FROM t03a07 j
 UNION ALL
-SELECT 2, o.id, o.djbh, o.jldm,
+SELECT ifnull(o.djbh, ''), 2, o.id, o.djbh, o.jldm,
        (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = o.djbh AND r.xsmxguid = o.jldm)
 FROM t01a18 o;
 
@@ -5036,20 +5037,22 @@ CREATE TRIGGER t01a18_heads_update AFTER UPDATE OF djbh, jldm ON t01a18 BEGIN
 END;
 
 CREATE TRIGGER t01a18_item_sums_delete AFTER DELETE ON t01a18 BEGIN
-    DELETE FROM receivable_item_sums WHERE source = 2 AND id = OLD.id;
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
 END;
 
 CREATE TRIGGER t01a18_item_sums_insert AFTER INSERT ON t01a18 BEGIN
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT 2, NEW.id, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm)
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 2, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t01a18_item_sums_update AFTER UPDATE OF id, djbh, jldm ON t01a18 BEGIN
-    DELETE FROM receivable_item_sums WHERE source = 2 AND id = OLD.id;
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT 2, NEW.id, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm)
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 2, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t02a01_amounts_delete AFTER DELETE ON t02a01 BEGIN
@@ -5136,20 +5139,22 @@ CREATE TRIGGER t03a02_heads_update AFTER UPDATE OF djbh, mxguid ON t03a02 BEGIN
 END;
 
 CREATE TRIGGER t03a02_item_sums_delete AFTER DELETE ON t03a02 BEGIN
-    DELETE FROM receivable_item_sums WHERE source = 0 AND id = OLD.id;
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
 END;
 
 CREATE TRIGGER t03a02_item_sums_insert AFTER INSERT ON t03a02 BEGIN
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT 0, NEW.id, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 0, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t03a02_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a02 BEGIN
-    DELETE FROM receivable_item_sums WHERE source = 0 AND id = OLD.id;
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT 0, NEW.id, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 0, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t03a04_heads_insert AFTER INSERT ON t03a04 BEGIN
@@ -5215,22 +5220,22 @@ CREATE TRIGGER t03a05_heads_update AFTER UPDATE OF djbh, xsdjbh, xsmxguid, a2, a
 END;
 
 CREATE TRIGGER t03a05_item_sums_delete AFTER DELETE ON t03a05 WHEN OLD.xsdjbh IS NOT NULL BEGIN
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT source, id, received FROM receivable_item_sums_due WHERE itemkey = OLD.xsmxguid AND djbh = OLD.xsdjbh
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE itemkey = OLD.xsmxguid AND itemdjbh = OLD.xsdjbh
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t03a05_item_sums_insert AFTER INSERT ON t03a05 WHEN NEW.xsdjbh IS NOT NULL BEGIN
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT source, id, received FROM receivable_item_sums_due WHERE itemkey = NEW.xsmxguid AND djbh = NEW.xsdjbh
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE itemkey = NEW.xsmxguid AND itemdjbh = NEW.xsdjbh
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t03a05_item_sums_update AFTER UPDATE OF xsdjbh, xsmxguid, a2, a3 ON t03a05 BEGIN
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT source, id, received FROM receivable_item_sums_due
-    WHERE (itemkey = OLD.xsmxguid AND djbh = OLD.xsdjbh) OR (itemkey = NEW.xsmxguid AND djbh = NEW.xsdjbh)
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due
+    WHERE (itemkey = OLD.xsmxguid AND itemdjbh = OLD.xsdjbh) OR (itemkey = NEW.xsmxguid AND itemdjbh = NEW.xsdjbh)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t03a07_heads_delete AFTER DELETE ON t03a07 BEGIN
@@ -5249,20 +5254,22 @@ CREATE TRIGGER t03a07_heads_update AFTER UPDATE OF djbh, mxguid ON t03a07 BEGIN
 END;
 
 CREATE TRIGGER t03a07_item_sums_delete AFTER DELETE ON t03a07 BEGIN
-    DELETE FROM receivable_item_sums WHERE source = 1 AND id = OLD.id;
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
 END;
 
 CREATE TRIGGER t03a07_item_sums_insert AFTER INSERT ON t03a07 BEGIN
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT 1, NEW.id, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t03a07_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a07 BEGIN
-    DELETE FROM receivable_item_sums WHERE source = 1 AND id = OLD.id;
-    INSERT INTO receivable_item_sums (source, id, received)
-    SELECT 1, NEW.id, (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
-        ON CONFLICT (source, id) DO UPDATE SET received = excluded.received;
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t04a01_units_delete AFTER DELETE ON t04a01 BEGIN

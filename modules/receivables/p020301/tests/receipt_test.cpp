@@ -105,9 +105,12 @@ TEST_F(ReceiptTest, OpenAmountsFollowEveryReceiptToTheCent) {
 }
 
 TEST_F(ReceiptTest, EachOpenItemReadsOnlyItsOwnAllocations) {
-    // What an item received is kept beside it and found by its source and
-    // row id: summed again from the allocations by the item's document and
-    // key, a customer's every item would search the allocations' text keys.
+    // What an item received is kept beside it: a sales document's lines are
+    // read with their sums by the document's number, an adjustment or an
+    // opening finds its own by its whole key. Summed again from the
+    // allocations by each item's document and key, a customer's every item
+    // would search the allocations' text keys; walked from the kept sums,
+    // the list would read every customer's.
     savedReceipt("2024-03-01", "KH-A", {{s1, "201", s1a, "5"}, {s1, "201", s1b, "7"}});
     testkit::PlanWatch watch(ORVO_BaseDB->Connection());
     EXPECT_EQ(openItems("KH-A")[s1a], 15);
@@ -116,12 +119,15 @@ TEST_F(ReceiptTest, EachOpenItemReadsOnlyItsOwnAllocations) {
     const auto plans = watch.plansReading({"receivable_item_sums"});
     ASSERT_FALSE(plans.empty());
     for (const auto& plan : plans) {
-        int byRow = 0;
-        for (const auto& step : plan.steps)
-            byRow += step.find("SEARCH x USING PRIMARY KEY (source=? AND id=?)") != std::string::npos;
-        // One search for each source: the sales lines, adjustments, openings.
-        EXPECT_EQ(byRow, 3) << plan.text();
+        int byDocument = 0, byKey = 0;
+        for (const auto& step : plan.steps) {
+            byDocument += step.find("SEARCH x USING PRIMARY KEY (djbh=? AND source=?)") != std::string::npos;
+            byKey += step.find("SEARCH x USING PRIMARY KEY (djbh=? AND source=? AND id=?)") != std::string::npos;
+        }
+        EXPECT_EQ(byDocument, 1) << plan.text();  // the sales lines, from their heads
+        EXPECT_EQ(byKey, 2) << plan.text();       // the adjustments, the openings
         EXPECT_EQ(plan.text().find("SCAN x"), std::string::npos) << plan.text();
+        EXPECT_NE(plan.text().find("SEARCH a USING INDEX t03a01_khdm (khdm=?)"), std::string::npos) << plan.text();
     }
 }
 
@@ -162,6 +168,10 @@ TEST_F(ReceiptTest, ReceivedAmountsFollowEveryWrite) {
         {"an adjustment added that an allocation names",
          "INSERT INTO t03a07 (djbh, djtypebh, djdate, khdm, mxguid, a3) VALUES "
          "('J2', '302', '2024-02-21', 'KH-A', 'J2-L', 5)", {}},
+        {"an adjustment without a document number",
+         "INSERT INTO t03a07 (djtypebh, djdate, khdm, mxguid, a3) VALUES ('301', '2024-02-22', 'KH-A', 'J3-L', 8)", {}},
+        {"and an allocation naming its key alone (no item)",
+         "INSERT INTO t03a05 (mxguid, djbh, xsmxguid, a3) VALUES ('A-7', 'SK-9', 'J3-L', 8)", {}},
         {"an opening given another key", "UPDATE t01a18 SET jldm = 'Q1X-L' WHERE jldm = 'Q1-L'", {}},
         {"and its key back, renumbered", "UPDATE t01a18 SET jldm = 'Q1-L', djbh = 'q1' WHERE jldm = 'Q1X-L'", {}},
         {"an opening deleted", "DELETE FROM t01a18 WHERE jldm = 'Q1-L'", {}},
@@ -185,19 +195,26 @@ TEST_F(ReceiptTest, ReceivedAmountsFollowEveryWrite) {
             SCOPED_TRACE(source + " " + djbh + " " + key);
             double discount = 0, received = 0;
             DataSet allocations = rows("SELECT xsdjbh, xsmxguid, a2, a3 FROM t03a05");
+            // A missing document number matches nothing, not even another.
             for (allocations.first(); !allocations.eof(); allocations.next())
-                if (lower(allocations.field("xsdjbh").asString()) == lower(djbh) &&
+                if (!items.field("djbh").isNull() && !allocations.field("xsdjbh").isNull() &&
+                    lower(allocations.field("xsdjbh").asString()) == lower(djbh) &&
                     lower(allocations.field("xsmxguid").asString()) == lower(key)) {
                     discount += allocations.field("a2").asFloat();
                     received += allocations.field("a3").asFloat();
                 }
-            ASSERT_EQ(count("receivable_item_sums", "source = ? AND id = ?", {source, id}), 1);
-            EXPECT_NEAR(std::stod(value("SELECT received FROM receivable_item_sums WHERE source = ? AND id = ?",
-                                        {source, id})),
+            // Kept under the item's document number as it is now.
+            ASSERT_EQ(count("receivable_item_sums", "djbh = ? AND source = ? AND id = ?", {djbh, source, id}), 1);
+            EXPECT_NEAR(std::stod(value("SELECT received FROM receivable_item_sums "
+                                        "WHERE djbh = ? AND source = ? AND id = ?",
+                                        {djbh, source, id})),
                         discount + received, 1e-9);
         }
         EXPECT_EQ(count("receivable_item_sums"), itemCount);
     }
+    // The item without a document number received nothing (no allocation
+    // names it) and is listed open at its amount.
+    EXPECT_EQ(openItems("KH-A")["J3-L"], 8);
 }
 
 TEST_F(ReceiptTest, AReceiptSavedEditedAndDeletedMovesTheOpenItemsAndTheSalesList) {
