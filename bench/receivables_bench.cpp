@@ -4,8 +4,10 @@
 //   - the open items of the customer with the most receivable items (the
 //     receipt document's GetList "cztype" "1", Tp020301) against the items
 //     of the customer's sales lines, adjustments and openings, each less
-//     what every receipt allocated to it (found by the item's document and
-//     key), the open ones then read whole by their row keys;
+//     what every receipt allocated to it (kept for each item by its
+//     document number, source and row id, a sales document's lines read
+//     with theirs by its number), the open ones then read whole by their
+//     row keys;
 //   - one page of 20 rows of the receipt list over the busiest year ordered
 //     by customer name (Tp0203 GetList), first, middle and last page,
 //     against the list's reading: the count and sums query over the
@@ -83,17 +85,18 @@ void BM_OpenItems_Dispatch(benchmark::State& state) {
 
 void BM_OpenItems_Bare(benchmark::State& state) {
     sqlite3* db = ORVO_BaseDB->Connection();
-    const std::string received = "(SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = ";
     Statement items(
         db,
-        "WITH k AS MATERIALIZED (SELECT 0 AS s, b.id AS id, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS xsje, " + received +
-            "a.djbh AND r.xsmxguid = b.mxguid) AS ysk FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
-            "WHERE a.khdm = ?1 AND a.djtypebh <> '203' "
-            "UNION ALL SELECT 1, id, CASE WHEN djtypebh = '302' THEN -a3 ELSE a3 END, " + received +
-            "t03a07.djbh AND r.xsmxguid = t03a07.mxguid) FROM t03a07 WHERE khdm = ?1 "
-            "UNION ALL SELECT 2, id, a4 * a5, " + received +
-            "t01a18.djbh AND r.xsmxguid = t01a18.jldm) FROM t01a18 WHERE khdm = ?1), "
-            "o AS MATERIALIZED (SELECT s, id, ysk FROM k WHERE abs(xsje - ysk) > 0.000001) "
+        "WITH o AS MATERIALIZED (SELECT 0 AS s, b.id AS id, x.received AS ysk FROM t03a01 a "
+            "CROSS JOIN receivable_item_sums x ON x.djbh = a.djbh AND x.source = 0 "
+            "CROSS JOIN t03a02 b ON b.id = x.id AND b.djbh = a.djbh "
+            "WHERE a.khdm = ?1 AND a.djtypebh <> '203' AND abs(ifnull(b.a1, 0) * ifnull(b.a2, 0) - x.received) > 0.000001 "
+            "UNION ALL SELECT 1, j.id, x.received FROM t03a07 j CROSS JOIN receivable_item_sums x "
+            "ON x.djbh = ifnull(j.djbh, '') AND x.source = 1 AND x.id = j.id "
+            "WHERE j.khdm = ?1 AND abs(CASE WHEN j.djtypebh = '302' THEN -j.a3 ELSE j.a3 END - x.received) > 0.000001 "
+            "UNION ALL SELECT 2, q.id, x.received FROM t01a18 q CROSS JOIN receivable_item_sums x "
+            "ON x.djbh = ifnull(q.djbh, '') AND x.source = 2 AND x.id = q.id "
+            "WHERE q.khdm = ?1 AND abs(q.a4 * q.a5 - x.received) > 0.000001) "
             "SELECT u.*, o.ysk, t.djname, u.xsje - o.ysk AS wsk FROM ("
             "SELECT a.djbh AS xsdjbh, a.djtypebh AS t, a.djdate AS d, b.mxguid AS k, a.khdm, b.zydm, b.spdm, b.a1 AS q, "
             "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS xsje, ifnull(b.a2, 0) AS dj, b.id, 0 AS s FROM t03a01 a JOIN t03a02 b "

@@ -1,4 +1,4 @@
--- The book's layout at version 48, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 49, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -290,6 +290,14 @@ CREATE TABLE pure_month_totals (
     cb        REAL NOT NULL,
     cb_low    REAL NOT NULL
 );
+
+CREATE TABLE receivable_item_sums (
+    djbh      TEXT NOT NULL COLLATE NOCASE,  -- the item's document number, '' for none
+    source    INTEGER NOT NULL,  -- 0 a sales line (t03a02), 1 an adjustment (t03a07), 2 an opening (t01a18)
+    id        INTEGER NOT NULL,  -- the item's row id in its table
+    received  REAL NOT NULL,     -- its allocations' discounts (t03a05.a2) and amounts (a3) added up
+    PRIMARY KEY (djbh, source, id)
+) WITHOUT ROWID;
 
 CREATE TABLE receivable_month_totals (
     months   TEXT NOT NULL,
@@ -2862,6 +2870,19 @@ LEFT JOIN t03a07 j ON j.mxguid = l.xsmxguid AND j.djbh = l.xsdjbh
 LEFT JOIN t01a18 q ON q.jldm = l.xsmxguid AND q.djbh = l.xsdjbh
 WHERE s.id IS NOT NULL OR j.id IS NOT NULL OR q.id IS NOT NULL;
 
+CREATE VIEW receivable_item_sums_due AS
+SELECT ifnull(b.djbh, '') AS djbh, 0 AS source, b.id, b.djbh AS itemdjbh, b.mxguid AS itemkey,
+       (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = b.djbh AND r.xsmxguid = b.mxguid) AS received
+FROM t03a02 b
+UNION ALL
+SELECT ifnull(j.djbh, ''), 1, j.id, j.djbh, j.mxguid,
+       (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = j.djbh AND r.xsmxguid = j.mxguid)
+FROM t03a07 j
+UNION ALL
+SELECT ifnull(o.djbh, ''), 2, o.id, o.djbh, o.jldm,
+       (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = o.djbh AND r.xsmxguid = o.jldm)
+FROM t01a18 o;
+
 CREATE VIEW recv_item AS
 SELECT mxguid, spdm, zydm FROM t03a02
 UNION ALL
@@ -5015,6 +5036,25 @@ CREATE TRIGGER t01a18_heads_update AFTER UPDATE OF djbh, jldm ON t01a18 BEGIN
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm));
 END;
 
+CREATE TRIGGER t01a18_item_sums_delete AFTER DELETE ON t01a18 BEGIN
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
+END;
+
+CREATE TRIGGER t01a18_item_sums_insert AFTER INSERT ON t01a18 BEGIN
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 2, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER t01a18_item_sums_update AFTER UPDATE OF id, djbh, jldm ON t01a18 BEGIN
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 2, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
 CREATE TRIGGER t02a01_amounts_delete AFTER DELETE ON t02a01 BEGIN
     DELETE FROM purchase_head_amounts WHERE id = OLD.id;
 END;
@@ -5098,6 +5138,25 @@ CREATE TRIGGER t03a02_heads_update AFTER UPDATE OF djbh, mxguid ON t03a02 BEGIN
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid));
 END;
 
+CREATE TRIGGER t03a02_item_sums_delete AFTER DELETE ON t03a02 BEGIN
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
+END;
+
+CREATE TRIGGER t03a02_item_sums_insert AFTER INSERT ON t03a02 BEGIN
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 0, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER t03a02_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a02 BEGIN
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 0, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
 CREATE TRIGGER t03a04_heads_insert AFTER INSERT ON t03a04 BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5160,6 +5219,25 @@ CREATE TRIGGER t03a05_heads_update AFTER UPDATE OF djbh, xsdjbh, xsmxguid, a2, a
     WHERE djbh IN (OLD.djbh, NEW.djbh);
 END;
 
+CREATE TRIGGER t03a05_item_sums_delete AFTER DELETE ON t03a05 WHEN OLD.xsdjbh IS NOT NULL BEGIN
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE itemkey = OLD.xsmxguid AND itemdjbh = OLD.xsdjbh
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER t03a05_item_sums_insert AFTER INSERT ON t03a05 WHEN NEW.xsdjbh IS NOT NULL BEGIN
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE itemkey = NEW.xsmxguid AND itemdjbh = NEW.xsdjbh
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER t03a05_item_sums_update AFTER UPDATE OF xsdjbh, xsmxguid, a2, a3 ON t03a05 BEGIN
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due
+    WHERE (itemkey = OLD.xsmxguid AND itemdjbh = OLD.xsdjbh) OR (itemkey = NEW.xsmxguid AND itemdjbh = NEW.xsdjbh)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
 CREATE TRIGGER t03a07_heads_delete AFTER DELETE ON t03a07 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid);
@@ -5173,6 +5251,25 @@ END;
 CREATE TRIGGER t03a07_heads_update AFTER UPDATE OF djbh, mxguid ON t03a07 BEGIN
     UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid));
+END;
+
+CREATE TRIGGER t03a07_item_sums_delete AFTER DELETE ON t03a07 BEGIN
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
+END;
+
+CREATE TRIGGER t03a07_item_sums_insert AFTER INSERT ON t03a07 BEGIN
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER t03a07_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a07 BEGIN
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
+           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
 CREATE TRIGGER t04a01_units_delete AFTER DELETE ON t04a01 BEGIN

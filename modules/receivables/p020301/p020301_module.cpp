@@ -73,28 +73,36 @@ std::string Items(const std::string& salesWhere, const std::string& adjustmentWh
            openingWhere;
 }
 
-// What is left of an amount after what was received on it: a remainder
-// smaller than this is the rounding of the amounts' binary form, not money.
-constexpr char kOpen[] = "abs(xsje - ysk) > 0.000001";
+// Whether an item's amount leaves something open after what it received
+// (x.received): a remainder smaller than this is the rounding of the
+// amounts' binary form, not money.
+std::string IsOpen(const char* amount) {
+    return std::string("abs(") + amount + " - x.received) > 0.000001";
+}
 
 // The open items of one customer: each item less the discounts and amounts
 // every receipt allocated to it, items of a type the book does not name and
-// items with nothing open left out. Returns are not items. Each item's
-// source, row and amount are read first with what it received (found by
-// the item's own document and key), once; only the open ones, kept aside,
-// are then read whole: a customer has many items and few open, and the
-// whole rows of every item kept aside cost more than reading the open
-// ones again by their row keys.
+// items with nothing open left out. Returns are not items. What each item
+// received is kept in receivable_item_sums by its document number, source
+// and row id: the lines of each of the customer's sales documents are read
+// with their sums by the document's number, the adjustments and openings
+// find theirs by their own. Each open item's source, row and what it
+// received are kept aside, once; only those are then read whole: a customer
+// has many items and few open, and the whole rows of every item cost more
+// than reading the open ones again by their row keys. The joins are written
+// in the order they are walked (CROSS JOIN), so that the planner does not
+// start from the kept sums of every customer.
 std::string OpenItems() {
-    const std::string received = "(SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = ";
-    return "WITH k AS MATERIALIZED (SELECT 0 AS source, b.id AS lineid, " + std::string(kSalesAmount) +
-           " AS xsje, " + received + "a.djbh AND r.xsmxguid = b.mxguid) AS ysk "
-           "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh WHERE a.khdm = ?1 AND a.djtypebh <> '203' "
-           "UNION ALL SELECT 1, id, " + kAdjustmentAmount + ", " + received +
-           "t03a07.djbh AND r.xsmxguid = t03a07.mxguid) FROM t03a07 WHERE khdm = ?1 "
-           "UNION ALL SELECT 2, id, " + kOpeningAmount + ", " + received +
-           "t01a18.djbh AND r.xsmxguid = t01a18.jldm) FROM t01a18 WHERE khdm = ?1), "
-           "o AS MATERIALIZED (SELECT source, lineid, ysk FROM k WHERE " + kOpen + ") "
+    return "WITH o AS MATERIALIZED (SELECT 0 AS source, b.id AS lineid, x.received AS ysk "
+           "FROM t03a01 a CROSS JOIN receivable_item_sums x ON x.djbh = a.djbh AND x.source = 0 "
+           "CROSS JOIN t03a02 b ON b.id = x.id AND b.djbh = a.djbh "
+           "WHERE a.khdm = ?1 AND a.djtypebh <> '203' AND " + IsOpen(kSalesAmount) +
+           " UNION ALL SELECT 1, t03a07.id, x.received FROM t03a07 CROSS JOIN receivable_item_sums x "
+           "ON x.djbh = ifnull(t03a07.djbh, '') AND x.source = 1 AND x.id = t03a07.id "
+           "WHERE khdm = ?1 AND " + IsOpen(kAdjustmentAmount) +
+           " UNION ALL SELECT 2, t01a18.id, x.received FROM t01a18 CROSS JOIN receivable_item_sums x "
+           "ON x.djbh = ifnull(t01a18.djbh, '') AND x.source = 2 AND x.id = t01a18.id "
+           "WHERE khdm = ?1 AND " + IsOpen(kOpeningAmount) + ") "
            "SELECT i.xsdjbh, i.xsdjtypebh, i.xsdjdate, i.xsmxguid, t.djname AS ywlx, i.khdm, '' AS khmc, "
            "i.glxsy, i.glxsy AS glxsymc, i.spdm, i.spdm AS spmc, i.ypzsl, i.xsje, i.dj, o.ysk, "
            "i.xsje - o.ysk AS wsk, 0 AS bcyh, 0 AS bcsk, '' AS a1, ?2 AS cz, "

@@ -5,6 +5,7 @@
 // requests leaving nothing stored.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ using namespace orvo;
 using namespace orvo::receivablestest;
 
 namespace {
+
+// A key as the book compares keys: ASCII letters without regard to case.
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 class ReceiptTest : public ReceivablesBook {
 protected:
@@ -98,21 +105,116 @@ TEST_F(ReceiptTest, OpenAmountsFollowEveryReceiptToTheCent) {
 }
 
 TEST_F(ReceiptTest, EachOpenItemReadsOnlyItsOwnAllocations) {
-    // What an item received is summed from the index entries of its own
-    // document and key: read by its document alone, each item of a long
-    // sales document would walk the allocation rows of every line of it.
+    // What an item received is kept beside it: a sales document's lines are
+    // read with their sums by the document's number, an adjustment or an
+    // opening finds its own by its whole key. Summed again from the
+    // allocations by each item's document and key, a customer's every item
+    // would search the allocations' text keys; walked from the kept sums,
+    // the list would read every customer's.
     savedReceipt("2024-03-01", "KH-A", {{s1, "201", s1a, "5"}, {s1, "201", s1b, "7"}});
     testkit::PlanWatch watch(ORVO_BaseDB->Connection());
     EXPECT_EQ(openItems("KH-A")[s1a], 15);
     EXPECT_EQ(openItems("KH-A")[s1b], 13);
-    const auto plans = watch.plansReading({"t03a05"});
+    EXPECT_TRUE(watch.plansReading({"t03a05"}).empty());
+    const auto plans = watch.plansReading({"receivable_item_sums"});
     ASSERT_FALSE(plans.empty());
     for (const auto& plan : plans) {
-        bool byItem = false;
-        for (const auto& step : plan.steps)
-            byItem = byItem || step.find("COVERING INDEX t03a05_xsdjbh (xsdjbh=? AND xsmxguid=?)") != std::string::npos;
-        EXPECT_TRUE(byItem) << plan.text();
+        int byDocument = 0, byKey = 0;
+        for (const auto& step : plan.steps) {
+            byDocument += step.find("SEARCH x USING PRIMARY KEY (djbh=? AND source=?)") != std::string::npos;
+            byKey += step.find("SEARCH x USING PRIMARY KEY (djbh=? AND source=? AND id=?)") != std::string::npos;
+        }
+        EXPECT_EQ(byDocument, 1) << plan.text();  // the sales lines, from their heads
+        EXPECT_EQ(byKey, 2) << plan.text();       // the adjustments, the openings
+        EXPECT_EQ(plan.text().find("SCAN x"), std::string::npos) << plan.text();
+        EXPECT_NE(plan.text().find("SEARCH a USING INDEX t03a01_khdm (khdm=?)"), std::string::npos) << plan.text();
     }
+}
+
+// Every item's received amount and discount are kept beside it: they follow
+// every write of the allocations and of the three kinds of item, each value
+// as the allocations of the item's own document and key add up (the keys
+// compared without regard to case, as everywhere), one kept row for each
+// item and none for anything else.
+TEST_F(ReceiptTest, ReceivedAmountsFollowEveryWrite) {
+    const std::vector<testkit::SqlWrite> writes = {
+        {"allocations to a sales line, an adjustment and an opening",
+         "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, djtypebh, xsmxguid, a2, a3) VALUES "
+         "('A-1', 'SK-9', ?1, '201', ?2, 1.5, 12.25), ('A-2', 'SK-9', 'J1', '301', 'J1-L', NULL, 4), "
+         "('A-3', 'SK-9', 'Q1', '002', 'Q1-L', 0.5, 3), ('A-4', 'SK-9', ?1, '201', ?2, 0.1, 0.2)",
+         {s1, s1a}},
+        {"an allocation naming its item in other case", "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, xsmxguid, a3) "
+                                                        "VALUES ('A-5', 'SK-9', 'j2', 'j2-l', -2)", {}},
+        {"an allocation's amounts changed", "UPDATE t03a05 SET a3 = 7.5, a2 = NULL WHERE mxguid = 'A-1'", {}},
+        {"an allocation moved to another item", "UPDATE t03a05 SET xsmxguid = ? WHERE mxguid = 'A-4'", {s1b}},
+        {"an allocation moved to another document only", "UPDATE t03a05 SET xsdjbh = ? WHERE mxguid = 'A-3'", {s2}},
+        {"and back to its item with other amounts",
+         "UPDATE t03a05 SET xsdjbh = 'Q1', a2 = 2, a3 = 9 WHERE mxguid = 'A-3'", {}},
+        {"an allocation deleted", "DELETE FROM t03a05 WHERE mxguid = 'A-2'", {}},
+        {"a line given another key", "UPDATE t03a02 SET mxguid = 'S1-NEW' WHERE mxguid = ?", {s1a}},
+        {"and its key back", "UPDATE t03a02 SET mxguid = ? WHERE mxguid = 'S1-NEW'", {s1a}},
+        {"a document's lines renumbered away", "UPDATE t03a02 SET djbh = 'XS-MOVED' WHERE djbh = ?", {s1}},
+        {"and back", "UPDATE t03a02 SET djbh = ? WHERE djbh = 'XS-MOVED'", {s1}},
+        {"a line given another row id", "UPDATE t03a02 SET id = id + 1000 WHERE mxguid = ?", {s1b}},
+        {"a line deleted", "DELETE FROM t03a02 WHERE mxguid = ?", {s1a}},
+        {"a line added that allocations already name",
+         "INSERT INTO t03a02 (mxguid, djbh, spdm, a1, a2) VALUES (?, ?, 'SP-1', 10, 2)", {s1a, s1}},
+        {"an adjustment renumbered and given another key",
+         "UPDATE t03a07 SET djbh = 'J1X', mxguid = 'J1X-L' WHERE mxguid = 'J1-L'", {}},
+        {"an allocation to the adjustment as it is now",
+         "INSERT INTO t03a05 (mxguid, djbh, xsdjbh, xsmxguid, a2, a3) VALUES ('A-6', 'SK-9', 'J1X', 'J1X-L', 1, 1)",
+         {}},
+        {"an adjustment deleted", "DELETE FROM t03a07 WHERE mxguid = 'J2-L'", {}},
+        {"an adjustment added that an allocation names",
+         "INSERT INTO t03a07 (djbh, djtypebh, djdate, khdm, mxguid, a3) VALUES "
+         "('J2', '302', '2024-02-21', 'KH-A', 'J2-L', 5)", {}},
+        {"an adjustment without a document number",
+         "INSERT INTO t03a07 (djtypebh, djdate, khdm, mxguid, a3) VALUES ('301', '2024-02-22', 'KH-A', 'J3-L', 8)", {}},
+        {"and an allocation naming its key alone (no item)",
+         "INSERT INTO t03a05 (mxguid, djbh, xsmxguid, a3) VALUES ('A-7', 'SK-9', 'J3-L', 8)", {}},
+        {"an opening given another key", "UPDATE t01a18 SET jldm = 'Q1X-L' WHERE jldm = 'Q1-L'", {}},
+        {"and its key back, renumbered", "UPDATE t01a18 SET jldm = 'Q1-L', djbh = 'q1' WHERE jldm = 'Q1X-L'", {}},
+        {"an opening deleted", "DELETE FROM t01a18 WHERE jldm = 'Q1-L'", {}},
+        {"an opening added that an allocation names",
+         "INSERT INTO t01a18 (jldm, djbh, djtypebh, khdm, a4, a5, a6) VALUES "
+         "('Q1-L', 'Q1', '002', 'KH-A', 10, 3, '2023-12-31')", {}},
+        {"every allocation of a document deleted", "DELETE FROM t03a05 WHERE xsdjbh = ?", {s1}},
+        {"every allocation deleted", "DELETE FROM t03a05", {}},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(exec(w.sql, w.params));
+        // Every item of each kind, by its row id.
+        DataSet items = rows(
+            "SELECT 0 AS source, id, djbh, mxguid AS itemkey FROM t03a02 UNION ALL "
+            "SELECT 1, id, djbh, mxguid FROM t03a07 UNION ALL SELECT 2, id, djbh, jldm FROM t01a18");
+        std::int64_t itemCount = 0;
+        for (items.first(); !items.eof(); items.next(), ++itemCount) {
+            const std::string source = items.field("source").asString(), id = items.field("id").asString();
+            const std::string djbh = items.field("djbh").asString(), key = items.field("itemkey").asString();
+            SCOPED_TRACE(source + " " + djbh + " " + key);
+            double discount = 0, received = 0;
+            DataSet allocations = rows("SELECT xsdjbh, xsmxguid, a2, a3 FROM t03a05");
+            // A missing document number matches nothing, not even another.
+            for (allocations.first(); !allocations.eof(); allocations.next())
+                if (!items.field("djbh").isNull() && !allocations.field("xsdjbh").isNull() &&
+                    lower(allocations.field("xsdjbh").asString()) == lower(djbh) &&
+                    lower(allocations.field("xsmxguid").asString()) == lower(key)) {
+                    discount += allocations.field("a2").asFloat();
+                    received += allocations.field("a3").asFloat();
+                }
+            // Kept under the item's document number as it is now.
+            ASSERT_EQ(count("receivable_item_sums", "djbh = ? AND source = ? AND id = ?", {djbh, source, id}), 1);
+            EXPECT_NEAR(std::stod(value("SELECT received FROM receivable_item_sums "
+                                        "WHERE djbh = ? AND source = ? AND id = ?",
+                                        {djbh, source, id})),
+                        discount + received, 1e-9);
+        }
+        EXPECT_EQ(count("receivable_item_sums"), itemCount);
+    }
+    // The item without a document number received nothing (no allocation
+    // names it) and is listed open at its amount.
+    EXPECT_EQ(openItems("KH-A")["J3-L"], 8);
 }
 
 TEST_F(ReceiptTest, AReceiptSavedEditedAndDeletedMovesTheOpenItemsAndTheSalesList) {
