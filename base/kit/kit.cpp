@@ -510,6 +510,8 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const std:
             start -= onDay;
         }
     }
+    // Arms the list bounds by the page's day themselves take the place of
+    // the bound around them, which SQLite would only filter by.
     std::vector<ListQuery::Arm> fromDayArms;
     if (!fromDay.empty() && query.dayCounts->armsFromDay) {
         fromDayArms = query.dayCounts->armsFromDay(pageDay, descending);
