@@ -6,8 +6,9 @@
 //     documents and the page's rows (each document's first customer
 //     included) read to the last row;
 //   - the commission list (Tp0510 GetList, the same pages, its two kinds of
-//     entry read apart): the count and the net commission of each kind, the
-//     page's document numbers merged from both, then those entries;
+//     entry read apart): the count and the net commission of each day of
+//     the year from the stored days, the page's document numbers merged
+//     from both kinds from the page's first day on, then those entries;
 //   - the accrual payment list (Tp0507 GetList): the count, the total paid
 //     and the page.
 // Both lists let the rule engine generate whatever is due before reading;
@@ -57,7 +58,11 @@ constexpr int kRowsPerPage = 20;
 // from the end in the order turned), and its size over the year. A list
 // that reads its page by row keys has the page statement give the keys and
 // keysSql read the rows of those keys ("{keys}" the keys' placeholders from
-// ?3 on).
+// ?3 on). A list counted by its stored days has the count statement give
+// each day of the period (day, count) in date order, and the page statement
+// read from the page's first day ?5: "{lo}" and "{hi}" the bounds of the
+// dates it reads, the page's day in place of the period's start (of its
+// end when read backward), the offset counted from that day's first row.
 struct List {
     const char* name;
     const char* model;
@@ -65,6 +70,7 @@ struct List {
     std::string countSql, pageSql;
     std::int64_t rows = 0;
     std::string keysSql{};
+    bool byDays = false;
 };
 
 // The accrual documents of the period as the accrual list selects them.
@@ -72,16 +78,26 @@ constexpr char kAccruals[] =
     "SELECT a.id, a.djdate, a.djbh, a.kmdm, a.ytdx, a.jsrdm, a.a1, (SELECT min(b.khdm) FROM t05a13 b WHERE "
     "b.djbh = a.djbh) AS khdm, (SELECT c.a3 FROM t01a08 c WHERE c.kmdm = a.kmdm) AS kmmc, '' AS jsrmc, "
     "'' AS ytdxmc FROM t05a12 a WHERE (a.djdate >= ?1) AND (a.djdate <= ?2)";
-// The commission list's two kinds of entry, each read apart.
-const std::string kCommissionArms[] = {
-    "SELECT a.*, '' AS bmmc, '' AS jsrmc FROM CommissionAdjustmentRows a WHERE (a.djdate >= ?1) AND (a.djdate <= ?2)",
-    "SELECT a.*, '' AS bmmc, '' AS jsrmc FROM CommissionDocumentRows a WHERE (a.djdate >= ?1) AND (a.djdate <= ?2)"};
+// The commission list's two kinds of entry, each read apart, between two
+// bounds.
+std::string CommissionArm(const char* kind, const char* from, const char* to) {
+    return std::string("SELECT a.*, '' AS bmmc, '' AS jsrmc FROM ") + kind + " a WHERE (a.djdate >= " + from +
+           ") AND (a.djdate <= " + to + ")";
+}
 
-// Replaces every "{dir}" of a statement.
-std::string Directed(std::string sql, const char* dir) {
-    for (std::size_t at = sql.find("{dir}"); at != std::string::npos; at = sql.find("{dir}", at))
-        sql.replace(at, 5, dir);
+// Replaces every `what` of a statement with `with`.
+std::string Replaced(std::string sql, const std::string& what, const std::string& with) {
+    for (std::size_t at = sql.find(what); at != std::string::npos; at = sql.find(what, at + with.size()))
+        sql.replace(at, what.size(), with);
     return sql;
+}
+
+// A page statement in a direction ("{dir}"), read from the page's first
+// day ?5 on ("{lo}" and "{hi}") when it has one.
+std::string Directed(const std::string& sql, const char* dir) {
+    const bool descending = std::string(dir) == "DESC";
+    return Replaced(Replaced(Replaced(sql, "{dir}", dir), "{lo}", descending ? "?1" : "?5"), "{hi}",
+                    descending ? "?5" : "?2");
 }
 
 struct Fixture {
@@ -110,22 +126,24 @@ void generateEverything() {
 void readFixture() {
     fx.firstDay = firstValue("SELECT min(sdate) FROM t05a10");
     fx.lastDay = firstValue("SELECT max(edate) FROM t05a10");
-    const std::string& adjustments = kCommissionArms[0];
-    const std::string& documents = kCommissionArms[1];
+    const std::string adjustments = CommissionArm("CommissionAdjustmentRows", "?1", "?2");
+    const std::string documents = CommissionArm("CommissionDocumentRows", "?1", "?2");
+    const std::string adjustmentsFrom = CommissionArm("CommissionAdjustmentRows", "{lo}", "{hi}");
+    const std::string documentsFrom = CommissionArm("CommissionDocumentRows", "{lo}", "{hi}");
     fx.lists = {
         {"AccrualList", "Tp0505", "Rows",
          std::string("SELECT COUNT(*) AS total, total(a1) AS \"je\" FROM (") + kAccruals + ") info",
          std::string("SELECT info.* FROM (") + kAccruals +
              ") info ORDER BY info.djdate {dir}, info.id {dir} LIMIT ?4 OFFSET ?3"},
         {"CommissionList", "Tp0510", "Rows",
-         "SELECT ifnull(sum(total), 0) AS total, total(\"je\") AS \"je\" FROM (SELECT COUNT(*) AS total, "
-         "total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END) AS \"je\" FROM (" + adjustments +
-             ") info UNION ALL SELECT COUNT(*) AS total, total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END) AS "
-             "\"je\" FROM (" + documents + ") info)",
-         "SELECT info.djbh AS page_key, info.djdate AS sort_0, info.djbh AS sort_1 FROM (" + adjustments +
+         "SELECT CAST(day AS TEXT) AS day_text, sum(total) AS total, total(je) AS je, total(je_low) AS je_low "
+         "FROM (SELECT day, n AS total, je, je_low FROM commission_day_totals WHERE day >= ?1 AND day <= ?2) "
+         "GROUP BY day ORDER BY day",
+         "SELECT info.djbh AS page_key, info.djdate AS sort_0, info.djbh AS sort_1 FROM (" + adjustmentsFrom +
              ") info UNION ALL SELECT info.djbh AS page_key, info.djdate AS sort_0, info.djbh AS sort_1 FROM (" +
-             documents + ") info ORDER BY sort_0 {dir}, sort_1 {dir} LIMIT ?4 OFFSET ?3",
-         0, "SELECT info.* FROM (" + adjustments + " UNION ALL " + documents + ") info WHERE info.djbh IN ({keys})"},
+             documentsFrom + ") info ORDER BY sort_0 {dir}, sort_1 {dir} LIMIT ?4 OFFSET ?3",
+         0, "SELECT info.* FROM (" + adjustments + " UNION ALL " + documents + ") info WHERE info.djbh IN ({keys})",
+         true},
         {"PaymentList", "Tp0507", "Rows",
          "SELECT count(*), total(a.a1) FROM t05a14 a LEFT JOIN t01a08 b ON a.kmdm = b.kmdm "
          "WHERE a.djdate IS NOT NULL AND a.djdate >= ?1 AND a.djdate <= ?2",
@@ -137,7 +155,8 @@ void readFixture() {
         Statement count(ORVO_BaseDB->Connection(), list.countSql);
         count.text(1, fx.firstDay).text(2, fx.lastDay);
         if (!count.step()) throw std::runtime_error("no count for " + std::string(list.name));
-        list.rows = sqlite3_column_int64(count.get(), 0);
+        list.rows = sqlite3_column_int64(count.get(), list.byDays ? 1 : 0);
+        while (list.byDays && count.step()) list.rows += sqlite3_column_int64(count.get(), 1);
         count.reset();
         if (list.rows == 0) throw std::runtime_error(std::string(list.name) + " has no rows in the rules' year");
     }
@@ -171,10 +190,32 @@ void BM_Bare(benchmark::State& state, const List& list, std::int64_t which) {
     std::size_t bytes = 0;
     for (auto _ : state) try {
         bytes = 0;
+        std::int64_t start = backward ? list.rows - offset - limit : offset;
         count.text(1, fx.firstDay).text(2, fx.lastDay);
-        count.readAll(bytes);
-        page.text(1, fx.firstDay).text(2, fx.lastDay).integer(3, backward ? list.rows - offset - limit : offset)
-            .integer(4, limit);
+        if (list.byDays) {
+            // The days in the reading order, skipped by their counts up to
+            // the one the page starts on.
+            std::vector<std::pair<std::string, std::int64_t>> days;
+            while (count.step()) {
+                days.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(count.get(), 0)),
+                                  sqlite3_column_int64(count.get(), 1));
+                bytes += days.back().first.size() + sizeof(std::int64_t);
+            }
+            count.reset();
+            if (backward) std::reverse(days.begin(), days.end());
+            std::string firstDay = days.front().first;
+            for (const auto& [day, rows] : days) {
+                if (rows > start) {
+                    firstDay = day;
+                    break;
+                }
+                start -= rows;
+            }
+            page.text(5, firstDay);
+        } else {
+            count.readAll(bytes);
+        }
+        page.text(1, fx.firstDay).text(2, fx.lastDay).integer(3, start).integer(4, limit);
         if (list.keysSql.empty()) {
             page.readAll(bytes);
             continue;

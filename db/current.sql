@@ -79,6 +79,14 @@ CREATE TABLE bs_month_totals (
     n       INTEGER NOT NULL
 , costs INTEGER NOT NULL DEFAULT 0);
 
+CREATE TABLE commission_day_totals (
+    day     DATETIME NOT NULL,  -- the entries' djdate
+    n       INTEGER NOT NULL,   -- the entries of the day
+    je      REAL NOT NULL,      -- their net commission
+    je_low  REAL NOT NULL,      -- what je leaves out of it
+    PRIMARY KEY (day)
+) WITHOUT ROWID;
+
 CREATE TABLE cost_run_marks (
     id      INTEGER PRIMARY KEY,
     months  TEXT NOT NULL,              -- 'yyyy-mm'
@@ -5334,6 +5342,74 @@ CREATE TRIGGER t05a12_generated_sources_delete AFTER DELETE ON t05a12 BEGIN
     DELETE FROM generated_document_sources WHERE gendjbh = OLD.djbh;
 END;
 
+CREATE TRIGGER t05a21_commission_days_delete AFTER DELETE ON t05a21 WHEN OLD.djdate IS NOT NULL BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT OLD.djdate, -1,
+           0 - CASE WHEN ifnull(OLD.a1, 0) < 0 THEN 0 - abs(ifnull(OLD.a1, 0)) ELSE abs(ifnull(OLD.a1, 0)) END, 0.0
+        WHERE true
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
+END;
+
+CREATE TRIGGER t05a21_commission_days_insert AFTER INSERT ON t05a21 WHEN NEW.djdate IS NOT NULL BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT NEW.djdate, 1,
+           CASE WHEN ifnull(NEW.a1, 0) < 0 THEN 0 - abs(ifnull(NEW.a1, 0)) ELSE abs(ifnull(NEW.a1, 0)) END, 0.0
+        WHERE true
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+END;
+
+CREATE TRIGGER t05a21_commission_days_update AFTER UPDATE OF djdate, a1 ON t05a21 BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT OLD.djdate, -1,
+           0 - CASE WHEN ifnull(OLD.a1, 0) < 0 THEN 0 - abs(ifnull(OLD.a1, 0)) ELSE abs(ifnull(OLD.a1, 0)) END, 0.0
+        WHERE OLD.djdate IS NOT NULL
+    UNION ALL
+    SELECT NEW.djdate, 1,
+           CASE WHEN ifnull(NEW.a1, 0) < 0 THEN 0 - abs(ifnull(NEW.a1, 0)) ELSE abs(ifnull(NEW.a1, 0)) END, 0.0
+        WHERE NEW.djdate IS NOT NULL
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
+END;
+
 CREATE TRIGGER t05a21_generated_sources_delete AFTER DELETE ON t05a21 BEGIN
     DELETE FROM generated_document_sources WHERE gendjbh = OLD.djbh;
+END;
+
+CREATE TRIGGER t05a28_commission_days_delete AFTER DELETE ON t05a28 WHEN OLD.djdate IS NOT NULL BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT OLD.djdate, -1, 0 - ifnull(CASE WHEN OLD.tzlx = '0' THEN OLD.a1 ELSE 0 - OLD.a1 END, 0.0), 0.0
+        WHERE true
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
+END;
+
+CREATE TRIGGER t05a28_commission_days_insert AFTER INSERT ON t05a28 WHEN NEW.djdate IS NOT NULL BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT NEW.djdate, 1, ifnull(CASE WHEN NEW.tzlx = '0' THEN NEW.a1 ELSE 0 - NEW.a1 END, 0.0), 0.0
+        WHERE true
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+END;
+
+CREATE TRIGGER t05a28_commission_days_update AFTER UPDATE OF djdate, tzlx, a1 ON t05a28 BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT OLD.djdate, -1, 0 - ifnull(CASE WHEN OLD.tzlx = '0' THEN OLD.a1 ELSE 0 - OLD.a1 END, 0.0), 0.0
+        WHERE OLD.djdate IS NOT NULL
+    UNION ALL
+    SELECT NEW.djdate, 1, ifnull(CASE WHEN NEW.tzlx = '0' THEN NEW.a1 ELSE 0 - NEW.a1 END, 0.0), 0.0
+        WHERE NEW.djdate IS NOT NULL
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
 END;

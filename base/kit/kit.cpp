@@ -491,7 +491,7 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const std:
     // A page ordered by the date of a list counted per day starts reading
     // at its first day: the days before it in the reading order are skipped
     // by their counts.
-    std::string fromDay;
+    std::string fromDay, pageDay;
     SqlParams dayParams;
     if (days && start > 0 && columns.front() == query.dayCounts->column) {
         const std::size_t count = days->recordCount();
@@ -503,11 +503,20 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const std:
                 std::string day = days->field("day_text").asString();
                 if (!query.dayCounts->monthDays.empty() && days->field("whole").asInteger() != 0)
                     day = dayInMonth(db, *query.dayCounts, day, descending, start);
+                pageDay = day;
                 dayParams.push_back(std::move(day));
                 break;
             }
             start -= onDay;
         }
+    }
+    // Arms the list bounds by the page's day themselves take the place of
+    // the bound around them, which SQLite would only filter by.
+    std::vector<ListQuery::Arm> fromDayArms;
+    if (!fromDay.empty() && query.dayCounts->armsFromDay) {
+        fromDayArms = query.dayCounts->armsFromDay(pageDay, descending);
+        fromDay.clear();
+        dayParams.clear();
     }
     std::string keys, order;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -516,7 +525,7 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const std:
     }
     std::string sql;
     SqlParams params;
-    for (const auto& arm : query.arms) {
+    for (const auto& arm : fromDayArms.empty() ? query.arms : fromDayArms) {
         sql += (sql.empty() ? "SELECT info." : " UNION ALL SELECT info.") + query.rowKey + " AS page_key" + keys +
                " FROM (" + arm.select + ") info" + fromDay;
         for (const auto& p : arm.params) params.push_back(p);

@@ -278,6 +278,13 @@ struct ListQuery {
     // one month's days, those whose text starts with the month, bound as
     // that text, the text followed by '~', then `monthParams`. A page that
     // starts in such a month reads its days to be placed among them.
+    //
+    // `armsFromDay`, when given, gives the arms a page that starts on a later
+    // day reads (its day and whether the page reads the list descending):
+    // each arm bounded by that day where it is bounded by the range's start
+    // (by its end when descending). SQLite seeks an index by the first
+    // bound of a column it meets, the arm's own: a bound put around the arm
+    // then only filters what the arm reads from the range's start.
     struct DayCounts {
         std::string column;
         std::string select;
@@ -285,6 +292,7 @@ struct ListQuery {
         std::vector<std::string> sums;
         std::string monthDays{};
         SqlParams monthParams{};
+        std::function<std::vector<Arm>(const std::string& day, bool descending)> armsFromDay{};
     };
     std::optional<DayCounts> dayCounts{};
     // For a list of one select whose rows are too many to count for every

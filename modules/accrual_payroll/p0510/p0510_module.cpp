@@ -56,24 +56,42 @@ public:
                 return accruals::EmptySummedList(0, msg::kNoInfo);
             const std::string sdate = RequiredCalendarDate(request, "sdate");
             const std::string edate = RequiredCalendarDate(request, "edate");
-            Filters filters;
-            filters.dateRange("a.djdate", sdate, edate);
-            filters.equals("a.jsrdm", request.S("jsrdm"));
-            filters.equals("a.bmdm", request.S("bmdm"));
-
-            // The entries of TCGL, its two kinds read apart: a page by date
-            // merges them along their tables' date indexes.
+            // The entries of TCGL of [from, to], its two kinds read apart: a
+            // page by date merges them along their tables' date indexes.
+            const std::string jsrdm = request.S("jsrdm"), bmdm = request.S("bmdm");
+            const auto arms = [&](const std::string& from, const std::string& to) {
+                Filters filters;
+                filters.dateRange("a.djdate", from, to);
+                filters.equals("a.jsrdm", jsrdm);
+                filters.equals("a.bmdm", bmdm);
+                std::vector<ListQuery::Arm> kinds;
+                for (const char* kind : {"CommissionAdjustmentRows", "CommissionDocumentRows"})
+                    kinds.push_back({std::string("SELECT a.*, '' AS bmmc, '' AS jsrmc FROM ") + kind + " a" +
+                                         filters.where(),
+                                     filters.params()});
+                return kinds;
+            };
             ListQuery query;
-            for (const char* kind : {"CommissionAdjustmentRows", "CommissionDocumentRows"})
-                query.arms.push_back({std::string("SELECT a.*, '' AS bmmc, '' AS jsrmc FROM ") + kind + " a" +
-                                          filters.where(),
-                                      filters.params()});
+            query.arms = arms(sdate, edate);
             query.sortable = {"id", "djbh", "djtypebh", "djdate", "jsrdm", "bmdm", "lx", "a1"};
             query.nameSort = {{"bmmc", "bmdm"}, {"jsrmc", "jsrdm"}};
             query.defaultSort = "djdate";
             query.tieBreaker = "djbh";
             query.sums = {{"je", "total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END)"}};
             query.rowKey = "djbh";  // a document number names one entry
+            // Without a staff or department filter the entries are counted
+            // and summed from their stored days, and a page by date starts
+            // reading at its first day.
+            if (jsrdm.empty() && bmdm.empty())
+                query.dayCounts = ListQuery::DayCounts{
+                    .column = "djdate",
+                    .select = "SELECT day, n AS total, je, je_low FROM commission_day_totals "
+                              "WHERE day >= ? AND day <= ?",
+                    .params = {sdate, edate},
+                    .sums = {"je"},
+                    .armsFromDay = [&](const std::string& day, bool descending) {
+                        return descending ? arms(sdate, day) : arms(day, edate);
+                    }};
             PagedResult result = RunPagedList(db(), query, page);
             if (result.rows.isEmpty()) return accruals::EmptySummedList(0, msg::kNoInfo);
             FillListNames(result.rows);

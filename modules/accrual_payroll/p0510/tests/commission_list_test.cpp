@@ -2,6 +2,7 @@
 // dispatch, over the view TCGL.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,69 @@ TEST_F(CommissionListTest, MergedPagesAreThePagesOfTheWholeViewSorted) {
                     shown += (shown.empty() ? "" : " ") + djbh;
                 EXPECT_EQ(shown, expected) << what;
             }
+}
+
+// The list counts and sums its entries from commission_day_totals: after
+// every kind of write to the documents and adjustments, each stored day
+// holds the count and net commission the view shows for that day, a day
+// without entries holds no row, and the list's count is the view's.
+TEST_F(CommissionListTest, StoredDaysFollowEveryWrite) {
+    const std::string year = std::string("{") + kYear + "}";
+    const auto exact = [&](const std::string& sql) {
+        return [this, sql] { ASSERT_TRUE(exec(sql)); };
+    };
+    const auto answered = [&](std::string model, std::string action, std::string request) {
+        return [this, model, action, request] {
+            const Json reply = call(model, action, request);
+            ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        };
+    };
+    std::string manyDays;
+    for (int i = 0; i < 41; ++i)
+        manyDays += std::string(i ? "," : "") + "('TCTZD-M" + std::to_string(i) + "', '1104', '2024-08-0" +
+                    std::to_string(1 + i % 3) + "', 'JSR-A', '" + (i % 4 ? "0" : "1") + "', 0.1)";
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"the engine generates March", answered("Tp0510", "GetList", year)},
+             {"an adjustment added", answered("Tp051002", "Add", R"({"djdate":"2024-05-10","zydm":"JSR-B","tzlx":"1","a1":"30"})")},
+             {"an adjustment raised and moved off its day",
+              answered("Tp051002", "Edit",
+                       R"({"djbh":"TCTZD-20240510-001","djdate":"2024-05-12","zydm":"JSR-C","tzlx":"0","a1":40})")},
+             {"a document's amount turned", exact("UPDATE t05a21 SET a1 = -35.5 WHERE djbh = 'TCD-NEG'")},
+             {"a document moved to a day with an adjustment",
+              exact("UPDATE t05a21 SET djdate = '2024-05-12' WHERE djbh = 'TCD-NEG'")},
+             {"a document without an amount",
+              exact("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('TCD-NONE', '1103', '2024-06-01', "
+                    "'JSR-A')")},
+             {"an adjustment without an amount",
+              exact("INSERT INTO t05a28 (djbh, djtypebh, djdate, zydm, tzlx) VALUES ('TCTZD-NONE', '1104', "
+                    "'2024-06-01', 'JSR-A', '1')")},
+             {"a document's date taken away", exact("UPDATE t05a21 SET djdate = NULL WHERE djbh = 'TCD-NONE'")},
+             {"an adjustment lowered instead", exact("UPDATE t05a28 SET tzlx = '1' WHERE djbh = 'TCTZD-20240510-001'")},
+             {"a document's date given back", exact("UPDATE t05a21 SET djdate = '2024-06-02' WHERE djbh = 'TCD-NONE'")},
+             {"many small adjustments over three days",
+              exact("INSERT INTO t05a28 (djbh, djtypebh, djdate, zydm, tzlx, a1) VALUES " + manyDays)},
+             {"most of them removed again", exact("DELETE FROM t05a28 WHERE djbh LIKE 'TCTZD-M%' AND djbh <> 'TCTZD-M7'")},
+             {"an adjustment deleted by the list", answered("Tp0510", "Delete", R"({"djbh":"TCTZD-20240510-001"})")},
+             {"a document deleted by the list", answered("Tp0510", "Delete", R"({"djbh":"TCD-NEG"})")},
+         }) {
+        c.write();
+        ASSERT_FALSE(HasFatalFailure()) << c.what;
+        EXPECT_EQ(value("SELECT group_concat(r, ' | ') FROM (SELECT day || ' ' || n || ' ' || printf('%.6f', je + "
+                        "je_low) AS r FROM commission_day_totals ORDER BY day)"),
+                  value("SELECT group_concat(r, ' | ') FROM (SELECT djdate || ' ' || count(*) || ' ' || "
+                        "printf('%.6f', total(CASE WHEN lx = '0' THEN a1 ELSE 0 - a1 END)) AS r FROM TCGL "
+                        "WHERE djdate IS NOT NULL GROUP BY djdate ORDER BY djdate)"))
+            << c.what;
+        const Json list = call("GetList", year);
+        EXPECT_EQ(list.I("total"), count("TCGL", "djdate >= '2024-01-01' AND djdate <= '2024-12-31'")) << c.what;
+    }
+    EXPECT_EQ(count("commission_day_totals", "day = '2024-05-10'"), 0) << "a day left empty goes";
+    EXPECT_EQ(count("commission_day_totals", "day = '2024-08-01'"), 0);
+    EXPECT_EQ(count("commission_day_totals", "day = '2024-08-02'"), 1) << "TCTZD-M7 stays";
 }
 
 TEST_F(CommissionListTest, AdjustmentsAreAddedChangedLoadedAndDeleted) {
