@@ -1,4 +1,4 @@
--- The book's layout at version 48, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 49, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1517,7 +1517,7 @@ CREATE INDEX expense_entries_zydm ON expense_entries (zydm, djdate);
 
 CREATE INDEX generated_document_sources_gen ON generated_document_sources (gendjbh);
 
-CREATE INDEX generated_document_sources_src ON generated_document_sources (srcdjbh, gendjbh);
+CREATE INDEX generated_document_sources_src ON generated_document_sources (srcdjbh);
 
 CREATE INDEX money_day_totals_djdate ON money_day_totals (djdate, bh, djtypebh, kmdm, inc, dec, inc_low, dec_low);
 
