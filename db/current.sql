@@ -1533,7 +1533,7 @@ CREATE INDEX expense_entries_zydm ON expense_entries (zydm, djdate);
 
 CREATE INDEX generated_document_sources_gen ON generated_document_sources (gendjbh);
 
-CREATE INDEX generated_document_sources_src ON generated_document_sources (srcdjbh, gendjbh);
+CREATE INDEX generated_document_sources_src ON generated_document_sources (srcdjbh);
 
 CREATE INDEX money_day_totals_djdate ON money_day_totals (djdate, bh, djtypebh, kmdm, inc, dec, inc_low, dec_low);
 

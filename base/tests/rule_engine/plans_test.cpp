@@ -94,3 +94,73 @@ TEST_F(RulePlans, ASavedDocumentFindsItsGeneratedDocumentsThroughTheirLinks) {
     ASSERT_TRUE(exec("DELETE FROM t05a21"));
     EXPECT_EQ(count("generated_document_sources"), 0);
 }
+
+namespace {
+
+// Whether the statement opens `index` to write it.
+bool WritesIndex(sqlite3* db, const std::string& sql, const std::string& index) {
+    sqlite3_stmt* root = nullptr;
+    int rootPage = -1;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND name = ?", -1, &root,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(root, 1, index.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(root) == SQLITE_ROW) rootPage = sqlite3_column_int(root, 0);
+    }
+    sqlite3_finalize(root);
+    EXPECT_GT(rootPage, 0) << "no index " << index;
+    bool writes = false;
+    sqlite3_stmt* program = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN " + sql).c_str(), -1, &program, nullptr), SQLITE_OK) << sql;
+    while (program && sqlite3_step(program) == SQLITE_ROW) {
+        const auto* opcode = reinterpret_cast<const char*>(sqlite3_column_text(program, 1));
+        writes = writes || (opcode && std::string(opcode) == "OpenWrite" && sqlite3_column_int(program, 3) == rootPage);
+    }
+    sqlite3_finalize(program);
+    return writes;
+}
+
+}  // namespace
+
+// A periodic document generated again takes a new number, and its links
+// to its sources take it too: the rename rewrites the links' rows and
+// their index by generated document, but none of their entries by source,
+// each of which lies at its own source document's place (for a busy
+// period, some fifteen hundred scattered pages). A saved source document
+// still finds the document under its new number through that index.
+TEST_F(RulePlans, ADocumentGeneratedAgainRenamesItsLinksOutsideTheIndexBySource) {
+    for (int day = 1; day <= 9; ++day)
+        sale("XSD-" + std::to_string(day), "2024-03-0" + std::to_string(day), "KH-A", {{"SP-1", 1, 100, "ZY-1"}});
+    struct Generated {
+        std::string kind, gzguid, number;
+    };
+    std::vector<Generated> generated = {{"1", addRule({}), ""}, {"2", addRule({.kind = "2", .zydm = "ZY-1"}), ""}};
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    ASSERT_TRUE(ExeAllYTGZ("2"));
+    for (Generated& g : generated) {
+        ASSERT_EQ(docs(g.gzguid, g.kind).size(), 1u) << "kind " << g.kind;
+        g.number = docs(g.gzguid, g.kind)[0].djbh;
+    }
+
+    sale("XSD-10", "2024-03-10", "KH-A", {{"SP-1", 2, 100, "ZY-1"}});
+    ASSERT_TRUE(ExeYTByDJ("XSD-10", "201", false));
+    testkit::PlanWatch watch(db().Connection(), testkit::PlanWatch::Record::Everything);
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    ASSERT_TRUE(ExeAllYTGZ("2"));
+    std::vector<std::string> renames;
+    for (const auto& plan : watch.allPlans())
+        if (plan.sql.rfind("UPDATE generated_document_sources", 0) == 0) renames.push_back(plan.sql);
+    EXPECT_FALSE(renames.empty()) << "the documents were not generated again under a new number";
+    for (const std::string& sql : renames)
+        EXPECT_FALSE(WritesIndex(db().Connection(), sql, "generated_document_sources_src")) << sql;
+
+    for (const Generated& g : generated) {
+        ASSERT_EQ(docs(g.gzguid, g.kind).size(), 1u) << "kind " << g.kind;
+        const std::string renumbered = docs(g.gzguid, g.kind)[0].djbh;
+        EXPECT_NE(renumbered, g.number) << "kind " << g.kind;
+        EXPECT_EQ(count("generated_document_sources", "gendjbh = ?", {renumbered}), 10) << "kind " << g.kind;
+        EXPECT_EQ(count("generated_document_sources", "gendjbh = ?", {g.number}), 0) << "kind " << g.kind;
+    }
+    ASSERT_TRUE(ExeYTByDJ("XSD-5", "201", false));
+    for (const Generated& g : generated)
+        EXPECT_EQ(marks(g.gzguid), (std::vector<std::string>{"2024-03-31"})) << "kind " << g.kind;
+}
