@@ -2,7 +2,8 @@
 // dispatch and beside the bare grouped source statements on the same file:
 //   - the detailed profit analyses by customer (Tp051402), by drug
 //     (Tp051404) and by salesman (Tp051406) over the last calendar year of
-//     the book and over the whole book;
+//     the book, over the year to the book's last day (a part month at
+//     either end) and over the whole book;
 //   - against the same statements the computation runs (the stored monthly
 //     totals of the whole months, the taxes at the rates of the period's
 //     end, every source grouped over the days at either end), prepared once
@@ -46,6 +47,7 @@ namespace {
 
 struct Fixture {
     std::string yearFirst, yearLast;  // the last calendar year of the book's sales
+    std::string toDateFirst;          // the day after the same day a year before the last sale
     std::string bookFirst, bookLast;  // every sale
 } fx;
 
@@ -57,12 +59,19 @@ void readFixture() {
     const int year = fx.bookLast.substr(5, 5) == "12-31" ? lastYear : lastYear - 1;
     fx.yearFirst = std::to_string(year) + "-01-01";
     fx.yearLast = std::to_string(year) + "-12-31";
+    // A year back from the last day, less a day: 2026-12-16 gives
+    // 2025-12-17, two part months of about half a month each.
+    fx.toDateFirst = firstValue("SELECT date('" + fx.bookLast + "', '-1 year', '+1 day')");
 }
+
+// The periods timed: the last calendar year, the year to the last day, the
+// whole book.
+enum class Period { Year, YearToDate, Book };
 
 struct Run {
     std::string model;
     profit::Entity entity;
-    bool wholeBook;
+    Period period;
 };
 
 // The first day of the month after `month` ('yyyy-mm').
@@ -74,8 +83,15 @@ std::string NextMonthFirstDay(const std::string& month) {
     return text;
 }
 
-std::string First(const Run& r) { return r.wholeBook ? fx.bookFirst : fx.yearFirst; }
-std::string Last(const Run& r) { return r.wholeBook ? fx.bookLast : fx.yearLast; }
+std::string First(const Run& r) {
+    switch (r.period) {
+        case Period::Year: return fx.yearFirst;
+        case Period::YearToDate: return fx.toDateFirst;
+        case Period::Book: return fx.bookFirst;
+    }
+    return {};
+}
+std::string Last(const Run& r) { return r.period == Period::Year ? fx.yearLast : fx.bookLast; }
 
 void BM_Dispatch(benchmark::State& state, const Run& run) {
     Json request = Json::object();
@@ -125,8 +141,9 @@ int main(int argc, char** argv) {
         // The cost of sales reads the monthly unit costs the cost thread keeps.
         const CostRunResult costs = RecalcMonthlyCost(*ORVO_BaseDB, "");
         readFixture();
-        std::printf("sales %s..%s, monthly costs of %zu products; one year: %s..%s\n", fx.bookFirst.c_str(),
-                    fx.bookLast.c_str(), costs.products, fx.yearFirst.c_str(), fx.yearLast.c_str());
+        std::printf("sales %s..%s, monthly costs of %zu products; one year: %s..%s; year to date: %s..%s\n",
+                    fx.bookFirst.c_str(), fx.bookLast.c_str(), costs.products, fx.yearFirst.c_str(),
+                    fx.yearLast.c_str(), fx.toDateFirst.c_str(), fx.bookLast.c_str());
         // The first call brings the accrual and commission documents up to
         // date; the timed calls find nothing due.
         call("Tp051402", "GetList", R"({"sdate":"0","edate":"0"})");
@@ -143,12 +160,15 @@ int main(int argc, char** argv) {
         std::printf("monthly totals rebuilt after the cost run in %.1f s; the profit totals of %s alone in %.2f s\n",
                     refresh, month.c_str(), oneMonth);
         const std::vector<std::pair<std::string, Run>> runs = {
-            {"Customers/year", {"Tp051402", profit::Entity::Customer, false}},
-            {"Customers/book", {"Tp051402", profit::Entity::Customer, true}},
-            {"Drugs/year", {"Tp051404", profit::Entity::Drug, false}},
-            {"Drugs/book", {"Tp051404", profit::Entity::Drug, true}},
-            {"Salesmen/year", {"Tp051406", profit::Entity::Salesman, false}},
-            {"Salesmen/book", {"Tp051406", profit::Entity::Salesman, true}},
+            {"Customers/year", {"Tp051402", profit::Entity::Customer, Period::Year}},
+            {"Customers/year to date", {"Tp051402", profit::Entity::Customer, Period::YearToDate}},
+            {"Customers/book", {"Tp051402", profit::Entity::Customer, Period::Book}},
+            {"Drugs/year", {"Tp051404", profit::Entity::Drug, Period::Year}},
+            {"Drugs/year to date", {"Tp051404", profit::Entity::Drug, Period::YearToDate}},
+            {"Drugs/book", {"Tp051404", profit::Entity::Drug, Period::Book}},
+            {"Salesmen/year", {"Tp051406", profit::Entity::Salesman, Period::Year}},
+            {"Salesmen/year to date", {"Tp051406", profit::Entity::Salesman, Period::YearToDate}},
+            {"Salesmen/book", {"Tp051406", profit::Entity::Salesman, Period::Book}},
         };
         for (const auto& [name, run] : runs)
             benchkit::RegisterPair(

@@ -1,5 +1,6 @@
 // The profit computation through the dispatch: each source under its
 // column, the period and filters, and the failure replies.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -193,7 +194,14 @@ protected:
         return byCode(reply, codeField);
     }
 
-    void expectStoredAgreesWithSources() {
+    using Period = std::pair<const char*, const char*>;
+    // Whole months, days within one month, and days at both ends across a
+    // year's end.
+    static std::vector<Period> periodsOfEveryKind() {
+        return {{"2024-01-01", "2024-03-31"}, {"2024-02-03", "2024-02-20"}, {"2023-12-15", "2024-04-10"}};
+    }
+
+    void expectStoredAgreesWithSources(const std::vector<Period>& periods = periodsOfEveryKind()) {
         struct Report {
             const char* model;
             const char* field;
@@ -202,8 +210,6 @@ protected:
         const std::vector<Report> reports = {{"Tp051402", "khdm", {"KH-A", "KH-B", "KH-C", "KH-F"}},
                                              {"Tp051404", "spdm", {"SP-1", "SP-2", "SP-3"}},
                                              {"Tp051406", "zydm", {"ZY-1", "ZY-2", ""}}};
-        const std::pair<const char*, const char*> periods[] = {
-            {"2024-01-01", "2024-03-31"}, {"2024-02-03", "2024-02-20"}, {"2023-12-15", "2024-04-10"}};
         for (const auto& [first, last] : periods) {
             const std::string dates = std::string(R"("sdate":")") + first + R"(","edate":")" + last + "\"";
             for (const auto& r : reports) {
@@ -378,6 +384,51 @@ TEST_F(StoredProfitTotals, FlowLinesAreTaxedAtTheirOwnDistributorsKeyOfTheirProd
                     "JOIN profit_codes d ON d.id = r.khdm JOIN profit_codes c ON c.id = r.spdm "
                     "JOIN t03a08 h ON h.khdm = d.code AND h.spdm = c.code WHERE r.kind = 's'"),
               "3");
+}
+
+// However a period falls on the months, an unfiltered report (stored whole
+// months and the days at either end from the documents) gives each entity
+// the figures of one filtered to it (every source over the period): a part
+// month at the start alone, at the end alone, both in one month, and a year
+// back from the book's clock.
+TEST_F(StoredProfitTotals, PartMonthsAtEitherEndAgreeWithTheSources) {
+    expectStoredAgreesWithSources({{"2024-01-20", "2024-03-31"},
+                                   {"2024-01-01", "2024-03-04"},
+                                   {"2024-02-01", "2024-02-29"},
+                                   {"2023-06-16", "2024-06-15"}});
+}
+
+// The days at either end of a period are read from the documents through
+// the dates' indexes: no statement that reads them walks a table of
+// documents or their lines, nor builds an index of its own, which on a
+// book of years costs the whole table for a fortnight's rows. The salary
+// tables (one a month, their wages dated on its last day, which no index
+// holds) are walked, their lines sought by table.
+TEST_F(StoredProfitTotals, PartMonthsAreReadThroughTheirDates) {
+    ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
+    testkit::PlanWatch watch(ORVO_BaseDB->Connection());
+    for (const char* model : {"Tp051402", "Tp051404", "Tp051406"})
+        ASSERT_EQ(call(model, "GetList", R"({"sdate":"2023-12-15","edate":"2024-04-10"})").I("ReturnCode"), 0)
+            << model;
+    // The fixed columns' views, the accounts' vouchers and other income,
+    // and the taxes' flow and sales lines.
+    const auto plans = watch.plansReading({"Profit_", "t05a03", "t05a07", "t03a09"});
+    ASSERT_GE(plans.size(), 7u);
+    for (const auto& plan : plans) {
+        const auto walks = plan.walks();
+        for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+            const std::string& step = plan.steps[i];
+            EXPECT_EQ(step.find("AUTOMATIC"), std::string::npos) << plan.text();
+            if (std::find(walks.begin(), walks.end(), step) == walks.end()) continue;
+            // The salary tables by their month, or their heads (h) with
+            // each one's lines (w) sought by table.
+            const bool salaryTables =
+                step.rfind("SCAN t05a24 ", 0) == 0 ||
+                (step == "SCAN h" && i + 1 < plan.steps.size() &&
+                 plan.steps[i + 1].rfind("SEARCH w USING INDEX t05a25_djbh ", 0) == 0);
+            EXPECT_TRUE(salaryTables) << step << "\n" << plan.text();
+        }
+    }
 }
 
 TEST_F(StoredProfitTotals, WholeMonthsAreReadFromTheTotals) {
