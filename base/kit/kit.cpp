@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "base/book/code_lists.h"
@@ -296,7 +296,8 @@ void readPageByKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std:
 }
 
 // What a connection last found about the sort indexes (whether each holds
-// every row of its table), kept while nothing was written: no row changed
+// every row of its table, and each one's records in name order), kept while
+// nothing was written: no row changed
 // on the connection (its count of changed rows) and no other connection
 // committed (the database's data version). It lives as long as the
 // connection: SQLite frees it with the function it is the data of.
@@ -336,8 +337,6 @@ IndexMemo* memoOf(sqlite3* connection) {
     return memo;
 }
 
-// Whether every row of a table has its sort index entry, counted once for
-// as long as nothing is written.
 // The connection's memo, emptied when something was written since it was
 // filled; none when the connection has none.
 IndexMemo* currentMemo(TORVO_BaseDataModule& db) {
@@ -356,6 +355,8 @@ IndexMemo* currentMemo(TORVO_BaseDataModule& db) {
     return memo;
 }
 
+// Whether every row of a table has its sort index entry, counted once for
+// as long as nothing is written.
 bool indexHoldsEveryRow(TORVO_BaseDataModule& db, const std::string& table, const std::string& column) {
     IndexMemo* memo = currentMemo(db);
     if (memo) {
