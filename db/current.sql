@@ -1,4 +1,4 @@
--- The book's layout at version 51, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 52, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -143,6 +143,12 @@ CREATE TABLE expense_lines_stale (
 CREATE TABLE generated_document_sources (
     gendjbh  TEXT NOT NULL COLLATE NOCASE,
     srcdjbh  TEXT NOT NULL COLLATE NOCASE
+);
+
+CREATE TABLE loss_head_sums (
+    id  INTEGER PRIMARY KEY,  -- the head (t03a12.id)
+    sl  REAL NOT NULL,        -- its lines' quantities (t03a13.a1) added up
+    je  REAL NOT NULL         -- their quantities times prices added up
 );
 
 CREATE TABLE money_day_totals (
@@ -2584,6 +2590,12 @@ SELECT g.djdate, g.djbh, g.djtypebh, g.kmdm, g.mxguid, g.bh,
 FROM gl_bs g
 WHERE substr(g.bh, 1, 1) IN ('1', '2', '5');
 
+CREATE VIEW loss_head_sums_due AS
+SELECT h.id, h.djbh,
+       (SELECT total(l.a1) FROM t03a13 l WHERE l.djbh = h.djbh) AS sl,
+       (SELECT total(ifnull(l.a1, 0) * ifnull(l.a2, 0)) FROM t03a13 l WHERE l.djbh = h.djbh) AS je
+FROM t03a12 h;
+
 CREATE VIEW MayCurrency AS
 SELECT o.gzguid, '1900-01-01' AS djdate, o.a1 AS je, '' AS djbh, '' AS djtypebh
 FROM t05a16 o
@@ -2958,10 +2970,8 @@ SELECT djdate, kmdm, qc + cr - dr AS je, djbh, djtypebh, mxguid FROM gl_bs
 WHERE bh LIKE '5%' AND length(bh) >= 4 AND substr(bh, 1, 4) <> '5002';
 
 CREATE VIEW SYGL AS
-SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.ckdm, h.zydm, h.czydm, h.a1, h.a2, h.a3, h.a4,
-       (SELECT total(l.a1) FROM t03a13 l WHERE l.djbh = h.djbh) AS sl,
-       (SELECT total(ifnull(l.a1, 0) * ifnull(l.a2, 0)) FROM t03a13 l WHERE l.djbh = h.djbh) AS je
-FROM t03a12 h;
+SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.ckdm, h.zydm, h.czydm, h.a1, h.a2, h.a3, h.a4, s.sl, s.je
+FROM t03a12 h LEFT JOIN loss_head_sums s ON s.id = h.id;
 
 CREATE VIEW TaxDatedDeductionRows AS
 SELECT k.day AS djdate, i.djtypebh, '进项抵扣' AS djname, i.fpbh, ifnull(i.a1, 0) AS fpje,
@@ -5278,6 +5288,41 @@ CREATE TRIGGER t03a07_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a0
     SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
            (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER t03a12_sums_delete AFTER DELETE ON t03a12 BEGIN
+    DELETE FROM loss_head_sums WHERE id = OLD.id;
+END;
+
+CREATE TRIGGER t03a12_sums_insert AFTER INSERT ON t03a12 BEGIN
+    INSERT INTO loss_head_sums (id, sl, je)
+    SELECT id, sl, je FROM loss_head_sums_due WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
+END;
+
+CREATE TRIGGER t03a12_sums_update AFTER UPDATE OF id, djbh ON t03a12 BEGIN
+    DELETE FROM loss_head_sums WHERE id = OLD.id;
+    INSERT INTO loss_head_sums (id, sl, je)
+    SELECT id, sl, je FROM loss_head_sums_due WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
+END;
+
+CREATE TRIGGER t03a13_head_sums_delete AFTER DELETE ON t03a13 WHEN OLD.djbh IS NOT NULL BEGIN
+    INSERT INTO loss_head_sums (id, sl, je)
+    SELECT id, sl, je FROM loss_head_sums_due WHERE djbh = OLD.djbh
+        ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
+END;
+
+CREATE TRIGGER t03a13_head_sums_insert AFTER INSERT ON t03a13 WHEN NEW.djbh IS NOT NULL BEGIN
+    INSERT INTO loss_head_sums (id, sl, je)
+    SELECT id, sl, je FROM loss_head_sums_due WHERE djbh = NEW.djbh
+        ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
+END;
+
+CREATE TRIGGER t03a13_head_sums_update AFTER UPDATE OF djbh, a1, a2 ON t03a13 BEGIN
+    INSERT INTO loss_head_sums (id, sl, je)
+    SELECT id, sl, je FROM loss_head_sums_due WHERE djbh IN (OLD.djbh, NEW.djbh)
+        ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
 END;
 
 CREATE TRIGGER t04a01_units_delete AFTER DELETE ON t04a01 BEGIN

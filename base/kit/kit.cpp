@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "base/book/code_lists.h"
@@ -295,7 +296,8 @@ void readPageByKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std:
 }
 
 // What a connection last found about the sort indexes (whether each holds
-// every row of its table), kept while nothing was written: no row changed
+// every row of its table, and each one's records in name order), kept while
+// nothing was written: no row changed
 // on the connection (its count of changed rows) and no other connection
 // committed (the database's data version). It lives as long as the
 // connection: SQLite frees it with the function it is the data of.
@@ -303,6 +305,7 @@ struct IndexMemo {
     sqlite3_int64 changes = -1;
     std::int64_t version = -1;
     std::map<std::string, bool> whole;
+    std::map<std::string, std::shared_ptr<const SortIndexRecords>> records;
 };
 std::mutex memosMutex;
 std::map<sqlite3*, IndexMemo*> memos;
@@ -334,20 +337,29 @@ IndexMemo* memoOf(sqlite3* connection) {
     return memo;
 }
 
+// The connection's memo, emptied when something was written since it was
+// filled; none when the connection has none.
+IndexMemo* currentMemo(TORVO_BaseDataModule& db) {
+    IndexMemo* memo = db.Connection() ? memoOf(db.Connection()) : nullptr;
+    if (!memo) return nullptr;
+    DataSet version;
+    if (db.ExeSQL(version, "PRAGMA data_version") <= 0) throw std::runtime_error("data version cannot be read");
+    const std::int64_t v = version.field(0).asInteger();
+    const sqlite3_int64 changes = sqlite3_total_changes64(db.Connection());
+    if (memo->changes != changes || memo->version != v) {
+        memo->whole.clear();
+        memo->records.clear();
+        memo->changes = changes;
+        memo->version = v;
+    }
+    return memo;
+}
+
 // Whether every row of a table has its sort index entry, counted once for
 // as long as nothing is written.
 bool indexHoldsEveryRow(TORVO_BaseDataModule& db, const std::string& table, const std::string& column) {
-    IndexMemo* memo = db.Connection() ? memoOf(db.Connection()) : nullptr;
+    IndexMemo* memo = currentMemo(db);
     if (memo) {
-        DataSet version;
-        if (db.ExeSQL(version, "PRAGMA data_version") <= 0) throw std::runtime_error("data version cannot be read");
-        const std::int64_t v = version.field(0).asInteger();
-        const sqlite3_int64 changes = sqlite3_total_changes64(db.Connection());
-        if (memo->changes != changes || memo->version != v) {
-            memo->whole.clear();
-            memo->changes = changes;
-            memo->version = v;
-        }
         if (auto it = memo->whole.find(table + "." + column); it != memo->whole.end()) return it->second;
     }
     DataSet whole;
@@ -541,6 +553,18 @@ void readMergedPage(TORVO_BaseDataModule& db, const ListQuery& query, const std:
 }
 
 }  // namespace
+
+std::shared_ptr<const SortIndexRecords> ReadSortIndexRecords(TORVO_BaseDataModule& db, const std::string& tname,
+                                                             const std::string& cname) {
+    IndexMemo* memo = currentMemo(db);
+    const std::string key = tname + "." + cname;
+    if (memo) {
+        if (auto it = memo->records.find(key); it != memo->records.end()) return it->second;
+    }
+    auto read = std::make_shared<const SortIndexRecords>(SortIndexRecordsOf(db, tname, cname));
+    if (memo) memo->records[key] = read;
+    return read;
+}
 
 PageRequest PageRequest::Read(const Json& request, std::string_view rowsKey) {
     PageRequest p;

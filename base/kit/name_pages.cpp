@@ -67,8 +67,10 @@ std::string orderAfter(const std::vector<std::string>& keys, const std::string& 
 // count (8 bytes); then 'N' and the rows with no code, 'O' and the others.
 // The values of several selects (a list's arms) read together are their
 // counts added. Codes are looked up by the bytes SQLite hands over, copied
-// only for a code not yet counted. A second argument gives the number of
-// rows a value stands for (stored counts); a value standing for none adds
+// only for a code not yet counted. A list's rows come in runs of one code
+// (the lines of one document), so the code counted last is compared first
+// and its count taken without a look-up. A second argument gives the number
+// of rows a value stands for (stored counts); a value standing for none adds
 // nothing.
 
 struct TextHash {
@@ -80,6 +82,10 @@ struct CodeCounts {
     std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> rows;
     std::int64_t none = 0;
     std::int64_t other = 0;
+    // The entry counted last (its key and count stay in place as the map
+    // grows); none before the first code.
+    const std::string* lastCode = nullptr;
+    std::int64_t* lastRows = nullptr;
 };
 
 void countStep(sqlite3_context* context, int arguments, sqlite3_value** values) {
@@ -97,11 +103,18 @@ void countStep(sqlite3_context* context, int arguments, sqlite3_value** values) 
                 const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
                 const int bytes = sqlite3_value_bytes(values[0]);
                 const std::string_view code(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0);
-                auto& rows = (*state)->rows;
-                if (auto it = rows.find(code); it != rows.end())
+                CodeCounts& counts = **state;
+                if (counts.lastCode && *counts.lastCode == code) {
+                    *counts.lastRows += n;
+                    break;
+                }
+                auto it = counts.rows.find(code);
+                if (it != counts.rows.end())
                     it->second += n;
                 else
-                    rows.emplace(code, n);
+                    it = counts.rows.emplace(code, n).first;
+                counts.lastCode = &it->first;
+                counts.lastRows = &it->second;
                 break;
             }
             default:
@@ -204,6 +217,28 @@ bool RegisterRowsByCode(sqlite3* connection) {
     return true;
 }
 
+SortIndexRecords SortIndexRecordsOf(TORVO_BaseDataModule& db, const std::string& tname, const std::string& cname) {
+    DataSet found;
+    if (db.ExeSQL(found,
+                  "SELECT px.sortindex AS place, px.dm AS code, "
+                  "(SELECT count(*) FROM t01a22 other WHERE other.dm = px.dm) AS entries, "
+                  "(SELECT count(*) FROM t01a22 WHERE dm = '') AS blankEntries "
+                  "FROM t01a22 px WHERE px.tname = ? AND px.cname = ? ORDER BY px.sortindex ASC",
+                  SqlParams{tname, cname}) < 0)
+        throw std::runtime_error("list groups failed");
+    SortIndexRecords index;
+    index.records.reserve(found.recordCount());
+    std::unordered_set<std::string> folded;
+    for (found.first(); !found.eof(); found.next()) {
+        index.blankEntries = found.field("blankEntries").asInteger();
+        SortIndexRecords::Record record{found.field("place").value(), found.field("code").asString(),
+                                        found.field("entries").asInteger()};
+        if (!folded.insert(foldedCode(record.code)).second) index.codesFoldTogether = true;
+        index.records.push_back(std::move(record));
+    }
+    return index;
+}
+
 // The caller (RunPagedList) has checked that the code column, the row key
 // and the tie breaker are column names.
 std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& query, const std::string& codeColumn,
@@ -223,33 +258,24 @@ std::optional<DataSet> NamePageKeys(TORVO_BaseDataModule& db, const ListQuery& q
     const std::optional<CodeCounts> counted = decodeRowsByCode(rowsByCode);
     if (!counted || counted->other > 0) return std::nullopt;
 
-    // Each record of the table in name order with the number of entries
-    // its code has in the whole sort index (the list joins the index by the
-    // code alone), and whether the empty code stands in it.
-    DataSet found;
-    if (db.ExeSQL(found,
-                  "SELECT px.sortindex AS place, px.dm AS code, "
-                  "(SELECT count(*) FROM t01a22 other WHERE other.dm = px.dm) AS entries, "
-                  "(SELECT count(*) FROM t01a22 WHERE dm = '') AS blankEntries "
-                  "FROM t01a22 px WHERE px.tname = ? AND px.cname = ? ORDER BY px.sortindex" + dir,
-                  SqlParams{tname, cname}) < 0)
-        throw std::runtime_error("list groups failed");
+    // A row's code matches its record as written whatever the column's
+    // collation (binary or without case) when no two records' codes differ
+    // only in case or trailing blanks.
+    const std::shared_ptr<const SortIndexRecords> index = ReadSortIndexRecords(db, tname, cname);
+    if (index->codesFoldTogether) return std::nullopt;
+    const std::int64_t blankEntries = index->blankEntries;
     std::vector<Group> groups;
-    std::unordered_set<std::string> folded;
-    std::int64_t placed = 0, blankEntries = 0;
-    for (found.first(); !found.eof(); found.next()) {
-        blankEntries = found.field("blankEntries").asInteger();
-        Group g;
-        g.code = found.field("code").asString();
-        // A row's code matches its record as written whatever the column's
-        // collation (binary or without case) when no two records' codes
-        // differ only in case or trailing blanks.
-        if (!folded.insert(foldedCode(g.code)).second) return std::nullopt;
-        const auto it = counted->rows.find(g.code);
+    std::int64_t placed = 0;
+    const std::size_t records = index->records.size();
+    for (std::size_t k = 0; k < records; ++k) {
+        const SortIndexRecords::Record& record = index->records[page.descending ? records - 1 - k : k];
+        const auto it = counted->rows.find(record.code);
         if (it == counted->rows.end() || it->second == 0) continue;
         // A code the sort index holds twice gives its rows twice.
-        if (found.field("entries").asInteger() != 1) return std::nullopt;
-        if (!placeOf(found.field("place").value(), g.place)) return std::nullopt;
+        if (record.entries != 1) return std::nullopt;
+        Group g;
+        g.code = record.code;
+        if (!placeOf(record.place, g.place)) return std::nullopt;
         g.rows = it->second;
         placed += g.rows;
         groups.push_back(std::move(g));

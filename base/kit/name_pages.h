@@ -7,8 +7,11 @@
 // that column's values (ListQuery::countsByValue).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/kit/kit.h"
 
@@ -24,6 +27,32 @@ namespace orvo {
 inline constexpr const char* kRowsByCodeFunction = "orvo_rows_by_code";
 // Makes the aggregate known to a connection (once per connection).
 bool RegisterRowsByCode(sqlite3* connection);
+
+// The records of one table's sort index (t01a22 rows of tname and cname) as
+// a page ordered by name places its rows: in name order, each record's
+// place (its sortindex as stored), its code and the number of entries its
+// code has in the whole sort index (the list joins the index by the code
+// alone); whether two records' codes differ only in case or trailing
+// blanks, and the entries of the empty code.
+struct SortIndexRecords {
+    struct Record {
+        Cell place;
+        std::string code;
+        std::int64_t entries = 0;
+    };
+    std::vector<Record> records;
+    bool codesFoldTogether = false;
+    std::int64_t blankEntries = 0;
+};
+
+// Reads them.
+SortIndexRecords SortIndexRecordsOf(TORVO_BaseDataModule& db, const std::string& tname, const std::string& cname);
+
+// The same, read once for as long as nothing is written on the connection:
+// every page of a list ordered by a name places its rows by the same
+// records.
+std::shared_ptr<const SortIndexRecords> ReadSortIndexRecords(TORVO_BaseDataModule& db, const std::string& tname,
+                                                             const std::string& cname);
 
 // The row keys (query.rowKey, in list order) of the page of `total` rows
 // ordered through the sort index by `codeColumn`, the key column of a

@@ -3,6 +3,7 @@
 // gift stored as its tables hold it; and the view SYGL it reads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,6 +112,75 @@ TEST_F(LossListTest, FiltersSelectTheDocumentsAndTotalsAreSignedByType) {
     const Json reply = page(R"(,"sdate":"2026-01-01","edate":"2026-01-31")");
     EXPECT_EQ(reply.S("sl"), "2");
     EXPECT_EQ(reply.S("je"), "2");
+}
+
+// Each document's quantity and amount are kept beside its head: after every
+// kind of write to the heads and lines, through the pages or not, each head
+// has one kept row holding what its lines add up to (a line found by its
+// document number without regard to case, a missing quantity or price
+// counting 0 in the amount), no other row is kept, and the list's count and
+// signed totals are those of the stored lines.
+TEST_F(LossListTest, KeptSumsFollowEveryWrite) {
+    const auto sqlWrite = [this](const std::string& sql) {
+        return [this, sql] { ASSERT_TRUE(exec(sql)); };
+    };
+    const auto answered = [this](std::string model, std::string action, std::string request) {
+        return [this, model, action, request] {
+            const Json reply = call(model, action, request);
+            ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const std::string lineColumns = "INSERT INTO t03a13 (mxguid, djbh, spdm, a1, a2) VALUES ";
+    for (const auto& c : std::vector<Case>{
+             {"a loss saved through its page",
+              answered("Tp030301", "Add", R"({"djdate":"2024-03-20","ckdm":"CK-B","Records":[)"
+                                          R"({"spdm":"SP-1","a1":"2.5","a2":"4"},{"spdm":"SP-2","a1":"1","a2":"0.1"}]})")},
+             {"a line added to a loss through its page",
+              answered("Tp030301", "Edit",
+                       R"({"djbh":"BSD-20240320-001","Records":[{"flag":"1","spdm":"SP-2","a1":"3","a2":"0.2"}]})")},
+             {"a line added to the gift", sqlWrite(lineColumns + "('GIFT-2', 'ZSD-20240615-001', 'SP-1', 1.5, 3)")},
+             {"a line's quantity and price changed",
+              sqlWrite("UPDATE t03a13 SET a1 = 4.25, a2 = NULL WHERE mxguid = 'GIFT-1'")},
+             {"a line without a quantity", sqlWrite(lineColumns + "('GIFT-3', 'ZSD-20240615-001', 'SP-2', NULL, 6)")},
+             {"a line naming its document in other case",
+              sqlWrite(lineColumns + "('GIFT-4', 'zsd-20240615-001', 'SP-2', 0.75, 2)")},
+             {"a line without a document", sqlWrite(lineColumns + "('LOOSE-1', NULL, 'SP-2', 9, 9)")},
+             {"a line moved to another document",
+              sqlWrite("UPDATE t03a13 SET djbh = 'BSD-20240210-001' WHERE mxguid = 'GIFT-2'")},
+             {"a line removed", sqlWrite("DELETE FROM t03a13 WHERE mxguid = 'GIFT-1'")},
+             {"a head renumbered", sqlWrite("UPDATE t03a12 SET djbh = 'ZSD-20240615-002' WHERE djbh = 'ZSD-20240615-001'")},
+             {"its lines following it",
+              sqlWrite("UPDATE t03a13 SET djbh = 'ZSD-20240615-002' WHERE djbh = 'ZSD-20240615-001'")},
+             {"lines stored before their head", sqlWrite(lineColumns + "('LATE-1', 'BYD-20240801-009', 'SP-1', 2, 5), "
+                                                                       "('LATE-2', 'BYD-20240801-009', 'SP-2', 1, 0.5)")},
+             {"the head after them",
+              sqlWrite("INSERT INTO t03a12 (djbh, djtypebh, djdate) VALUES ('BYD-20240801-009', '702', '2024-08-01')")},
+             {"a head without lines",
+              sqlWrite("INSERT INTO t03a12 (djbh, djtypebh, djdate) VALUES ('BSD-20240701-009', '701', '2024-07-01')")},
+             {"a head given another row id", sqlWrite("UPDATE t03a12 SET id = 1000 WHERE djbh = 'BYD-20240801-009'")},
+             {"a head removed, its lines left", sqlWrite("DELETE FROM t03a12 WHERE djbh = 'BYD-20240801-009'")},
+             {"a document deleted through the list", answered("Tp0303", "Delete", R"({"djbh":"BSD-20240320-001"})")},
+         }) {
+        c.write();
+        ASSERT_FALSE(HasFatalFailure()) << c.what;
+        EXPECT_EQ(value("SELECT group_concat(r, ' | ') FROM (SELECT s.id || ' ' || printf('%.9g', s.sl) || ' ' || "
+                        "printf('%.9g', s.je) AS r FROM loss_head_sums s ORDER BY s.id)"),
+                  value("SELECT group_concat(r, ' | ') FROM (SELECT h.id || ' ' || printf('%.9g', total(l.a1)) || ' ' "
+                        "|| printf('%.9g', total(ifnull(l.a1, 0) * ifnull(l.a2, 0))) AS r FROM t03a12 h "
+                        "LEFT JOIN t03a13 l ON l.djbh = h.djbh GROUP BY h.id ORDER BY h.id)"))
+            << c.what;
+        const Json list = page(kAll);
+        EXPECT_EQ(list.I("total"), count("t03a12")) << c.what;
+        EXPECT_EQ(list.S("sl"), formatNumber15(expected("l.a1", "1"))) << c.what;
+        EXPECT_EQ(list.S("je"), formatNumber15(expected("l.a1 * l.a2", "1"))) << c.what;
+    }
+    EXPECT_EQ(value("SELECT printf('%g %g', sl, je) FROM SYGL WHERE djbh = 'ZSD-20240615-002'"), "0.75 1.5")
+        << "the renumbered gift keeps the line in other case; the line without a quantity adds nothing";
+    EXPECT_EQ(value("SELECT printf('%g %g', sl, je) FROM SYGL WHERE djbh = 'BSD-20240701-009'"), "0 0");
 }
 
 TEST_F(LossListTest, PagesCutOneOrderAndNamesFillTheRows) {
