@@ -361,10 +361,19 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     // they come, looked up without copying the text: a call reads up to a
     // million rows, each looked up once or twice.
     TextIds codeIds, distributorIds, productIds;
-    // A pair: its distributor (none for a product's rate) and product. Its
-    // key, for the ranking: the distributor, a zero byte and the product.
-    std::vector<std::string> pairs;
+    // A pair: the ids of its distributor (0, none, for a product's rate)
+    // and product.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     PairIds pairOfIds;
+    // Pairs in the order of their texts, distributor first: a distributor
+    // sorts before the longer codes it begins.
+    const auto pairLess = [&](std::uint32_t a, std::uint32_t b) {
+        const auto [distributorA, productA] = pairs[a];
+        const auto [distributorB, productB] = pairs[b];
+        if (byDistributor && distributorA != distributorB)
+            return distributorIds.text(distributorA) < distributorIds.text(distributorB);
+        return productIds.text(productA) < productIds.text(productB);
+    };
     // A pair's latest key and what it taxes at.
     struct Rate {
         std::uint32_t pair;
@@ -391,12 +400,7 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     auto add = [&](std::uint32_t code, std::uint32_t distributor, std::uint32_t product, std::uint32_t month,
                    sqlite3_stmt* st) {
         const std::uint32_t pair = pairOfIds.idOf(distributor, product);
-        if (pair == pairs.size()) {
-            std::string key(byDistributor ? distributorIds.text(distributor) : std::string());
-            key += '\0';
-            key += productIds.text(product);
-            pairs.push_back(std::move(key));
-        }
+        if (pair == pairs.size()) pairs.emplace_back(distributor, product);
         rows.push_back({code, pair, static_cast<std::uint32_t>(rows.size()), month,
                         sqlite3_column_type(st, 3) == SQLITE_NULL, sqlite3_column_double(st, 3),
                         sqlite3_column_double(st, 4)});
@@ -495,14 +499,11 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         } else {
             std::vector<std::uint32_t> byKey(pairs.size());
             for (std::uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
-            std::sort(byKey.begin(), byKey.end(),
-                      [&](std::uint32_t a, std::uint32_t b) { return pairs[a] < pairs[b]; });
+            std::sort(byKey.begin(), byKey.end(), pairLess);
             for (const std::uint32_t id : byKey) {
-                const std::string& pair = pairs[id];
-                const std::size_t zero = pair.find('\0');
                 Json item = Json::array();
-                item.push_back(Json(pair.substr(0, zero)));
-                item.push_back(Json(pair.substr(zero + 1)));
+                item.push_back(Json(std::string()));
+                item.push_back(Json(productIds.text(pairs[id].second)));
                 list.push_back(std::move(item));
             }
         }
@@ -517,10 +518,8 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     std::vector<const Rate*> ranked;
     for (const auto& r : latest)
         if (r && (byDistributor || r->taxed)) ranked.push_back(&*r);
-    // Ranked by key: the zero byte sorts a distributor before its longer
-    // codes, so the rank orders by distributor, then product.
-    std::sort(ranked.begin(), ranked.end(),
-              [&](const Rate* a, const Rate* b) { return pairs[a->pair] < pairs[b->pair]; });
+    // Ranked by distributor, then product.
+    std::sort(ranked.begin(), ranked.end(), [&](const Rate* a, const Rate* b) { return pairLess(a->pair, b->pair); });
     std::vector<std::uint32_t> rankOfPair(pairs.size(), kNoId);
     for (std::size_t i = 0; i < ranked.size(); ++i) rankOfPair[ranked[i]->pair] = static_cast<std::uint32_t>(i);
     // The taxed rows are grouped by code (each code's rows in the order they
