@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "base/book/month_totals.h"
@@ -362,10 +361,19 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     // they come, looked up without copying the text: a call reads up to a
     // million rows, each looked up once or twice.
     TextIds codeIds, distributorIds, productIds;
-    // A pair: its distributor (none for a product's rate) and product. Its
-    // key, for the ranking: the distributor, a zero byte and the product.
-    std::vector<std::string> pairs;
+    // A pair: the ids of its distributor (0, none, for a product's rate)
+    // and product.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     PairIds pairOfIds;
+    // Pairs in the order of their texts, distributor first: a distributor
+    // sorts before the longer codes it begins.
+    const auto pairLess = [&](std::uint32_t a, std::uint32_t b) {
+        const auto [distributorA, productA] = pairs[a];
+        const auto [distributorB, productB] = pairs[b];
+        if (byDistributor && distributorA != distributorB)
+            return distributorIds.text(distributorA) < distributorIds.text(distributorB);
+        return productIds.text(productA) < productIds.text(productB);
+    };
     // A pair's latest key and what it taxes at.
     struct Rate {
         std::uint32_t pair;
@@ -392,31 +400,34 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     auto add = [&](std::uint32_t code, std::uint32_t distributor, std::uint32_t product, std::uint32_t month,
                    sqlite3_stmt* st) {
         const std::uint32_t pair = pairOfIds.idOf(distributor, product);
-        if (pair == pairs.size()) {
-            std::string key(byDistributor ? distributorIds.text(distributor) : std::string());
-            key += '\0';
-            key += productIds.text(product);
-            pairs.push_back(std::move(key));
-        }
+        if (pair == pairs.size()) pairs.emplace_back(distributor, product);
         rows.push_back({code, pair, static_cast<std::uint32_t>(rows.size()), month,
                         sqlite3_column_type(st, 3) == SQLITE_NULL, sqlite3_column_double(st, 3),
                         sqlite3_column_double(st, 4)});
     };
-    // The stored rows name their codes by key: each key's id among the
-    // texts of its column, found once. A key profit_codes lacks names no
-    // code, and its rows none.
-    std::unordered_map<std::int64_t, std::string> codeOfKey;
-    EachRow(db, "SELECT id, code FROM profit_codes", {},
-                [&](sqlite3_stmt* st) { codeOfKey.emplace(sqlite3_column_int64(st, 0), ColumnText(st, 1)); });
-    using KeyIds = std::unordered_map<std::int64_t, std::uint32_t>;
-    KeyIds codeOfStored, distributorOfStored, productOfStored;
-    auto idOfKey = [&](KeyIds& ids, TextIds& texts, sqlite3_stmt* st, int column) {
-        const auto [id, added] = ids.try_emplace(sqlite3_column_int64(st, column), kNoId);
-        if (added) {
-            const auto text = codeOfKey.find(id->first);
-            if (text != codeOfKey.end()) id->second = texts.idOf(text->second);
+    // The stored rows name their codes by key, profit_codes' row ids, which
+    // it hands out one after another: each key's text and its id among the
+    // texts of a column are kept in tables indexed by the key, each id
+    // found once. A key profit_codes lacks names no code, and its rows none.
+    std::vector<std::optional<std::string>> codeOfKey;
+    EachRow(db, "SELECT id, code FROM profit_codes WHERE id >= 0", {}, [&](sqlite3_stmt* st) {
+        const auto key = static_cast<std::size_t>(sqlite3_column_int64(st, 0));
+        if (key >= codeOfKey.size()) codeOfKey.resize(key + 1);
+        codeOfKey[key] = std::string(ColumnText(st, 1));
+    });
+    // kNoId: no such code; kUnseen: not met yet.
+    constexpr std::uint32_t kUnseen = kNoId - 1;
+    std::vector<std::uint32_t> codeOfStored(codeOfKey.size(), kUnseen), distributorOfStored(codeOfKey.size(), kUnseen),
+        productOfStored(codeOfKey.size(), kUnseen);
+    auto idOfKey = [&](std::vector<std::uint32_t>& ids, TextIds& texts, sqlite3_stmt* st, int column) {
+        const std::int64_t key = sqlite3_column_int64(st, column);
+        if (key < 0 || static_cast<std::uint64_t>(key) >= ids.size()) return kNoId;
+        std::uint32_t& id = ids[static_cast<std::size_t>(key)];
+        if (id == kUnseen) {
+            const auto& text = codeOfKey[static_cast<std::size_t>(key)];
+            id = text ? texts.idOf(*text) : kNoId;
         }
-        return id->second;
+        return id;
     };
     // The stored months are read one at a time, each row's month known by
     // its read, and come by code: most rows have the code of the row
@@ -488,14 +499,11 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
         } else {
             std::vector<std::uint32_t> byKey(pairs.size());
             for (std::uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
-            std::sort(byKey.begin(), byKey.end(),
-                      [&](std::uint32_t a, std::uint32_t b) { return pairs[a] < pairs[b]; });
+            std::sort(byKey.begin(), byKey.end(), pairLess);
             for (const std::uint32_t id : byKey) {
-                const std::string& pair = pairs[id];
-                const std::size_t zero = pair.find('\0');
                 Json item = Json::array();
-                item.push_back(Json(pair.substr(0, zero)));
-                item.push_back(Json(pair.substr(zero + 1)));
+                item.push_back(Json(std::string()));
+                item.push_back(Json(productIds.text(pairs[id].second)));
                 list.push_back(std::move(item));
             }
         }
@@ -510,18 +518,33 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
     std::vector<const Rate*> ranked;
     for (const auto& r : latest)
         if (r && (byDistributor || r->taxed)) ranked.push_back(&*r);
-    // Ranked by key: the zero byte sorts a distributor before its longer
-    // codes, so the rank orders by distributor, then product.
-    std::sort(ranked.begin(), ranked.end(),
-              [&](const Rate* a, const Rate* b) { return pairs[a->pair] < pairs[b->pair]; });
+    // Ranked by distributor, then product.
+    std::sort(ranked.begin(), ranked.end(), [&](const Rate* a, const Rate* b) { return pairLess(a->pair, b->pair); });
     std::vector<std::uint32_t> rankOfPair(pairs.size(), kNoId);
     for (std::size_t i = 0; i < ranked.size(); ++i) rankOfPair[ranked[i]->pair] = static_cast<std::uint32_t>(i);
-    std::erase_if(rows, [&](const Taxed& t) { return rankOfPair[t.pair] == kNoId; });
-    for (Taxed& t : rows) t.pair = rankOfPair[t.pair];
-    // Sorted in place (a stable sort takes a buffer of half the rows), the
-    // order the rows were read settling what the keys leave equal.
-    std::sort(rows.begin(), rows.end(), [&s](const Taxed& a, const Taxed& b) {
-        if (a.code != b.code) return a.code < b.code;
+    // The taxed rows are grouped by code (each code's rows in the order they
+    // were read, under their pair's rank), then each code's few rows sorted,
+    // which costs less than sorting the whole list. The order the rows were
+    // read settles what the keys leave equal, so each code's order is the
+    // one the keys give, however the rows were moved. Kept for the thread's
+    // next call, as the rows are.
+    thread_local std::vector<Taxed> grouped;
+    std::vector<std::uint32_t> codeStart(codeIds.size() + 1, 0);
+    for (const Taxed& t : rows)
+        if (rankOfPair[t.pair] != kNoId) ++codeStart[t.code + 1];
+    for (std::size_t c = 0; c < codeIds.size(); ++c) codeStart[c + 1] += codeStart[c];
+    grouped.resize(codeStart.back());
+    {
+        std::vector<std::uint32_t> next(codeStart.begin(), codeStart.end() - 1);
+        for (const Taxed& t : rows) {
+            const std::uint32_t rank = rankOfPair[t.pair];
+            if (rank == kNoId) continue;
+            Taxed& g = grouped[next[t.code]++];
+            g = t;
+            g.pair = rank;
+        }
+    }
+    const auto inOrder = [&s](const Taxed& a, const Taxed& b) {
         if (s.inKeyOrder) {
             if (a.pair != b.pair) return a.pair < b.pair;
             if (a.nullAmount != b.nullAmount) return a.nullAmount;
@@ -535,19 +558,21 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
             if (a.pair != b.pair) return a.pair < b.pair;
         }
         return a.read < b.read;
-    });
+    };
+    for (std::size_t c = 0; c < codeIds.size(); ++c)
+        std::sort(grouped.begin() + codeStart[c], grouped.begin() + codeStart[c + 1], inOrder);
     std::map<std::string, std::pair<double, double>> out;
-    for (std::size_t i = 0; i < rows.size();) {
+    for (std::size_t c = 0; c < codeIds.size(); ++c) {
+        if (codeStart[c] == codeStart[c + 1]) continue;
         ExactSum je, low;
-        std::size_t j = i;
-        for (; j < rows.size() && rows[j].code == rows[i].code; ++j) {
-            const std::optional<double>& sl = ranked[rows[j].pair]->sl;
+        for (std::uint32_t i = codeStart[c]; i < codeStart[c + 1]; ++i) {
+            const Taxed& t = grouped[i];
+            const std::optional<double>& sl = ranked[t.pair]->sl;
             if (!sl) continue;
-            if (!rows[j].nullAmount) je.add(rows[j].je * *sl);
-            low.add(rows[j].low * *sl);
+            if (!t.nullAmount) je.add(t.je * *sl);
+            low.add(t.low * *sl);
         }
-        out.emplace(codeIds.text(rows[i].code), std::pair{je.value(), low.value()});
-        i = j;
+        out.emplace(codeIds.text(static_cast<std::uint32_t>(c)), std::pair{je.value(), low.value()});
     }
     return out;
 }
