@@ -60,16 +60,18 @@ bool BackgroundWriterOpen() {
 }
 
 // SQLite's own checkpoint after a commit, but that a connection leaves it
-// to the background one while that is open.
+// to the background one while that is open, and the background one to its
+// idle moments while it holds its checkpoints.
 int CommittedToLog(void* arg, sqlite3* db, const char* name, int frames) {
     auto* module = static_cast<TORVO_BaseDataModule*>(arg);
     walFrames.store(frames);
     if (frames < kCheckpointFrames) return SQLITE_OK;
     // A log kWindowCheckpointFrames long means the background connection
-    // has not committed for a while (a run failing, or a long read): the
-    // window copies it back after all, so that the log does not grow
-    // without end.
-    if (!module->Turns().background && BackgroundWriterOpen() && frames < kWindowCheckpointFrames)
+    // has not committed for a while (a run failing, or a long read), or has
+    // been at work for long: the commit copies it back after all, so that
+    // the log does not grow without end.
+    const bool leftToBackground = !module->Turns().background && BackgroundWriterOpen();
+    if ((leftToBackground || module->Turns().holdsCheckpoints) && frames < kWindowCheckpointFrames)
         return SQLITE_OK;
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
@@ -118,6 +120,12 @@ void CheckpointIfDue(TORVO_BaseDataModule& db) {
     if (sqlite3_wal_checkpoint_v2(db.Connection(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
         walFrames.store(0);
 }
+
+HoldingCheckpoints::HoldingCheckpoints(TORVO_BaseDataModule& db) : db_(db), was_(db.Turns().holdsCheckpoints) {
+    db_.Turns().holdsCheckpoints = true;
+}
+
+HoldingCheckpoints::~HoldingCheckpoints() { db_.Turns().holdsCheckpoints = was_; }
 
 GivingWay::GivingWay(TORVO_BaseDataModule& db) : db_(db), was_(db.Turns().givesWay) {
     db_.Turns().givesWay = true;

@@ -76,8 +76,9 @@ private:
 // with it. For one connection at a time; set before or after it opens.
 void SetBackgroundWriter(TORVO_BaseDataModule& db);
 // A checkpoint on the background connection when the log has grown past
-// kCheckpointFrames pages since the last one (the window's commits alone
-// leave it to grow): for its idle moments.
+// kCheckpointFrames pages since the last one (the window's commits alone,
+// or the background's own while it holds its checkpoints, leave it to
+// grow): for its idle moments.
 void CheckpointIfDue(TORVO_BaseDataModule& db);
 inline constexpr int kCheckpointFrames = 1000;
 // The log's length at which the window's commit copies it back itself while
@@ -87,10 +88,31 @@ inline constexpr int kCheckpointFrames = 1000;
 // does not pay for copying those pages back: the background does.
 inline constexpr int kWindowCheckpointFrames = 50 * kCheckpointFrames;
 
+// While alive, the background connection's commits leave the log to grow
+// (up to kWindowCheckpointFrames pages) instead of copying it back each
+// time it passes kCheckpointFrames: a stretch of work that commits step by
+// step (the cost thread's run and catching up after a save) is not held up
+// by copying back what each step wrote, and the pages it writes twice are
+// copied back once. The idle moment after it calls CheckpointIfDue. For
+// one thread's connection at a time; the connection must outlive it.
+class HoldingCheckpoints {
+public:
+    explicit HoldingCheckpoints(TORVO_BaseDataModule& db);
+    ~HoldingCheckpoints();
+    HoldingCheckpoints(const HoldingCheckpoints&) = delete;
+    HoldingCheckpoints& operator=(const HoldingCheckpoints&) = delete;
+
+private:
+    TORVO_BaseDataModule& db_;
+    bool was_;
+};
+
 // A connection's own part of the turns, kept by the data module.
 struct ConnectionTurns {
     bool background = false;
     bool givesWay = false;
+    // Its commits leave the log to grow (HoldingCheckpoints).
+    bool holdsCheckpoints = false;
     // Set when the connection gave way: a statement interrupted, or the
     // write lock not waited for. Cleared by TakeGaveWay.
     bool gaveWay = false;

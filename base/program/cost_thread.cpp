@@ -118,7 +118,7 @@ bool CostThread::loadPublished() {
     return true;
 }
 
-CostThread::BusyWhile::BusyWhile(CostThread& thread) : thread_(thread) {
+CostThread::BusyWhile::BusyWhile(CostThread& thread) : thread_(thread), held_(thread.connection()) {
     std::lock_guard lock(thread_.mutex_);
     thread_.busy_ = true;
 }
@@ -298,11 +298,11 @@ void CostThread::loop() {
                     // The catching up the window cut short, taken up again.
                     const BusyWhile busy(*this);
                     catchUp(false);
-                } else {
-                    // Nothing to do: the log the window's commits grew is
-                    // copied back into the book here.
-                    CheckpointIfDue(connection());
                 }
+                // The log the window's commits and the thread's own work
+                // grew is copied back into the book once that work is done
+                // (it held its checkpoints), unless more is asked for.
+                if (!DjChangeRequest.peek()) CheckpointIfDue(connection());
             }
         } catch (const std::exception& e) {
             failed(e.what());

@@ -46,6 +46,7 @@
 #include <thread>
 
 #include "base/program/cost_recalc.h"
+#include "data/book_turns.h"
 
 namespace orvo {
 
@@ -134,11 +135,13 @@ private:
     bool stopping_ = false;
     std::uint64_t completed_ = 0;
     bool busy_ = false;
-    // Sets busy_ for its life.
+    // Sets busy_ for its life, and holds the connection's checkpoints: the
+    // log is copied back in the idle pass after the work (CheckpointIfDue).
     struct BusyWhile {
         explicit BusyWhile(CostThread& thread);
         ~BusyWhile();
         CostThread& thread_;
+        HoldingCheckpoints held_;
     };
     // Owned by the thread: catching up is left to do (cut short).
     bool catchUpLeft_ = false;

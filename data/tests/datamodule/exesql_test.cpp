@@ -334,6 +334,41 @@ TEST(DataModuleSideBySide, TheBackgroundConnectionAloneCopiesTheLogBack) {
     EXPECT_GE(logPagesAfterThreeCommits(true), 3u * kPagesPerCommit);
 }
 
+// While the background connection holds its checkpoints (the cost thread
+// at work after a save), its commits leave the log to grow; the idle pass
+// after the work copies it back, and the next commit starts the log over.
+TEST(DataModuleSideBySide, HeldCheckpointsWaitForTheIdlePass) {
+    constexpr int kPagesPerCommit = kCheckpointFrames * 6 / 10;
+    ProgramFolder folder;
+    TORVO_BaseDataModule window;
+    TORVO_BaseDataModule worker;
+    SetBackgroundWriter(worker);
+    DataSet q;
+    ASSERT_EQ(worker.ExeSQL(q, "PRAGMA page_size"), 1);
+    const auto page = static_cast<std::uintmax_t>(q.field(0).asInteger());
+    ASSERT_TRUE(worker.ExeSQL("create table filler (b)"));
+    const std::filesystem::path log = folder.DatabaseFile().string() + "-wal";
+    const auto fill = [&](TORVO_BaseDataModule& db) {
+        return db.ExeSQL("insert into filler values (randomblob(?))",
+                         SqlParams{std::to_string(kPagesPerCommit * page)});
+    };
+    {
+        const HoldingCheckpoints held(worker);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(fill(worker));
+        EXPECT_GE(std::filesystem::file_size(log) / page, 3u * kPagesPerCommit)
+            << "a commit copied the log back while held";
+        // The window's commit leaves it to the background as well.
+        ASSERT_TRUE(fill(window));
+        EXPECT_GE(std::filesystem::file_size(log) / page, 4u * kPagesPerCommit);
+    }
+    CheckpointIfDue(worker);
+    const std::uintmax_t copiedBack = std::filesystem::file_size(log);
+    ASSERT_TRUE(fill(window));
+    EXPECT_EQ(std::filesystem::file_size(log), copiedBack) << "the log was not copied back after the work";
+    EXPECT_EQ(window.ExeSQL(q, "select count(*) from filler"), 1);
+    EXPECT_EQ(q.field(0).asInteger(), 5);
+}
+
 TEST_F(ExeSQLTest, HeaderFileOperationsAreRefusedWhileConnected) {
     EXPECT_FALSE(db_.UncrypMDB());
     EXPECT_FALSE(db_.EncrypMDB());
