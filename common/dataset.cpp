@@ -178,6 +178,32 @@ bool dateFromSerial(double serial, DateTimeParts& p) {
     return true;
 }
 
+// Whether a text is already in the form formatDateTime writes for a date
+// of years 1..9999: 'yyyy-mm-dd', or followed by ' hh:mm:ss' when that is
+// not midnight. Reading such a text and writing it again gives it back, so
+// a value in this form is kept as it is instead of read and written anew.
+bool isDateTimeForm(std::string_view s) {
+    if (s.size() != 10 && s.size() != 19) return false;
+    const auto digits = [&](std::size_t at, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t k = at; k < at + n; ++k) {
+            if (s[k] < '0' || s[k] > '9') return false;
+            out = out * 10 + (s[k] - '0');
+        }
+        return true;
+    };
+    DateTimeParts p;
+    if (!digits(0, 4, p.year) || s[4] != '-' || !digits(5, 2, p.month) || s[7] != '-' || !digits(8, 2, p.day))
+        return false;
+    if (p.year < 1 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > daysInMonth(p.year, p.month))
+        return false;
+    if (s.size() == 10) return true;
+    if (s[10] != ' ' || !digits(11, 2, p.hour) || s[13] != ':' || !digits(14, 2, p.minute) || s[16] != ':' ||
+        !digits(17, 2, p.second))
+        return false;
+    return p.hour <= 23 && p.minute <= 59 && p.second <= 59 && (p.hour != 0 || p.minute != 0 || p.second != 0);
+}
+
 double serialFromDate(const DateTimeParts& p) {
     const double days = static_cast<double>(daysFromCivil(p.year, p.month, p.day) - kSerialEpoch);
     return days + (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
@@ -217,6 +243,27 @@ const char* typeName(FieldType type) {
 [[noreturn]] void conversionError(const FieldDef& def, std::string_view shown) {
     throw DataSetError("'" + std::string(shown) + "' is not a valid " + typeName(def.type) +
                        " value for field '" + def.name + "'");
+}
+
+// Whether coerce would give the value back unchanged: null, or a value of
+// the field's own kind that needs no cut and no rewrite. Filling a set of
+// thousands of rows passes most values through this test alone.
+bool isOfFieldType(const Cell& v, const FieldDef& def) {
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    switch (def.type) {
+        case FieldType::String: {
+            const auto* s = std::get_if<std::string>(&v);
+            return s && (def.size <= 0 || s->size() <= static_cast<std::size_t>(def.size));
+        }
+        case FieldType::Integer: return std::holds_alternative<std::int64_t>(v);
+        case FieldType::Float: return std::holds_alternative<double>(v);
+        case FieldType::Boolean: return std::holds_alternative<bool>(v);
+        case FieldType::DateTime: {
+            const auto* s = std::get_if<std::string>(&v);
+            return s && isDateTimeForm(*s);
+        }
+    }
+    return false;
 }
 
 // A value converted to the type of its field; DataSetError when it has no
@@ -431,7 +478,7 @@ std::string DataSet::textForm(const Cell& value, FieldType type) {
         }
         std::string operator()(bool v) const { return v ? "True" : "False"; }
         std::string operator()(const std::string& v) const {
-            if (type == FieldType::DateTime) {
+            if (type == FieldType::DateTime && !isDateTimeForm(v)) {
                 DateTimeParts p;
                 if (parseDateTime(v, p)) return formatDateTime(p);
             }
@@ -470,6 +517,10 @@ bool DataSet::tryFromText(std::string_view text, FieldType type, Cell& out) {
             return true;
         }
         case FieldType::DateTime: {
+            if (isDateTimeForm(text)) {
+                out = std::string(text);
+                return true;
+            }
             DateTimeParts p;
             if (!parseDateTime(text, p)) return false;
             out = formatDateTime(p);
@@ -635,6 +686,13 @@ void DataSet::clear() {
     byName_.clear();
 }
 
+std::vector<std::vector<Cell>> DataSet::takeRows() {
+    checkBrowseMode();
+    std::vector<std::vector<Cell>> rows = std::move(rows_);
+    clearRows();
+    return rows;
+}
+
 void DataSet::clearRows() {
     rows_.clear();
     pending_.clear();
@@ -729,7 +787,7 @@ void DataSet::setCurrentCell(int index, Cell v) {
     if (state_ == State::Browse) {
         throw DataSetError("cannot set field '" + def.name + "': dataset not in edit or insert mode");
     }
-    pending_[static_cast<std::size_t>(index)] = coerce(std::move(v), def);
+    pending_[static_cast<std::size_t>(index)] = isOfFieldType(v, def) ? std::move(v) : coerce(std::move(v), def);
     modified_ = true;
 }
 
@@ -810,7 +868,8 @@ void DataSet::appendRow(std::vector<Cell> values) {
         throw DataSetError("appendRow: " + std::to_string(values.size()) + " values for " +
                            std::to_string(defs_.size()) + " fields");
     }
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = coerce(std::move(values[i]), defs_[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!isOfFieldType(values[i], defs_[i])) values[i] = coerce(std::move(values[i]), defs_[i]);
     rows_.push_back(std::move(values));
     cursor_ = rows_.size() - 1;
     bof_ = eof_ = false;

@@ -89,6 +89,10 @@ public:
     void removeField(std::string_view name);  // drops the column from every row
     void clear();                              // fields and rows
     void clearRows();
+    // The rows, moved out (a pending row committed first as a move would);
+    // the set keeps its fields and has no rows left. For a reader that
+    // turns a set into another and need not copy what it keeps.
+    std::vector<std::vector<Cell>> takeRows();
 
     // ---- cursor ----
     std::size_t recordCount() const { return rows_.size(); }

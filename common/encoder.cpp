@@ -436,17 +436,13 @@ std::string TORVO_Encoder::Base64ToStrA(std::string_view value) {
     return crypt::Base64ToStrA(value);
 }
 
-bool TORVO_Encoder::DecryptDataSet(const DataSet* src, const std::vector<std::string>& names,
-                                   DataSet& dest) {
-    if (!src) return false;
-    return DecryptDataSet(*src, names, dest);
-}
+namespace {
 
-bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::string>& names,
-                                   DataSet& dest) {
+// DecryptDataSet over rows moved out of a set whose fields are `defs`: each
+// row is turned into its copy where it stands and handed on to dest.
+bool DecryptRows(const std::vector<FieldDef>& defs, std::vector<std::vector<Cell>>& rows,
+                 const std::vector<std::string>& names, DataSet& dest) {
     try {
-        const std::vector<FieldDef> defs = src.fieldDefs();
-
         // Destination columns: the source's, with id moved to the end as an
         // integer. Decrypted columns get no size limit: their plain text in
         // UTF-8 can be longer than the stored Base64 (three bytes per Chinese
@@ -471,103 +467,127 @@ bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::st
             dest.addField(defs[idColumn].name, FieldType::Integer);
             columns.push_back({idColumn, StrInArray(defs[idColumn].name, names)});
         }
-
-        // Every row is decrypted under the same key, read once.
-        WipedString key{GetMasterKey()};
-        const bool keyed = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.decrypt; }) &&
-                           !crypt::IsBlankKey(key.s);
         const std::vector<FieldDef>& destDefs = dest.fieldDefs();
+        std::vector<std::size_t> decrypted;  // the columns decrypted, by their place in `columns`
+        for (std::size_t j = 0; j < columns.size(); ++j)
+            if (columns[j].decrypt) decrypted.push_back(j);
 
-        // The rows [first, last) copied, each worker with a cipher of its own
-        // (a cipher object serves one thread at a time). The cipher text of a
-        // value depends on the value and the key alone, and lists repeat
-        // names, units and makers row after row: each distinct stored text
-        // is decrypted once per worker.
-        using Rows = std::vector<std::vector<Cell>>;
-        auto copyRows = [&](std::size_t first, std::size_t last, Rows& out) {
-            std::optional<crypt::TextCipher> cipher;
-            if (keyed) {
-                cipher.emplace();
-                if (!cipher->Init(crypt::TEncodeType::Rijndael, crypt::THashType::SHA512, key.s, "DecryptDataSet"))
-                    throw std::runtime_error("the cipher could not be keyed");
-            }
-            std::unordered_map<std::string, std::string> decrypted;
-            auto plainOf = [&](const std::string& stored) -> std::string {
-                auto it = decrypted.find(stored);
-                if (it == decrypted.end()) it = decrypted.emplace(stored, crypt::DecryptWith(*cipher, stored)).first;
-                return it->second;
-            };
-            out.reserve(last - first);
-            for (std::size_t r = first; r < last; ++r) {
-                std::vector<Cell> row;
-                row.reserve(columns.size());
-                for (std::size_t j = 0; j < columns.size(); ++j) {
-                    const Column& col = columns[j];
-                    const Cell& stored = src.cell(static_cast<int>(r), col.source);
-                    const FieldType type = destDefs[j].type;
-                    // A copied text, whole number or Yes/No is already what
-                    // its text would convert back to.
-                    if (!col.decrypt && type == defs[col.source].type) {
-                        if (type == FieldType::String && std::holds_alternative<std::string>(stored)) {
-                            row.push_back(stored);
-                            continue;
-                        }
-                        if ((type == FieldType::Integer && std::holds_alternative<std::int64_t>(stored)) ||
-                            (type == FieldType::Boolean && std::holds_alternative<bool>(stored))) {
-                            row.push_back(stored);
-                            continue;
-                        }
-                    }
-                    const std::string text = DataSet::textForm(stored, defs[col.source].type);
-                    if (col.decrypt && text.empty()) {
-                        row.emplace_back();  // null
-                        continue;
-                    }
-                    // A blank key decrypts everything to the empty text.
-                    const std::string value = !col.decrypt ? text : cipher ? plainOf(text) : "";
-                    // A value the destination column cannot hold (a text id
-                    // that is no number) fails the copy instead of becoming
-                    // null. A decrypted value is not repeated in the message.
-                    Cell cell;
-                    if (!DataSet::tryFromText(value, type, cell))
-                        throw DataSetError((col.decrypt ? std::string("the decrypted value")
-                                                        : "'" + value + "'") +
-                                           " is not a valid value for field '" + destDefs[j].name + "'");
-                    row.push_back(std::move(cell));
-                }
-                out.push_back(std::move(row));
-            }
+        // The text form of a value: a stored text of any field but a date
+        // is its own. A decrypted value's cell is given its text form in
+        // place, as it is replaced by the plain text later.
+        const auto textOf = [&](Cell& cell, FieldType storedType) -> const std::string& {
+            if (storedType != FieldType::DateTime)
+                if (const auto* text = std::get_if<std::string>(&cell)) return *text;
+            cell = DataSet::textForm(cell, storedType);
+            return std::get<std::string>(cell);
         };
 
-        // A long list is decrypted on every core, in blocks of rows that are
-        // put back in their order.
-        const std::size_t count = src.recordCount();
-        constexpr std::size_t kRowsPerWorker = 1000;
-        std::size_t workers = 1;
-        if (keyed && count >= 2 * kRowsPerWorker) {
-            const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-            workers = std::min({cores, count / kRowsPerWorker, std::size_t{16}});
+        // The cipher text of a value depends on the value and the key alone,
+        // and lists repeat names, units and makers row after row: each
+        // distinct stored text is decrypted once. `texts` numbers them in
+        // the order they are met; `slots` gives each decrypted cell, row by
+        // row, its text's number (kNone for an empty one).
+        constexpr std::uint32_t kNone = ~std::uint32_t{0};
+        std::vector<std::string_view> texts;
+        std::vector<std::uint32_t> slots;
+        if (!decrypted.empty()) {
+            std::unordered_map<std::string_view, std::uint32_t> numbers;
+            slots.reserve(rows.size() * decrypted.size());
+            for (auto& row : rows) {
+                for (const std::size_t j : decrypted) {
+                    const auto source = static_cast<std::size_t>(columns[j].source);
+                    const std::string& text = textOf(row[source], defs[source].type);
+                    if (text.empty()) {
+                        slots.push_back(kNone);
+                        continue;
+                    }
+                    const auto [it, added] = numbers.emplace(text, static_cast<std::uint32_t>(texts.size()));
+                    if (added) texts.push_back(text);
+                    slots.push_back(it->second);
+                }
+            }
         }
-        std::vector<Rows> parts(workers);
-        std::vector<std::exception_ptr> failures(workers);
-        {
-            std::vector<std::thread> threads;
-            auto run = [&](std::size_t w) {
+
+        // The distinct texts decrypted under the key, read once; many of
+        // them on every core, in blocks, each worker with a cipher of its
+        // own (a cipher object serves one thread at a time). A blank key
+        // decrypts everything to the empty text. A text that cannot be
+        // decrypted fails the copy at the first row that holds it.
+        std::vector<std::string> plain(texts.size());
+        std::vector<std::exception_ptr> failures(texts.size());
+        WipedString key{GetMasterKey()};
+        if (!texts.empty() && !crypt::IsBlankKey(key.s)) {
+            auto decryptTexts = [&](std::size_t first, std::size_t last) {
                 try {
-                    copyRows(count * w / workers, count * (w + 1) / workers, parts[w]);
+                    crypt::TextCipher cipher;
+                    if (!cipher.Init(crypt::TEncodeType::Rijndael, crypt::THashType::SHA512, key.s, "DecryptDataSet"))
+                        throw std::runtime_error("the cipher could not be keyed");
+                    for (std::size_t t = first; t < last; ++t) {
+                        try {
+                            plain[t] = crypt::DecryptWith(cipher, texts[t]);
+                        } catch (...) {
+                            failures[t] = std::current_exception();
+                        }
+                    }
                 } catch (...) {
-                    failures[w] = std::current_exception();
+                    for (std::size_t t = first; t < last; ++t) failures[t] = std::current_exception();
                 }
             };
-            for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(run, w);
-            run(0);
+            const std::size_t count = texts.size();
+            constexpr std::size_t kTextsPerWorker = 500;
+            std::size_t workers = 1;
+            if (count >= 2 * kTextsPerWorker) {
+                const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+                workers = std::min({cores, count / kTextsPerWorker, std::size_t{16}});
+            }
+            std::vector<std::thread> threads;
+            for (std::size_t w = 1; w < workers; ++w)
+                threads.emplace_back(decryptTexts, count * w / workers, count * (w + 1) / workers);
+            decryptTexts(0, count / workers);
             for (auto& t : threads) t.join();
         }
-        // As a copy row by row would: the rows before the first failing one
-        // stay copied.
-        for (std::size_t w = 0; w < workers; ++w) {
-            for (auto& row : parts[w]) dest.appendRow(std::move(row));
-            if (failures[w]) std::rethrow_exception(failures[w]);
+
+        // Row by row, as a copy row by row would: the rows before the first
+        // failing one stay copied.
+        std::size_t slot = 0;
+        for (auto& row : rows) {
+            for (std::size_t j = 0; j < columns.size(); ++j) {
+                const Column& col = columns[j];
+                const auto source = static_cast<std::size_t>(col.source);
+                Cell& cell = row[source];
+                const FieldType type = destDefs[j].type;
+                const FieldType storedType = defs[source].type;
+                if (col.decrypt) {
+                    const std::uint32_t number = slots[slot++];
+                    if (number == kNone) {
+                        cell = Cell{};  // null
+                        continue;
+                    }
+                    if (failures[number]) std::rethrow_exception(failures[number]);
+                    // A decrypted value is not repeated in a message.
+                    if (!DataSet::tryFromText(plain[number], type, cell))
+                        throw DataSetError("the decrypted value is not a valid value for field '" + destDefs[j].name +
+                                           "'");
+                    continue;
+                }
+                // A text, whole number, Yes/No or date of a field of the same
+                // type is already what its text would convert back to (a
+                // date field holds its dates in the form they are written
+                // in).
+                if (type == storedType &&
+                    (((type == FieldType::String || type == FieldType::DateTime) &&
+                      std::holds_alternative<std::string>(cell)) ||
+                     (type == FieldType::Integer && std::holds_alternative<std::int64_t>(cell)) ||
+                     (type == FieldType::Boolean && std::holds_alternative<bool>(cell))))
+                    continue;
+                // A value the destination column cannot hold (a text id that
+                // is no number) fails the copy instead of becoming null.
+                const std::string text = textOf(cell, storedType);
+                if (!DataSet::tryFromText(text, type, cell))
+                    throw DataSetError("'" + text + "' is not a valid value for field '" + destDefs[j].name + "'");
+            }
+            if (idColumn >= 0) std::rotate(row.begin() + idColumn, row.begin() + idColumn + 1, row.end());
+            dest.appendRow(std::move(row));
         }
         dest.first();
         return true;
@@ -575,6 +595,26 @@ bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::st
         TLog::Error(std::string("Decrypt DataSet Error:") + e.what());
         return false;
     }
+}
+
+}  // namespace
+
+bool TORVO_Encoder::DecryptDataSet(const DataSet* src, const std::vector<std::string>& names,
+                                   DataSet& dest) {
+    if (!src) return false;
+    return DecryptDataSet(*src, names, dest);
+}
+
+bool TORVO_Encoder::DecryptDataSet(const DataSet& src, const std::vector<std::string>& names,
+                                   DataSet& dest) {
+    DataSet copy = src;
+    return DecryptDataSet(std::move(copy), names, dest);
+}
+
+bool TORVO_Encoder::DecryptDataSet(DataSet&& src, const std::vector<std::string>& names, DataSet& dest) {
+    src.cancel();  // the posted rows alone, as a set only read gives them
+    std::vector<std::vector<Cell>> rows = src.takeRows();
+    return DecryptRows(src.fieldDefs(), rows, names, dest);
 }
 
 }  // namespace orvo

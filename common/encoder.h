@@ -249,6 +249,9 @@ public:
     // are logged, dest keeps the rows copied so far and the result is false.
     static bool DecryptDataSet(const DataSet& src, const std::vector<std::string>& names,
                                DataSet& dest);
+    // The same from a set that is not needed any more: its values are moved
+    // rather than copied, and it is left with its fields and no rows.
+    static bool DecryptDataSet(DataSet&& src, const std::vector<std::string>& names, DataSet& dest);
     // No source: false.
     static bool DecryptDataSet(const DataSet* src, const std::vector<std::string>& names,
                                DataSet& dest);

@@ -745,30 +745,36 @@ int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Bi
     }
     if (ok) {
         try {
+            // Declared type first; an expression column takes the storage
+            // class of its first value. A value the type cannot hold widens
+            // the field rather than being lost: in one walk over the rows,
+            // each column's type widens until the row's value fits it.
+            std::vector<FieldType> types(names.size(), FieldType::String);
+            std::vector<std::size_t> narrow;  // the columns not of text
             for (std::size_t c = 0; c < names.size(); ++c) {
-                // Declared type first; an expression column takes the
-                // storage class of its first value. A value the type cannot
-                // hold widens the field rather than being lost.
-                FieldType type = FieldType::String;
                 if (declared[c]) {
-                    type = *declared[c];
+                    types[c] = *declared[c];
                 } else {
                     for (const auto& row : rows) {
                         const Cell& v = row[c];
                         if (std::holds_alternative<std::monostate>(v)) continue;
-                        if (std::holds_alternative<std::int64_t>(v)) type = FieldType::Integer;
-                        else if (std::holds_alternative<double>(v)) type = FieldType::Float;
+                        if (std::holds_alternative<std::int64_t>(v)) types[c] = FieldType::Integer;
+                        else if (std::holds_alternative<double>(v)) types[c] = FieldType::Float;
                         break;
                     }
                 }
-                while (type != FieldType::String &&
-                       !std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return fits(row[c], type); }))
-                    type = widen(type);
+                if (types[c] != FieldType::String) narrow.push_back(c);
+            }
+            if (!narrow.empty())
+                for (const auto& row : rows)
+                    for (const std::size_t c : narrow)
+                        while (types[c] != FieldType::String && !fits(row[c], types[c])) types[c] = widen(types[c]);
+            for (std::size_t c = 0; c < names.size(); ++c) {
                 // Repeated names (a join selecting two id columns) get a
                 // suffix, so every field stays reachable by name.
                 std::string name = names[c];
                 for (int k = 1; qry.hasField(name); ++k) name = names[c] + "_" + std::to_string(k);
-                qry.addField(name, type);
+                qry.addField(name, types[c]);
             }
             for (auto& row : rows) qry.appendRow(std::move(row));
             qry.first();

@@ -243,7 +243,7 @@ Loaded load(TORVO_BaseDataModule& db, const std::string& sql, const std::vector<
     if (db.ExeSQL(raw, sql) <= 0) return out;
     if (decrypt.empty()) {
         out.rows = std::move(raw);
-    } else if (!TORVO_Encoder::DecryptDataSet(raw, decrypt, out.rows)) {
+    } else if (!TORVO_Encoder::DecryptDataSet(std::move(raw), decrypt, out.rows)) {
         out.status = Loaded::DecryptFailed;
         return out;
     }
@@ -393,7 +393,7 @@ bool patchRows(Entity& e, const std::vector<std::string>& codes, TORVO_BaseDataM
         if (db.ExeSQL(raw, e.rowSql + " WHERE " + column + " IN (" + in + ")", params) < 0)
             throw std::runtime_error(e.name + "缓存读取失败");
         if (raw.isEmpty()) return true;
-        return TORVO_Encoder::DecryptDataSet(raw, e.decrypt, out);
+        return TORVO_Encoder::DecryptDataSet(std::move(raw), e.decrypt, out);
     };
     DataSet found;
     if (!readSome(e.rowKey, changed, found)) return false;

@@ -314,7 +314,7 @@ bool UpdataIndexTable(std::string_view table, std::string_view keyColumn, const 
         DataSet raw;
         if (db.ExeSQL(raw, select) < 0) throw std::runtime_error("排序索引读取失败");
         DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(raw, t.columns, plain)) {
+        if (!TORVO_Encoder::DecryptDataSet(std::move(raw), t.columns, plain)) {
             db.RollbackTrans();
             return false;
         }

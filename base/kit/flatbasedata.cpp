@@ -156,7 +156,7 @@ std::string FlatBaseData_db::ListReply(const std::string& sql, const SqlParams& 
         return empty.dump();
     }
     DataSet plain;
-    if (!TORVO_Encoder::DecryptDataSet(rows, rules_.layout.encrypted, plain))
+    if (!TORVO_Encoder::DecryptDataSet(std::move(rows), rules_.layout.encrypted, plain))
         throw Refusal(NoRecordsReply(2, msg::kDecryptFailed));
     return GridReplyText(ListEnvelope(true), plain);
 }

@@ -803,7 +803,7 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& listQuery, c
     }
     if (!query.decrypt.empty()) {
         DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(result.rows, query.decrypt, plain))
+        if (!TORVO_Encoder::DecryptDataSet(std::move(result.rows), query.decrypt, plain))
             throw DecryptFailed("list page not decrypted");
         result.rows = std::move(plain);
     }

@@ -235,7 +235,7 @@ Json OpeningEntryRecord(const TORVO_DbAccess_Custom& owner, const std::string& s
     if (n < 0) throw std::runtime_error("the entry " + jldm + " cannot be read");
     if (n == 0) return Reply(1, msg::kNotFound);
     DataSet plain;
-    if (!TORVO_Encoder::DecryptDataSet(rows, decrypt, plain)) return Reply(1, msg::kDecryptFailed);
+    if (!TORVO_Encoder::DecryptDataSet(std::move(rows), decrypt, plain)) return Reply(1, msg::kDecryptFailed);
     Json reply = Reply(0, msg::kGot);
     reply["Records"] = owner.DataSetToJsonForGrid(plain);
     return reply;

@@ -137,6 +137,22 @@ TEST(Fields, AddAndRemoveKeepRowsAligned) {
     EXPECT_EQ(ds.fieldCount(), 0);
 }
 
+TEST(Fields, TakeRowsMovesThemOutAndKeepsTheFields) {
+    DataSet ds = numbered(3);
+    ds.append();
+    ds.field("id").setInteger(4);  // a changed pending row goes out too
+    auto rows = ds.takeRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][1], Cell{std::string("r1")});
+    EXPECT_EQ(rows[3][0], Cell{std::int64_t{4}});
+    EXPECT_EQ(ds.fieldCount(), 2);
+    EXPECT_EQ(ds.state(), DataSet::State::Browse);
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_TRUE(ds.eof());
+    ds.appendRow({std::int64_t{9}, std::string("again")});
+    EXPECT_EQ(ids(ds), std::vector<std::int64_t>{9});
+}
+
 // ---- editing ----
 
 TEST(Editing, AppendInsertEditPost) {
@@ -274,6 +290,70 @@ TEST(Values, SettersConvertToFieldType) {
     EXPECT_EQ(std::get<std::string>(ds.cell(1, 4)), "abcd");
     EXPECT_THROW(ds.appendRow({Cell{}, Cell{}, Cell{}, std::string("2023-02-29"), Cell{}}), DataSetError);
     EXPECT_EQ(ds.recordCount(), 2u);
+}
+
+// What a field keeps of a value set to it, whether the value is already of
+// the field's kind (kept as it is) or converted: appended in a row and set
+// through the field alike.
+struct StoredCase {
+    const char* label;
+    FieldType type;
+    int size;
+    Cell value;
+    Cell stored;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.label; }
+
+class StoredValues : public testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredValues, AppendedAndSetAlike) {
+    const auto& c = GetParam();
+    DataSet ds;
+    ds.addField("v", c.type, c.size);
+    ds.appendRow({c.value});
+    ds.append();
+    ds.field("v").setValue(c.value);
+    ds.post();
+    EXPECT_EQ(ds.cell(0, 0), c.stored);
+    EXPECT_EQ(ds.cell(1, 0), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredValues,
+    testing::Values(
+        StoredCase{"text", FieldType::String, 0, std::string("abc"), std::string("abc")},
+        StoredCase{"text_at_width", FieldType::String, 3, std::string("abc"), std::string("abc")},
+        StoredCase{"text_over_width", FieldType::String, 2, std::string("abc"), std::string("ab")},
+        StoredCase{"number_as_text", FieldType::String, 0, 2.5, std::string("2.5")},
+        StoredCase{"integer", FieldType::Integer, 0, std::int64_t{-3}, std::int64_t{-3}},
+        StoredCase{"float_in_integer", FieldType::Integer, 0, 3.5, std::int64_t{4}},
+        StoredCase{"float", FieldType::Float, 0, 0.1 + 0.2, 0.1 + 0.2},
+        StoredCase{"yes_no", FieldType::Boolean, 0, true, true},
+        StoredCase{"integer_as_yes_no", FieldType::Boolean, 0, std::int64_t{0}, false},
+        StoredCase{"date", FieldType::DateTime, 0, std::string("2024-03-05"), std::string("2024-03-05")},
+        StoredCase{"date_time", FieldType::DateTime, 0, std::string("2024-03-05 13:04:05"),
+                   std::string("2024-03-05 13:04:05")},
+        StoredCase{"date_last_second", FieldType::DateTime, 0, std::string("9999-12-31 23:59:59"),
+                   std::string("9999-12-31 23:59:59")},
+        StoredCase{"date_written_midnight", FieldType::DateTime, 0, std::string("2024-03-05 00:00:00"),
+                   std::string("2024-03-05")},
+        StoredCase{"date_short_parts", FieldType::DateTime, 0, std::string("2024-3-05"), std::string("2024-03-05")},
+        StoredCase{"date_blank", FieldType::DateTime, 0, std::string(""), Cell{}},
+        StoredCase{"null", FieldType::DateTime, 0, Cell{}, Cell{}}),
+    [](const testing::TestParamInfo<StoredCase>& i) { return std::string(i.param.label); });
+
+// Texts of the form dates are written in that are no dates are refused.
+TEST(Values, DateShapedTextsThatAreNoDatesAreRefused) {
+    for (const char* text : {"0000-01-01", "2024-00-10", "2024-04-31", "2023-02-29", "2024-03-05 24:00:00",
+                             "2024-03-05 12:60:00", "2024-03-05 23:59:60", "2024-03-05 12:00:0x"}) {
+        SCOPED_TRACE(text);
+        DataSet ds;
+        ds.addField("d", FieldType::DateTime);
+        EXPECT_THROW(ds.appendRow({std::string(text)}), DataSetError);
+        Cell out;
+        EXPECT_FALSE(DataSet::tryFromText(text, FieldType::DateTime, out));
+    }
 }
 
 TEST(Values, ReadsOfTextFields) {

@@ -198,6 +198,64 @@ TEST_F(DecryptDataSetTest, DestinationIsReplacedAndSourceLeftAlone) {
     EXPECT_EQ(src.cell(1, 1), Cell{std::string("FlImCucD")});
 }
 
+// A set handed over gives the copy a set only read gives, on one thread or
+// several, up to a failure; it is left with its fields and no rows.
+TEST_F(DecryptDataSetTest, TakenSourceGivesTheSameCopyAndIsEmptied) {
+    const auto sameCopy = [](const DataSet& a, const DataSet& b) {
+        ASSERT_EQ(Names(a), Names(b));
+        ASSERT_EQ(a.recordCount(), b.recordCount());
+        for (std::size_t c = 0; c < a.fieldDefs().size(); ++c) {
+            EXPECT_EQ(a.fieldDefs()[c].type, b.fieldDefs()[c].type) << c;
+            EXPECT_EQ(a.fieldDefs()[c].size, b.fieldDefs()[c].size) << c;
+        }
+        for (int r = 0; r < static_cast<int>(a.recordCount()); ++r)
+            for (int c = 0; c < a.fieldCount(); ++c) ASSERT_EQ(a.cell(r, c), b.cell(r, c)) << r << "," << c;
+    };
+    // Every kind of field, dates and sized texts among them, over enough
+    // rows to be decrypted in blocks; a text id that is no number fails the
+    // copy of the last rows.
+    const auto wide = [](std::int64_t rows, bool failing) {
+        DataSet src;
+        src.addField("a3", FieldType::String);
+        src.addField("id", FieldType::String, 12);
+        src.addField("a5", FieldType::String, 6);
+        src.addField("a18", FieldType::DateTime);
+        src.addField("je", FieldType::Float);
+        src.addField("sl", FieldType::Integer);
+        src.addField("zt", FieldType::Boolean);
+        const std::string name = TORVO_Encoder::AesEncrypt("阿莫西林胶囊");
+        for (std::int64_t r = 0; r < rows; ++r)
+            src.appendRow({r % 3 == 0 ? Cell{} : Cell{r % 2 ? name : TORVO_Encoder::AesEncrypt(std::to_string(r))},
+                           Cell{failing && r == rows - 3 ? std::string("X") : std::to_string(r)},
+                           Cell{std::string("plain") + std::to_string(r % 10)},
+                           r % 4 == 0 ? Cell{} : Cell{std::string(r % 2 ? "2024-03-05 13:04:05" : "2024-03-05")},
+                           Cell{r / 3.0}, Cell{r * 7}, Cell{r % 2 == 0}});
+        return src;
+    };
+    struct Case {
+        const char* label;
+        DataSet src;
+        std::vector<std::string> names;
+        bool copies;
+    };
+    Case cases[] = {{"few", Source(), {"a3"}, true},
+                    {"blocks", wide(2345, false), {"a3"}, true},
+                    {"failing", wide(2345, true), {"a3"}, false},
+                    {"nothing_decrypted", wide(50, false), {}, true}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DataSet read;
+        const bool readCopies = TORVO_Encoder::DecryptDataSet(c.src, c.names, read);
+        EXPECT_EQ(readCopies, c.copies);
+        DataSet taken;
+        DataSet src = c.src;
+        EXPECT_EQ(TORVO_Encoder::DecryptDataSet(std::move(src), c.names, taken), c.copies);
+        sameCopy(read, taken);
+        EXPECT_EQ(Names(src), Names(c.src));
+        EXPECT_TRUE(src.isEmpty());
+    }
+}
+
 TEST_F(DecryptDataSetTest, NoSourceAnswersFalse) {
     DataSet dest;
     EXPECT_FALSE(TORVO_Encoder::DecryptDataSet(nullptr, {"a3"}, dest));

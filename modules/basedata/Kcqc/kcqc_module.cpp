@@ -82,7 +82,7 @@ public:
             if (n < 0) throw std::runtime_error("the stock openings cannot be read");
             if (n == 0) return EmptyListReply().dump();
             DataSet plain;
-            if (!TORVO_Encoder::DecryptDataSet(rows, KcqcArray, plain))
+            if (!TORVO_Encoder::DecryptDataSet(std::move(rows), KcqcArray, plain))
                 return NoRecordsReply(1, msg::kDecryptFailed).dump();
             Json reply = Reply(0, msg::kGot);
             reply["page"] = page;

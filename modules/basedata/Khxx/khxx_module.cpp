@@ -163,7 +163,7 @@ public:
             if (n < 0) throw std::runtime_error("the customer list cannot be read");
             if (n == 0) return NoRecordsReply(1, msg::kNoInfo);
             DataSet plain;
-            if (!TORVO_Encoder::DecryptDataSet(rows, CkhxxArray, plain)) throw Refusal(2, msg::kDecryptFailed);
+            if (!TORVO_Encoder::DecryptDataSet(std::move(rows), CkhxxArray, plain)) throw Refusal(2, msg::kDecryptFailed);
             Json reply = Reply(0, msg::kNoInfo);
             reply["Records"] = DataSetToJsonForGrid(plain);
             return reply;
@@ -282,7 +282,7 @@ private:
         if (n < 0) throw std::runtime_error("the transfer customers cannot be read");
         if (n == 0) return EmptyListReply();
         DataSet plain;
-        if (!TORVO_Encoder::DecryptDataSet(rows, comKhArray, plain)) throw Refusal(1, msg::kDecryptFailed);
+        if (!TORVO_Encoder::DecryptDataSet(std::move(rows), comKhArray, plain)) throw Refusal(1, msg::kDecryptFailed);
         Json reply = Reply(0, msg::kGot);
         reply["Records"] = EncodeDataSetToJson(plain);
         return reply;

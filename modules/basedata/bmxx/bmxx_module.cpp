@@ -117,7 +117,7 @@ public:
             if (n < 0) throw std::runtime_error("the department list cannot be read");
             if (n == 0) return EmptyListReply();
             DataSet plain;
-            if (!TORVO_Encoder::DecryptDataSet(rows, kListDecrypted, plain)) throw Refusal(2, msg::kDecryptFailed);
+            if (!TORVO_Encoder::DecryptDataSet(std::move(rows), kListDecrypted, plain)) throw Refusal(2, msg::kDecryptFailed);
             Json reply = Reply(0, msg::kNoInfo);
             reply["Records"] = DataSetToJsonForGrid(plain);
             return reply;
