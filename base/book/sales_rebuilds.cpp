@@ -350,14 +350,19 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     params.emplace_back(std::string());
     params.emplace_back(FamilyOf(AnalysisTotals::Sales).name);
     const std::string products = "IN (SELECT spdm FROM cost_stale_products WHERE family = ?6 AND months = ?1)";
+    // A span's products are few: their costs are looked up one by one.
+    const bool spanned = SalesCostSpan::Covers(db, month);
+    if (spanned && !SalesCostSpan::Fill(db)) return false;
     std::int64_t changed = 0;
-    if (!CountChangedProducts(db, FamilyOf(AnalysisTotals::Sales).name, month, changed)) return false;
-    const bool fewProducts = FewProducts(changed);
+    if (!spanned && !CountChangedProducts(db, FamilyOf(AnalysisTotals::Sales).name, month, changed)) return false;
+    const bool fewProducts = spanned || FewProducts(changed);
     for (const SalesTotals& totals : kSalesTotals) {
         const bool pure = std::string(totals.kind) == "pure";
         // The rows of the changed products, read once for both writes.
-        const std::string rows = fewProducts ? std::string(totals.rowsOfChangedProducts)
-                                     : "SELECT * FROM (" + std::string(totals.rows) + ") r WHERE r.sp " + products;
+        const std::string rows = spanned ? SalesCostSpan::RowsOf(pure, products)
+                                 : fewProducts ? std::string(totals.rowsOfChangedProducts)
+                                               : "SELECT * FROM (" + std::string(totals.rows) + ") r WHERE r.sp " +
+                                                     products;
         if (!EmptyScratchTable(db, "cost_moved_rows", "src, t, kh, sp, zy, sl, je, cm") ||
             !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) " + rows, params) ||
             !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products, fewProducts))
@@ -383,6 +388,77 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
             return false;
     }
     return true;
+}
+
+namespace {
+
+// The span open on this thread's connection (one at a time), and whether
+// its rows were read.
+thread_local TORVO_BaseDataModule* spanDb = nullptr;
+thread_local std::string spanFirst, spanLast;
+thread_local bool spanFilled = false;
+
+// The products marked in the span, once each, in the order of the marks'
+// key, so that a month's rows come in the order its own marks give them.
+constexpr char kSpanProducts[] =
+    "(SELECT spdm FROM cost_stale_products WHERE family = ?1 AND months BETWEEN ?2 AND ?3 GROUP BY spdm "
+    "ORDER BY spdm)";
+
+}  // namespace
+
+SalesCostSpan::SalesCostSpan(TORVO_BaseDataModule& db, std::string firstMonth, std::string lastMonth) {
+    spanDb = &db;
+    spanFirst = std::move(firstMonth);
+    spanLast = std::move(lastMonth);
+    spanFilled = false;
+}
+
+SalesCostSpan::~SalesCostSpan() {
+    // The rows go with the span (they may be many); a failure leaves them
+    // to the next span, which empties the table first.
+    if (spanFilled) spanDb->ExeSQL("DELETE FROM temp.sales_cost_span");
+    spanDb = nullptr;
+    spanFilled = false;
+}
+
+bool SalesCostSpan::Covers(const TORVO_BaseDataModule& db, const std::string& month) {
+    return spanDb == &db && IsMonth(month) && month >= spanFirst && month <= spanLast;
+}
+
+bool SalesCostSpan::Fill(TORVO_BaseDataModule& db) {
+    if (spanFilled) return true;
+    // The sales lines and the terminal flow lines of the marked products,
+    // each with the date the month's rebuild bounds it by (d), the sales
+    // lines first; each arm as the month's rows of the changed products
+    // read it, by product.
+    const SqlParams params{std::string(FamilyOf(AnalysisTotals::Sales).name), spanFirst, spanLast,
+                           spanFirst + "-01", NextMonth(spanLast) + "-01"};
+    spanFilled = EmptyScratchTable(db, "sales_cost_span", "arm, d, src, t, kh, sp COLLATE NOCASE, zy, sl, je, cm") &&
+                 db.ExeSQL(std::string("INSERT INTO temp.sales_cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm) "
+                                       "SELECT 'xs', a.djdate, 'xs', a.djtypebh, a.khdm, b.spdm, b.zydm, "
+                                       "ifnull(b.a1, 0), ifnull(b.a1, 0) * ifnull(b.a2, 0), strftime('%Y%m', a.djdate) "
+                                       "FROM ") + kSpanProducts +
+                               " p CROSS JOIN t03a02 b ON b.spdm = p.spdm CROSS JOIN t03a01 a ON a.djbh = b.djbh "
+                               "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?4 AND a.djdate < ?5",
+                           params) &&
+                 db.ExeSQL(std::string("INSERT INTO temp.sales_cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm) "
+                                       "SELECT 'lx', l.psdate, 'lx', h.djtypebh, l.khdm, h.spdm, l.zydm, "
+                                       "ifnull(l.a1, 0), ifnull(l.a1, 0) * ifnull(l.a2, 0), strftime('%Y%m', h.djdate) "
+                                       "FROM ") + kSpanProducts +
+                               " p CROSS JOIN t03a08 h ON h.spdm = p.spdm CROSS JOIN t03a09 l ON l.djbh = h.djbh "
+                               "WHERE l.lx = '0' AND l.psdate >= ?4 AND l.psdate < ?5",
+                           params);
+    return spanFilled;
+}
+
+std::string SalesCostSpan::RowsOf(bool pure, const std::string& products) {
+    // The month [?2, ?3) of the changed products of its marks: the sales
+    // totals' lines of every type, costed at the month's own costs (?4);
+    // the pure-sales rows' terminal sales and returns and flow lines, at
+    // their documents' months.
+    return std::string("SELECT src, t, kh, sp, zy, sl, je, ") + (pure ? "cm" : "?4") +
+           " FROM temp.sales_cost_span WHERE " + (pure ? "(arm = 'lx' OR t IN ('201', '203'))" : "arm = 'xs'") +
+           " AND d >= ?2 AND d < ?3 AND sp " + products + " ORDER BY rowid";
 }
 
 }  // namespace totals_detail
