@@ -100,8 +100,10 @@ bool RebuildSalesGroups(TORVO_BaseDataModule& db, const std::string& month, cons
 // read of those products' rows over the whole span, by product, rather
 // than each month's from the documents. For a reader that rebuilds many
 // such months at once: their rows are a few products' lines, which one
-// read by product finds as fast as one month's lines read by date. The
-// documents must not change while it lives. One span per thread.
+// read by product finds as fast as one month's lines read by date. Each
+// month takes its rows in the order its own read gives them, so that its
+// sums are those to the last digit. The documents must not change while
+// it lives. One span per thread.
 class SalesCostSpan {
 public:
     SalesCostSpan(TORVO_BaseDataModule& db, std::string firstMonth, std::string lastMonth);
@@ -116,8 +118,9 @@ public:
     // The select of a month's rows of the changed products (`products`:
     // the condition on their code) of the sales or the pure-sales totals,
     // as (src, t, kh, sp, zy, sl, je, cm), under the month's parameters of
-    // RebuildSalesCosts.
-    static std::string RowsOf(bool pure, const std::string& products);
+    // RebuildSalesCosts, in the order the month's own read of them gives
+    // (`fewProducts`: they are read by product).
+    static std::string RowsOf(bool pure, const std::string& products, bool fewProducts);
 };
 
 }  // namespace orvo::totals_detail

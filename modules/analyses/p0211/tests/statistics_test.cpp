@@ -169,6 +169,11 @@ TEST_F(StatisticsTest, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsReb
          {"UPDATE t01a29 SET cb = cb / 3 WHERE spdm = 'SP-1' AND months IN ('202401', '202403')",
           "DELETE FROM t01a29 WHERE spdm = 'SP-2' AND months = '202401'",
           "INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202402', 3.3)"}},
+        {"more products' costs in a month than are read by product",
+         {"UPDATE t01a29 SET cb = cb + 0.7 WHERE spdm IN ('SP-1', 'SP-2')",
+          "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 9) "
+          "INSERT INTO t01a29 (spdm, months, cb) SELECT 'SP-X' || i, m, 1 FROM k, "
+          "(SELECT '202401' AS m UNION ALL SELECT '202403')"}},
     };
     replies();
     ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
