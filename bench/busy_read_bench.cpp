@@ -25,6 +25,12 @@
 //
 //   build/perf/bench/busy_read_bench <book file> [--benchmark_filter=...]
 //
+// With ORVO_BENCH_REPLIES=<folder>, each timed read's reply is written
+// there, and the same call's reply once the thread is idle after that
+// change: "<report> <at once|1 s after> <change> <n>.json" and
+// "... <n> idle.json", to compare a build's replies with another's (cmp),
+// and each read with what the book answers once every rebuild is done.
+//
 // Each kind of change works on one fresh copy of the book in use, made when
 // its first timing begins (the first kind takes the harness's copy), and its
 // changes accumulate there: the book after a change is a book in use too.
@@ -34,6 +40,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -65,6 +72,17 @@ double median(std::vector<double> values) {
 }
 
 double worst(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+// Writes a reply into the folder ORVO_BENCH_REPLIES names, if any.
+void keepReply(const std::string& name, const std::string& reply) {
+    const char* folder = std::getenv("ORVO_BENCH_REPLIES");
+    if (!folder || !*folder) return;
+    fs::create_directories(folder);
+    if (std::FILE* file = std::fopen((fs::path(folder) / (name + ".json")).c_str(), "wb")) {
+        std::fwrite(reply.data(), 1, reply.size(), file);
+        std::fclose(file);
+    }
+}
 
 struct Change {
     std::string name;
@@ -177,6 +195,14 @@ void ReadAfter(benchmark::State& state, const Report& report, const Change& chan
                     if (failure.empty()) failure = reply.substr(0, 200);
                 }
                 idle.push_back(watch.seconds());
+                const std::string name = report.name + (oneSecondLater ? " 1 s after " : " at once ") +
+                                         change.name + " " + std::to_string(i);
+                keepReply(name, reply);
+                if (std::getenv("ORVO_BENCH_REPLIES")) {
+                    std::string settled;
+                    timedRead(report, settled);
+                    keepReply(name + " idle", settled);
+                }
             }
             state.SetIterationTime(median(reads));
             state.counters["worst_ms"] = worst(reads) * 1e3;

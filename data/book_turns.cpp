@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -137,16 +138,43 @@ GivingWay::~GivingWay() {
     Register(&db_, was_);
 }
 
+namespace {
+
+// A connection's synchronous setting (0 off .. 3 extra); -1 when it cannot
+// be read.
+int SynchronousOf(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int level = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA synchronous", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        level = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return level;
+}
+
+}  // namespace
+
 ReaderTurn::ReaderTurn(TORVO_BaseDataModule& db) : db_(db.Turns().givesWay ? nullptr : &db) {
     if (!db_) return;
     ++db_->Turns().patient;
     ++wanting;
+    // The setting cannot change inside a transaction; a caller's
+    // transaction commits as the caller's connection commits.
+    sqlite3* const connection = db_->Connection();
+    if (db_->Turns().patient != 1 || !connection || !sqlite3_get_autocommit(connection)) return;
+    const int level = SynchronousOf(connection);
+    if (level > 1 && sqlite3_exec(connection, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK)
+        synchronousBefore_ = level;
 }
 
 ReaderTurn::~ReaderTurn() {
     if (!db_) return;
     --db_->Turns().patient;
     --wanting;
+    sqlite3* const connection = db_->Connection();
+    if (synchronousBefore_ > 1 && connection)
+        sqlite3_exec(connection, ("PRAGMA synchronous=" + std::to_string(synchronousBefore_)).c_str(), nullptr,
+                     nullptr, nullptr);
 }
 
 namespace turns {

@@ -52,6 +52,15 @@ private:
 // (BookWanted), and the connection waits for the write lock up to
 // kReaderPatience. Turns nest. On a connection that gives way (the cost
 // thread's own catching up calls the same refreshes) it does nothing.
+//
+// The outermost turn begun outside a transaction also leaves the
+// connection's commits unwritten through to the disk until it ends
+// (synchronous=NORMAL, as the background connection's): what a reader
+// commits in its turn is stored figures rebuilt from the documents with
+// the marks they took, which a power cut takes back together, so that the
+// marks come back and the figures are rebuilt again; the next commit that
+// is written through (a save's) writes these with it. The connection's
+// setting is put back when the turn ends.
 class ReaderTurn {
 public:
     explicit ReaderTurn(TORVO_BaseDataModule& db);
@@ -61,6 +70,9 @@ public:
 
 private:
     TORVO_BaseDataModule* db_;
+    // The connection's synchronous setting before the turn lowered it;
+    // 0 when it did not.
+    int synchronousBefore_ = 0;
 };
 
 // The connection that brings derived figures up to date in the

@@ -343,6 +343,36 @@ bool RefreshLedgerFor(TORVO_BaseDataModule& db, const std::string& firstMonth, c
     return found == 0 || RefreshLedger(db, false);
 }
 
+// Past this many products whose unit costs changed in a reader's months,
+// their rows are read month by month: one read of many products' rows,
+// which lie all over the lines, costs more than the months' own reads.
+constexpr std::int64_t kMostProductsInSpan = 64;
+
+// The months [first, last] whose sales totals a reader of [firstMonth,
+// lastMonth] rebuilds for changed unit costs from one read of the changed
+// products' rows (SalesCostSpan), or both empty: a reader (not work that
+// gives way, which keeps its transactions to a month) of the sales family
+// with two months or more so marked, of few products. False when a
+// statement fails.
+bool CostSpanOf(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& firstMonth,
+                const std::string& lastMonth, std::string& first, std::string& last) {
+    first.clear();
+    last.clear();
+    if (family.id != AnalysisTotals::Sales || db.GivesWay()) return true;
+    DataSet marked;
+    if (db.ExeSQL(marked,
+                  "SELECT min(months) AS first, max(months) AS last, count(DISTINCT months) AS months, "
+                  "count(DISTINCT spdm) AS products FROM cost_stale_products WHERE family = ?1 "
+                  "AND months BETWEEN ?2 AND ?3",
+                  SqlParams{std::string(family.name), firstMonth, lastMonth}) < 0)
+        return false;
+    if (marked.field("months").asInteger() < 2 || marked.field("products").asInteger() > kMostProductsInSpan)
+        return true;
+    first = marked.field("first").asString();
+    last = marked.field("last").asString();
+    return true;
+}
+
 }  // namespace
 
 bool totals_detail::CountChangedProducts(TORVO_BaseDataModule& db, const std::string& family, const std::string& month,
@@ -386,16 +416,30 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
                                        ? std::string(" UNION ALL SELECT months, '', 0, 2 FROM ") + kGroupMarks +
                                              " WHERE family = ?1 AND months BETWEEN ?2 AND ?3"
                                        : "";
-    return RebuildEachMark(db,
-                           "SELECT months, day, kind, source FROM (SELECT months, day, kind, 0 AS source "
-                           "FROM analysis_totals_stale WHERE family = ?1 AND months BETWEEN ?2 AND ?3" + costMarks +
-                               groupMarks + ") ORDER BY source, months, day, kind LIMIT 1",
-                           SqlParams{std::string(totals.name), firstMonth, lastMonth}, [&](DataSet& stale) {
-                               const std::int64_t source = stale.field("source").asInteger();
-                               if (source == kGroups)
-                                   return RebuildFamilyGroups(db, totals, stale.field("months").asString());
-                               return RebuildFamilyMonth(db, totals, MarkOf(stale), source == kCosts);
-                           });
+    const auto rebuildMarked = [&] {
+        return RebuildEachMark(db,
+                               "SELECT months, day, kind, source FROM (SELECT months, day, kind, 0 AS source "
+                               "FROM analysis_totals_stale WHERE family = ?1 AND months BETWEEN ?2 AND ?3" +
+                                   costMarks + groupMarks + ") ORDER BY source, months, day, kind LIMIT 1",
+                               SqlParams{std::string(totals.name), firstMonth, lastMonth}, [&](DataSet& stale) {
+                                   const std::int64_t source = stale.field("source").asInteger();
+                                   if (source == kGroups)
+                                       return RebuildFamilyGroups(db, totals, stale.field("months").asString());
+                                   return RebuildFamilyMonth(db, totals, MarkOf(stale), source == kCosts);
+                               });
+    };
+    std::string spanFirst, spanLast;
+    if (!CostSpanOf(db, totals, firstMonth, lastMonth, spanFirst, spanLast)) return false;
+    if (spanFirst.empty()) return rebuildMarked();
+    // One transaction for every month, so that the changed products' rows
+    // read once stay those of the documents while each month takes them.
+    db.BeginTrans();
+    bool ok;
+    {
+        const SalesCostSpan span(db, spanFirst, spanLast);
+        ok = rebuildMarked();
+    }
+    return EndTransaction(db, ok);
 }
 
 bool StoredMonthCurrent(TORVO_BaseDataModule& db, AnalysisTotals family, const std::string& month) {

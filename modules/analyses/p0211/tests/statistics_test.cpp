@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/book/month_totals.h"
+#include "base/module/orvo_global.h"
 #include "modules/analyses/analyses_testing/analyses_book.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 using namespace orvo::analysestest;
@@ -20,6 +23,22 @@ namespace {
 class StatisticsTest : public AnalysesBook {
 protected:
     static std::string quarter(const std::string& more = "") { return std::string("{") + kQuarter + more + "}"; }
+
+    // The stored sales and pure-sales totals and their uncosted quantities,
+    // every number to the last digit.
+    std::string exactSalesTotals() {
+        return value(
+            "SELECT group_concat(r, char(10)) FROM (SELECT r FROM ("
+            " SELECT 'sales ' || months || ' ' || entity || ' ' || ifnull(djtypebh, '') || ' ' || ifnull(code, '') ||"
+            " printf(' %.17g %.17g %.17g %.17g %d %.17g %.17g', sl, je, sl_low, je_low, n, cb, cb_low) AS r"
+            " FROM sales_month_totals"
+            " UNION ALL SELECT 'pure ' || months || ' ' || entity || ' ' || src || ' ' || ifnull(djtypebh, '') || ' ' ||"
+            " ifnull(code, '') || printf(' %.17g %.17g %.17g %.17g %d %.17g %.17g', sl, je, sl_low, je_low, n, cb,"
+            " cb_low) FROM pure_month_totals"
+            " UNION ALL SELECT 'uncosted ' || totals || ' ' || months || ' ' || entity || ' ' || src || ' ' ||"
+            " ifnull(djtypebh, '') || ' ' || ifnull(code, '') || ' ' || ifnull(spdm, '') || ' ' || ifnull(cm, '') ||"
+            " printf(' %.17g', sl) FROM uncosted_month_totals) ORDER BY r)");
+    }
 };
 
 TEST_F(StatisticsTest, SalesStatisticsCountSalesAndReturnsAtMonthlyCosts) {
@@ -123,6 +142,60 @@ TEST_F(StatisticsTest, ACostLeftWithoutQuantityHasNoUnitCost) {
     expectRows(report("Tp021401", quarter(R"(,"khdm":"KH-B","spdm":"SP-1")")),
                {"sales and returns of equal quantity costed in different months", "Tp021401", "", "spdm",
                 {{"SP-1", {{"sl", "0"}, {"cbje", "10"}, {"cbjj", ""}, {"ml", "-10"}}}}});
+}
+
+// Changed unit costs mark each month of theirs; a report over those
+// months rebuilds them in one pass over the changed products' rows. What
+// it stores and answers are what the months rebuilt one at a time (as the
+// cost thread rebuilds them) give, to the last digit: sales, returns and
+// flow lines, a product's costs changed in some months and not others, a
+// cost removed and one written where there was none.
+TEST_F(StatisticsTest, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsRebuildGives) {
+    const std::vector<std::pair<std::string, std::string>> reports = {
+        {"Tp0211", quarter()}, {"Tp021101", quarter(R"(,"bhth":"true")")}, {"Tp0214", quarter()},
+        {"Tp021401", quarter(R"(,"sfth":"false")")}};
+    const auto replies = [&] {
+        std::string out;
+        for (const auto& [model, request] : reports) out += model + " " + report(model, request).dump() + "\n";
+        return out;
+    };
+    struct Change {
+        const char* what;
+        std::vector<std::string> sql;
+    };
+    const std::vector<Change> changes = {
+        {"one product's costs of every month", {"UPDATE t01a29 SET cb = cb * 1.37 + 0.011 WHERE spdm = 'SP-1'"}},
+        {"two products in different months, a cost removed and one written anew",
+         {"UPDATE t01a29 SET cb = cb / 3 WHERE spdm = 'SP-1' AND months IN ('202401', '202403')",
+          "DELETE FROM t01a29 WHERE spdm = 'SP-2' AND months = '202401'",
+          "INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202402', 3.3)"}},
+        {"more products' costs in a month than are read by product",
+         {"UPDATE t01a29 SET cb = cb + 0.7 WHERE spdm IN ('SP-1', 'SP-2')",
+          "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 9) "
+          "INSERT INTO t01a29 (spdm, months, cb) SELECT 'SP-X' || i, m, 1 FROM k, "
+          "(SELECT '202401' AS m UNION ALL SELECT '202403')"}},
+    };
+    replies();
+    ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
+    const std::string sales = "family = 'sales'";
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (const std::string& sql : change.sql) ASSERT_TRUE(exec(sql));
+        ASSERT_GE(std::stoi(value("SELECT count(DISTINCT months) FROM cost_stale_products WHERE " + sales)), 2);
+        // Month by month, then undone.
+        ORVO_BaseDB->BeginTrans();
+        ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB));
+        EXPECT_EQ(count("cost_stale_products", sales), 0);
+        const std::string byMonth = exactSalesTotals();
+        ORVO_BaseDB->RollbackTrans();
+        ASSERT_GT(count("cost_stale_products", sales), 0);
+
+        const std::string read = replies();
+        EXPECT_EQ(count("cost_stale_products", sales), 0);
+        EXPECT_EQ(exactSalesTotals(), byMonth);
+        // Read again from the stored totals alone, the same.
+        EXPECT_EQ(replies(), read);
+    }
 }
 
 TEST_F(StatisticsTest, RequestsTheStatisticsCannotServe) {

@@ -960,6 +960,50 @@ TEST_F(MonthTotals, BackgroundWorkGivesWayToAReportAtOnce) {
     EXPECT_EQ(SheetFigures(reply), SheetFigures(expectedAfter));
 }
 
+// A reader's refresh commits its rebuilt totals without writing each
+// commit through to the disk (they come back as their marks after a power
+// cut); the saves of the connection before and after it are written
+// through as they were. Inside a caller's transaction, which commits as
+// the caller's, and on the background connection, nothing changes.
+TEST_F(MonthTotals, AReadersRefreshAloneCommitsWithoutWaitingOnTheDisk) {
+    buildEveryFamily();
+    const auto level = [&] { return value("PRAGMA synchronous"); };
+    const std::string saves = level();
+    ASSERT_EQ(saves, "2") << "a save's commit is written through";
+    {
+        const ReaderTurn turn(*ORVO_BaseDB);
+        EXPECT_EQ(level(), "1") << "in a reader's turn";
+        {
+            const ReaderTurn nested(*ORVO_BaseDB);
+            EXPECT_EQ(level(), "1") << "in a nested turn";
+        }
+        EXPECT_EQ(level(), "1") << "after a nested turn";
+    }
+    EXPECT_EQ(level(), saves) << "after the turn";
+    ORVO_BaseDB->BeginTrans();
+    {
+        const ReaderTurn turn(*ORVO_BaseDB);
+        EXPECT_EQ(level(), saves) << "in a caller's transaction";
+    }
+    ORVO_BaseDB->RollbackTrans();
+    {
+        TORVO_BaseDataModule worker(ORVO_BaseDB->DatabaseFile());
+        const GivingWay givingWay(worker);
+        const ReaderTurn turn(worker);
+        DataSet found;
+        ASSERT_EQ(worker.ExeSQL(found, "PRAGMA synchronous"), 1);
+        EXPECT_EQ(found.field(0).asString(), "2") << "on a connection that gives way";
+    }
+    // A report that rebuilds what a save marked leaves the saves after it
+    // written through.
+    ASSERT_TRUE(exec("UPDATE t03a02 SET a1 = a1 + 3 WHERE djbh = 'XS-1'"));
+    ASSERT_GT(count("month_totals_stale"), 0);
+    sheet("2024-12-31");
+    EXPECT_EQ(count("month_totals_stale"), 0);
+    EXPECT_EQ(level(), saves) << "after a report";
+    EXPECT_EQ(differences(), "");
+}
+
 // While the book is wanted, work that gives way begins no step of a refresh
 // and does not wait for the lock; once it is no longer wanted it does.
 TEST_F(MonthTotals, WorkThatGivesWayBeginsNothingWhileTheBookIsWanted) {
