@@ -1,4 +1,4 @@
--- The book's layout at version 52, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 53, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -356,12 +356,13 @@ CREATE TABLE renumbered_documents (
 
 CREATE TABLE sales_cost_quantities (
     djdate     TEXT NOT NULL,
-    spdm       TEXT COLLATE NOCASE,
+    spdm       TEXT NOT NULL COLLATE NOCASE,
     sold       REAL NOT NULL,
     returned   REAL NOT NULL,
     sold_n     INTEGER NOT NULL,
-    returned_n INTEGER NOT NULL
-);
+    returned_n INTEGER NOT NULL,
+    PRIMARY KEY (djdate, spdm)
+) WITHOUT ROWID;
 
 CREATE TABLE sales_head_sums (
     id        INTEGER PRIMARY KEY,  -- the head (t03a01.id)
@@ -1578,8 +1579,6 @@ CREATE INDEX receivable_month_totals_months ON receivable_month_totals (months);
 CREATE INDEX receivable_statement_days_djdate ON receivable_statement_days (djdate);
 
 CREATE INDEX receivable_year_totals_khdm ON receivable_year_totals (khdm, months);
-
-CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate);
 
 CREATE INDEX sales_month_totals_code
     ON sales_month_totals (entity, code, months, djtypebh, sl, je, sl_low, je_low, cb, cb_low);

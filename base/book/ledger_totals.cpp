@@ -215,7 +215,8 @@ bool InsertProfitLegs(TORVO_BaseDataModule& db, const Days& days, int costs, boo
 }
 
 // The quantities of the sales lines of the days per day and product, sold
-// and returned, from which their cost legs are valued.
+// and returned, from which their cost legs are valued. Lines without a
+// product have no unit cost and keep no row.
 bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
     return db.ExeSQL("DELETE FROM sales_cost_quantities WHERE djdate >= ?2 AND djdate < ?3", days.params()) &&
            db.ExeSQL("INSERT INTO sales_cost_quantities (djdate, spdm, sold, returned, sold_n, returned_n) "
@@ -224,7 +225,7 @@ bool RebuildCostQuantities(TORVO_BaseDataModule& db, const Days& days) {
                      "total(CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
                      "sum(h.djtypebh <> '203'), sum(h.djtypebh = '203') "
                      "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh WHERE h.djtypebh IN ('201', '202', '203') "
-                     "AND h.djdate >= ?2 AND h.djdate < ?3 GROUP BY 1, l.spdm",
+                     "AND h.djdate >= ?2 AND h.djdate < ?3 AND l.spdm IS NOT NULL GROUP BY 1, l.spdm",
                      days.params());
 }
 

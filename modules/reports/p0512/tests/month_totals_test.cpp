@@ -431,6 +431,53 @@ TEST_F(MonthTotals, TheStepKeepingProductsMarksMarksEveryProductOfAMarkedMonth) 
 // What a cost run alone moved is rebuilt by the cost thread: the months
 // marked for their unit costs and nothing else. A month with a document
 // marked too is left to its readers, which rebuild it whole.
+// The sales quantities the cost legs are valued from keep a row per day and
+// product; a line without a product has no unit cost and keeps none, and
+// the ledger still equals the views. A kept book's quantities, as the book
+// kept them before (rows by rowid beside an index by day, the lines without
+// a product among them), are brought forward by the step: a day holding two
+// rows of one product, which a rebuild never writes, has its month marked,
+// and once that is rebuilt the rows are those a rebuild from nothing
+// writes and the sheet reads as before, byte for byte.
+TEST_F(MonthTotals, SalesQuantitiesKeyedByDayAndProductKeepWhatTheCostLegsRead) {
+    ASSERT_TRUE(insert("t03a01", {{"djbh", "XS-NP"}, {"djtypebh", "201"}, {"djdate", "2024-02-06"}, {"khdm", "K1"}}));
+    ASSERT_TRUE(insert("t03a02", {{"mxguid", "XS-NP-1"}, {"djbh", "XS-NP"}, {"a1", 4.0}, {"a2", 9.0}}));
+    buildEveryFamily();
+    EXPECT_EQ(count("sales_cost_quantities", "djdate = '2024-02-06'"), 0);
+    EXPECT_EQ(differences(), "");
+    const std::string sold = value("SELECT max(djdate) FROM sales_cost_quantities");
+    ASSERT_FALSE(sold.empty());
+    const std::int64_t products = count("sales_cost_quantities", "djdate = '" + sold + "'");
+    const Json before = sheet("2024-12-31");
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = {"sales_cost_quantities"};
+    const testkit::StoredRows built = testkit::ReadStoredRows(db, stored);
+
+    for (const std::string& sql :
+         {std::string("CREATE TEMP TABLE kept_quantities AS SELECT * FROM sales_cost_quantities"),
+          std::string("DROP TABLE sales_cost_quantities"),
+          std::string("CREATE TABLE sales_cost_quantities (djdate TEXT NOT NULL, spdm TEXT COLLATE NOCASE, sold REAL "
+                      "NOT NULL, returned REAL NOT NULL, sold_n INTEGER NOT NULL, returned_n INTEGER NOT NULL)"),
+          std::string("CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate)"),
+          std::string("INSERT INTO sales_cost_quantities SELECT * FROM temp.kept_quantities"),
+          std::string("DROP TABLE temp.kept_quantities"),
+          std::string("INSERT INTO sales_cost_quantities VALUES ('2024-02-06', NULL, 4, 0, 1, 0)"),
+          "INSERT INTO sales_cost_quantities SELECT djdate, lower(spdm), 1000, 0, 1, 0 FROM sales_cost_quantities "
+          "WHERE djdate = '" + sold + "'"})
+        ASSERT_TRUE(exec(sql)) << sql;
+    ASSERT_EQ(count("month_totals_stale"), 0);
+    ASSERT_TRUE(testkit::RunUpgradeStepHolding(db.Connection(), "sales_cost_quantities_kept"));
+    EXPECT_EQ(ledgerMarks(), sold.substr(0, 7));
+    EXPECT_EQ(count("sales_cost_quantities", "djdate = '" + sold + "'"), products);
+
+    EXPECT_EQ(sheet("2024-12-31").dump(), before.dump());
+    EXPECT_EQ(ledgerMarks(), "");
+    EXPECT_EQ(testkit::StoredRowsDiffer(built, testkit::ReadStoredRows(db, stored)), "");
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(built, testkit::ReadStoredRows(db, stored)), "");
+    EXPECT_EQ(differences(), "");
+}
+
 TEST_F(MonthTotals, CostMovesOfMonthsMarkedForNothingElseAreRebuiltApart) {
     buildEveryFamily();
     ASSERT_TRUE(exec("UPDATE t01a29 SET cb = cb + 1 WHERE months IN ('202401', '202402')"));

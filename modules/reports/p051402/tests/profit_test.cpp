@@ -526,7 +526,14 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
           std::string("DROP TABLE temp.kept_sums"),
           std::string("CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months)"),
           "CREATE INDEX profit_month_totals_code ON profit_month_totals (entity, code, months" + sumColumns + ")",
-          std::string("DROP INDEX sales_cost_quantities_djdate"),
+          // The sales quantities as that book kept them: rows by rowid,
+          // found by day and product through an index.
+          std::string("CREATE TEMP TABLE kept_quantities AS SELECT * FROM sales_cost_quantities"),
+          std::string("DROP TABLE sales_cost_quantities"),
+          std::string("CREATE TABLE sales_cost_quantities (djdate TEXT NOT NULL, spdm TEXT COLLATE NOCASE, sold REAL "
+                      "NOT NULL, returned REAL NOT NULL, sold_n INTEGER NOT NULL, returned_n INTEGER NOT NULL)"),
+          std::string("INSERT INTO sales_cost_quantities SELECT * FROM temp.kept_quantities"),
+          std::string("DROP TABLE temp.kept_quantities"),
           std::string("CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate, spdm)")})
         ASSERT_TRUE(exec(sql)) << sql;
     // The step that keys them, then the one that keys the rate keys.
