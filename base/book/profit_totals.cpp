@@ -605,11 +605,14 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // The taxes at the products' purchase rates, whose base is the cost,
     // kept per product: only the changed products' rows.
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
-    if (byProduct) {
+    if (byProduct || spanned) {
         // Each stored row of a changed product comes from its lines of the
         // month, those with a unit cost or not (a cost row added or gone
         // adds or takes rows): the rows of those lines' codes are deleted,
-        // each found by its key, and the lines' taxes written again.
+        // each found by its key, and the lines' taxes written again. A
+        // span's rows are those lines of any number of products, at hand:
+        // seeking their codes' rows costs less than reading every row of
+        // the month for the products'.
         const ChangedProducts lines{"profit", month, true, spanned};
         std::string keys;
         SqlParams params;
@@ -633,12 +636,10 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     const SqlParams taxParams{std::string("profit"), month};
     SqlParams deleteParams{std::string(kPurchaseRate.kind), month};
     deleteParams.insert(deleteParams.end(), taxParams.begin(), taxParams.end());
-    const ChangedProducts spannedRows{"profit", month, false, true};
     return db.ExeSQL("DELETE FROM profit_tax_month_totals WHERE entity IN ('khdm', 'spdm', 'zydm') AND kind = ? "
                      "AND months = ? AND spdm IN (SELECT id FROM profit_codes WHERE code " + taxProducts + ")",
                      deleteParams) &&
-           (spanned ? InsertTaxRows(db, month, TaxSourcesOf(dates, &spannedRows))
-                    : InsertTaxRows(db, month, TaxSources(dates), taxProducts, taxParams));
+           InsertTaxRows(db, month, TaxSources(dates), taxProducts, taxParams);
 }
 
 }  // namespace orvo::profit
