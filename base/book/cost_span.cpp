@@ -38,7 +38,7 @@ CostSpan::CostSpan(TORVO_BaseDataModule& db, std::string family, std::string fir
 CostSpan::~CostSpan() {
     // The rows go with the span (they may be many); a failure leaves them
     // to the next span, which empties the table first.
-    if (spanFilled) spanDb->ExeSQL("DELETE FROM temp.sales_cost_span");
+    if (spanFilled) spanDb->ExeSQL("DELETE FROM temp.cost_span");
     spanDb = nullptr;
     spanFilled = false;
 }
@@ -56,10 +56,10 @@ bool CostSpan::Fill(TORVO_BaseDataModule& db) {
     // the month's rows of many products are read along (t03a01_list, then
     // the head's and the line's rowids).
     const SqlParams params{spanFamily, spanFirst, spanLast, spanFirst + "-01", NextMonth(spanLast) + "-01"};
-    spanFilled = EmptyScratchTable(db, "sales_cost_span",
+    spanFilled = EmptyScratchTable(db, "cost_span",
                                    "arm, d, src, t, kh, sp COLLATE NOCASE, zy, sl, je, cm, kt COLLATE NOCASE, kd, "
                                    "kk COLLATE NOCASE, kb COLLATE NOCASE, k2, k3, k4, k5, k6, kr, lr") &&
-                 db.ExeSQL(std::string("INSERT INTO temp.sales_cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm, "
+                 db.ExeSQL(std::string("INSERT INTO temp.cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm, "
                                        "kt, kd, kk, kb, k2, k3, k4, k5, k6, kr, lr) "
                                        "SELECT 'xs', a.djdate, 'xs', a.djtypebh, a.khdm, b.spdm, b.zydm, "
                                        "ifnull(b.a1, 0), ifnull(b.a1, 0) * ifnull(b.a2, 0), strftime('%Y%m', a.djdate), "
@@ -68,7 +68,7 @@ bool CostSpan::Fill(TORVO_BaseDataModule& db) {
                                " p CROSS JOIN t03a02 b ON b.spdm = p.spdm CROSS JOIN t03a01 a ON a.djbh = b.djbh "
                                "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?4 AND a.djdate < ?5",
                            params) &&
-                 db.ExeSQL(std::string("INSERT INTO temp.sales_cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm) "
+                 db.ExeSQL(std::string("INSERT INTO temp.cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm) "
                                        "SELECT 'lx', l.psdate, 'lx', h.djtypebh, l.khdm, h.spdm, l.zydm, "
                                        "ifnull(l.a1, 0), ifnull(l.a1, 0) * ifnull(l.a2, 0), strftime('%Y%m', h.djdate) "
                                        "FROM ") + kSpanProducts +
@@ -85,7 +85,7 @@ std::string CostSpan::RowsOf(const std::string& columns, const std::string& whic
     // product, as filled; many products' sales lines along the heads'
     // index, their flow lines after them by product (as the flow lines of
     // many products are read too).
-    return "SELECT " + columns + " FROM temp.sales_cost_span WHERE " + which + " AND d >= ?2 AND d < ?3 AND sp " +
+    return "SELECT " + columns + " FROM temp.cost_span WHERE " + which + " AND d >= ?2 AND d < ?3 AND sp " +
            products +
            (fewProducts ? " ORDER BY rowid"
                         : " ORDER BY arm = 'lx', kt, kd, kk, kb, k2, k3, k4, k5, k6, kr, lr, rowid");
