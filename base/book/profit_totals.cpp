@@ -83,47 +83,84 @@ struct ChangedProducts {
     // Lines without the month's unit cost kept too (their cost NULL): the
     // lines whose stored rows the update replaces.
     bool uncosted = false;
+    // The lines are the month's rows of a span (kSpannedMonth), the
+    // changed products' alone.
+    bool spanned = false;
 };
 
+// A month's rows of the changed products taken from a reader's span
+// (totals_detail::CostSpan), in their own read's order: arm 'xs' a sales
+// line of type t, 'lx' a terminal flow line; the customer, product and
+// salesman (NOCASE, as the documents' columns compare), the quantity (0
+// for none) and the date the month bounds the row by.
+constexpr char kSpannedMonth[] = "profit_cost_rows";
+constexpr char kSpannedMonthColumns[] =
+    "arm, t COLLATE NOCASE, kh COLLATE NOCASE, sp COLLATE NOCASE, zy COLLATE NOCASE, sl, d";
+
 // The taxed sources of `dates`; with `changed`, only the lines of the
-// changed products, each product's found by its index.
+// changed products, each product's found by its index, or a span's month
+// rows of them, which give the taxes at the purchase rates alone.
 std::vector<TaxSource> TaxSourcesOf(const DateRange& dates, const ChangedProducts* changed) {
     std::vector<TaxSource> out;
     const bool uncosted = changed && changed->uncosted;
+    const bool spanned = changed && changed->spanned;
     // `lines` the FROM of the rows, `where` their condition; the changed
-    // products lead the lines, the first of the source's values.
+    // products lead the lines, the first of the source's values. A span's
+    // rows are taken in their order, each row's cost looked up after it.
     auto add = [&](const std::string& select, const std::string& lines, const std::string& byProduct,
                    const std::string& where, const std::string& dateColumn, const RateKind& rate) {
         TaxSource s;
-        if (changed) {
+        if (spanned) {
+            s.rows = select + " FROM temp." + kSpannedMonth + " r" + byProduct + " WHERE " + where;
+        } else if (changed) {
             s.rows = select + " FROM cost_stale_products p" + byProduct + " WHERE p.family = ? AND p.months = ? AND " +
                      where;
             s.params = {changed->family, changed->month};
         } else {
             s.rows = select + lines + " WHERE " + where;
         }
-        s.rows += dates.clause(dateColumn, s.params);
+        if (!spanned) s.rows += dates.clause(dateColumn, s.params);
         s.rate = &rate;
         out.push_back(std::move(s));
     };
+    // The columns the taxes read of a flow line (l, under its head h) and
+    // of a sales line (y, under its head x), or of a span's row (r), which
+    // stands for either.
+    struct Line {
+        std::string customer, product, salesman, quantity, type, date;
+        std::string columns() const {
+            return customer + " AS khdm, " + product + " AS spdm, " + salesman + " AS zydm";
+        }
+    };
+    const Line spanRow{"r.kh", "r.sp", "r.zy", "r.sl", "r.t", "r.d"};
+    const Line flowLine = spanned ? spanRow : Line{"l.khdm", "h.spdm", "l.zydm", "l.a1", "", "l.psdate"};
+    const Line salesLine = spanned ? spanRow : Line{"x.khdm", "y.spdm", "y.zydm", "y.a1", "x.djtypebh", "x.djdate"};
+    // The unit cost joined after a span's row, never before it.
+    const auto monthCost = [&](const Line& line) {
+        return (spanned && !uncosted ? " CROSS" : "") + MonthCost(line.product, line.date, uncosted);
+    };
     const std::string flowLines = " FROM t03a09 l JOIN t03a08 h ON h.djbh = l.djbh";
     const std::string flowLinesByProduct = " CROSS JOIN t03a08 h ON h.spdm = p.spdm CROSS JOIN t03a09 l ON l.djbh = h.djbh";
+    const std::string flowWhere = spanned ? "r.arm = 'lx'" : "l.lx = '0'";
     // Output tax of the terminal flow lines at the distributor's rate.
-    add("SELECT l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0) * ifnull(l.a2, 0) AS je, h.khdm AS pskhdm", flowLines,
-        flowLinesByProduct, "l.lx = '0'", "l.psdate", kDistributionRate);
+    if (!spanned)
+        add("SELECT l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0) * ifnull(l.a2, 0) AS je, h.khdm AS pskhdm", flowLines,
+            flowLinesByProduct, flowWhere, "l.psdate", kDistributionRate);
     // Input tax of the terminal flow lines: their cost at the month's unit
     // cost, at the product's latest purchase rate.
-    const std::string flowCost = MonthCost("h.spdm", "l.psdate", uncosted);
-    add("SELECT l.khdm, h.spdm, l.zydm, 0 - ifnull(l.a1, 0) * c.cb AS je, '' AS pskhdm", flowLines + flowCost,
-        flowLinesByProduct + flowCost, "l.lx = '0'", "l.psdate", kPurchaseRate);
+    const std::string flowCost = monthCost(flowLine);
+    add("SELECT " + flowLine.columns() + ", 0 - ifnull(" + flowLine.quantity + ", 0) * c.cb AS je, '' AS pskhdm",
+        flowLines + flowCost, spanned ? flowCost : flowLinesByProduct + flowCost, flowWhere, "l.psdate",
+        kPurchaseRate);
     // Input tax of terminal sales and returns: a sale lowers the tax by its
     // cost, a return raises it.
-    const std::string salesCost = MonthCost("y.spdm", "x.djdate", uncosted);
-    add("SELECT x.khdm, y.spdm, y.zydm, CASE WHEN x.djtypebh = '201' THEN -1.0 ELSE 1.0 END * ifnull(y.a1, 0) * "
-        "c.cb AS je, '' AS pskhdm",
+    const std::string salesCost = monthCost(salesLine);
+    add("SELECT " + salesLine.columns() + ", CASE WHEN " + salesLine.type + " = '201' THEN -1.0 ELSE 1.0 END * ifnull(" +
+            salesLine.quantity + ", 0) * c.cb AS je, '' AS pskhdm",
         " FROM t03a01 x JOIN t03a02 y ON y.djbh = x.djbh" + salesCost,
-        " CROSS JOIN t03a02 y ON y.spdm = p.spdm CROSS JOIN t03a01 x ON x.djbh = y.djbh" + salesCost,
-        "x.djtypebh IN ('201', '203')", "x.djdate", kPurchaseRate);
+        spanned ? salesCost : " CROSS JOIN t03a02 y ON y.spdm = p.spdm CROSS JOIN t03a01 x ON x.djbh = y.djbh" + salesCost,
+        spanned ? "r.arm = 'xs' AND r.t IN ('201', '203')" : "x.djtypebh IN ('201', '203')", "x.djdate",
+        kPurchaseRate);
     return out;
 }
 
@@ -505,23 +542,44 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     std::int64_t changed = 0;
     if (!totals_detail::CountChangedProducts(db, "profit", month, changed)) return false;
     const bool byProduct = totals_detail::FewProducts(changed);
+    // A reader's span gives the month's rows of the changed products, taken
+    // once into a scratch table in their own read's order, which every
+    // read below takes them from.
+    using totals_detail::CostSpan;
+    const bool spanned = CostSpan::Covers(db, "profit", month);
+    if (spanned &&
+        (!CostSpan::Fill(db) || !EmptyScratchTable(db, kSpannedMonth, kSpannedMonthColumns) ||
+         !db.ExeSQL(std::string("INSERT INTO temp.") + kSpannedMonth + " (arm, t, kh, sp, zy, sl, d) " +
+                        CostSpan::RowsOf("arm, t, kh, sp, zy, sl, d", "arm IN ('xs', 'lx')",
+                                         "IN (SELECT spdm FROM cost_stale_products WHERE family = ?4 AND months = ?1)",
+                                         byProduct),
+                    SqlParams(params.begin(), params.begin() + 4))))
+        return false;
+    // The sales lines' columns, of the documents (h the head, l the line)
+    // or of the span's rows (r), which are the month's already.
+    const char* const customer = spanned ? "r.kh" : "h.khdm";
+    const char* const product = spanned ? "r.sp" : "l.spdm";
+    const char* const salesman = spanned ? "r.zy" : "l.zydm";
+    const char* const type = spanned ? "r.t" : "h.djtypebh";
+    const char* const quantity = spanned ? "r.sl" : "l.a1";
     const std::string lines =
-        byProduct ? "FROM cost_stale_products p CROSS JOIN t03a02 l ON l.spdm = p.spdm "
-                    "CROSS JOIN t03a01 h ON h.djbh = l.djbh "
-                  : "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh JOIN cost_stale_products p ON p.spdm = l.spdm ";
+        spanned     ? std::string("FROM temp.") + kSpannedMonth + " r CROSS JOIN cost_stale_products p ON p.spdm = r.sp "
+        : byProduct ? "FROM cost_stale_products p CROSS JOIN t03a02 l ON l.spdm = p.spdm "
+                      "CROSS JOIN t03a01 h ON h.djbh = l.djbh "
+                    : "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh JOIN cost_stale_products p ON p.spdm = l.spdm ";
     // The cost of sales of every code moves by its sales lines' quantities
     // of the changed products times the change of their unit cost, from the
     // cost the totals were built with (kept with the mark) to the one of
     // now; the rows without the code's entity are left out by the customer
     // and drug forms, as the month's rebuild leaves them out.
     const std::string with =
-        "WITH moved AS MATERIALIZED (SELECT ifnull(h.khdm, '') AS khdm, ifnull(l.spdm, '') AS spdm, "
-        "ifnull(l.zydm, '') AS zydm, (CASE h.djtypebh WHEN '203' THEN -1.0 ELSE 1.0 END) * ifnull(l.a1, 0) * "
-        "(ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS je " +
-        lines +
-        "LEFT JOIN t01a29 c ON c.spdm = l.spdm AND c.months = ?5 "
-        "WHERE p.family = ?4 AND p.months = ?1 AND h.djtypebh IN ('201', '202', '203') "
-        "AND h.djdate >= ?2 AND h.djdate < ?3) "
+        std::string("WITH moved AS MATERIALIZED (SELECT ifnull(") + customer + ", '') AS khdm, ifnull(" + product +
+        ", '') AS spdm, ifnull(" + salesman + ", '') AS zydm, (CASE " + type +
+        " WHEN '203' THEN -1.0 ELSE 1.0 END) * ifnull(" + quantity +
+        ", 0) * (ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS je " + lines + "LEFT JOIN t01a29 c ON c.spdm = " + product +
+        " AND c.months = ?5 WHERE p.family = ?4 AND p.months = ?1 AND " +
+        (spanned ? "r.arm = 'xs'" : "h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3") +
+        ") "
         "INSERT INTO temp.profit_cost_sums (entity, code, xscb) "
         "SELECT entity, code, total(je) FROM (SELECT 'khdm' AS entity, khdm AS code, je FROM moved WHERE khdm <> '' "
         "UNION ALL SELECT 'spdm', spdm, je FROM moved WHERE spdm <> '' "
@@ -547,12 +605,15 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // The taxes at the products' purchase rates, whose base is the cost,
     // kept per product: only the changed products' rows.
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
-    if (byProduct) {
+    if (byProduct || spanned) {
         // Each stored row of a changed product comes from its lines of the
         // month, those with a unit cost or not (a cost row added or gone
         // adds or takes rows): the rows of those lines' codes are deleted,
-        // each found by its key, and the lines' taxes written again.
-        const ChangedProducts lines{"profit", month, true};
+        // each found by its key, and the lines' taxes written again. A
+        // span's rows are those lines of any number of products, at hand:
+        // seeking their codes' rows costs less than reading every row of
+        // the month for the products'.
+        const ChangedProducts lines{"profit", month, true, spanned};
         std::string keys;
         SqlParams params;
         for (const TaxSource& s : TaxSourcesOf(dates, &lines)) {
@@ -562,7 +623,7 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
         }
         params.emplace_back(std::string(kPurchaseRate.kind));
         params.emplace_back(month);
-        const ChangedProducts costed{"profit", month};
+        const ChangedProducts costed{"profit", month, false, spanned};
         return db.ExeSQL("WITH k AS MATERIALIZED (" + keys +
                              ") DELETE FROM profit_tax_month_totals WHERE entity IN ('khdm', 'spdm', 'zydm') AND "
                              "kind = ? AND months = ? AND code IN (SELECT id FROM profit_codes WHERE code IN "

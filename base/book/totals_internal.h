@@ -94,33 +94,37 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSalesGroups(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& groups);
 
-// While alive, in a transaction of the caller's on `db`: the sales
-// family's rebuilds of what changed unit costs move in the months
-// [firstMonth, lastMonth] take the rows of the changed products from one
-// read of those products' rows over the whole span, by product, rather
-// than each month's from the documents. For a reader that rebuilds many
-// such months at once: their rows are a few products' lines, which one
-// read by product finds as fast as one month's lines read by date. Each
-// month takes its rows in the order its own read gives them, so that its
-// sums are those to the last digit. The documents must not change while
-// it lives. One span per thread.
-class SalesCostSpan {
+// While alive, in a transaction of the caller's on `db`: a family's
+// rebuilds of what changed unit costs move in the months [firstMonth,
+// lastMonth] take the rows of the products the family marked from one read
+// of those products' sales lines and terminal flow lines over the whole
+// span, by product, rather than each month's from the documents. For a
+// reader that rebuilds many such months at once: their rows are a few
+// products' lines, which one read by product finds as fast as one month's
+// lines read by date. Each month takes its rows in the order its own read
+// gives them, so that its sums are those to the last digit. The documents
+// must not change while it lives. One span per thread.
+class CostSpan {
 public:
-    SalesCostSpan(TORVO_BaseDataModule& db, std::string firstMonth, std::string lastMonth);
-    ~SalesCostSpan();
-    SalesCostSpan(const SalesCostSpan&) = delete;
-    SalesCostSpan& operator=(const SalesCostSpan&) = delete;
+    CostSpan(TORVO_BaseDataModule& db, std::string family, std::string firstMonth, std::string lastMonth);
+    ~CostSpan();
+    CostSpan(const CostSpan&) = delete;
+    CostSpan& operator=(const CostSpan&) = delete;
 
-    // Whether a span is open on `db` over `month`.
-    static bool Covers(const TORVO_BaseDataModule& db, const std::string& month);
+    // Whether a span of `family` is open on `db` over `month`.
+    static bool Covers(const TORVO_BaseDataModule& db, const std::string& family, const std::string& month);
     // Reads the span's rows once; false when a statement fails.
     static bool Fill(TORVO_BaseDataModule& db);
-    // The select of a month's rows of the changed products (`products`:
-    // the condition on their code) of the sales or the pure-sales totals,
-    // as (src, t, kh, sp, zy, sl, je, cm), under the month's parameters of
-    // RebuildSalesCosts, in the order the month's own read of them gives
-    // (`fewProducts`: they are read by product).
-    static std::string RowsOf(bool pure, const std::string& products, bool fewProducts);
+    // The select of `columns` of a month's rows of the changed products
+    // (`products`: the condition on their code), in the order the month's
+    // own read of them gives (`fewProducts`: they are read by product).
+    // `which` picks the rows: arm 'xs' the sales lines (t their type),
+    // 'lx' the terminal flow lines. A row holds (src, t, kh, sp, zy, sl,
+    // je, cm) as the sales totals read them and d, the date the month
+    // bounds it by: the head's date of a sales line, the delivery date of
+    // a flow line. ?2 and ?3 are the month's days [first, next).
+    static std::string RowsOf(const std::string& columns, const std::string& which, const std::string& products,
+                              bool fewProducts);
 };
 
 }  // namespace orvo::totals_detail

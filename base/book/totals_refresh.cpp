@@ -348,17 +348,18 @@ bool RefreshLedgerFor(TORVO_BaseDataModule& db, const std::string& firstMonth, c
 // which lie all over the lines, costs more than the months' own reads.
 constexpr std::int64_t kMostProductsInSpan = 64;
 
-// The months [first, last] whose sales totals a reader of [firstMonth,
+// The months [first, last] whose totals a reader of [firstMonth,
 // lastMonth] rebuilds for changed unit costs from one read of the changed
-// products' rows (SalesCostSpan), or both empty: a reader (not work that
-// gives way, which keeps its transactions to a month) of the sales family
-// with two months or more so marked, of few products. False when a
-// statement fails.
+// products' rows (CostSpan), or both empty: a reader (not work that gives
+// way, which keeps its transactions to a month) of a family whose cost
+// rebuilds read their rows from a span (the sales and the profit
+// analyses), with two months or more so marked, of few products. False
+// when a statement fails.
 bool CostSpanOf(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& firstMonth,
                 const std::string& lastMonth, std::string& first, std::string& last) {
     first.clear();
     last.clear();
-    if (family.id != AnalysisTotals::Sales || db.GivesWay()) return true;
+    if ((family.id != AnalysisTotals::Sales && family.id != AnalysisTotals::Profit) || db.GivesWay()) return true;
     DataSet marked;
     if (db.ExeSQL(marked,
                   "SELECT min(months) AS first, max(months) AS last, count(DISTINCT months) AS months, "
@@ -436,7 +437,7 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     db.BeginTrans();
     bool ok;
     {
-        const SalesCostSpan span(db, spanFirst, spanLast);
+        const CostSpan span(db, totals.name, spanFirst, spanLast);
         ok = rebuildMarked();
     }
     return EndTransaction(db, ok);

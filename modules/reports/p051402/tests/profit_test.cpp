@@ -713,6 +713,79 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
     }
 }
 
+// Changed unit costs mark each month of theirs; a report over those
+// months rebuilds them in one pass over the changed products' lines. What
+// it stores and answers are what the months rebuilt one at a time (as the
+// cost thread rebuilds them) give, to the last digit: sales, returns and
+// flow lines, a product's costs changed in some months and not others, a
+// cost removed and one written where there was none, and months of more
+// products than are read by product.
+TEST_F(StoredProfitTotals, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsRebuildGives) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::string quarter = std::string("{") + kQuarter + "}";
+    const auto replies = [&] {
+        std::string out;
+        for (const char* model : {"Tp051402", "Tp051404", "Tp051406"})
+            out += std::string(model) + " " + call(model, "GetList", quarter).dump() + "\n";
+        return out;
+    };
+    // The stored costs of sales and taxes, every number to the last digit.
+    const auto exactTotals = [&] {
+        return value(
+            "SELECT group_concat(r, char(10)) FROM (SELECT r FROM ("
+            " SELECT 'month ' || months || ' ' || entity || ' ' || code ||"
+            " printf(' %.17g %.17g', xscb, xscb_low) AS r FROM profit_month_totals"
+            " UNION ALL SELECT 'tax ' || t.months || ' ' || t.entity || ' ' || c.code || ' ' || t.kind || ' ' ||"
+            " d.code || ' ' || p.code || printf(' %.17g %.17g', t.je, t.je_low) FROM profit_tax_month_totals t"
+            " JOIN profit_codes c ON c.id = t.code JOIN profit_codes d ON d.id = t.pskhdm"
+            " JOIN profit_codes p ON p.id = t.spdm) ORDER BY r)");
+    };
+    struct Change {
+        const char* what;
+        std::vector<std::string> sql;
+    };
+    const std::vector<Change> changes = {
+        {"one product's costs of every month", {"UPDATE t01a29 SET cb = cb * 1.37 + 0.011 WHERE spdm = 'SP-1'"}},
+        {"two products in different months, a cost removed and one written anew",
+         {"UPDATE t01a29 SET cb = cb / 3 WHERE spdm = 'SP-1' AND months IN ('202401', '202402')",
+          "DELETE FROM t01a29 WHERE spdm = 'SP-2' AND months = '202402'",
+          "INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202403', 3.3)"}},
+        {"more products' costs in a month than are read by product",
+         {"UPDATE t01a29 SET cb = cb + 0.7 WHERE spdm IN ('SP-1', 'SP-2')",
+          "INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-1', '202403', 9.1)",
+          "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 9) "
+          "INSERT INTO t01a29 (spdm, months, cb) SELECT 'SP-X' || i, m, 1 FROM k, "
+          "(SELECT '202402' AS m UNION ALL SELECT '202403')"}},
+    };
+    replies();
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    const std::string profit = "family = 'profit'";
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (const std::string& sql : change.sql) ASSERT_TRUE(exec(sql));
+        ASSERT_GE(std::stoi(value("SELECT count(DISTINCT months) FROM cost_stale_products WHERE " + profit)), 2);
+        // Month by month, then undone.
+        db.BeginTrans();
+        ASSERT_TRUE(RefreshCostMoves(db));
+        EXPECT_EQ(count("cost_stale_products", profit), 0);
+        const std::string byMonth = exactTotals();
+        db.RollbackTrans();
+        ASSERT_GT(count("cost_stale_products", profit), 0);
+
+        std::string read;
+        {
+            testkit::PlanWatch watch(db.Connection(), testkit::PlanWatch::Record::Everything);
+            read = replies();
+            // The months' rows were taken from the one read.
+            EXPECT_FALSE(watch.plansReading({"INSERT INTO temp.profit_cost_rows"}).empty());
+        }
+        EXPECT_EQ(count("cost_stale_products", profit), 0);
+        EXPECT_EQ(exactTotals(), byMonth);
+        // Read again from the stored totals alone, the same.
+        EXPECT_EQ(replies(), read);
+    }
+}
+
 TEST_F(ProfitComputation, RepliesWithoutReport) {
     const std::vector<testkit::Answer> answers = {
         {"no JSON", "GetList", "{", 2, "传入数据格式错误"},
