@@ -444,7 +444,8 @@ void AppendGroupKey(std::string& key, std::string_view khdm, std::string_view sp
 
 // The groups of a batch by their keys.
 struct GroupIndex {
-    std::string keys;  // every group's key, one after the other
+    std::string keys;                                         // every group's key, one after the other
+    std::vector<std::string_view> keyOf;                      // per group: its key in `keys`
     std::unordered_map<std::string_view, std::size_t> first;  // a key's first group
     std::vector<std::size_t> firstOfKey;                      // per group: its key's first group
 
@@ -460,12 +461,24 @@ struct GroupIndex {
             AppendGroupKey(keys, g.khdm, g.spdm, g.zydm);
         }
         starts.push_back(keys.size());
+        keyOf.reserve(groups.size());
         first.reserve(groups.size());
         firstOfKey.reserve(groups.size());
         for (std::size_t i = 0; i < groups.size(); ++i) {
-            const std::string_view key(keys.data() + starts[i], starts[i + 1] - starts[i]);
-            firstOfKey.push_back(first.try_emplace(key, i).first->second);
+            keyOf.emplace_back(keys.data() + starts[i], starts[i + 1] - starts[i]);
+            firstOfKey.push_back(first.try_emplace(keyOf.back(), i).first->second);
         }
+    }
+
+    // A group of the key; `after` is the group found for the line read
+    // before, whose follower is tried first: a document's lines are stored
+    // in the order of its groups, but for the lines added since.
+    std::optional<std::size_t> find(std::string_view key, std::optional<std::size_t> after) const {
+        const std::size_t next = after ? *after + 1 : 0;
+        if (next < keyOf.size() && keyOf[next] == key) return next;
+        const auto found = first.find(key);
+        if (found == first.end()) return std::nullopt;
+        return found->second;
     }
 };
 
@@ -681,14 +694,15 @@ struct Run {
         std::vector<std::pair<std::size_t, std::string>> changed;
         std::vector<std::string> gone;
         std::string key;
+        std::optional<std::size_t> group;
         const auto isNull = [](sqlite3_stmt* row, int column) { return sqlite3_column_type(row, column) == SQLITE_NULL; };
         if (!db.ExeSQLRows(std::string("SELECT mxguid, khdm, spdm, zydm, ") + base + " AS base, " + other +
                                " AS other, a3, a4 FROM " + set.lines + " WHERE djbh = ?",
                            SqlParams{number}, [&](sqlite3_stmt* row) {
                                key.clear();
                                AppendGroupKey(key, ColumnText(row, 1), ColumnText(row, 2), ColumnText(row, 3));
-                               const auto found = index.first.find(key);
-                               const std::size_t at = found == index.first.end() ? kNone : lineOfKey[found->second];
+                               group = index.find(key, group);
+                               const std::size_t at = group ? lineOfKey[index.firstOfKey[*group]] : kNone;
                                if (at == kNone || kept[at]) {
                                    gone.emplace_back(ColumnText(row, 0));
                                    return;
