@@ -436,11 +436,65 @@ struct Group {
     std::string khdm, spdm, zydm;
     double base = 0;
 };
+// The key a line's group is matched by: its customer, product and salesman
+// as written, appended to `key`.
+void AppendGroupKey(std::string& key, std::string_view khdm, std::string_view spdm, std::string_view zydm) {
+    key.append(khdm).append(1, '\0').append(spdm).append(1, '\0').append(zydm);
+}
+
+// The groups of a batch by their keys.
+struct GroupIndex {
+    std::string keys;                                         // every group's key, one after the other
+    std::vector<std::string_view> keyOf;                      // per group: its key in `keys`
+    std::unordered_map<std::string_view, std::size_t> first;  // a key's first group
+    std::vector<std::size_t> firstOfKey;                      // per group: its key's first group
+
+    explicit GroupIndex(const std::vector<Group>& groups) {
+        std::size_t size = 0;
+        for (const Group& g : groups) size += g.khdm.size() + g.spdm.size() + g.zydm.size() + 2;
+        // Reserved whole, so that the views into it stay valid.
+        keys.reserve(size);
+        std::vector<std::size_t> starts;
+        starts.reserve(groups.size() + 1);
+        for (const Group& g : groups) {
+            starts.push_back(keys.size());
+            AppendGroupKey(keys, g.khdm, g.spdm, g.zydm);
+        }
+        starts.push_back(keys.size());
+        keyOf.reserve(groups.size());
+        first.reserve(groups.size());
+        firstOfKey.reserve(groups.size());
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            keyOf.emplace_back(keys.data() + starts[i], starts[i + 1] - starts[i]);
+            firstOfKey.push_back(first.try_emplace(keyOf.back(), i).first->second);
+        }
+    }
+
+    // A group of the key; `after` is the group found for the line read
+    // before, whose follower is tried first: a document's lines are stored
+    // in the order of its groups, but for the lines added since.
+    std::optional<std::size_t> find(std::string_view key, std::optional<std::size_t> after) const {
+        const std::size_t next = after ? *after + 1 : 0;
+        if (next < keyOf.size() && keyOf[next] == key) return next;
+        const auto found = first.find(key);
+        if (found == first.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
 struct Batch {
     std::string date;
     std::vector<Group> groups;
     std::string sources;  // gldjbh
     std::string ywdjbh;   // the source document of a per-document rule
+    // Made when a document of the batch is first matched with its stored
+    // lines, and kept for the other rules that write the same batch.
+    mutable std::shared_ptr<const GroupIndex> index = nullptr;
+
+    const GroupIndex& groupIndex() const {
+        if (!index) index = std::make_shared<const GroupIndex>(groups);
+        return *index;
+    }
 };
 
 // The grouped source lines a generation read, by its statement and values:
@@ -620,58 +674,64 @@ struct Run {
     // group is gone deleted. A sale moves a few groups of a period that has
     // a line for every customer, product and salesman, and rewriting them
     // all would rewrite the ledger's day of the period's end with them.
-    void reconcileLines(const Rule& rule, const std::string& number, const std::vector<Line>& lines) {
+    void reconcileLines(const Rule& rule, const std::string& number, const Batch& batch,
+                        const std::vector<Line>& lines) {
         const char* base = rule.onQuantity() ? "a1" : "a2";
         const char* other = rule.onQuantity() ? "a2" : "a1";
-        struct Stored {
-            std::string mxguid;
-            bool same;  // its figures are a generated line's of this basis
-            double base, rate, amount;
-        };
-        // The stored lines by their group (customer, product and salesman as
-        // written), read as they come: a period's document has thousands.
-        const auto groupKey = [](std::string_view khdm, std::string_view spdm, std::string_view zydm) {
-            std::string key;
-            key.reserve(khdm.size() + spdm.size() + zydm.size() + 2);
-            key.append(khdm).append(1, '\0').append(spdm).append(1, '\0').append(zydm);
-            return key;
-        };
-        std::unordered_map<std::string, Stored> stored;
-        stored.reserve(lines.size());
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        // A stored line is kept by the first line of its group's key; any
+        // other line of that key is new, and any other stored line of it
+        // goes.
+        const GroupIndex& index = batch.groupIndex();
+        std::vector<std::size_t> lineOfKey(batch.groups.size(), kNone);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::size_t& line = lineOfKey[index.firstOfKey[static_cast<std::size_t>(lines[i].group - batch.groups.data())]];
+            if (line == kNone) line = i;
+        }
+        // The stored lines matched as they are read: a period's document
+        // has thousands, of which a sale moves a few.
+        std::vector<bool> kept(lines.size(), false);
+        std::vector<std::pair<std::size_t, std::string>> changed;
         std::vector<std::string> gone;
+        std::string key;
+        std::optional<std::size_t> group;
         const auto isNull = [](sqlite3_stmt* row, int column) { return sqlite3_column_type(row, column) == SQLITE_NULL; };
         if (!db.ExeSQLRows(std::string("SELECT mxguid, khdm, spdm, zydm, ") + base + " AS base, " + other +
                                " AS other, a3, a4 FROM " + set.lines + " WHERE djbh = ?",
                            SqlParams{number}, [&](sqlite3_stmt* row) {
-                               Stored line{std::string(ColumnText(row, 0)), true, sqlite3_column_double(row, 4),
-                                           sqlite3_column_double(row, 6), sqlite3_column_double(row, 7)};
-                               line.same = !isNull(row, 4) && isNull(row, 5) && !isNull(row, 6) && !isNull(row, 7);
-                               const auto [at, added] = stored.try_emplace(
-                                   groupKey(ColumnText(row, 1), ColumnText(row, 2), ColumnText(row, 3)), line);
-                               if (!added) gone.push_back(line.mxguid);
+                               key.clear();
+                               AppendGroupKey(key, ColumnText(row, 1), ColumnText(row, 2), ColumnText(row, 3));
+                               group = index.find(key, group);
+                               const std::size_t at = group ? lineOfKey[index.firstOfKey[*group]] : kNone;
+                               if (at == kNone || kept[at]) {
+                                   gone.emplace_back(ColumnText(row, 0));
+                                   return;
+                               }
+                               kept[at] = true;
+                               // Left as it is when its figures are the ones
+                               // this basis writes.
+                               const Line& line = lines[at];
+                               const bool same = !isNull(row, 4) && isNull(row, 5) && !isNull(row, 6) &&
+                                                 !isNull(row, 7) && sqlite3_column_double(row, 4) == line.base &&
+                                                 sqlite3_column_double(row, 6) == line.rate &&
+                                                 sqlite3_column_double(row, 7) == line.amount;
+                               if (!same) changed.emplace_back(at, std::string(ColumnText(row, 0)));
                            }))
             throw EngineError("生成的单据读取失败");
-        std::vector<Line> added;
+        std::sort(changed.begin(), changed.end());
         const std::string update = std::string("UPDATE ") + set.lines + " SET " + base + " = ?, " + other +
                                    " = NULL, a3 = ?, a4 = ? WHERE mxguid = ?";
-        for (const Line& line : lines) {
-            const auto found = stored.find(groupKey(line.group->khdm, line.group->spdm, line.group->zydm));
-            if (found == stored.end()) {
-                added.push_back(line);
-                continue;
-            }
-            const Stored& old = found->second;
-            if (!(old.same && old.base == line.base && old.rate == line.rate && old.amount == line.amount))
-                exec(update, SqlParams{line.base, line.rate, line.amount, old.mxguid});
-            stored.erase(found);
-        }
-        for (const auto& [key, old] : stored) gone.push_back(old.mxguid);
+        for (const auto& [at, mxguid] : changed)
+            exec(update, SqlParams{lines[at].base, lines[at].rate, lines[at].amount, mxguid});
         if (!gone.empty()) {
             Json numbers = Json::array();
             for (const auto& mxguid : gone) numbers.push_back(Json(mxguid));
             exec(std::string("DELETE FROM ") + set.lines + " WHERE mxguid IN (SELECT value FROM json_each(?))",
                  SqlParams{numbers.dump()});
         }
+        std::vector<Line> added;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!kept[i]) added.push_back(lines[i]);
         insertLines(rule, number, added);
     }
 
@@ -716,7 +776,7 @@ struct Run {
             });
             if (!renumbered) throw EngineError("写入生成的单据失败");
             exec("UPDATE generated_document_sources SET gendjbh = ?2 WHERE gendjbh = ?1", renamed);
-            reconcileLines(rule, number, lines);
+            reconcileLines(rule, number, batch, lines);
             // The rule's own columns are written only when they changed, so
             // that an unchanged head sets off none of their triggers.
             exec(std::string("UPDATE ") + set.heads +

@@ -1,5 +1,6 @@
 // Periodic rules run by ExeAllYTGZ: which periods are due, what each
 // generated document holds, and how a run leaves the run records.
+#include <map>
 #include <tuple>
 
 #include "base/tests/rule_engine/rule_book.h"
@@ -265,6 +266,56 @@ TEST_F(PeriodicRules, AMarkedPeriodIsGeneratedAgainIntoItsDocument) {
         EXPECT_EQ(kept.sources, fresh.sources);
         EXPECT_EQ(kept.sources, (std::vector<std::string>{"XSD-1", "XSD-4"}));
     }
+}
+
+// The stored lines of a period's document are matched with the groups it
+// generates whatever order they are stored in: lines added by earlier
+// regenerations sit after the others, and a group stored twice keeps its
+// first line. A line whose figures stay keeps its row, and the document
+// holds what generating the period from nothing gives.
+TEST_F(PeriodicRules, ARegeneratedDocumentMatchesItsLinesInAnyOrder) {
+    SetToday("2024-04-01");
+    const std::string rule = addRule({});
+    sale("XSD-1", "2024-03-05", "KH-A", {{"SP-1", 1, 100, "ZY-1"}});
+    sale("XSD-2", "2024-03-06", "KH-C", {{"SP-1", 1, 100, "ZY-1"}});
+    sale("XSD-3", "2024-03-07", "KH-E", {{"SP-1", 1, 100, "ZY-1"}});
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    auto number = [&] { return docs(rule).at(0).djbh; };
+    auto rowsByCustomer = [&] {
+        std::map<std::string, std::vector<std::string>> rows;
+        DataSet d = this->rows("SELECT khdm, id || '/' || mxguid AS row FROM t05a13 WHERE djbh = ? ORDER BY id",
+                               {number()});
+        for (d.first(); !d.eof(); d.next()) rows[d.field("khdm").asString()].push_back(d.field("row").asString());
+        return rows;
+    };
+    // Each change adds a customer that sorts between those stored before it.
+    const std::vector<std::pair<std::string, std::string>> changes = {{"XSD-4", "KH-B"}, {"XSD-5", "KH-D"}};
+    for (const auto& [djbh, khdm] : changes) {
+        SCOPED_TRACE(khdm);
+        const auto before = rowsByCustomer();
+        if (khdm == "KH-D") {
+            // A group stored twice: the copy goes, the first line stays.
+            ASSERT_TRUE(exec("INSERT INTO t05a13 (djbh, mxguid, khdm, spdm, zydm, a2, a3, a4) SELECT djbh, 'COPY', "
+                             "khdm, spdm, zydm, a2, a3, a4 FROM t05a13 WHERE djbh = ? AND khdm = 'KH-C'",
+                             {number()}));
+        }
+        sale(djbh, "2024-03-10", khdm, {{"SP-1", 1, 100, "ZY-1"}});
+        ASSERT_TRUE(ExeYTByDJ(djbh, "201", false));
+        ASSERT_TRUE(ExeAllYTGZ("1"));
+        auto after = rowsByCustomer();
+        ASSERT_EQ(after[khdm].size(), 1u);
+        after.erase(khdm);
+        EXPECT_EQ(after, before) << "every line stored before keeps its row, the copy left out";
+    }
+    const std::vector<DocLine> kept = lines(number());
+    ASSERT_TRUE(ExeYTByGZ(rule, "1"));
+    const std::vector<DocLine> fresh = lines(number());
+    ASSERT_EQ(kept.size(), 5u);
+    ASSERT_EQ(fresh.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(std::tie(kept[i].khdm, kept[i].spdm, kept[i].zydm, kept[i].a1, kept[i].a2, kept[i].a3, kept[i].a4),
+                  std::tie(fresh[i].khdm, fresh[i].spdm, fresh[i].zydm, fresh[i].a1, fresh[i].a2, fresh[i].a3,
+                           fresh[i].a4));
 }
 
 // A sale today marks its period for both kinds; generating the period
