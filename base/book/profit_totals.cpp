@@ -558,8 +558,11 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
         left.add(-value);
         return std::pair{value, left.value()};
     };
+    // The month's stored rows by the months index: the primary key leads
+    // with the code, and SQLite walked every month of each entity for them.
     std::vector<SqlParams> updates;
-    if (!db.ExeSQLRows("SELECT entity, code, xscb, xscb_low FROM profit_month_totals WHERE " +
+    if (!db.ExeSQLRows("SELECT entity, code, xscb, xscb_low FROM profit_month_totals "
+                       "INDEXED BY profit_month_totals_months WHERE " +
                            std::string(kMonthTables[0].leading) + " AND months = ?",
                        SqlParams{month}, [&](sqlite3_stmt* row) {
                            const auto found =

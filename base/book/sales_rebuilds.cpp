@@ -365,9 +365,12 @@ bool MoveCosts(TORVO_BaseDataModule& db, const SalesTotals& totals, const SqlPar
         return false;
     if (moved.empty()) return true;
 
-    // The month's stored rows, each matched to its group as the rows are.
-    const std::string where = " FROM " + std::string(totals.table) +
-                              " WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?1";
+    // The month's stored rows, each matched to its group as the rows are,
+    // read by the index led by the entity and the month: the index led by
+    // the code holds every column read, and SQLite walked every month of
+    // each entity through it.
+    const std::string where = " FROM " + std::string(totals.table) + " INDEXED BY " + totals.table +
+                              "_entity WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?1";
     std::vector<SqlParams> updates;
     if (!db.ExeSQLRows(std::string("SELECT rowid, entity, ") + (pure ? "src" : "NULL") + ", djtypebh, code, cb, cb_low" +
                            where,
