@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -567,41 +569,84 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
         : byProduct ? "FROM cost_stale_products p CROSS JOIN t03a02 l ON l.spdm = p.spdm "
                       "CROSS JOIN t03a01 h ON h.djbh = l.djbh "
                     : "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh JOIN cost_stale_products p ON p.spdm = l.spdm ";
-    // The cost of sales of every code moves by its sales lines' quantities
-    // of the changed products times the change of their unit cost, from the
-    // cost the totals were built with (kept with the mark) to the one of
-    // now; the rows without the code's entity are left out by the customer
-    // and drug forms, as the month's rebuild leaves them out.
-    const std::string with =
-        std::string("WITH moved AS MATERIALIZED (SELECT ifnull(") + customer + ", '') AS khdm, ifnull(" + product +
-        ", '') AS spdm, ifnull(" + salesman + ", '') AS zydm, (CASE " + type +
-        " WHEN '203' THEN -1.0 ELSE 1.0 END) * ifnull(" + quantity +
-        ", 0) * (ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS je " + lines + "LEFT JOIN t01a29 c ON c.spdm = " + product +
-        " AND c.months = ?5 WHERE p.family = ?4 AND p.months = ?1 AND " +
-        (spanned ? "r.arm = 'xs'" : "h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3") +
-        ") "
-        "INSERT INTO temp.profit_cost_sums (entity, code, xscb) "
-        "SELECT entity, code, total(je) FROM (SELECT 'khdm' AS entity, khdm AS code, je FROM moved WHERE khdm <> '' "
-        "UNION ALL SELECT 'spdm', spdm, je FROM moved WHERE spdm <> '' "
-        "UNION ALL SELECT 'zydm', zydm, je FROM moved) GROUP BY entity, code";
-    // The moves are summed once, into a scratch table both writes read.
-    const std::string leading = std::string("t.") + kMonthTables[0].leading;
-    if (!EmptyScratchTable(db, "profit_cost_sums", "entity, code, xscb") || !db.ExeSQL(with, params) ||
-        !db.ExeSQL("UPDATE profit_month_totals AS t SET xscb = t.xscb + s.xscb "
-                   "FROM temp.profit_cost_sums s WHERE " + leading +
-                       " AND t.months = ? AND t.entity = s.entity AND t.code = s.code",
-                   SqlParams{month}) ||
-        // A code costed for the first time gets a row of its own (its sales
-        // income row is there already, as the cost rows are sales lines).
-        !db.ExeSQL("INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
-                   "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
-                   "SELECT ?1, s.entity, s.code, 0.0, 0.0, 0.0, s.xscb, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, "
-                   "0.0, 0.0, 0.0, 0.0 FROM temp.profit_cost_sums s "
-                   "WHERE NOT EXISTS (SELECT 1 FROM profit_month_totals t WHERE " + leading +
-                       " AND t.months = ?1 AND t.entity = s.entity AND t.code = s.code)",
-                   SqlParams{month}) ||
-        !db.ExeSQL("DELETE FROM temp.profit_cost_sums"))
+    // The cost of sales of every code moves by its sales lines of the
+    // changed products: each line's cost at the unit cost the totals were
+    // built with (kept with the mark) is taken out and its cost at the one
+    // of now put in, each as the month's rebuild costs the line (no cost
+    // row, no cost), and the stored sum with what it leaves out is summed
+    // again with them, so that it is the month's rebuild's however the cost
+    // changes were split between rebuilds. The lines without the code's
+    // entity are left out by the customer and drug forms, as the month's
+    // rebuild leaves them out.
+    struct Moves {
+        std::vector<double> out, in;
+    };
+    std::map<std::pair<std::string, std::string>, Moves> moves;  // by (entity, code)
+    if (!db.ExeSQLRows(std::string("SELECT ifnull(") + customer + ", ''), ifnull(" + product + ", ''), ifnull(" +
+                           salesman + ", ''), (CASE " + type + " WHEN '203' THEN -1.0 ELSE 1.0 END) * ifnull(" +
+                           quantity + ", 0), c.cb, p.old_cb " + lines + "LEFT JOIN t01a29 c ON c.spdm = " + product +
+                           " AND c.months = ?5 WHERE p.family = ?4 AND p.months = ?1 AND " +
+                           (spanned ? "r.arm = 'xs'"
+                                    : "h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3"),
+                       params, [&](sqlite3_stmt* row) {
+                           const double quantity = sqlite3_column_double(row, 3);
+                           const double before = quantity * sqlite3_column_double(row, 5);
+                           const double now = quantity * sqlite3_column_double(row, 4);
+                           static const char* const kEntities[] = {"khdm", "spdm", "zydm"};
+                           for (int e = 0; e < 3; ++e) {
+                               std::string code(ColumnText(row, e));
+                               if (e < 2 && code.empty()) continue;
+                               Moves& m = moves[{kEntities[e], std::move(code)}];
+                               m.out.push_back(before);
+                               m.in.push_back(now);
+                           }
+                       }))
         return false;
+    // The sum of the stored cost and what it leaves out with the moves, and
+    // what that sum leaves out.
+    const auto moved = [](double xscb, double low, const Moves& m) {
+        ExactSum sum, left;
+        for (ExactSum* s : {&sum, &left}) {
+            s->add(xscb);
+            s->add(low);
+            for (const double x : m.out) s->add(-x);
+            for (const double x : m.in) s->add(x);
+        }
+        const double value = sum.value();
+        left.add(-value);
+        return std::pair{value, left.value()};
+    };
+    // The month's stored rows by the months index: the primary key leads
+    // with the code, and SQLite walked every month of each entity for them.
+    std::vector<SqlParams> updates;
+    if (!db.ExeSQLRows("SELECT entity, code, xscb, xscb_low FROM profit_month_totals "
+                       "INDEXED BY profit_month_totals_months WHERE " +
+                           std::string(kMonthTables[0].leading) + " AND months = ?",
+                       SqlParams{month}, [&](sqlite3_stmt* row) {
+                           const auto found =
+                               moves.find({std::string(ColumnText(row, 0)), std::string(ColumnText(row, 1))});
+                           if (found == moves.end()) return;
+                           const double xscb = sqlite3_column_double(row, 2), low = sqlite3_column_double(row, 3);
+                           const auto [value, left] = moved(xscb, low, found->second);
+                           if (std::memcmp(&value, &xscb, sizeof xscb) != 0 || std::memcmp(&left, &low, sizeof low) != 0)
+                               updates.push_back({value, left, found->first.first, found->first.second, month});
+                           moves.erase(found);
+                       }))
+        return false;
+    for (const SqlParams& values : updates)
+        if (!db.ExeSQL("UPDATE profit_month_totals SET xscb = ?, xscb_low = ? WHERE entity = ? AND code = ? AND months = ?",
+                       values))
+            return false;
+    // A code costed for the first time gets a row of its own (its sales
+    // income row is there already, as the cost rows are sales lines).
+    for (const auto& [group, m] : moves) {
+        const auto [value, left] = moved(0.0, 0.0, m);
+        if (!db.ExeSQL("INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
+                       "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
+                       "VALUES (?, ?, ?, 0.0, 0.0, 0.0, ?, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, ?, 0.0, 0.0, 0.0)",
+                       SqlParams{month, group.first, group.second, value, left}))
+            return false;
+    }
     // The taxes at the products' purchase rates, whose base is the cost,
     // kept per product: only the changed products' rows.
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -316,6 +317,104 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
                        withCodes({std::string(totals.kind), month}), uncosted);
 }
 
+// What the changed unit costs move in a month's stored cost sums, from the
+// changed products' rows in temp.cost_moved_rows (under the parameters of
+// RebuildSalesCosts). Each (code, product) group's quantity is costed at
+// the unit cost the totals were built with (kept with the mark) and at the
+// one of now, as the month's rebuild costs it, and each stored sum, with
+// what it left out, takes the second for the first: the sum and its
+// remainder stay those of the month's terms however the cost changes were
+// split between rebuilds, and those the month's rebuild gives. Only the rows
+// costed at the month's own unit costs carry a cost.
+bool MoveCosts(TORVO_BaseDataModule& db, const SalesTotals& totals, const SqlParams& params) {
+    const bool pure = std::string(totals.kind) == "pure";
+    struct Moved {
+        std::vector<std::uint32_t> costGroups;
+    };
+    struct CostGroup {
+        ExactSum sl;
+        double oldCost = 0, newCost = 0;
+    };
+    std::unordered_map<std::string, Moved> moved;
+    std::unordered_map<std::string, std::uint32_t> costGroupIds;
+    std::vector<CostGroup> costGroups;
+    std::string key, costKey;
+    // The rows are (src, t, kh, sp, zy, sl, new unit cost, old unit cost).
+    if (!db.ExeSQLRows("SELECT r.src, r.t, r.kh, r.sp, r.zy, r.sl, c.cb, p.old_cb FROM temp.cost_moved_rows r "
+                       "JOIN cost_stale_products p ON p.family = ?6 AND p.months = ?1 AND p.spdm = r.sp "
+                       "LEFT JOIN t01a29 c ON c.spdm = r.sp AND c.months = ?4 WHERE r.cm IS ?4",
+                       params, [&](sqlite3_stmt* row) {
+                           const double sl = sqlite3_column_double(row, 5);
+                           for (int e = 0; e < 3; ++e) {
+                               key.assign(1, static_cast<char>('0' + e));
+                               if (pure) AppendGroupKey(row, 0, false, key);
+                               AppendGroupKey(row, 1, true, key);
+                               AppendGroupKey(row, 2 + e, true, key);
+                               costKey = key;
+                               AppendGroupKey(row, 3, true, costKey);
+                               auto [cost, added] =
+                                   costGroupIds.try_emplace(costKey, static_cast<std::uint32_t>(costGroups.size()));
+                               if (added) {
+                                   costGroups.push_back({{}, sqlite3_column_double(row, 7),
+                                                         sqlite3_column_double(row, 6)});
+                                   moved[key].costGroups.push_back(cost->second);
+                               }
+                               costGroups[cost->second].sl.add(sl);
+                           }
+                       }))
+        return false;
+    if (moved.empty()) return true;
+
+    // The month's stored rows, each matched to its group as the rows are,
+    // read by the index led by the entity and the month: the index led by
+    // the code holds every column read, and SQLite walked every month of
+    // each entity through it.
+    const std::string where = " FROM " + std::string(totals.table) + " INDEXED BY " + totals.table +
+                              "_entity WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?1";
+    std::vector<SqlParams> updates;
+    if (!db.ExeSQLRows(std::string("SELECT rowid, entity, ") + (pure ? "src" : "NULL") + ", djtypebh, code, cb, cb_low" +
+                           where,
+                       SqlParams{params[0]}, [&](sqlite3_stmt* row) {
+                           const std::string_view entity = ColumnText(row, 1);
+                           int e = 0;
+                           while (e < 3 && entity != kSalesEntities[e]) ++e;
+                           if (e == 3) return;
+                           key.assign(1, static_cast<char>('0' + e));
+                           if (pure) AppendGroupKey(row, 2, false, key);
+                           AppendGroupKey(row, 3, true, key);
+                           AppendGroupKey(row, 4, true, key);
+                           const auto found = moved.find(key);
+                           if (found == moved.end()) return;
+                           const double cb = sqlite3_column_double(row, 5), low = sqlite3_column_double(row, 6);
+                           ExactSum cost;
+                           cost.add(cb);
+                           cost.add(low);
+                           const auto addMoves = [&](ExactSum& sum) {
+                               for (const std::uint32_t id : found->second.costGroups) {
+                                   const CostGroup& c = costGroups[id];
+                                   const double quantity = c.sl.value();
+                                   sum.add(-(quantity * c.oldCost));
+                                   sum.add(quantity * c.newCost);
+                               }
+                           };
+                           addMoves(cost);
+                           const double newCb = cost.value();
+                           ExactSum left;
+                           left.add(cb);
+                           left.add(low);
+                           addMoves(left);
+                           left.add(-newCb);
+                           const double newLow = left.value();
+                           if (std::memcmp(&newCb, &cb, sizeof cb) != 0 || std::memcmp(&newLow, &low, sizeof low) != 0)
+                               updates.push_back({newCb, newLow, sqlite3_column_int64(row, 0)});
+                       }))
+        return false;
+    const std::string update = "UPDATE " + std::string(totals.table) + " SET cb = ?, cb_low = ? WHERE rowid = ?";
+    for (const SqlParams& values : updates)
+        if (!db.ExeSQL(update, values)) return false;
+    return true;
+}
+
 }  // namespace
 
 namespace totals_detail {
@@ -372,25 +471,7 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
             !db.ExeSQL("INSERT INTO temp.cost_moved_rows (src, t, kh, sp, zy, sl, je, cm) " + rows, params) ||
             !RebuildUncosted(db, totals, "SELECT * FROM temp.cost_moved_rows", params, products, fewProducts))
             return false;
-        // Only the rows costed at the month's own unit costs carry a cost.
-        const std::string moved =
-            "moved AS MATERIALIZED (SELECT r.src, r.t, r.kh, r.sp, r.zy, "
-            "r.sl * (ifnull(c.cb, 0) - ifnull(p.old_cb, 0)) AS d FROM temp.cost_moved_rows r "
-            "JOIN cost_stale_products p ON p.family = ?6 AND p.months = ?1 AND p.spdm = r.sp "
-            "LEFT JOIN t01a29 c ON c.spdm = r.sp AND c.months = ?4 WHERE r.cm IS ?4), "
-            "deltas AS MATERIALIZED (SELECT entity, src, t, code, total(d) AS d FROM ("
-            "SELECT 'khdm' AS entity, src, t, kh AS code, d FROM moved"
-            " UNION ALL SELECT 'spdm', src, t, sp, d FROM moved"
-            " UNION ALL SELECT 'zydm', src, t, zy, d FROM moved) GROUP BY entity, src, t, code)";
-        if (!db.ExeSQL("WITH " + moved + " UPDATE " + totals.table +
-                           " AS s SET cb = s.cb + c.d FROM deltas c "
-                           "WHERE s.entity IN ('khdm', 'spdm', 'zydm') AND s.months = ?1 AND s.entity = c.entity AND " +
-                           (pure ? "s.src = c.src" : "c.src = 'xs'") +
-                           " AND s.code IS c.code AND s.djtypebh IS c.t AND s.code IS c.code COLLATE BINARY "
-                           "AND s.djtypebh IS c.t COLLATE BINARY",
-                       params) ||
-            !db.ExeSQL("DELETE FROM temp.cost_moved_rows"))
-            return false;
+        if (!MoveCosts(db, totals, params) || !db.ExeSQL("DELETE FROM temp.cost_moved_rows")) return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 // arrangement and order, and their answers to requests they cannot serve.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -195,6 +196,53 @@ TEST_F(StatisticsTest, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsReb
         EXPECT_EQ(exactSalesTotals(), byMonth);
         // Read again from the stored totals alone, the same.
         EXPECT_EQ(replies(), read);
+    }
+}
+
+// Unit costs changed again before what the last change moved is rebuilt:
+// the stored costs (and what their sums leave out) are those a rebuild of
+// the months from nothing gives, to the last digit, whether the cost
+// thread rebuilt the months after each change or a report rebuilt them
+// once after all of them. Which of the two comes first depends on the
+// moment a report is opened; the figures must not.
+TEST_F(StatisticsTest, StoredCostsDoNotDependOnHowCostChangesWereSplitBetweenRebuilds) {
+    const std::vector<std::vector<std::string>> series = {
+        {"UPDATE t01a29 SET cb = cb * 1.37 + 0.011 WHERE spdm = 'SP-1'",
+         "UPDATE t01a29 SET cb = cb / 3 + 0.07 WHERE spdm IN ('SP-1', 'SP-2')",
+         "UPDATE t01a29 SET cb = cb * 0.91 + 0.003 WHERE months = '202401'"},
+        {"UPDATE t01a29 SET cb = cb + 0.1 WHERE spdm = 'SP-2'",
+         "DELETE FROM t01a29 WHERE spdm = 'SP-2' AND months = '202401'",
+         "INSERT INTO t01a29 (spdm, months, cb) VALUES ('SP-2', '202401', 2.9)",
+         "UPDATE t01a29 SET cb = cb * 1.07 WHERE spdm IN ('SP-1', 'SP-2')"},
+    };
+    const std::vector<std::string> stored = {"sales_month_totals", "pure_month_totals", "uncosted_month_totals"};
+    ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        SCOPED_TRACE("series " + std::to_string(s));
+        const auto run = [&](const std::function<void(const std::string&)>& change,
+                             const std::function<void()>& after) {
+            ORVO_BaseDB->BeginTrans();
+            for (const std::string& sql : series[s]) change(sql);
+            after();
+            EXPECT_EQ(count("cost_stale_products", "family = 'sales'"), 0);
+            const std::string out = exactSalesTotals();
+            ORVO_BaseDB->RollbackTrans();
+            return out;
+        };
+        const auto write = [&](const std::string& sql) { ASSERT_TRUE(exec(sql)); };
+        const std::string byThread = run(
+            [&](const std::string& sql) {
+                write(sql);
+                ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB));
+            },
+            [] {});
+        const std::string byReport = run(write, [&] {
+            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-01", "2024-03"));
+        });
+        const std::string fromNothing =
+            run(write, [&] { ASSERT_TRUE(testkit::RebuildFromNothing(*ORVO_BaseDB, stored)); });
+        EXPECT_EQ(byThread, fromNothing);
+        EXPECT_EQ(byReport, fromNothing);
     }
 }
 

@@ -687,12 +687,12 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
         {
             testkit::PlanWatch watch(db.Connection(), testkit::PlanWatch::Record::Everything);
             ASSERT_TRUE(RefreshCostMoves(db));
-            // The profit totals' sums of the moves, and the sales totals'
-            // lines of the changed products (the pure sales totals' too,
-            // when they are read by product).
+            // The profit totals' and the sales totals' lines of the changed
+            // products (the pure sales totals' too, when they are read by
+            // product).
             int moved = 0;
             for (const auto& plan : watch.plansReading({"cost_stale_products"})) {
-                if (plan.sql.find("INSERT INTO temp.profit_cost_sums") == std::string::npos &&
+                if (plan.sql.find("ifnull(l.a1, 0), c.cb, p.old_cb") == std::string::npos &&
                     (plan.sql.find("INSERT INTO temp.cost_moved_rows") == std::string::npos ||
                      plan.sql.find("t03a01 a") == std::string::npos))
                     continue;
@@ -783,6 +783,59 @@ TEST_F(StoredProfitTotals, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonth
         EXPECT_EQ(exactTotals(), byMonth);
         // Read again from the stored totals alone, the same.
         EXPECT_EQ(replies(), read);
+    }
+}
+
+// Unit costs changed again before what the last change moved is rebuilt:
+// the stored cost of sales (and what its sums leave out) is what a rebuild
+// of the months from nothing gives, to the last digit, whether the cost
+// thread rebuilt the months after each change or a report rebuilt them
+// once after all of them, by product or among the month's sales.
+TEST_F(StoredProfitTotals, StoredCostOfSalesDoesNotDependOnHowCostChangesWereSplitBetweenRebuilds) {
+    const std::vector<std::vector<std::string>> series = {
+        {"UPDATE t01a29 SET cb = cb * 1.37 + 0.011 WHERE spdm = 'SP-1'",
+         "UPDATE t01a29 SET cb = cb / 3 + 0.07 WHERE spdm IN ('SP-1', 'SP-2')",
+         "UPDATE t01a29 SET cb = cb * 0.91 + 0.003 WHERE months = '202401'"},
+        {"DELETE FROM t01a29 WHERE months = '202403'",
+         "INSERT INTO t01a29 (spdm, months, cb) SELECT spdm, '202403', cb / 7 FROM t01a29 WHERE months = '202401'",
+         "UPDATE t01a29 SET cb = cb * 1.07 + 0.013"},
+        // More products than are read by product.
+        {"WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 9) "
+         "INSERT INTO t01a29 (spdm, months, cb) SELECT 'SP-X' || i, '202402', 1 FROM k",
+         "UPDATE t01a29 SET cb = cb * 1.11 + 0.017 WHERE months = '202402'",
+         "UPDATE t01a29 SET cb = cb / 3 WHERE months = '202402'"},
+    };
+    const std::vector<std::string> stored = {"profit_tax_month_totals", "profit_codes", "profit_month_totals"};
+    const auto exactCosts = [&] {
+        return value("SELECT group_concat(r, char(10)) FROM (SELECT months || ' ' || entity || ' ' || code || "
+                     "printf(' %.17g %.17g', xscb, xscb_low) AS r FROM profit_month_totals ORDER BY r)");
+    };
+    ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        SCOPED_TRACE("series " + std::to_string(s));
+        const auto run = [&](const std::function<void(const std::string&)>& change,
+                             const std::function<void()>& after) {
+            ORVO_BaseDB->BeginTrans();
+            for (const std::string& sql : series[s]) change(sql);
+            after();
+            EXPECT_EQ(count("cost_stale_products", "family = 'profit'"), 0);
+            const std::string out = exactCosts();
+            ORVO_BaseDB->RollbackTrans();
+            return out;
+        };
+        const auto write = [&](const std::string& sql) { ASSERT_TRUE(exec(sql)); };
+        const std::string byThread = run(
+            [&](const std::string& sql) {
+                write(sql);
+                ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB));
+            },
+            [] {});
+        const std::string byReport =
+            run(write, [&] { ASSERT_TRUE(RefreshProfitTotals(*ORVO_BaseDB, "2024-01", "2024-03")); });
+        const std::string fromNothing =
+            run(write, [&] { ASSERT_TRUE(testkit::RebuildFromNothing(*ORVO_BaseDB, stored)); });
+        EXPECT_EQ(byThread, fromNothing);
+        EXPECT_EQ(byReport, fromNothing);
     }
 }
 
