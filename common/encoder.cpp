@@ -427,10 +427,13 @@ KeyStore& Store() {
 }
 
 void WipeAtExit() {
-    KeyStore& s = Store();
-    std::lock_guard lock(s.mutex);
-    if (!s.value.empty()) OPENSSL_cleanse(s.value.data(), s.value.size());
-    s.value.clear();
+    {
+        KeyStore& s = Store();
+        std::lock_guard lock(s.mutex);
+        if (!s.value.empty()) OPENSSL_cleanse(s.value.data(), s.value.size());
+        s.value.clear();
+    }
+    ForgetDecryptedTexts();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // JSON value model: tolerant reader, reply writer and path access.
 
 #include "common/json.h"
+#include "common/reply_string.h"
 
 #include "common/ascii_case.h"
 #include "common/unicode.h"

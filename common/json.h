@@ -144,12 +144,6 @@ std::string formatNumber15(double value);
 
 // Appends a text in the reply form, quoted, as dump() writes a string value.
 void AppendReplyString(std::string& out, std::string_view text);
-// The most bytes the reply form of a text of that many bytes takes, quotes
-// included: no byte is written as more than six.
-constexpr std::size_t ReplyStringBound(std::size_t bytes) { return 6 * bytes + 2; }
-// Writes what AppendReplyString appends at p, which has room for
-// ReplyStringBound(text.size()) bytes; answers the place after it.
-char* PutReplyString(char* p, std::string_view text);
 
 // The order dump() writes an object's members in: the indexes into `names`
 // (distinct member names) in written order.

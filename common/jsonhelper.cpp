@@ -7,6 +7,8 @@
 #include <cstring>
 #include <variant>
 
+#include "common/reply_string.h"
+
 namespace orvo {
 
 namespace {
