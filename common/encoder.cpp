@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -327,9 +328,89 @@ std::string AdvGetStreamHash(std::istream& stream, THashType hash) {
 
 namespace {
 
+// Plain texts of stored texts decrypted under the current key, kept for the
+// whole process: the lists read the same names, units and makers on every
+// call, and a stored text always decrypts to the same plain text under one
+// key. Each entry belongs to the key setting it was decrypted under; a new
+// key empties the memo. It holds at most kMemoBytes of text, and is emptied
+// when a list would take it over that.
+class DecryptedTexts {
+public:
+    static constexpr std::size_t kMemoBytes = std::size_t{16} << 20;
+
+    // The plain text of every stored text the memo knows under that key
+    // setting, written to plain[i]; answers the places of those it lacks.
+    std::vector<std::size_t> Find(std::uint64_t generation, const std::vector<std::string_view>& stored,
+                                  std::vector<std::string>& plain) {
+        std::vector<std::size_t> missing;
+        std::lock_guard lock(mutex_);
+        if (generation != generation_) forget(generation);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const auto it = plain_.find(stored[i]);
+            if (it == plain_.end())
+                missing.push_back(i);
+            else
+                plain[i] = it->second;
+        }
+        return missing;
+    }
+
+    // Keeps the texts just decrypted under that key setting, unless the key
+    // has changed since.
+    void Keep(std::uint64_t generation, const std::vector<std::string_view>& stored,
+              const std::vector<std::string>& plain, const std::vector<std::size_t>& places) {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_) return;
+        for (const std::size_t i : places) {
+            const std::size_t size = stored[i].size() + plain[i].size();
+            if (bytes_ + size > kMemoBytes) forget(generation_);
+            if (size > kMemoBytes) continue;
+            if (plain_.emplace(std::string(stored[i]), plain[i]).second) bytes_ += size;
+        }
+    }
+
+    // Drops every entry, wiping the plain texts; what comes next is read
+    // under `generation`.
+    void Forget(std::uint64_t generation) {
+        std::lock_guard lock(mutex_);
+        forget(generation);
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    void forget(std::uint64_t generation) {
+        for (auto& [stored, text] : plain_)
+            if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+        plain_.clear();
+        bytes_ = 0;
+        generation_ = generation;
+    }
+
+    std::mutex mutex_;
+    std::uint64_t generation_ = 0;
+    std::size_t bytes_ = 0;
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> plain_;
+};
+
+// Never destroyed, as the key store.
+DecryptedTexts& Memo() {
+    static auto* memo = new DecryptedTexts;
+    return *memo;
+}
+
+// Called with the key store unlocked: a list being decrypted holds the memo
+// and asks for the key only before.
+void ForgetDecryptedTexts() { Memo().Forget(~std::uint64_t{0}); }
+
 struct KeyStore {
     std::mutex mutex;
     std::string value;
+    std::uint64_t generation = 0;  // counts the keys set, so that what was
+                                   // derived from one key is known as such
 };
 
 void WipeAtExit();
@@ -346,10 +427,13 @@ KeyStore& Store() {
 }
 
 void WipeAtExit() {
-    KeyStore& s = Store();
-    std::lock_guard lock(s.mutex);
-    if (!s.value.empty()) OPENSSL_cleanse(s.value.data(), s.value.size());
-    s.value.clear();
+    {
+        KeyStore& s = Store();
+        std::lock_guard lock(s.mutex);
+        if (!s.value.empty()) OPENSSL_cleanse(s.value.data(), s.value.size());
+        s.value.clear();
+    }
+    ForgetDecryptedTexts();
 }
 
 }  // namespace
@@ -362,12 +446,28 @@ std::string GetMasterKey() {
     return s.value;
 }
 
-void SetMasterKey(std::string_view key) {
+namespace {
+
+// The key with the number of the setting that made it current.
+std::string MasterKeyOfGeneration(std::uint64_t& generation) {
     KeyStore& s = Store();
-    std::string fresh(key);
     std::lock_guard lock(s.mutex);
-    if (!s.value.empty()) OPENSSL_cleanse(s.value.data(), s.value.size());
-    s.value.swap(fresh);
+    generation = s.generation;
+    return s.value;
+}
+
+}  // namespace
+
+void SetMasterKey(std::string_view key) {
+    {
+        KeyStore& s = Store();
+        std::string fresh(key);
+        std::lock_guard lock(s.mutex);
+        if (!s.value.empty()) OPENSSL_cleanse(s.value.data(), s.value.size());
+        s.value.swap(fresh);
+        ++s.generation;
+    }
+    ForgetDecryptedTexts();  // no plain text outlives the key it was read with
 }
 
 // ---------------------------------------------------------------- encoder
@@ -515,14 +615,19 @@ bool DecryptRows(const std::vector<FieldDef>& defs, std::vector<std::vector<Cell
         // decrypted fails the copy at the first row that holds it.
         std::vector<std::string> plain(texts.size());
         std::vector<std::exception_ptr> failures(texts.size());
-        WipedString key{GetMasterKey()};
+        std::uint64_t generation = 0;
+        WipedString key{MasterKeyOfGeneration(generation)};
         if (!texts.empty() && !crypt::IsBlankKey(key.s)) {
+            // Texts met before under this key come from the memo; the others
+            // are decrypted and kept there.
+            const std::vector<std::size_t> missing = Memo().Find(generation, texts, plain);
             auto decryptTexts = [&](std::size_t first, std::size_t last) {
                 try {
                     crypt::TextCipher cipher;
                     if (!cipher.Init(crypt::TEncodeType::Rijndael, crypt::THashType::SHA512, key.s, "DecryptDataSet"))
                         throw std::runtime_error("the cipher could not be keyed");
-                    for (std::size_t t = first; t < last; ++t) {
+                    for (std::size_t m = first; m < last; ++m) {
+                        const std::size_t t = missing[m];
                         try {
                             plain[t] = crypt::DecryptWith(cipher, texts[t]);
                         } catch (...) {
@@ -530,10 +635,10 @@ bool DecryptRows(const std::vector<FieldDef>& defs, std::vector<std::vector<Cell
                         }
                     }
                 } catch (...) {
-                    for (std::size_t t = first; t < last; ++t) failures[t] = std::current_exception();
+                    for (std::size_t m = first; m < last; ++m) failures[missing[m]] = std::current_exception();
                 }
             };
-            const std::size_t count = texts.size();
+            const std::size_t count = missing.size();
             constexpr std::size_t kTextsPerWorker = 500;
             std::size_t workers = 1;
             if (count >= 2 * kTextsPerWorker) {
@@ -543,8 +648,12 @@ bool DecryptRows(const std::vector<FieldDef>& defs, std::vector<std::vector<Cell
             std::vector<std::thread> threads;
             for (std::size_t w = 1; w < workers; ++w)
                 threads.emplace_back(decryptTexts, count * w / workers, count * (w + 1) / workers);
-            decryptTexts(0, count / workers);
+            if (count > 0) decryptTexts(0, count / workers);
             for (auto& t : threads) t.join();
+            std::vector<std::size_t> decrypted;
+            for (const std::size_t t : missing)
+                if (!failures[t]) decrypted.push_back(t);
+            Memo().Keep(generation, texts, plain, decrypted);
         }
 
         // Row by row, as a copy row by row would: the rows before the first

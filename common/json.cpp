@@ -1,6 +1,7 @@
 // JSON value model: tolerant reader, reply writer and path access.
 
 #include "common/json.h"
+#include "common/reply_string.h"
 
 #include "common/ascii_case.h"
 #include "common/unicode.h"
@@ -410,6 +411,34 @@ std::string Json::dump() const {
 }
 
 void AppendReplyString(std::string& out, std::string_view text) { writeReplyString(out, text); }
+
+char* PutReplyString(char* p, std::string_view s) {
+    *p++ = '"';
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const ReplyByte kind = kBytes.reply[b];
+        if (kind == ReplyByte::Plain) {
+            const std::size_t run = plainRun(s, i, Form::Reply);
+            std::memcpy(p, s.data() + i, run);
+            p += run;
+            i += run;
+        } else if (kind == ReplyByte::Short) {
+            *p++ = '\\';
+            *p++ = kBytes.shortForm[b];
+            ++i;
+        } else if (kind == ReplyByte::Control) {
+            p = putUnitEscape(p, b);
+            ++i;
+        } else if (const char32_t cp = decodeSequence(s, i); cp >= 0x10000) {
+            const char32_t v = cp - 0x10000;
+            p = putUnitEscape(putUnitEscape(p, 0xD800 + (v >> 10)), 0xDC00 + (v & 0x3FF));
+        } else {
+            p = putUnitEscape(p, cp);
+        }
+    }
+    *p++ = '"';
+    return p;
+}
 
 std::vector<std::size_t> ReplyMemberOrder(const std::vector<std::string>& names) {
     const auto order = writtenOrder(names.size(), [&](std::size_t i) -> const std::string& { return names[i]; });

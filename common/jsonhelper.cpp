@@ -3,7 +3,11 @@
 #include "common/jsonhelper.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <variant>
+
+#include "common/reply_string.h"
 
 namespace orvo {
 
@@ -126,30 +130,61 @@ std::string DumpWithDataSetRows(Json envelope, std::string_view key, DataSet& ds
         members.push_back(std::move(m));
     }
     const std::size_t split = at + empty.size() - 1;  // before the closing ']'
+    // The rows are written straight into the text, which is grown ahead of
+    // each value by the most that value can take and cut to what was
+    // written at the end.
     std::string text(shell, 0, split);
+    std::size_t used = text.size();
+    const auto room = [&](std::size_t n) {
+        if (text.size() - used < n) text.resize(std::max(text.size() * 2, used + n));
+        return text.data() + used;
+    };
     ds.first();
     const std::size_t count = ds.recordCount();
     for (std::size_t r = 0; r < count; ++r) {
-        const std::size_t before = text.size();
-        if (r > 0) text += ',';
-        text += '{';
+        const std::size_t before = used;
+        char* p = room(2);
+        if (r > 0) *p++ = ',';
+        *p++ = '{';
+        used = static_cast<std::size_t>(p - text.data());
         for (std::size_t k = 0; k < members.size(); ++k) {
-            if (k > 0) text += ',';
             const Member& m = members[k];
-            text += m.name;
             const Cell& cell = ds.cell(static_cast<int>(r), m.source);
-            const auto* stored = std::get_if<std::string>(&cell);
-            if (stored && m.type != FieldType::DateTime)
-                AppendReplyString(text, *stored);  // a text is its own text form
-            else
-                AppendReplyString(text, DataSet::textForm(cell, m.type));
+            // A text is its own text form (but for a date, which may be
+            // written again); a whole number that is no date is its digits.
+            const bool dated = m.type == FieldType::DateTime;
+            const std::string* stored = dated ? nullptr : std::get_if<std::string>(&cell);
+            const std::int64_t* whole = dated ? nullptr : std::get_if<std::int64_t>(&cell);
+            std::string formed;
+            if (!stored && !whole) {
+                formed = DataSet::textForm(cell, m.type);
+                stored = &formed;
+            }
+            constexpr std::size_t kWholeRoom = 24;  // the quotes, a sign and 19 digits
+            p = room(1 + m.name.size() + (stored ? ReplyStringBound(stored->size()) : kWholeRoom));
+            if (k > 0) *p++ = ',';
+            std::memcpy(p, m.name.data(), m.name.size());
+            p += m.name.size();
+            if (stored) {
+                p = PutReplyString(p, *stored);
+            } else {
+                *p++ = '"';
+                p = std::to_chars(p, p + kWholeRoom - 2, *whole).ptr;
+                *p++ = '"';
+            }
+            used = static_cast<std::size_t>(p - text.data());
         }
-        text += '}';
+        p = room(1);
+        *p++ = '}';
+        used = static_cast<std::size_t>(p - text.data());
         // Room for the rest sized from the first row, with a margin for
         // longer ones: growing step by step copies what is written each time.
-        if (r == 0 && count > 1)
-            text.reserve(text.size() + (text.size() - before + 1) * (count - 1) * 3 / 2 + shell.size() - split);
+        if (r == 0 && count > 1) {
+            const std::size_t rest = (used - before + 1) * (count - 1) * 3 / 2 + shell.size() - split;
+            if (text.size() - used < rest) text.resize(used + rest);
+        }
     }
+    text.resize(used);
     text.append(shell, split, std::string::npos);
     // Left after the last row, as walking the rows leaves it.
     if (count > 0) {

@@ -174,6 +174,41 @@ TEST_F(DecryptDataSetTest, LongListWithRepeatedTextsDecryptsEveryCell) {
     }
 }
 
+// Texts once decrypted are kept for later lists; what is kept must never
+// answer for another key, a blank one included, nor survive the key that
+// read it. The same stored texts are listed under a run of keys, each list
+// long enough to be decrypted on several threads.
+TEST_F(DecryptDataSetTest, EveryListIsReadUnderTheKeyOfItsTime) {
+    const std::vector<std::string> names = {"阿莫西林胶囊", "abc", "复方甘草片"};
+    std::vector<std::string> stored;  // under "key", the fixture's
+    for (const auto& n : names) stored.push_back(TORVO_Encoder::AesEncrypt(n));
+    DataSet src;
+    src.addField("id", FieldType::Integer);
+    src.addField("a3", FieldType::String);
+    constexpr std::int64_t kRows = 3000;
+    for (std::int64_t r = 0; r < kRows; ++r) {
+        // Distinct texts enough for several threads, and the three names.
+        const std::string own = TORVO_Encoder::AesEncryptEX("key", "row " + std::to_string(r));
+        src.appendRow({Cell{r}, Cell{r % 2 ? stored[static_cast<std::size_t>(r % 3)] : own}});
+    }
+    const auto expected = [&](const std::string& key, std::int64_t r) {
+        if (key.find_first_not_of(' ') == std::string::npos) return std::string();
+        const std::string text = r % 2 ? stored[static_cast<std::size_t>(r % 3)]
+                                       : TORVO_Encoder::AesEncryptEX("key", "row " + std::to_string(r));
+        return orvo::crypt::AesDecrypt(key, text);
+    };
+    for (const std::string key : {"key", "key", "other", " ", "key", "other"}) {
+        SCOPED_TRACE("key '" + key + "'");
+        orvo::SetMasterKey(key);
+        DataSet dest;
+        ASSERT_TRUE(TORVO_Encoder::DecryptDataSet(src, {"a3"}, dest));
+        ASSERT_EQ(dest.recordCount(), static_cast<std::size_t>(kRows));
+        for (std::int64_t r = 0; r < kRows; ++r)
+            ASSERT_EQ(DataSet::textForm(dest.cell(static_cast<int>(r), 0), FieldType::String), expected(key, r)) << r;
+        if (key == "key") EXPECT_EQ(dest.cell(1, 0), Cell{names[1]});
+    }
+}
+
 TEST_F(DecryptDataSetTest, EmptySourceGivesEmptyTableWithColumns) {
     DataSet src;
     src.addField("id", FieldType::Integer);

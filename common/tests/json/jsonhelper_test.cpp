@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -141,6 +142,22 @@ TEST(DumpWithDataSetRows, MatchesTheEncodedRowsDumped) {
     single.appendRow({std::string("x")});
     single.appendRow({std::string("y")});
 
+    // Rows far longer than the first, and texts written at the most bytes a
+    // byte can take, so that the text outgrows any room made from the rows
+    // before; whole numbers at their limits in fields of every type.
+    DataSet growing;
+    growing.addField("n", FieldType::Integer);
+    growing.addField("t", FieldType::String);
+    growing.addField("f", FieldType::Float);
+    growing.addField("b", FieldType::Boolean);
+    growing.appendRow({std::int64_t{0}, std::string("a"), std::int64_t{1}, Cell{}});
+    for (int r = 1; r < 40; ++r) {
+        std::string text;
+        for (int k = 0; k < r * 50; ++k) text += r % 2 ? std::string("\x01") : std::string("\xF0\x9F\x98\x80");
+        growing.appendRow({r % 2 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max(),
+                           text, std::int64_t{-r}, std::int64_t{r % 3}});
+    }
+
     DataSet empty = productRows();
 
     Json paged = Json::object();
@@ -158,6 +175,7 @@ TEST(DumpWithDataSetRows, MatchesTheEncodedRowsDumped) {
         Json envelope;
     } cases[] = {
         {"every type and escape", &mixed, {}, paged},
+        {"rows outgrowing the first", &growing, {}, paged},
         {"fields left out, any case", &mixed, {"A3", "JE", "unknown"}, paged},
         {"every field left out", &single, {"ONLY"}, paged},
         {"a repeated name keeps its place and last value", &repeated, {}, held},

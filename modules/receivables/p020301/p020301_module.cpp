@@ -396,7 +396,7 @@ public:
     // the sales document "djbh"; "3": the lines of the receipt "djbh".
     std::string GetList(const std::string& json) override {
         const ActionFrame frame{.badInput = Reply(2, msg::kBadInput), .failure = NoRecordsReply(1, kListFailed)};
-        return RunAction(json, frame, [&](const Json& request) {
+        return RunTextAction(json, frame, [&](const Json& request) {
             const std::string kind = request.S("cztype");
             const std::string code = request.S(kind == "1" ? "khdm" : "djbh");
             if ((kind != "1" && kind != "2" && kind != "3") || code.empty()) throw BadRequest("no list asked for");
@@ -417,30 +417,30 @@ public:
     }
 
     // The open items of a customer, with the logged-in operator.
-    Json GetListByKHDM(const std::string& khdm) {
+    std::string GetListByKHDM(const std::string& khdm) {
         DataSet rows = ReadItems(db(), OpenItems(), khdm);
-        if (rows.isEmpty()) return EmptyListReply();
-        Json reply = ItemsReply(rows);
+        if (rows.isEmpty()) return EmptyListReply().dump();
+        Json reply = ItemsEnvelope();
         reply["khdm"] = khdm;
         reply["khmc"] = NameOf(*NameDictionary(NameSource::Customers), khdm);
-        return reply;
+        return GridReplyText(std::move(reply), rows);
     }
 
     // The lines of a sales document with what each has received.
-    Json GetListByXSDJBH(const std::string& xsdjbh) {
+    std::string GetListByXSDJBH(const std::string& xsdjbh) {
         DataSet rows = ReadItems(db(), SalesDocumentLines(), xsdjbh);
-        if (rows.isEmpty()) return EmptyListReply();
-        Json reply = ItemsReply(rows);
+        if (rows.isEmpty()) return EmptyListReply().dump();
+        Json reply = ItemsEnvelope();
         rows.first();
         reply["khdm"] = rows.field("khdm").asString();
         reply["khmc"] = rows.field("khmc").asString();
-        return reply;
+        return GridReplyText(std::move(reply), rows);
     }
 
     // The lines of a receipt with its head, for the entry form.
-    Json GetListByDJBH(const std::string& djbh) {
+    std::string GetListByDJBH(const std::string& djbh) {
         DataSet rows = ReadItems(db(), ReceiptLines(), djbh);
-        if (rows.isEmpty()) return EmptyListReply();
+        if (rows.isEmpty()) return EmptyListReply().dump();
         ExactSum total;
         for (rows.first(); !rows.eof(); rows.next()) total.add(rows.field("bcsk").asFloat());
         Json reply = Reply(0, msg::kGot);
@@ -451,15 +451,16 @@ public:
                  {"zymc", "zymc"}, {"czydm", "czydm"}, {"czymc", "czymc"}, {"djdate", "djdate"}, {"bz", "a1"}})
             reply[key] = rows.field(column).asString();
         reply["djzje"] = formatNumber15(total.value());
-        return reply;
+        return reply.dump();
     }
 
 private:
-    // The reply of the open items and of a sales document's lines: the
-    // rows and the logged-in operator; no receipt head.
-    Json ItemsReply(DataSet& rows) {
+    // The reply of the open items and of a sales document's lines, but for
+    // its rows (GridReplyText writes them in place of "Records"): the
+    // logged-in operator; no receipt head.
+    Json ItemsEnvelope() {
         Json reply = Reply(0, msg::kGot);
-        reply["Records"] = DataSetToJsonForGrid(rows);
+        reply["Records"] = Json::array();
         for (const char* key : {"kmdm", "zhmc", "zydm", "zymc", "djdate", "djzje", "bz", "djbh"}) reply[key] = "";
         reply["czydm"] = USERINFO.Code;
         reply["czymc"] = USERINFO.Name;
