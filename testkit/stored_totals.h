@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -101,6 +102,38 @@ inline bool RebuildFromNothing(TORVO_BaseDataModule& db, const std::vector<std::
     for (const std::string& table : stored)
         if (!db.ExeSQL("DELETE FROM " + table)) return false;
     return MarkEveryMonthOfEveryFamily(db) && RefreshEveryTotal(db);
+}
+
+// A series of unit cost changes applied three ways, each undone after: the
+// cost thread's catching up after every change, a report's refresh once
+// after all of them, and every stored total rebuilt from nothing. `dump`
+// reads the figures compared after each; a refresh that fails, or marks of
+// the family left, show in that way's text. Which rebuild comes first
+// depends on the moment a report is opened; the figures must not.
+struct CostSeriesFigures {
+    std::string byThread, byReport, fromNothing;
+};
+
+inline CostSeriesFigures ApplyCostSeriesThreeWays(TORVO_BaseDataModule& db, const std::vector<std::string>& series,
+                                                  const std::string& family, const std::function<std::string()>& dump,
+                                                  const std::function<bool()>& reportRefresh,
+                                                  const std::vector<std::string>& stored) {
+    const auto run = [&](const std::function<bool()>& afterEach, const std::function<bool()>& afterAll) {
+        db.BeginTrans();
+        std::string failed;
+        for (const std::string& sql : series)
+            if (!db.ExeSQL(sql) || !afterEach()) failed += "failed after: " + sql + "\n";
+        if (!afterAll()) failed += "the refresh failed\n";
+        std::string marks;
+        db.ExeSQLRows("SELECT count(*) FROM cost_stale_products WHERE family = ?", SqlParams{family},
+                      [&](sqlite3_stmt* row) { marks = std::to_string(sqlite3_column_int64(row, 0)); });
+        const std::string out = failed + "marks left: " + marks + "\n" + dump();
+        db.RollbackTrans();
+        return out;
+    };
+    const auto nothing = [] { return true; };
+    return {run([&] { return RefreshCostMoves(db); }, nothing), run(nothing, reportRefresh),
+            run(nothing, [&] { return RebuildFromNothing(db, stored); })};
 }
 
 // What statements prepared on a connection read and write of the book (its

@@ -219,30 +219,12 @@ TEST_F(StatisticsTest, StoredCostsDoNotDependOnHowCostChangesWereSplitBetweenReb
     ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
     for (std::size_t s = 0; s < series.size(); ++s) {
         SCOPED_TRACE("series " + std::to_string(s));
-        const auto run = [&](const std::function<void(const std::string&)>& change,
-                             const std::function<void()>& after) {
-            ORVO_BaseDB->BeginTrans();
-            for (const std::string& sql : series[s]) change(sql);
-            after();
-            EXPECT_EQ(count("cost_stale_products", "family = 'sales'"), 0);
-            const std::string out = exactSalesTotals();
-            ORVO_BaseDB->RollbackTrans();
-            return out;
-        };
-        const auto write = [&](const std::string& sql) { ASSERT_TRUE(exec(sql)); };
-        const std::string byThread = run(
-            [&](const std::string& sql) {
-                write(sql);
-                ASSERT_TRUE(RefreshCostMoves(*ORVO_BaseDB));
-            },
-            [] {});
-        const std::string byReport = run(write, [&] {
-            ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-01", "2024-03"));
-        });
-        const std::string fromNothing =
-            run(write, [&] { ASSERT_TRUE(testkit::RebuildFromNothing(*ORVO_BaseDB, stored)); });
-        EXPECT_EQ(byThread, fromNothing);
-        EXPECT_EQ(byReport, fromNothing);
+        const testkit::CostSeriesFigures figures = testkit::ApplyCostSeriesThreeWays(
+            *ORVO_BaseDB, series[s], "sales", [this] { return exactSalesTotals(); },
+            [] { return RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-01", "2024-03"); }, stored);
+        EXPECT_TRUE(figures.fromNothing.starts_with("marks left: 0\n")) << figures.fromNothing.substr(0, 200);
+        EXPECT_EQ(figures.byThread, figures.fromNothing);
+        EXPECT_EQ(figures.byReport, figures.fromNothing);
     }
 }
 
