@@ -14,8 +14,8 @@
 //     thread idle before the changes (steady_ms, median of three);
 //   - per change, the thread's time to idle from the save's return with no
 //     read in between ("Idle/after <change>", median of three; worst_ms):
-//     idle is no run or catching up under way (CostThread::busy()) and no
-//     request pending;
+//     idle is no run or catching up under way or left to do
+//     (CostThread::busy()) and no request pending;
 //   - the book's size ("Book/size": the counter bytes, the file of the book
 //     in use), and on the console its pages by table and index (SQLite's
 //     dbstat).

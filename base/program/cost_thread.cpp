@@ -76,6 +76,11 @@ std::uint64_t CostThread::completedRuns() const {
     return completed_;
 }
 
+namespace {
+// How often catching up cut short looks whether the book is free again.
+constexpr std::chrono::milliseconds kCatchUpRetry{10};
+}  // namespace
+
 std::chrono::milliseconds CostThread::pause() const {
     if (failures_ == 0) return options_.poll;
     auto wait = options_.poll;
@@ -130,7 +135,7 @@ CostThread::BusyWhile::~BusyWhile() {
 
 bool CostThread::busy() const {
     std::lock_guard lock(mutex_);
-    return busy_;
+    return busy_ || catchUpLeft_;
 }
 
 bool CostThread::runPending() {
@@ -216,9 +221,10 @@ void CostThread::catchUp(bool afterRun) {
     const auto goOnHere = [this] { return goOn(); };
     // What the new unit costs move in the stored totals is rebuilt here,
     // not by the next report, a month at a time.
-    const bool costsDone =
-        !afterRun || catchUpStage("成本已重算，但按成本的汇总未能更新，报表读取时重建",
-                                  [&] { return RefreshCostMoves(db, goOnHere); });
+    // Those cut short come first again when the rest is taken up: they are
+    // the months the profit analyses' readers would otherwise rebuild.
+    const bool costsDone = catchUpStage("成本已重算，但按成本的汇总未能更新，报表读取时重建",
+                                        [&] { return RefreshCostMoves(db, goOnHere); });
     if (afterRun) {
         std::lock_guard lock(mutex_);
         ++completed_;
@@ -312,7 +318,9 @@ void CostThread::loop() {
         // A save wakes the thread at once; after failures it waits out its
         // pause whatever is saved meanwhile.
         if (failures_ == 0) {
-            DjChangeRequest.awaitRaise(seen, pause());
+            // Catching up the window cut short is taken up as soon as the
+            // book is free again, not after a whole poll interval.
+            DjChangeRequest.awaitRaise(seen, catchUpLeft_ ? std::min(pause(), kCatchUpRetry) : pause());
         } else {
             std::unique_lock lock(mutex_);
             wake_.wait_for(lock, pause(), [this] { return stopping_; });

@@ -36,6 +36,7 @@
 // reason changes, are logged. The thread keeps watching whatever fails.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -89,10 +90,11 @@ public:
     // move in the stored totals is rebuilt. The rules and the totals the
     // saves marked are caught up after that.
     std::uint64_t completedRuns() const;
-    // Whether a run, or the catching up that follows it, is under way: set
-    // before the run takes the request, cleared once the catching up is
-    // done. For tests and timings that wait for the thread to be done with
-    // what was asked.
+    // Whether a run, or the catching up that follows it, is under way or
+    // left to do: set before the run takes the request, cleared once the
+    // catching up is done, including the rest of one the window cut short
+    // that waits for the book to be free. For tests and timings that wait
+    // for the thread to be done with what was asked.
     bool busy() const;
 
 private:
@@ -103,9 +105,9 @@ private:
     bool loadPublished();
     // One run over the pending request; true when it committed.
     bool runPending();
-    // The catching up that follows a run (`afterRun`: with what the run's
-    // unit costs move, counting the run once that is done), or the rest of
-    // one the window cut short.
+    // The catching up that follows a run (`afterRun`: counting the run once
+    // what its unit costs move is rebuilt), or the rest of one the window
+    // cut short, the cost moves it left included.
     void catchUp(bool afterRun);
     // One stage of it; whether to go on to the next: false when the stage
     // gave way or the thread is to stop or run again. A failure is logged
@@ -143,8 +145,8 @@ private:
         CostThread& thread_;
         HoldingCheckpoints held_;
     };
-    // Owned by the thread: catching up is left to do (cut short).
-    bool catchUpLeft_ = false;
+    // Written by the thread: catching up is left to do (cut short).
+    std::atomic<bool> catchUpLeft_ = false;
     // Owned by the thread: whether the dictionary reflects the stored costs.
     bool loaded_ = false;
     // Failures in a row and the last reason logged.

@@ -167,6 +167,44 @@ TEST_F(CostThreadTest, WhatTheNewCostsMoveInTheTotalsIsRebuiltByTheRun) {
     EXPECT_EQ(logCount("汇总"), 0u);
 }
 
+// A report of the window that wants the book as the run ends cuts the
+// catching up short before the cost moves: the thread stays busy while the
+// book is wanted and then does all of it, the moves included, so that the
+// stored totals end as an uncut catching up leaves them.
+TEST_F(CostThreadTest, CatchingUpCutShortByTheWindowIsTakenUpWholeOnceTheBookIsFree) {
+    ASSERT_TRUE(RefreshMonthTotals(*ORVO_BaseDB));
+    for (AnalysisTotals family : {AnalysisTotals::Sales, AnalysisTotals::Profit})
+        ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, family));
+    marchDocuments();
+    std::promise<void> runEnded, bookWanted;
+    std::shared_future<void> wanted = bookWanted.get_future().share();
+    CostThread::Options options;
+    options.runEnded = [&](const CostRunResult&) {
+        runEnded.set_value();
+        wanted.wait();
+    };
+    startThread(options);
+    runEnded.get_future().wait();
+    {
+        const ReaderTurn report(*ORVO_BaseDB);
+        bookWanted.set_value();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (thread_->completedRuns() < 1 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(thread_->completedRuns(), 1u);
+        std::this_thread::sleep_for(30ms);
+        EXPECT_TRUE(thread_->busy()) << "the catching up left is still to do";
+    }
+    ASSERT_TRUE(settled(1));
+    EXPECT_EQ(value("SELECT ifnull(group_concat(months), '') FROM (SELECT months FROM month_costs_stale "
+                    "UNION SELECT months FROM cost_stale_products ORDER BY 1)"),
+              "");
+    EXPECT_EQ(value("SELECT ifnull(group_concat(family || ':' || months, ' '), '') FROM (SELECT family, months "
+                    "FROM analysis_totals_stale WHERE family IN ('sales', 'profit') ORDER BY 1, 2)"),
+              "profit:2024-04");
+    EXPECT_EQ(logCount("汇总"), 0u);
+}
+
 TEST_F(CostThreadTest, ADocumentSavedDuringARunIsCostedByTheNextRun) {
     marchDocuments();
     std::promise<void> runStarted, documentSaved;
