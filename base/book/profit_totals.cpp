@@ -616,37 +616,40 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
         left.add(-value);
         return std::pair{value, left.value()};
     };
-    // The month's stored rows by the months index: the primary key leads
-    // with the code, and SQLite walked every month of each entity for them.
-    std::vector<SqlParams> updates;
-    if (!db.ExeSQLRows("SELECT entity, code, xscb, xscb_low FROM profit_month_totals "
-                       "INDEXED BY profit_month_totals_months WHERE " +
-                           std::string(kMonthTables[0].leading) + " AND months = ?",
-                       SqlParams{month}, [&](sqlite3_stmt* row) {
-                           const auto found =
-                               moves.find({std::string(ColumnText(row, 0)), std::string(ColumnText(row, 1))});
-                           if (found == moves.end()) return;
-                           const double xscb = sqlite3_column_double(row, 2), low = sqlite3_column_double(row, 3);
-                           const auto [value, left] = moved(xscb, low, found->second);
-                           if (std::memcmp(&value, &xscb, sizeof xscb) != 0 || std::memcmp(&left, &low, sizeof low) != 0)
-                               updates.push_back({value, left, found->first.first, found->first.second, month});
-                           moves.erase(found);
-                       }))
-        return false;
+    // The stored rows of the moved codes alone, each sought by its key: a
+    // few products' sales reach a small part of the month's customers,
+    // products and salesmen.
+    std::vector<SqlParams> updates, inserts;
+    for (const auto& [group, m] : moves) {
+        const SqlParams key{group.first, group.second, month};
+        bool stored = false;
+        if (!db.ExeSQLRows("SELECT xscb, xscb_low FROM profit_month_totals WHERE entity = ? AND code = ? AND months = ?",
+                           key, [&](sqlite3_stmt* row) {
+                               stored = true;
+                               const double xscb = sqlite3_column_double(row, 0), low = sqlite3_column_double(row, 1);
+                               const auto [value, left] = moved(xscb, low, m);
+                               if (std::memcmp(&value, &xscb, sizeof xscb) != 0 ||
+                                   std::memcmp(&left, &low, sizeof low) != 0)
+                                   updates.push_back({value, left, group.first, group.second, month});
+                           }))
+            return false;
+        // A code costed for the first time gets a row of its own (its sales
+        // income row is there already, as the cost rows are sales lines).
+        if (!stored) {
+            const auto [value, left] = moved(0.0, 0.0, m);
+            inserts.push_back({month, group.first, group.second, value, left});
+        }
+    }
     for (const SqlParams& values : updates)
         if (!db.ExeSQL("UPDATE profit_month_totals SET xscb = ?, xscb_low = ? WHERE entity = ? AND code = ? AND months = ?",
                        values))
             return false;
-    // A code costed for the first time gets a row of its own (its sales
-    // income row is there already, as the cost rows are sales lines).
-    for (const auto& [group, m] : moves) {
-        const auto [value, left] = moved(0.0, 0.0, m);
+    for (const SqlParams& values : inserts)
         if (!db.ExeSQL("INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
                        "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
                        "VALUES (?, ?, ?, 0.0, 0.0, 0.0, ?, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, ?, 0.0, 0.0, 0.0)",
-                       SqlParams{month, group.first, group.second, value, left}))
+                       values))
             return false;
-    }
     // The taxes at the products' purchase rates, whose base is the cost,
     // kept per product: only the changed products' rows.
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};

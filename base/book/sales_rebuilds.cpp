@@ -317,6 +317,16 @@ bool RebuildSalesTotals(TORVO_BaseDataModule& db, const SalesTotals& totals, con
                        withCodes({std::string(totals.kind), month}), uncosted);
 }
 
+// A row's column as a bound value of its own type.
+SqlValue CodeValue(sqlite3_stmt* row, int column) {
+    switch (sqlite3_column_type(row, column)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: return sqlite3_column_int64(row, column);
+        case SQLITE_FLOAT: return sqlite3_column_double(row, column);
+        default: return std::string(ColumnText(row, column));
+    }
+}
+
 // What the changed unit costs move in a month's stored cost sums, from the
 // changed products' rows in temp.cost_moved_rows (under the parameters of
 // RebuildSalesCosts). Each (code, product) group's quantity is costed at
@@ -338,7 +348,10 @@ bool MoveCosts(TORVO_BaseDataModule& db, const SalesTotals& totals, const SqlPar
     std::unordered_map<std::string, Moved> moved;
     std::unordered_map<std::string, std::uint32_t> costGroupIds;
     std::vector<CostGroup> costGroups;
-    std::string key, costKey;
+    // Each entity's moved codes, folded as they compare, with the value
+    // that seeks their stored rows.
+    std::unordered_map<std::string, std::pair<int, SqlValue>> codes;
+    std::string key, costKey, codeKey;
     // The rows are (src, t, kh, sp, zy, sl, new unit cost, old unit cost).
     if (!db.ExeSQLRows("SELECT r.src, r.t, r.kh, r.sp, r.zy, r.sl, c.cb, p.old_cb FROM temp.cost_moved_rows r "
                        "JOIN cost_stale_products p ON p.family = ?6 AND p.months = ?1 AND p.spdm = r.sp "
@@ -360,55 +373,62 @@ bool MoveCosts(TORVO_BaseDataModule& db, const SalesTotals& totals, const SqlPar
                                    moved[key].costGroups.push_back(cost->second);
                                }
                                costGroups[cost->second].sl.add(sl);
+                               codeKey.assign(1, static_cast<char>('0' + e));
+                               AppendGroupKey(row, 2 + e, true, codeKey);
+                               if (!codes.count(codeKey)) codes.emplace(codeKey, std::pair{e, CodeValue(row, 2 + e)});
                            }
                        }))
         return false;
     if (moved.empty()) return true;
 
-    // The month's stored rows, each matched to its group as the rows are,
-    // read by the index led by the entity and the month: the index led by
-    // the code holds every column read, and SQLite walked every month of
-    // each entity through it.
-    const std::string where = " FROM " + std::string(totals.table) + " INDEXED BY " + totals.table +
-                              "_entity WHERE entity IN ('khdm', 'spdm', 'zydm') AND months = ?1";
+    // The month's stored rows of the moved codes, each code's sought by the
+    // index led by the entity and the code (which holds every column read),
+    // and each matched to its group as the rows are: a few products' sales
+    // reach a small part of the month's customers, products and salesmen.
+    const std::string stored = std::string("SELECT rowid, entity, ") + (pure ? "src" : "NULL") +
+                               ", djtypebh, code, cb, cb_low FROM " + totals.table + " INDEXED BY " + totals.table +
+                               "_code WHERE entity = ? AND code IS ? AND months = ?";
     std::vector<SqlParams> updates;
-    if (!db.ExeSQLRows(std::string("SELECT rowid, entity, ") + (pure ? "src" : "NULL") + ", djtypebh, code, cb, cb_low" +
-                           where,
-                       SqlParams{params[0]}, [&](sqlite3_stmt* row) {
-                           const std::string_view entity = ColumnText(row, 1);
-                           int e = 0;
-                           while (e < 3 && entity != kSalesEntities[e]) ++e;
-                           if (e == 3) return;
-                           key.assign(1, static_cast<char>('0' + e));
-                           if (pure) AppendGroupKey(row, 2, false, key);
-                           AppendGroupKey(row, 3, true, key);
-                           AppendGroupKey(row, 4, true, key);
-                           const auto found = moved.find(key);
-                           if (found == moved.end()) return;
-                           const double cb = sqlite3_column_double(row, 5), low = sqlite3_column_double(row, 6);
-                           ExactSum cost;
-                           cost.add(cb);
-                           cost.add(low);
-                           const auto addMoves = [&](ExactSum& sum) {
-                               for (const std::uint32_t id : found->second.costGroups) {
-                                   const CostGroup& c = costGroups[id];
-                                   const double quantity = c.sl.value();
-                                   sum.add(-(quantity * c.oldCost));
-                                   sum.add(quantity * c.newCost);
-                               }
-                           };
-                           addMoves(cost);
-                           const double newCb = cost.value();
-                           ExactSum left;
-                           left.add(cb);
-                           left.add(low);
-                           addMoves(left);
-                           left.add(-newCb);
-                           const double newLow = left.value();
-                           if (std::memcmp(&newCb, &cb, sizeof cb) != 0 || std::memcmp(&newLow, &low, sizeof low) != 0)
-                               updates.push_back({newCb, newLow, sqlite3_column_int64(row, 0)});
-                       }))
-        return false;
+    std::set<std::int64_t> seen;  // a code sought as text and as a number finds the same rows
+    for (const auto& [folded, code] : codes) {
+        if (!db.ExeSQLRows(stored, SqlParams{std::string(kSalesEntities[code.first]), code.second, params[0]},
+                           [&](sqlite3_stmt* row) {
+                               const std::string_view entity = ColumnText(row, 1);
+                               int e = 0;
+                               while (e < 3 && entity != kSalesEntities[e]) ++e;
+                               if (e == 3) return;
+                               key.assign(1, static_cast<char>('0' + e));
+                               if (pure) AppendGroupKey(row, 2, false, key);
+                               AppendGroupKey(row, 3, true, key);
+                               AppendGroupKey(row, 4, true, key);
+                               const auto found = moved.find(key);
+                               if (found == moved.end() || !seen.insert(sqlite3_column_int64(row, 0)).second) return;
+                               const double cb = sqlite3_column_double(row, 5), low = sqlite3_column_double(row, 6);
+                               ExactSum cost;
+                               cost.add(cb);
+                               cost.add(low);
+                               const auto addMoves = [&](ExactSum& sum) {
+                                   for (const std::uint32_t id : found->second.costGroups) {
+                                       const CostGroup& c = costGroups[id];
+                                       const double quantity = c.sl.value();
+                                       sum.add(-(quantity * c.oldCost));
+                                       sum.add(quantity * c.newCost);
+                                   }
+                               };
+                               addMoves(cost);
+                               const double newCb = cost.value();
+                               ExactSum left;
+                               left.add(cb);
+                               left.add(low);
+                               addMoves(left);
+                               left.add(-newCb);
+                               const double newLow = left.value();
+                               if (std::memcmp(&newCb, &cb, sizeof cb) != 0 ||
+                                   std::memcmp(&newLow, &low, sizeof low) != 0)
+                                   updates.push_back({newCb, newLow, sqlite3_column_int64(row, 0)});
+                           }))
+            return false;
+    }
     const std::string update = "UPDATE " + std::string(totals.table) + " SET cb = ?, cb_low = ? WHERE rowid = ?";
     for (const SqlParams& values : updates)
         if (!db.ExeSQL(update, values)) return false;

@@ -228,6 +228,40 @@ TEST_F(StatisticsTest, StoredCostsDoNotDependOnHowCostChangesWereSplitBetweenReb
     }
 }
 
+// The moves of changed unit costs reach each stored row by its code, and
+// the stored codes compare regardless of ASCII letter case: a customer or
+// salesman written in another case than the month's first line of theirs,
+// and a line without a salesman, move the rows they were summed into, as
+// the month's rebuild sums them.
+TEST_F(StatisticsTest, StoredCostsMoveUnderCodesWrittenInAnotherCase) {
+    using salestest::PageLine;
+    struct Sale {
+        const char* date;
+        const char* customer;
+        const char* salesman;
+    };
+    const std::vector<Sale> sales = {
+        {"2024-01-20", "kh-b", "zy-2"}, {"2024-01-25", "Kh-B", ""}, {"2024-03-08", "kh-a", "Zy-2"}};
+    for (const Sale& s : sales)
+        saved("Tp020101", sale("201", s.date, s.customer,
+                               {{.spdm = "SP-1", .a1 = "3", .a2 = "11", .xsydm = s.salesman},
+                                {.spdm = "SP-2", .a1 = "2", .a2 = "21", .xsydm = s.salesman}}));
+    ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
+    // One row of the month for the customer's three spellings.
+    ASSERT_EQ(value("SELECT count(*) || ' ' || sum(n) FROM sales_month_totals WHERE months = '2024-01' "
+                    "AND entity = 'khdm' AND upper(code) = 'KH-B' AND djtypebh = '201'"),
+              "1 6");
+    const std::vector<std::string> series = {"UPDATE t01a29 SET cb = cb * 1.37 + 0.011 WHERE spdm = 'SP-1'",
+                                             "UPDATE t01a29 SET cb = cb / 3 + 0.07 WHERE spdm IN ('SP-1', 'SP-2')"};
+    const testkit::CostSeriesFigures figures = testkit::ApplyCostSeriesThreeWays(
+        *ORVO_BaseDB, series, "sales", [this] { return exactSalesTotals(); },
+        [] { return RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Sales, "2024-01", "2024-03"); },
+        {"sales_month_totals", "pure_month_totals", "uncosted_month_totals"});
+    EXPECT_TRUE(figures.fromNothing.starts_with("marks left: 0\n")) << figures.fromNothing.substr(0, 200);
+    EXPECT_EQ(figures.byThread, figures.fromNothing);
+    EXPECT_EQ(figures.byReport, figures.fromNothing);
+}
+
 TEST_F(StatisticsTest, RequestsTheStatisticsCannotServe) {
     struct Ask {
         const char* what;
