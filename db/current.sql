@@ -1,4 +1,4 @@
--- The book's layout at version 53, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 54, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -220,7 +220,7 @@ CREATE TABLE profit_codes (
 CREATE TABLE profit_month_totals (
     months    TEXT NOT NULL,
     entity    TEXT NOT NULL,
-    code      TEXT NOT NULL,
+    code      INTEGER NOT NULL,
     xssr      REAL NOT NULL,
     flsr      REAL NOT NULL,
     qtsr      REAL NOT NULL,
