@@ -484,8 +484,9 @@ TEST_F(StoredProfitTotals, StoredTaxesAreFoundByEntityKindAndMonths) {
 // end, and every date), codes that differ only in case stay apart, and the
 // rows are what a rebuild from nothing writes.
 TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
-    // A flow line of a customer whose code differs only in case.
+    // A flow line and a sale of a customer whose code differs only in case.
     flowLine("LXM-4", "2024-02-05", "kh-c", "0", 3, 11, "ZY-2");
+    ASSERT_TRUE(exec("UPDATE t03a01 SET khdm = 'kh-c' WHERE djbh = ?", {saleOf("2024-02-05")}));
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
     const auto replies = [&] { return repliesOverPeriods("\"sdate\":\"2024-02-01\",\"edate\":\"2024-02-29\""); };
     const std::string taxRows = "SELECT group_concat(r, char(10)) FROM (SELECT months || ' ' || entity || ' ' || "
@@ -543,6 +544,10 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
     ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "CREATE TABLE profit_codes"));
     ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "profit_rate_months_by_text"));
     ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "profit_month_totals_by_text"));
+    // The monthly sums' codes that differ only in case keep keys of their own.
+    EXPECT_EQ(value("SELECT count(DISTINCT t.code) || ' ' || count(DISTINCT c.code) FROM profit_month_totals t "
+                    "JOIN profit_codes c ON c.id = t.code WHERE t.entity = 'khdm' AND lower(c.code) = 'kh-c'"),
+              "2 2");
 
     ASSERT_TRUE(exec(keptTaxes));
     EXPECT_EQ(value(taxRows), keyedRows);
