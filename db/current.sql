@@ -1560,7 +1560,7 @@ CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months);
 
 CREATE INDEX profit_rate_months_keys ON profit_rate_months (kind, khdm, spdm, months, k);
 
-CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months, khdm, spdm, k);
+CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months);
 
 CREATE INDEX purchase_month_totals_code
     ON purchase_month_totals (entity, code, months, sl, je, sl_low, je_low);

@@ -538,8 +538,10 @@ bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const
         const std::string keys = rate->keys(dates, params);
         const std::vector<std::string> columns{"months", "kind", "khdm", "spdm", "k"};
         const auto rows = KeyedRows(db, "SELECT ?, ?, khdm, spdm, k FROM (" + keys + ")", params, columns.size(), {2, 3});
+        // The month's stored keys by the months index: SQLite would rather
+        // walk every key of the kind along the keys' index, which holds them.
         if (!rows || !ReplaceRows(db, "profit_rate_months", columns, "kind = ? AND months = ?",
-                                  SqlParams{std::string(rate->kind), month}, *rows))
+                                  SqlParams{std::string(rate->kind), month}, *rows, {}, "profit_rate_months_months"))
             return false;
     }
     return true;

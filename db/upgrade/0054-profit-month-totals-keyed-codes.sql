@@ -41,3 +41,10 @@ ORDER BY t.entity, c.id, t.months;
 
 DROP TABLE profit_month_totals_by_text;
 CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months);
+
+-- The rate keys' index by month held every column of its rows, as did the
+-- index by keys the analyses read: it serves a month's rebuild alone, which
+-- now reads the month's rows through it by name (a few thousand rows,
+-- written together) and so needs no copy of them.
+DROP INDEX profit_rate_months_months;
+CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months);
