@@ -1,4 +1,4 @@
--- The book's layout at version 53, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 54, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -220,7 +220,7 @@ CREATE TABLE profit_codes (
 CREATE TABLE profit_month_totals (
     months    TEXT NOT NULL,
     entity    TEXT NOT NULL,
-    code      TEXT NOT NULL,
+    code      INTEGER NOT NULL,
     xssr      REAL NOT NULL,
     flsr      REAL NOT NULL,
     qtsr      REAL NOT NULL,
@@ -1560,7 +1560,7 @@ CREATE INDEX profit_month_totals_months ON profit_month_totals (entity, months);
 
 CREATE INDEX profit_rate_months_keys ON profit_rate_months (kind, khdm, spdm, months, k);
 
-CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months, khdm, spdm, k);
+CREATE INDEX profit_rate_months_months ON profit_rate_months (kind, months);
 
 CREATE INDEX purchase_month_totals_code
     ON purchase_month_totals (entity, code, months, sl, je, sl_low, je_low);

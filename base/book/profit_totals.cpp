@@ -271,6 +271,31 @@ const Form& EveryRow() {
 // The condition on a stored month table's rows of one month (?).
 std::string OfMonth(const MonthTable& t) { return std::string(t.leading) + " AND months = ?"; }
 
+// The text codes at `codeColumns` of each row replaced by their keys in
+// profit_codes (matched by their bytes), a code met for the first time
+// written there first; a NULL code stays NULL. False when a statement fails.
+bool KeyCodes(TORVO_BaseDataModule& db, std::vector<SqlParams>& rows, const std::vector<std::size_t>& codeColumns) {
+    std::unordered_map<std::string, std::int64_t> keys;
+    for (const SqlParams& values : rows)
+        for (const std::size_t i : codeColumns)
+            if (const auto* text = std::get_if<std::string>(&values[i])) keys.try_emplace(*text, 0);
+    if (keys.empty()) return true;
+    Json codes = Json::array();
+    for (const auto& [code, key] : keys) codes.push_back(Json(code));
+    const SqlParams list{codes.dump()};
+    if (!db.ExeSQL("INSERT INTO profit_codes (code) SELECT value FROM json_each(?) WHERE true ON CONFLICT DO NOTHING",
+                   list) ||
+        !db.ExeSQLRows("SELECT c.code, c.id FROM json_each(?) j JOIN profit_codes c ON c.code = j.value", list,
+                       [&](sqlite3_stmt* row) { keys[std::string(ColumnText(row, 0))] = sqlite3_column_int64(row, 1); }))
+        return false;
+    for (SqlParams& values : rows)
+        for (const std::size_t i : codeColumns) {
+            SqlValue& code = values[i];
+            if (const auto* text = std::get_if<std::string>(&code)) code = SqlValue(keys.at(*text));
+        }
+    return true;
+}
+
 // The fixed columns' sums per entity and code of `month` (its days
 // `dates`) and what the sums leave out (the rows summed with their sums
 // taken off), made the month's rows of profit_month_totals. The sources'
@@ -327,7 +352,9 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
                 }
                 const auto [group, added] = ids.try_emplace(key, static_cast<std::uint32_t>(groups.size()));
                 if (added) {
-                    SqlValue code = type == SQLITE_NULL ? SqlValue(std::string()) : sqlValueOf(ColumnCell(row, c));
+                    // Kept as text, as the table's codes are (a number's
+                    // text as SQLite gives it).
+                    SqlValue code(type == SQLITE_NULL ? std::string() : std::string(ColumnText(row, c)));
                     groups.push_back({e, std::move(code), std::vector<ExactSum>(keys.size())});
                 }
                 groups[group->second].sums[column].add(je);
@@ -357,9 +384,11 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
     std::vector<std::string> columns{"months", "entity", "code"};
     for (const std::string& k : keys) columns.push_back(k);
     for (const std::string& k : keys) columns.push_back(k + "_low");
-    // A month's rows by the months index: the primary key leads with the
-    // code, and SQLite walked every month of each entity for them.
-    return ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out,
+    // The codes are kept by their keys in profit_codes, as the stored taxes
+    // keep theirs. A month's rows by the months index: the primary key
+    // leads with the code, and SQLite walked every month of each entity for
+    // them.
+    return KeyCodes(db, out, {2}) && ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out,
                        {"entity", "code", "months"}, "profit_month_totals_months");
 }
 
@@ -401,44 +430,26 @@ bool IsCostTax(const RateKind& rate) { return &rate == &kPurchaseRate; }
 
 // The rows of `columns` columns that `sql` gives, as the stored profit
 // tables hold them: the columns at `codeColumns` each by its key in
-// profit_codes (matched by its bytes), a code met for the first time
-// written there first; a NULL code stays NULL. None when a statement fails.
+// profit_codes (KeyCodes). None when a statement fails.
 std::optional<std::vector<SqlParams>> KeyedRows(TORVO_BaseDataModule& db, const std::string& sql,
                                                 const SqlParams& params, std::size_t columns,
                                                 const std::vector<std::size_t>& codeColumns) {
     std::vector<SqlParams> rows;
-    std::unordered_map<std::string, std::int64_t> keys;
     if (!db.ExeSQLRows(sql, params, [&](sqlite3_stmt* row) {
             SqlParams values;
             values.reserve(columns);
             for (std::size_t i = 0; i < columns; ++i) {
                 const int column = static_cast<int>(i);
-                if (std::find(codeColumns.begin(), codeColumns.end(), i) != codeColumns.end() &&
-                    sqlite3_column_type(row, column) != SQLITE_NULL) {
-                    std::string code(ColumnText(row, column));
-                    keys.try_emplace(code, 0);
-                    values.emplace_back(std::move(code));
-                } else {
+                const bool code = std::find(codeColumns.begin(), codeColumns.end(), i) != codeColumns.end();
+                if (code && sqlite3_column_type(row, column) != SQLITE_NULL)
+                    values.emplace_back(std::string(ColumnText(row, column)));
+                else
                     values.push_back(sqlValueOf(ColumnCell(row, column)));
-                }
             }
             rows.push_back(std::move(values));
-        }))
+        }) ||
+        !KeyCodes(db, rows, codeColumns))
         return std::nullopt;
-    if (keys.empty()) return rows;
-    Json codes = Json::array();
-    for (const auto& [code, key] : keys) codes.push_back(Json(code));
-    const SqlParams list{codes.dump()};
-    if (!db.ExeSQL("INSERT INTO profit_codes (code) SELECT value FROM json_each(?) WHERE true ON CONFLICT DO NOTHING",
-                   list) ||
-        !db.ExeSQLRows("SELECT c.code, c.id FROM json_each(?) j JOIN profit_codes c ON c.code = j.value", list,
-                       [&](sqlite3_stmt* row) { keys[std::string(ColumnText(row, 0))] = sqlite3_column_int64(row, 1); }))
-        return std::nullopt;
-    for (SqlParams& values : rows)
-        for (const std::size_t i : codeColumns) {
-            SqlValue& code = values[i];
-            if (const auto* text = std::get_if<std::string>(&code)) code = SqlValue(keys.at(*text));
-        }
     return rows;
 }
 
@@ -527,8 +538,10 @@ bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const
         const std::string keys = rate->keys(dates, params);
         const std::vector<std::string> columns{"months", "kind", "khdm", "spdm", "k"};
         const auto rows = KeyedRows(db, "SELECT ?, ?, khdm, spdm, k FROM (" + keys + ")", params, columns.size(), {2, 3});
+        // The month's stored keys by the months index: SQLite would rather
+        // walk every key of the kind along the keys' index, which holds them.
         if (!rows || !ReplaceRows(db, "profit_rate_months", columns, "kind = ? AND months = ?",
-                                  SqlParams{std::string(rate->kind), month}, *rows))
+                                  SqlParams{std::string(rate->kind), month}, *rows, {}, "profit_rate_months_months"))
             return false;
     }
     return true;
@@ -619,32 +632,33 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // The stored rows of the moved codes alone, each sought by its key: a
     // few products' sales reach a small part of the month's customers,
     // products and salesmen.
-    std::vector<SqlParams> updates, inserts;
+    std::vector<SqlParams> updates, added;
     for (const auto& [group, m] : moves) {
-        const SqlParams key{group.first, group.second, month};
         bool stored = false;
-        if (!db.ExeSQLRows("SELECT xscb, xscb_low FROM profit_month_totals WHERE entity = ? AND code = ? AND months = ?",
-                           key, [&](sqlite3_stmt* row) {
+        if (!db.ExeSQLRows("SELECT t.xscb, t.xscb_low, t.code FROM profit_codes c CROSS JOIN profit_month_totals t "
+                           "ON t.entity = ?1 AND t.code = c.id AND t.months = ?3 WHERE c.code = ?2",
+                           SqlParams{group.first, group.second, month}, [&](sqlite3_stmt* row) {
                                stored = true;
                                const double xscb = sqlite3_column_double(row, 0), low = sqlite3_column_double(row, 1);
                                const auto [value, left] = moved(xscb, low, m);
                                if (std::memcmp(&value, &xscb, sizeof xscb) != 0 ||
                                    std::memcmp(&left, &low, sizeof low) != 0)
-                                   updates.push_back({value, left, group.first, group.second, month});
+                                   updates.push_back({value, left, group.first, sqlite3_column_int64(row, 2), month});
                            }))
             return false;
         // A code costed for the first time gets a row of its own (its sales
         // income row is there already, as the cost rows are sales lines).
         if (!stored) {
             const auto [value, left] = moved(0.0, 0.0, m);
-            inserts.push_back({month, group.first, group.second, value, left});
+            added.push_back({month, group.first, group.second, value, left});
         }
     }
     for (const SqlParams& values : updates)
         if (!db.ExeSQL("UPDATE profit_month_totals SET xscb = ?, xscb_low = ? WHERE entity = ? AND code = ? AND months = ?",
                        values))
             return false;
-    for (const SqlParams& values : inserts)
+    if (!KeyCodes(db, added, {2})) return false;
+    for (const SqlParams& values : added)
         if (!db.ExeSQL("INSERT INTO profit_month_totals (months, entity, code, xssr, flsr, qtsr, xscb, jyfy, ytfy, "
                        "yysj, xssr_low, flsr_low, qtsr_low, xscb_low, jyfy_low, ytfy_low, yysj_low) "
                        "VALUES (?, ?, ?, 0.0, 0.0, 0.0, ?, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, ?, 0.0, 0.0, 0.0)",

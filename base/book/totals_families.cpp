@@ -33,6 +33,11 @@ constexpr char kProfitTaxRows[] =
     "SELECT t.months, t.entity, c.code AS code, t.kind, d.code AS pskhdm, p.code AS spdm, t.je, t.je_low "
     "FROM profit_tax_month_totals t JOIN profit_codes c ON c.id = t.code JOIN profit_codes d ON d.id = t.pskhdm "
     "JOIN profit_codes p ON p.id = t.spdm";
+// The stored fixed columns by the codes their keys name.
+constexpr char kProfitMonthRows[] =
+    "SELECT t.months, t.entity, c.code AS code, t.xssr, t.flsr, t.qtsr, t.xscb, t.jyfy, t.ytfy, t.yysj, t.xssr_low, "
+    "t.flsr_low, t.qtsr_low, t.xscb_low, t.jyfy_low, t.ytfy_low, t.yysj_low "
+    "FROM profit_month_totals t JOIN profit_codes c ON c.id = t.code";
 // The stored rate keys by the distributor and product their keys name.
 constexpr char kProfitRateRows[] =
     "SELECT r.months, r.kind, d.code AS khdm, c.code AS spdm, r.k FROM profit_rate_months r "
@@ -45,7 +50,8 @@ std::vector<FamilyTable> ProfitTables() {
     for (const profit::MonthTable& t : profit::kMonthTables) {
         const std::string_view name(t.table);
         tables.push_back({t.table, kByMonth,
-                          name == "profit_tax_month_totals" ? kProfitTaxRows
+                          name == "profit_month_totals"       ? kProfitMonthRows
+                          : name == "profit_tax_month_totals" ? kProfitTaxRows
                           : name == "profit_rate_months"    ? kProfitRateRows
                                                             : nullptr});
     }

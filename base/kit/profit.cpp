@@ -167,15 +167,16 @@ std::vector<Statement> StoredMonths(const Form& form, const std::string& firstMo
     std::vector<Statement> out;
     const SqlParams months{std::string(form.entity), firstMonth, lastMonth};
     Statement fixed;
-    fixed.sql = "SELECT code";
+    fixed.sql = "SELECT (SELECT c.code FROM profit_codes c WHERE c.id = t.code) AS code";
     for (const auto& [view, key] : FixedViews(form)) {
         (void)view;
         fixed.sql += ", total(" + key + ") AS " + key + ", total(" + key + "_low) AS " + key + "_low";
         fixed.keys.push_back(key);
     }
-    // Read per code along the index led by the entity and code (the months
-    // bound the rows but lead no index), so the grouping needs no sort.
-    fixed.sql += " FROM profit_month_totals WHERE entity = ? AND +months BETWEEN ? AND ? GROUP BY code";
+    // Read per code along the primary key led by the entity and code (the
+    // months bound the rows but lead no index), so the grouping needs no
+    // sort; each code's text is looked up by its key once per code.
+    fixed.sql += " FROM profit_month_totals t WHERE t.entity = ? AND +t.months BETWEEN ? AND ? GROUP BY t.code";
     fixed.params = months;
     out.push_back(std::move(fixed));
     Statement accounts;

@@ -436,8 +436,8 @@ TEST_F(StoredProfitTotals, WholeMonthsAreReadFromTheTotals) {
     const double before = figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr");
     // A stored total changed behind the triggers' back shows in a report
     // over whole months, until the month is rebuilt.
-    ASSERT_TRUE(exec("UPDATE profit_month_totals SET xssr = xssr + 1000 WHERE entity = 'spdm' AND code = 'SP-1' "
-                     "AND months = '2024-01'"));
+    ASSERT_TRUE(exec("UPDATE profit_month_totals SET xssr = xssr + 1000 WHERE entity = 'spdm' AND code = "
+                     "(SELECT id FROM profit_codes WHERE code = 'SP-1') AND months = '2024-01'"));
     EXPECT_NEAR(figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr"), before + 1000, 1e-9);
     ASSERT_TRUE(exec("INSERT INTO month_totals_stale (months) VALUES ('2024-01')"));
     EXPECT_NEAR(figures("Tp051404", quarter, "spdm").at("SP-1").at("xssr"), before, 1e-9);
@@ -484,8 +484,9 @@ TEST_F(StoredProfitTotals, StoredTaxesAreFoundByEntityKindAndMonths) {
 // end, and every date), codes that differ only in case stay apart, and the
 // rows are what a rebuild from nothing writes.
 TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
-    // A flow line of a customer whose code differs only in case.
+    // A flow line and a sale of a customer whose code differs only in case.
     flowLine("LXM-4", "2024-02-05", "kh-c", "0", 3, 11, "ZY-2");
+    ASSERT_TRUE(exec("UPDATE t03a01 SET khdm = 'kh-c' WHERE djbh = ?", {saleOf("2024-02-05")}));
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
     const auto replies = [&] { return repliesOverPeriods("\"sdate\":\"2024-02-01\",\"edate\":\"2024-02-29\""); };
     const std::string taxRows = "SELECT group_concat(r, char(10)) FROM (SELECT months || ' ' || entity || ' ' || "
@@ -501,8 +502,17 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
     ASSERT_NE(keyedRows.find(" khdm kh-c "), std::string::npos);
     ASSERT_NE(keyedRows.find(" khdm KH-C "), std::string::npos);
 
-    // The taxes as the book kept them before, and the rate keys too, which
-    // a later step keys by code.
+    // The monthly sums by their codes' texts, kept aside before the codes go.
+    std::string sumColumns, sumTypes;
+    for (const std::string part : {"", "_low"})
+        for (const char* column : {"xssr", "flsr", "qtsr", "xscb", "jyfy", "ytfy", "yysj"}) {
+            sumColumns += std::string(", ") + column + part;
+            sumTypes += std::string(", ") + column + part + " REAL NOT NULL";
+        }
+    ASSERT_TRUE(exec("CREATE TEMP TABLE kept_sums AS SELECT t.months, t.entity, c.code AS code" + sumColumns +
+                     " FROM profit_month_totals t JOIN profit_codes c ON c.id = t.code"));
+    // The taxes as the book kept them before, and the rate keys and the
+    // monthly sums too, which later steps key by code.
     ASSERT_NO_FATAL_FAILURE(keepRateKeysAsTexts());
     for (const char* drop : {"DROP TABLE profit_tax_month_totals", "DROP TABLE profit_codes"}) ASSERT_TRUE(exec(drop));
     ASSERT_TRUE(exec("CREATE TABLE profit_tax_month_totals (months TEXT NOT NULL, entity TEXT NOT NULL, code TEXT NOT "
@@ -510,15 +520,8 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
                      "REAL NOT NULL, PRIMARY KEY (entity, kind, months, code, pskhdm, spdm)) WITHOUT ROWID"));
     ASSERT_TRUE(exec("INSERT INTO profit_tax_month_totals SELECT * FROM temp.kept_taxes"));
     ASSERT_TRUE(exec("DROP TABLE temp.kept_taxes"));
-    std::string sumColumns, sumTypes;
-    for (const std::string part : {"", "_low"})
-        for (const char* column : {"xssr", "flsr", "qtsr", "xscb", "jyfy", "ytfy", "yysj"}) {
-            sumColumns += std::string(", ") + column + part;
-            sumTypes += std::string(", ") + column + part + " REAL NOT NULL";
-        }
     for (const std::string& sql :
-         {std::string("CREATE TEMP TABLE kept_sums AS SELECT * FROM profit_month_totals"),
-          std::string("DROP TABLE profit_month_totals"),
+         {std::string("DROP TABLE profit_month_totals"),
           "CREATE TABLE profit_month_totals (months TEXT NOT NULL, entity TEXT NOT NULL, code TEXT NOT NULL" +
               sumTypes + ")",
           "INSERT INTO profit_month_totals (months, entity, code" + sumColumns + ") SELECT months, entity, code" +
@@ -536,9 +539,15 @@ TEST_F(StoredProfitTotals, AKeptBooksProfitTotalsReadTheSameOnceCompacted) {
           std::string("DROP TABLE temp.kept_quantities"),
           std::string("CREATE INDEX sales_cost_quantities_djdate ON sales_cost_quantities (djdate, spdm)")})
         ASSERT_TRUE(exec(sql)) << sql;
-    // The step that keys them, then the one that keys the rate keys.
+    // The step that keys them, then the ones that key the rate keys and
+    // the monthly sums.
     ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "CREATE TABLE profit_codes"));
     ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "profit_rate_months_by_text"));
+    ASSERT_TRUE(testkit::RunUpgradeStepHolding(ORVO_BaseDB->Connection(), "profit_month_totals_by_text"));
+    // The monthly sums' codes that differ only in case keep keys of their own.
+    EXPECT_EQ(value("SELECT count(DISTINCT t.code) || ' ' || count(DISTINCT c.code) FROM profit_month_totals t "
+                    "JOIN profit_codes c ON c.id = t.code WHERE t.entity = 'khdm' AND lower(c.code) = 'kh-c'"),
+              "2 2");
 
     ASSERT_TRUE(exec(keptTaxes));
     EXPECT_EQ(value(taxRows), keyedRows);
@@ -678,8 +687,8 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string cost = "SELECT xscb FROM profit_month_totals WHERE entity = 'spdm' AND months = '2024-03' "
-                                 "AND code = (SELECT min(spdm) FROM t01a29 WHERE months = '202403' AND " +
-                                 std::string(c.products) + ")";
+                                 "AND code = (SELECT id FROM profit_codes WHERE code = (SELECT min(spdm) FROM t01a29 "
+                                 "WHERE months = '202403' AND " + std::string(c.products) + "))";
         const double before = std::stod(value(cost));
         ASSERT_TRUE(exec(std::string("UPDATE t01a29 SET cb = cb + 0.75 WHERE months = '202403' AND ") + c.products));
         ASSERT_EQ(count("cost_stale_products", "family = 'profit' AND months = '2024-03'"), c.changed);
@@ -733,8 +742,9 @@ TEST_F(StoredProfitTotals, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonth
     const auto exactTotals = [&] {
         return value(
             "SELECT group_concat(r, char(10)) FROM (SELECT r FROM ("
-            " SELECT 'month ' || months || ' ' || entity || ' ' || code ||"
-            " printf(' %.17g %.17g', xscb, xscb_low) AS r FROM profit_month_totals"
+            " SELECT 'month ' || m.months || ' ' || m.entity || ' ' || mc.code ||"
+            " printf(' %.17g %.17g', m.xscb, m.xscb_low) AS r FROM profit_month_totals m"
+            " JOIN profit_codes mc ON mc.id = m.code"
             " UNION ALL SELECT 'tax ' || t.months || ' ' || t.entity || ' ' || c.code || ' ' || t.kind || ' ' ||"
             " d.code || ' ' || p.code || printf(' %.17g %.17g', t.je, t.je_low) FROM profit_tax_month_totals t"
             " JOIN profit_codes c ON c.id = t.code JOIN profit_codes d ON d.id = t.pskhdm"
@@ -807,8 +817,9 @@ TEST_F(StoredProfitTotals, StoredCostOfSalesDoesNotDependOnHowCostChangesWereSpl
     };
     const std::vector<std::string> stored = {"profit_tax_month_totals", "profit_codes", "profit_month_totals"};
     const auto exactCosts = [&] {
-        return value("SELECT group_concat(r, char(10)) FROM (SELECT months || ' ' || entity || ' ' || code || "
-                     "printf(' %.17g %.17g', xscb, xscb_low) AS r FROM profit_month_totals ORDER BY r)");
+        return value("SELECT group_concat(r, char(10)) FROM (SELECT m.months || ' ' || m.entity || ' ' || c.code || "
+                     "printf(' %.17g %.17g', m.xscb, m.xscb_low) AS r FROM profit_month_totals m "
+                     "JOIN profit_codes c ON c.id = m.code ORDER BY r)");
     };
     ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
     for (std::size_t s = 0; s < series.size(); ++s) {
