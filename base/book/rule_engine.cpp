@@ -816,9 +816,30 @@ struct Run {
         exec(std::string("INSERT INTO ") + set.heads + " (" + columns + ") VALUES (" + values +
                  "(SELECT total(a4) FROM " + set.lines + " WHERE djbh = ?), ?)",
              head);
-        exec("INSERT INTO generated_document_sources (gendjbh, srcdjbh) SELECT ?, value FROM json_each(?)",
-             SqlParams{number, sources.dump()});
+        insertSources(number, sources);
         return true;
+    }
+
+    // One link row per source, in the list's order, a few hundred rows a
+    // statement: a per-document rule links one source, and the rows bound
+    // as values cost a quarter of reading them back out of a JSON list.
+    void insertSources(const std::string& number, const Json& sources) {
+        constexpr std::size_t kRowsPerStatement = 200;
+        std::string rowsSql;
+        SqlParams rowParams{number};
+        auto flush = [&] {
+            if (rowParams.size() == 1) return;
+            exec("INSERT INTO generated_document_sources (gendjbh, srcdjbh) VALUES " + rowsSql, rowParams);
+            rowsSql.clear();
+            rowParams.resize(1);
+        };
+        for (const Json& source : sources.items()) {
+            rowsSql += rowParams.size() == 1 ? "(?1, ?" : ", (?1, ?";
+            rowParams.emplace_back(source.asText());
+            rowsSql += std::to_string(rowParams.size()) + ")";
+            if (rowParams.size() == kRowsPerStatement + 1) flush();
+        }
+        flush();
     }
 
     // Generates the rule's documents from the source lines of the scope:

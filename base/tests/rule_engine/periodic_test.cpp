@@ -1,5 +1,6 @@
 // Periodic rules run by ExeAllYTGZ: which periods are due, what each
 // generated document holds, and how a run leaves the run records.
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -518,6 +519,34 @@ TEST_F(PeriodicRules, TheCostThreadGeneratesThePeriodsASaveMadeDue) {
         EXPECT_EQ(lastRun(rule), "2024-05-31") << kind;
         ASSERT_EQ(amounts(docs(rule, kind).at(0).djbh, kind), (std::vector<double>{1})) << "1.234 to no places";
     }
+}
+
+// A busy month's document links each of its sources once, in the order its
+// source list gives them, across the statements the links are written in.
+TEST_F(PeriodicRules, BusyMonthLinksEverySourceOnceInListOrder) {
+    SetToday("2011-04-10");
+    const std::string rule = addRule({.sdate = "2011-01-01", .edate = "2011-12-31"});
+    for (int i = 0; i < 450; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "XSD-%03d", i);
+        sale(number, "2011-03-" + std::string(i % 2 ? "10" : "20"), i % 3 ? "KH-A" : "KH-B",
+             {{"SP-1", 1, 100, "ZY-1"}});
+    }
+    ASSERT_TRUE(ExeAllYTGZ("1"));
+    const auto generated = docs(rule);
+    ASSERT_EQ(generated.size(), 1u);
+    std::vector<std::string> listed;
+    for (std::size_t at = 0; at < generated[0].gldjbh.size();) {
+        const std::size_t comma = std::min(generated[0].gldjbh.find(',', at), generated[0].gldjbh.size());
+        listed.push_back(generated[0].gldjbh.substr(at, comma - at));
+        at = comma + 1;
+    }
+    ASSERT_EQ(listed.size(), 450u);
+    DataSet links = rows("SELECT srcdjbh FROM generated_document_sources WHERE gendjbh = ? ORDER BY rowid",
+                         {generated[0].djbh});
+    std::vector<std::string> linked;
+    for (links.first(); !links.eof(); links.next()) linked.push_back(links.field("srcdjbh").asString());
+    EXPECT_EQ(linked, listed);
 }
 
 }  // namespace
