@@ -633,7 +633,10 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // few products' sales reach a small part of the month's customers,
     // products and salesmen.
     std::vector<SqlParams> updates, added;
-    for (const auto& [group, m] : moves) {
+    for (const auto& moving : moves) {
+        // Named apart: a lambda may not capture a structured binding here.
+        const std::pair<std::string, std::string>& group = moving.first;
+        const Moves& m = moving.second;
         bool stored = false;
         if (!db.ExeSQLRows("SELECT t.xscb, t.xscb_low, t.code FROM profit_codes c CROSS JOIN profit_month_totals t "
                            "ON t.entity = ?1 AND t.code = c.id AND t.months = ?3 WHERE c.code = ?2",
