@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cmath>
+#include <utility>
 
 namespace orvo {
 
@@ -30,5 +31,22 @@ private:
     double sum_ = 0.0;
     double compensation_ = 0.0;
 };
+
+// A stored sum and what it left out (its remainder) summed again with more
+// terms (`addTerms` adds them to the ExactSum it is given): the new sum and
+// what that leaves out, so that a sum moved by steps stays the one a single
+// pass over all its terms gives.
+template <typename AddTerms>
+std::pair<double, double> SumAgainWith(double sum, double low, const AddTerms& addTerms) {
+    ExactSum total, left;
+    for (ExactSum* s : {&total, &left}) {
+        s->add(sum);
+        s->add(low);
+        addTerms(*s);
+    }
+    const double value = total.value();
+    left.add(-value);
+    return {value, left.value()};
+}
 
 }  // namespace orvo

@@ -618,16 +618,10 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     // The sum of the stored cost and what it leaves out with the moves, and
     // what that sum leaves out.
     const auto moved = [](double xscb, double low, const Moves& m) {
-        ExactSum sum, left;
-        for (ExactSum* s : {&sum, &left}) {
-            s->add(xscb);
-            s->add(low);
-            for (const double x : m.out) s->add(-x);
-            for (const double x : m.in) s->add(x);
-        }
-        const double value = sum.value();
-        left.add(-value);
-        return std::pair{value, left.value()};
+        return SumAgainWith(xscb, low, [&](ExactSum& s) {
+            for (const double x : m.out) s.add(-x);
+            for (const double x : m.in) s.add(x);
+        });
     };
     // The stored rows of the moved codes alone, each sought by its key: a
     // few products' sales reach a small part of the month's customers,

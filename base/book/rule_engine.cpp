@@ -642,30 +642,33 @@ struct Run {
     // product and salesman.
     template <typename Lines>
     void insertLines(const Rule& rule, const std::string& number, const Lines& lines) {
-        const std::string lineInsert = std::string("INSERT INTO ") + set.lines + " (djbh, mxguid, khdm, spdm, zydm, " +
-                                       (rule.onQuantity() ? "a1" : "a2") + ", a3, a4) VALUES ";
-        constexpr std::size_t kRowsPerStatement = 200;
-        std::string rowsSql;
-        SqlParams rowParams;
-        std::size_t pending = 0;
-        auto flush = [&] {
-            if (pending == 0) return;
-            exec(lineInsert + rowsSql, rowParams);
-            rowsSql.clear();
-            rowParams.clear();
-            pending = 0;
-        };
+        SqlParams values;
         for (const Line& line : lines) {
             const std::string key = MakeGuid();
             if (key.empty()) throw EngineError("明细代码生成失败");
-            rowsSql += pending ? ", (?, ?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?, ?)";
             for (SqlValue v : {SqlValue{number}, SqlValue{key}, SqlValue{line.group->khdm},
                                SqlValue{line.group->spdm}, SqlValue{line.group->zydm}, SqlValue{line.base},
                                SqlValue{line.rate}, SqlValue{line.amount}})
-                rowParams.push_back(std::move(v));
-            if (++pending == kRowsPerStatement) flush();
+                values.push_back(std::move(v));
         }
-        flush();
+        insertRows(std::string("INSERT INTO ") + set.lines + " (djbh, mxguid, khdm, spdm, zydm, " +
+                       (rule.onQuantity() ? "a1" : "a2") + ", a3, a4) VALUES ",
+                   8, values);
+    }
+
+    // Runs `insert` (up to "VALUES ") over rows of `width` values each,
+    // taken in order from `values`, by statements of many rows each.
+    void insertRows(const std::string& insert, std::size_t width, const SqlParams& values) {
+        constexpr std::size_t kRowsPerStatement = 200;
+        std::string row = "(?";
+        for (std::size_t i = 1; i < width; ++i) row += ", ?";
+        row += ")";
+        for (std::size_t first = 0; first < values.size(); first += kRowsPerStatement * width) {
+            const std::size_t end = std::min(values.size(), first + kRowsPerStatement * width);
+            std::string sql = insert;
+            for (std::size_t i = first; i < end; i += width) sql += (i == first ? "" : ", ") + row;
+            exec(sql, SqlParams(values.begin() + first, values.begin() + end));
+        }
     }
 
     // Makes the lines of a document generated before what they are now:
@@ -820,26 +823,16 @@ struct Run {
         return true;
     }
 
-    // One link row per source, in the list's order, a few hundred rows a
-    // statement: a per-document rule links one source, and the rows bound
-    // as values cost a quarter of reading them back out of a JSON list.
+    // One link row per source, in the list's order: a per-document rule
+    // links one source, and the rows bound as values cost a quarter of
+    // reading them back out of a JSON list.
     void insertSources(const std::string& number, const Json& sources) {
-        constexpr std::size_t kRowsPerStatement = 200;
-        std::string rowsSql;
-        SqlParams rowParams{number};
-        auto flush = [&] {
-            if (rowParams.size() == 1) return;
-            exec("INSERT INTO generated_document_sources (gendjbh, srcdjbh) VALUES " + rowsSql, rowParams);
-            rowsSql.clear();
-            rowParams.resize(1);
-        };
+        SqlParams values;
         for (const Json& source : sources.items()) {
-            rowsSql += rowParams.size() == 1 ? "(?1, ?" : ", (?1, ?";
-            rowParams.emplace_back(source.asText());
-            rowsSql += std::to_string(rowParams.size()) + ")";
-            if (rowParams.size() == kRowsPerStatement + 1) flush();
+            values.emplace_back(number);
+            values.emplace_back(source.asText());
         }
-        flush();
+        insertRows("INSERT INTO generated_document_sources (gendjbh, srcdjbh) VALUES ", 2, values);
     }
 
     // Generates the rule's documents from the source lines of the scope:

@@ -404,25 +404,14 @@ bool MoveCosts(TORVO_BaseDataModule& db, const SalesTotals& totals, const SqlPar
                                const auto found = moved.find(key);
                                if (found == moved.end() || !seen.insert(sqlite3_column_int64(row, 0)).second) return;
                                const double cb = sqlite3_column_double(row, 5), low = sqlite3_column_double(row, 6);
-                               ExactSum cost;
-                               cost.add(cb);
-                               cost.add(low);
-                               const auto addMoves = [&](ExactSum& sum) {
+                               const auto [newCb, newLow] = SumAgainWith(cb, low, [&](ExactSum& sum) {
                                    for (const std::uint32_t id : found->second.costGroups) {
                                        const CostGroup& c = costGroups[id];
                                        const double quantity = c.sl.value();
                                        sum.add(-(quantity * c.oldCost));
                                        sum.add(quantity * c.newCost);
                                    }
-                               };
-                               addMoves(cost);
-                               const double newCb = cost.value();
-                               ExactSum left;
-                               left.add(cb);
-                               left.add(low);
-                               addMoves(left);
-                               left.add(-newCb);
-                               const double newLow = left.value();
+                               });
                                if (std::memcmp(&newCb, &cb, sizeof cb) != 0 ||
                                    std::memcmp(&newLow, &low, sizeof low) != 0)
                                    updates.push_back({newCb, newLow, sqlite3_column_int64(row, 0)});
