@@ -71,13 +71,30 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, St
     return EndTransaction(db, ok);
 }
 
+// What the changed unit costs of a family carrying costs move in a month
+// rebuilt and their marks taken, before a rebuild of part of the month
+// that values its rows at the costs of now (a cost mark left for later
+// would add the change to them again).
+bool TakeCostMarks(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& month) {
+    if (!family.carriesCosts() || !IsMonth(month)) return true;
+    const SqlParams marked{std::string(family.name), month};
+    DataSet costMarks;
+    const int found =
+        db.ExeSQL(costMarks, "SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2 LIMIT 1", marked);
+    return found >= 0 && (found == 0 || (family.rebuildCosts(db, month) &&
+                                         db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ?1 AND months = ?2",
+                                                   marked)));
+}
+
 // What purchases feed of a family's month rebuilt (rebuildPurchases) and
 // its purchases' mark taken, with its companion's, which that rebuild takes
-// too, in a transaction of its own.
+// too, in a transaction of its own; the month's unit cost marks first (a
+// rebuild that falls back on whole columns values them at the costs of
+// now).
 bool RebuildFamilyPurchases(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& month) {
     db.BeginTrans();
     const bool ok =
-        (!IsMonth(month) || family.rebuildPurchases(db, month)) &&
+        TakeCostMarks(db, family, month) && (!IsMonth(month) || family.rebuildPurchases(db, month)) &&
         db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
                   SqlParams{std::string(family.purchasesMark), month}) &&
         (!*family.companionMark ||
@@ -103,14 +120,7 @@ bool RebuildFamilyGroups(TORVO_BaseDataModule& db, const TotalsFamily& family, c
                             marked, [&](sqlite3_stmt* row) {
                                 groups.push_back({std::string(ColumnText(row, 0)), std::string(ColumnText(row, 1))});
                             });
-    DataSet costMarks;
-    if (ok && family.carriesCosts() && IsMonth(month)) {
-        const int found = db.ExeSQL(costMarks, "SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2 "
-                                               "LIMIT 1", marked);
-        ok = found >= 0 && (found == 0 || (family.rebuildCosts(db, month) &&
-                                           db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ?1 AND "
-                                                     "months = ?2", marked)));
-    }
+    ok = ok && TakeCostMarks(db, family, month);
     if (ok && !groups.empty() && IsMonth(month))
         ok = groups.size() > kMostGroupsApart ? family.rebuild(db, {month, "", false})
                                               : family.rebuildGroups(db, month, groups);
