@@ -312,6 +312,8 @@ bool MarkAnalysesStale(TORVO_BaseDataModule& db, const Days& days, bool salesSid
         if (!family.markedByLedger || (!salesSide && !family.readsPurchases)) continue;
         if (family.marksDays)
             add(family.name, day, kind);
+        else if (!salesSide && family.rebuildPurchases)
+            add(family.purchasesMark, "", kRowsChanged);
         else
             add(family.name, "", kRowsChanged);
         if (*family.companionMark) add(family.companionMark, "", kRowsChanged);

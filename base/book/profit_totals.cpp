@@ -298,15 +298,21 @@ bool KeyCodes(TORVO_BaseDataModule& db, std::vector<SqlParams>& rows, const std:
 
 // The fixed columns' sums per entity and code of `month` (its days
 // `dates`) and what the sums leave out (the rows summed with their sums
-// taken off), made the month's rows of profit_month_totals. The sources'
-// rows are read once, each tagged with its column, and grouped here (codes
-// by their bytes, as the rows' codes are expressions); grouping them in SQL
-// sorted every row three times over.
-bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates) {
+// taken off), as rows (months, entity, code, the sums, what they leave
+// out) with the codes as text; `keys` gets the columns' keys in the rows'
+// order. With `only`, the columns it names alone (in the table's order).
+// The sources' rows are read once, each tagged with its column, and
+// grouped here (codes by their bytes, as the rows' codes are expressions);
+// grouping them in SQL sorted every row three times over. None when a
+// statement fails.
+std::optional<std::vector<SqlParams>> FixedColumnRows(TORVO_BaseDataModule& db, const std::string& month,
+                                                      const DateRange& dates, std::vector<std::string>& keys,
+                                                      const std::vector<std::string>* only = nullptr) {
     SqlParams params;
     std::string rows;
-    std::vector<std::string> keys;
+    keys.clear();
     for (const auto& s : FixedSources(EveryRow(), dates)) {
+        if (only && std::find(only->begin(), only->end(), s.key) == only->end()) continue;
         if (!rows.empty()) rows += " UNION ALL ";
         rows += "SELECT khdm, spdm, zydm, " + std::to_string(keys.size()) + " AS key, je FROM (" + s.rows + ")";
         params.insert(params.end(), s.params.begin(), s.params.end());
@@ -361,7 +367,7 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
                 read.push_back({group->second, column, je});
             }
         }))
-        return false;
+        return std::nullopt;
 
     std::vector<std::vector<ExactSum>> lows(groups.size(), std::vector<ExactSum>(keys.size()));
     for (const Row& r : read) lows[r.group][r.key].add(r.je);
@@ -381,6 +387,15 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
         }
         out.push_back(std::move(values));
     }
+    return out;
+}
+
+// The fixed columns of `month` (its days `dates`) made the month's rows of
+// profit_month_totals.
+bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates) {
+    std::vector<std::string> keys;
+    auto out = FixedColumnRows(db, month, dates, keys);
+    if (!out) return false;
     std::vector<std::string> columns{"months", "entity", "code"};
     for (const std::string& k : keys) columns.push_back(k);
     for (const std::string& k : keys) columns.push_back(k + "_low");
@@ -388,8 +403,106 @@ bool RebuildFixedColumns(TORVO_BaseDataModule& db, const std::string& month, con
     // keep theirs. A month's rows by the months index: the primary key
     // leads with the code, and SQLite walked every month of each entity for
     // them.
-    return KeyCodes(db, out, {2}) && ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]), SqlParams{month}, out,
-                       {"entity", "code", "months"}, "profit_month_totals_months");
+    return KeyCodes(db, *out, {2}) && ReplaceRows(db, "profit_month_totals", columns, OfMonth(kMonthTables[0]),
+                                                  SqlParams{month}, *out, {"entity", "code", "months"},
+                                                  "profit_month_totals_months");
+}
+
+// The fixed columns purchase documents feed: the rebates (goods and cash
+// rebates) and the business expenses (a rebate's invoicing fee, a
+// purchase's or a supplier payment's discount). Their input tax is not
+// an output tax of sales, and their unit costs reach the cost of sales
+// through the cost moves.
+const std::vector<std::string> kPurchaseColumns{"flsr", "jyfy"};
+
+// Only the columns purchases feed of `month`'s fixed totals rebuilt: each
+// stored row's sums in them made the rebuilt ones, a code met for the
+// first time given a row of its own. A stored row none of those columns'
+// rows reach any more whose other columns are all 0 may hold no row at
+// all now, which only a rebuild of every column tells: the month's fixed
+// columns are then rebuilt whole.
+bool RebuildPurchaseColumns(TORVO_BaseDataModule& db, const std::string& month, const DateRange& dates) {
+    std::vector<std::string> keys;
+    auto rebuilt = FixedColumnRows(db, month, dates, keys, &kPurchaseColumns);
+    if (!rebuilt) return false;
+    // The rebuilt rows by entity and code: (months, entity, code, sums...,
+    // lows...), each column's sum at 3 + k and what it leaves out after.
+    const std::size_t width = keys.size();
+    std::map<std::pair<std::string, std::string>, const SqlParams*> byGroup;
+    for (const SqlParams& row : *rebuilt)
+        byGroup.emplace(std::pair{std::get<std::string>(row[1]), std::get<std::string>(row[2])}, &row);
+    std::string columns, others;
+    for (const std::string& k : keys) columns += ", t." + k;
+    for (const std::string& k : keys) columns += ", t." + k + "_low";
+    for (const auto& [view, k] : FixedViews(EveryRow()))
+        if (std::find(keys.begin(), keys.end(), k) == keys.end())
+            others += (others.empty() ? "" : " AND ") + ("t." + k + " = 0 AND t." + k + "_low = 0");
+    // A column without rows, as the rebuild of every column gives it: the
+    // sum of none and what that sum leaves out.
+    const double none = ExactSum().value();
+    const double noneLeft = [&] {
+        ExactSum left;
+        left.add(-none);
+        return left.value();
+    }();
+    std::vector<SqlParams> updates;
+    bool ambiguous = false;
+    // The month's stored rows by the months index, as the rebuild reads them.
+    if (!db.ExeSQLRows("SELECT t.entity, c.code, t.code, " + others + columns +
+                           " FROM profit_month_totals t INDEXED BY profit_month_totals_months "
+                           "JOIN profit_codes c ON c.id = t.code WHERE t." + kMonthTables[0].leading + " AND t.months = ?",
+                       SqlParams{month}, [&](sqlite3_stmt* row) {
+                           const auto found = byGroup.find({std::string(ColumnText(row, 0)),
+                                                            std::string(ColumnText(row, 1))});
+                           const SqlParams* now = nullptr;
+                           if (found != byGroup.end()) {
+                               now = found->second;
+                               byGroup.erase(found);
+                           } else if (sqlite3_column_int(row, 3) != 0) {
+                               ambiguous = true;
+                           }
+                           SqlParams values;
+                           bool changed = false;
+                           for (std::size_t i = 0; i < 2 * width; ++i) {
+                               const double stored = sqlite3_column_double(row, static_cast<int>(4 + i));
+                               const double value = now ? std::get<double>((*now)[3 + i]) : i < width ? none : noneLeft;
+                               changed = changed || std::memcmp(&stored, &value, sizeof value) != 0;
+                               values.emplace_back(value);
+                           }
+                           if (!changed) return;
+                           values.emplace_back(std::string(ColumnText(row, 0)));
+                           values.emplace_back(sqlite3_column_int64(row, 2));
+                           values.emplace_back(month);
+                           updates.push_back(std::move(values));
+                       }))
+        return false;
+    if (ambiguous) return RebuildFixedColumns(db, month, dates);
+    std::string set;
+    for (const std::string& k : keys) set += (set.empty() ? "" : ", ") + k + " = ?";
+    for (const std::string& k : keys) set += ", " + k + "_low = ?";
+    for (const SqlParams& values : updates)
+        if (!db.ExeSQL("UPDATE profit_month_totals SET " + set + " WHERE entity = ? AND code = ? AND months = ?",
+                       values))
+            return false;
+    // The codes with no stored row: their other columns hold no row.
+    std::vector<SqlParams> added;
+    std::vector<std::string> every{"months", "entity", "code"};
+    for (const bool low : {false, true})
+        for (const auto& [view, k] : FixedViews(EveryRow())) every.push_back(low ? k + "_low" : k);
+    for (const auto& [group, row] : byGroup) {
+        SqlParams values{month, group.first, group.second};
+        for (const bool low : {false, true})
+            for (const auto& [view, k] : FixedViews(EveryRow())) {
+                const auto at = std::find(keys.begin(), keys.end(), k);
+                values.push_back(at == keys.end() ? SqlValue(low ? noneLeft : none)
+                                                  : (*row)[3 + (low ? width : 0) + (at - keys.begin())]);
+            }
+        added.push_back(std::move(values));
+    }
+    if (!KeyCodes(db, added, {2})) return false;
+    for (const SqlParams& values : added)
+        if (!db.ExeSQL(totals_detail::InsertRowStatement("profit_month_totals", every), values)) return false;
+    return true;
 }
 
 // The columns of the stored taxes, in the order TaxRows gives them, and
@@ -526,6 +639,12 @@ bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std:
                   const std::string& nextFirstDay) {
     const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
     return RebuildSources(db, month, dates) && RebuildMonthRates(db, month, firstDay, nextFirstDay);
+}
+
+bool RebuildMonthPurchases(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
+                           const std::string& nextFirstDay) {
+    const DateRange dates{DateRange::Kind::HalfOpen, firstDay, nextFirstDay};
+    return RebuildPurchaseColumns(db, month, dates) && RebuildMonthRates(db, month, firstDay, nextFirstDay);
 }
 
 bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,

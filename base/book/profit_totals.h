@@ -115,6 +115,13 @@ inline constexpr MonthTable kMonthTables[] = {
 bool RebuildMonth(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
                   const std::string& nextFirstDay);
 
+// Rebuilds only what purchase documents feed in those totals of `month`:
+// the fixed columns of rebates and business expenses, and the rate keys.
+// The taxes and accounts read no purchase, and a purchase's unit costs
+// reach the cost of sales through the cost moves.
+bool RebuildMonthPurchases(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,
+                           const std::string& nextFirstDay);
+
 // Rebuilds only the rate keys of `month` (profit_rate_months), which a
 // period's taxes read for every month before its end.
 bool RebuildMonthRates(TORVO_BaseDataModule& db, const std::string& month, const std::string& firstDay,

@@ -238,7 +238,14 @@ const std::vector<TotalsFamily>& TotalsFamilies() {
          // The rate keys of a month (profit_rate_months) are marked apart
          // from its other totals: a period's taxes read them for every
          // month before its end, its totals only for its own months.
-         .companionMark = "profitrates"},
+         .companionMark = "profitrates",
+         // A purchase feeds the rebates, the business expenses and the rate
+         // keys alone: the rest of its month is as it was.
+         .purchasesMark = "profitpurchases",
+         .rebuildPurchases =
+             [](Db& db, const std::string& month) {
+                 return profit::RebuildMonthPurchases(db, month, month + "-01", NextMonth(month) + "-01");
+             }},
         // The tax and salary ledgers keep every day before the openings'
         // month under it: a month before it is rebuilt as the openings'.
         {.id = AnalysisTotals::Tax,

@@ -146,6 +146,12 @@ struct TotalsFamily {
     // the family's rebuild of the month takes ("" for none): the profit
     // analyses' rate keys, which a period reads for every earlier month.
     const char* companionMark = "";
+    // For a family only part of whose month purchases feed (null for the
+    // others): the mark of another name the ledger sets for a month only
+    // purchases changed, instead of the family's own, and the rebuild of
+    // that part of a month. A month rebuilt whole takes that mark too.
+    const char* purchasesMark = "";
+    bool (*rebuildPurchases)(TORVO_BaseDataModule& db, const std::string& month) = nullptr;
 
     bool carriesCosts() const { return rebuildCosts != nullptr; }
     bool marksGroups() const { return rebuildGroups != nullptr; }

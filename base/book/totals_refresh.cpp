@@ -55,6 +55,9 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, St
              (!*family.companionMark || costsOnly ||
               db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ? AND day = ''",
                         SqlParams{std::string(family.companionMark), mark.month})) &&
+             (!family.rebuildPurchases || costsOnly ||
+              db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
+                        SqlParams{std::string(family.purchasesMark), mark.month})) &&
              (!family.marksGroups() || costsOnly ||
               db.ExeSQL(std::string("DELETE FROM ") + kGroupMarks + " WHERE family = ? AND months = ?", marked));
     } else {
@@ -65,6 +68,38 @@ bool RebuildFamilyMonth(TORVO_BaseDataModule& db, const TotalsFamily& family, St
                                        std::int64_t{kLinesChanged},
                                        std::int64_t{mark.linesOnly ? kLinesChanged : kRowsChanged}});
     }
+    return EndTransaction(db, ok);
+}
+
+// What the changed unit costs of a family carrying costs move in a month
+// rebuilt and their marks taken, before a rebuild of part of the month
+// that values its rows at the costs of now (a cost mark left for later
+// would add the change to them again).
+bool TakeCostMarks(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& month) {
+    if (!family.carriesCosts() || !IsMonth(month)) return true;
+    const SqlParams marked{std::string(family.name), month};
+    DataSet costMarks;
+    const int found =
+        db.ExeSQL(costMarks, "SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2 LIMIT 1", marked);
+    return found >= 0 && (found == 0 || (family.rebuildCosts(db, month) &&
+                                         db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ?1 AND months = ?2",
+                                                   marked)));
+}
+
+// What purchases feed of a family's month rebuilt (rebuildPurchases) and
+// its purchases' mark taken, with its companion's, which that rebuild takes
+// too, in a transaction of its own; the month's unit cost marks first (a
+// rebuild that falls back on whole columns values them at the costs of
+// now).
+bool RebuildFamilyPurchases(TORVO_BaseDataModule& db, const TotalsFamily& family, const std::string& month) {
+    db.BeginTrans();
+    const bool ok =
+        TakeCostMarks(db, family, month) && (!IsMonth(month) || family.rebuildPurchases(db, month)) &&
+        db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ?",
+                  SqlParams{std::string(family.purchasesMark), month}) &&
+        (!*family.companionMark ||
+         db.ExeSQL("DELETE FROM analysis_totals_stale WHERE family = ? AND months = ? AND day = ''",
+                   SqlParams{std::string(family.companionMark), month}));
     return EndTransaction(db, ok);
 }
 
@@ -85,14 +120,7 @@ bool RebuildFamilyGroups(TORVO_BaseDataModule& db, const TotalsFamily& family, c
                             marked, [&](sqlite3_stmt* row) {
                                 groups.push_back({std::string(ColumnText(row, 0)), std::string(ColumnText(row, 1))});
                             });
-    DataSet costMarks;
-    if (ok && family.carriesCosts() && IsMonth(month)) {
-        const int found = db.ExeSQL(costMarks, "SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2 "
-                                               "LIMIT 1", marked);
-        ok = found >= 0 && (found == 0 || (family.rebuildCosts(db, month) &&
-                                           db.ExeSQL("DELETE FROM cost_stale_products WHERE family = ?1 AND "
-                                                     "months = ?2", marked)));
-    }
+    ok = ok && TakeCostMarks(db, family, month);
     if (ok && !groups.empty() && IsMonth(month))
         ok = groups.size() > kMostGroupsApart ? family.rebuild(db, {month, "", false})
                                               : family.rebuildGroups(db, month, groups);
@@ -405,10 +433,11 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
     if (totals.markedByLedger && !RefreshLedgerFor(db, firstMonth, lastMonth)) return false;
     if (totals.marksGroups() && !SpreadEveryMonthMark(db)) return false;
     if (totals.carriesCosts() && !DropIdleCostMarks(db, totals)) return false;
-    // The months rebuilt whole first (which takes their cost and group
-    // marks too), then the months where only some products' unit costs
-    // changed, then those where only some groups' rows did.
-    enum MarkSource : std::int64_t { kWholeMonth, kCosts, kGroups };
+    // The months rebuilt whole first (which takes their cost, group and
+    // purchases' marks too), then the months where only some products' unit
+    // costs changed, then those where only some groups' rows did, then
+    // those only purchases changed.
+    enum MarkSource : std::int64_t { kWholeMonth, kCosts, kGroups, kPurchases };
     const std::string costMarks = totals.carriesCosts()
                                       ? " UNION ALL SELECT months, '', 0, 1 FROM cost_stale_products WHERE family = ?1 "
                                         "AND months BETWEEN ?2 AND ?3"
@@ -417,15 +446,25 @@ bool RefreshAnalysisTotals(TORVO_BaseDataModule& db, AnalysisTotals family, cons
                                        ? std::string(" UNION ALL SELECT months, '', 0, 2 FROM ") + kGroupMarks +
                                              " WHERE family = ?1 AND months BETWEEN ?2 AND ?3"
                                        : "";
+    const std::string purchasesMarks = totals.rebuildPurchases
+                                           ? " UNION ALL SELECT months, '', 0, 3 FROM analysis_totals_stale "
+                                             "WHERE family = ?4 AND months BETWEEN ?2 AND ?3"
+                                           : "";
+    SqlParams marksOf{std::string(totals.name), firstMonth, lastMonth};
+    if (totals.rebuildPurchases) marksOf.emplace_back(std::string(totals.purchasesMark));
     const auto rebuildMarked = [&] {
         return RebuildEachMark(db,
                                "SELECT months, day, kind, source FROM (SELECT months, day, kind, 0 AS source "
                                "FROM analysis_totals_stale WHERE family = ?1 AND months BETWEEN ?2 AND ?3" +
-                                   costMarks + groupMarks + ") ORDER BY source, months, day, kind LIMIT 1",
-                               SqlParams{std::string(totals.name), firstMonth, lastMonth}, [&](DataSet& stale) {
+                                   costMarks + groupMarks + purchasesMarks +
+                                   ") ORDER BY source, months, day, kind LIMIT 1",
+                               marksOf,
+                               [&](DataSet& stale) {
                                    const std::int64_t source = stale.field("source").asInteger();
                                    if (source == kGroups)
                                        return RebuildFamilyGroups(db, totals, stale.field("months").asString());
+                                   if (source == kPurchases)
+                                       return RebuildFamilyPurchases(db, totals, stale.field("months").asString());
                                    return RebuildFamilyMonth(db, totals, MarkOf(stale), source == kCosts);
                                });
     };
@@ -450,9 +489,13 @@ bool StoredMonthCurrent(TORVO_BaseDataModule& db, AnalysisTotals family, const s
         marked += " OR EXISTS (SELECT 1 FROM cost_stale_products WHERE family = ?1 AND months = ?2)";
     if (totals.marksGroups())
         marked += std::string(" OR EXISTS (SELECT 1 FROM ") + kGroupMarks + " WHERE family = ?1 AND months = ?2)";
+    if (totals.rebuildPurchases)
+        marked += " OR EXISTS (SELECT 1 FROM analysis_totals_stale WHERE family = ?3 AND months = ?2)";
     if (totals.markedByLedger) marked += " OR " + LedgerMarkedIn("?2", "?2");
     DataSet current;
-    return db.ExeSQL(current, "SELECT 1 WHERE NOT (" + marked + ")", SqlParams{std::string(totals.name), month}) == 1;
+    SqlParams params{std::string(totals.name), month};
+    if (totals.rebuildPurchases) params.emplace_back(std::string(totals.purchasesMark));
+    return db.ExeSQL(current, "SELECT 1 WHERE NOT (" + marked + ")", params) == 1;
 }
 
 bool RefreshCostMoves(TORVO_BaseDataModule& db, const std::function<bool()>& goOn) {

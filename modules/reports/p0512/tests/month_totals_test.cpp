@@ -750,8 +750,9 @@ TEST_F(MonthTotals, GeneratedLinesMarkTheirDayForThoseLinesAlone) {
 }
 
 // A day only purchases changed is rebuilt for the ledger and leaves the
-// sales and receivables totals, which read no purchase, unmarked; a day
-// other documents changed too marks every family.
+// sales and receivables totals, which read no purchase, unmarked, and the
+// profit analyses marked for what purchases feed alone; a day other
+// documents changed too marks every family.
 TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     buildEveryFamily();
     // The families marked in the month, whole or for some customers.
@@ -771,20 +772,22 @@ TEST_F(MonthTotals, ADayOnlyPurchasesChangedMarksTheFamiliesPurchasesFeed) {
     EXPECT_EQ(count("month_totals_stale"), 0);
     sheet("2024-12-31");
     EXPECT_EQ(count("purchase_days_stale"), 0);
-    EXPECT_EQ(families(), "expenses payroll profit profitrates tax");
+    EXPECT_EQ(families(), "expenses payroll profitpurchases profitrates tax");
     EXPECT_EQ(expenseMarks(), "2023-02-01 2023-02-02");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(expenseMarks(), "");
     EXPECT_EQ(differences(), "");
 
-    // A sale on the purchase's day: the day is every family's again.
+    // A sale on the purchase's day: the day is every family's again (its
+    // payment's day, purchases' alone, is taken by the month's rebuild).
     buildEveryFamily();
     ASSERT_TRUE(exec("UPDATE t02a01 SET a11 = a11 + 1 WHERE djbh = 'CG-1'"));
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-P', '201', '2023-02-01', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-P', 'XS-P-1', 'SP-1', 1, 9)"));
     sheet("2024-12-31");
     EXPECT_EQ(count("purchase_days_stale") + count("month_totals_stale"), 0);
-    EXPECT_EQ(families(), "boxlots expenses payroll profit profitrates receivables sales statementdays tax");
+    EXPECT_EQ(families(),
+              "boxlots expenses payroll profit profitpurchases profitrates receivables sales statementdays tax");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
 }

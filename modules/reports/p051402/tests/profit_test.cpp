@@ -637,10 +637,87 @@ TEST_F(StoredProfitTotals, AMonthBeforeThePeriodHasOnlyItsRateKeysRebuilt) {
     ASSERT_TRUE(exec("UPDATE t02a02 SET a8 = 0.05 WHERE djbh = 'CG-2'"));
     const auto read = texts("Tp051404", quarter, "spdm");
     EXPECT_NE(read, before);
-    EXPECT_EQ(marks(), "profit 2023-12");
+    EXPECT_EQ(marks(), "profitpurchases 2023-12");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Profit));
     EXPECT_EQ(marks(), "");
     EXPECT_EQ(texts("Tp051404", quarter, "spdm"), read);
+}
+
+// A month only purchase documents changed is marked apart from the
+// month's other totals, and only what purchases feed is rebuilt (the
+// rebates, the business expenses and the rate keys): after each change
+// every stored row is what a rebuild from nothing writes. The cases reach
+// a stored row that moves, a code met for the first time, and a row whose
+// purchases went, with other columns left (it stays) or without (it goes).
+TEST_F(StoredProfitTotals, APurchaseRebuildsWhatPurchasesFeedAsARebuildFromNothingDoes) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = {"profit_month_totals", "profit_account_month_totals",
+                                             "profit_tax_month_totals", "profit_rate_months", "profit_codes"};
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    // A goods rebate (103) with its invoicing fee, of a product and a
+    // salesman no other document names, and its line.
+    const auto rebate = [&](const char* djbh, const char* type, const char* date, double fee, double cash) {
+        ASSERT_TRUE(insert("t02a01", {{"djbh", djbh}, {"djtypebh", type}, {"djdate", date}, {"gysdm", "GYS-1"},
+                                      {"zydm", "ZY-9"}, {"spdm", "SP-9"}, {"a4", cash}, {"a5", fee}}));
+        ASSERT_TRUE(insert("t02a02", {{"mxguid", std::string(djbh) + "-1"}, {"djbh", djbh}, {"spdm", "SP-9"},
+                                      {"a1", 4.0}, {"a2", 2.5}, {"a7", "任务达成"}}));
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+        const char* marked;       // the months marked for what purchases feed
+        const char* whole = "";  // those marked whole
+    };
+    const std::vector<Change> changes = {
+        {"a purchase's discount (its salesman's and product's rows move)",
+         [&] { ASSERT_TRUE(exec("UPDATE t02a01 SET a11 = 3.5 WHERE djbh = 'CG-3'")); }, "2024-01"},
+        {"a goods rebate and a cash rebate of new codes",
+         [&] {
+             rebate("FL-1", "103", "2024-02-14", 2.0, 0.0);
+             rebate("FL-2", "104", "2024-02-16", 0.0, 30.0);
+         },
+         "2024-02"},
+        {"a supplier payment's discount",
+         [&] {
+             ASSERT_TRUE(insert("t02a03", {{"djbh", "CG-3"}, {"mxguid", "FK-1"}, {"fkdate", "2024-03-08"},
+                                           {"zydm", "ZY-2"}, {"a1", 1.25}}));
+         },
+         "2024-03"},
+        // Its payment's expense row, read on the payment's day, names the
+        // purchase's product: that month is the ledger's sales side.
+        {"the discounted purchase's salesman and product changed",
+         [&] { ASSERT_TRUE(exec("UPDATE t02a01 SET zydm = 'ZY-2', spdm = 'SP-3' WHERE djbh = 'CG-3'")); },
+         "2024-01", "2024-03"},
+        {"the rebates removed: their codes have no row left",
+         [&] {
+             ASSERT_TRUE(exec("DELETE FROM t02a02 WHERE djbh IN ('FL-1', 'FL-2')"));
+             ASSERT_TRUE(exec("DELETE FROM t02a01 WHERE djbh IN ('FL-1', 'FL-2')"));
+         },
+         "2024-02"},
+        {"a purchase moved into another month",
+         [&] { ASSERT_TRUE(exec("UPDATE t02a01 SET djdate = '2024-02-11' WHERE djbh = 'CG-3'")); }, "2024-01, 2024-02"},
+    };
+    const auto marks = [&](const char* family) {
+        return value("SELECT ifnull(group_concat(months, ', '), '') FROM (SELECT DISTINCT months "
+                     "FROM analysis_totals_stale WHERE family = ? ORDER BY 1)",
+                     {std::string(family)});
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        ASSERT_TRUE(RefreshMonthTotals(db));
+        EXPECT_EQ(marks("profit"), c.whole);
+        EXPECT_EQ(marks("profitpurchases"), c.marked);
+        ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+        EXPECT_EQ(testkit::MarksLeft(db), "");
+        const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
+        db.BeginTrans();
+        ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+        const std::string differ = testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored));
+        db.RollbackTrans();
+        EXPECT_EQ(differ, "");
+    }
+    expectStoredAgreesWithSources();
 }
 
 // What changed unit costs move in a month's stored profit and sales totals
