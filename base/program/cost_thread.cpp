@@ -298,17 +298,24 @@ void CostThread::loop() {
                 // here as well, so that its save gets costed while this
                 // program runs.
                 if (!DjChangeRequest.peek()) ResumeStoredCostRequest(connection());
+                bool worked = false;
                 if (DjChangeRequest.peek()) {
+                    worked = true;
                     if (runPending()) succeeded();
                 } else if (catchUpLeft_ && !BookWanted()) {
                     // The catching up the window cut short, taken up again.
+                    worked = true;
                     const BusyWhile busy(*this);
                     catchUp(false);
                 }
                 // The log the window's commits and the thread's own work
-                // grew is copied back into the book once that work is done
-                // (it held its checkpoints), unless more is asked for.
-                if (!DjChangeRequest.peek()) CheckpointIfDue(connection());
+                // grew is copied back into the book (it held its
+                // checkpoints) in the first pass with nothing to do after
+                // that work: a save made as the work ends is taken up at
+                // once rather than after the copy, and the pages each save
+                // writes again (a regenerated period's lines) are copied
+                // back once for the saves in a row.
+                if (!worked && !DjChangeRequest.peek()) CheckpointIfDue(connection());
             }
         } catch (const std::exception& e) {
             failed(e.what());

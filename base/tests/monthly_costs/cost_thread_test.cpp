@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "base/program/cost_thread.h"
 #include "base/tests/monthly_costs/cost_book.h"
 #include "common/json.h"
+#include "data/book_turns.h"
 #include "data/datamodule.h"
 #include "testkit/plan_watch.h"
 #include "testkit/stored_totals.h"
@@ -203,6 +205,40 @@ TEST_F(CostThreadTest, CatchingUpCutShortByTheWindowIsTakenUpWholeOnceTheBookIsF
                     "FROM analysis_totals_stale WHERE family IN ('sales', 'profit') ORDER BY 1, 2)"),
               "profit:2024-04");
     EXPECT_EQ(logCount("汇总"), 0u);
+}
+
+// The log the window's saves and the thread's work grew while the thread
+// worked is copied back in the thread's first quiet pass after the work, so
+// that the window's next commit starts the log over instead of growing it.
+TEST_F(CostThreadTest, TheLogGrownDuringTheWorkIsCopiedBackOnceTheThreadIsQuiet) {
+    marchDocuments();
+    const std::filesystem::path log = value("SELECT file FROM pragma_database_list WHERE name = 'main'") + "-wal";
+    const auto page = static_cast<std::uintmax_t>(std::stoll(value("PRAGMA page_size")));
+    ASSERT_TRUE(exec("CREATE TABLE filler (b)"));
+    std::promise<void> runStarted, filled;
+    std::shared_future<void> logFilled = filled.get_future().share();
+    std::atomic<int> runs{0};
+    CostThread::Options options;
+    options.runStarting = [&](const std::string&) {
+        if (runs++ != 0) return;
+        runStarted.set_value();
+        logFilled.wait();
+    };
+    startThread(options);
+    runStarted.get_future().wait();
+    // A save of the window while the thread works: more pages than a
+    // checkpoint waits for, left to the thread.
+    const bool written = exec("INSERT INTO filler VALUES (randomblob(?))",
+                              {std::to_string(kCheckpointFrames * 12 / 10 * page)});
+    filled.set_value();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(settled(1));
+    EXPECT_GE(std::filesystem::file_size(log) / page, static_cast<std::uintmax_t>(kCheckpointFrames));
+    // Quiet passes come every poll (5 ms here).
+    std::this_thread::sleep_for(200ms);
+    const std::uintmax_t copiedBack = std::filesystem::file_size(log);
+    ASSERT_TRUE(exec("INSERT INTO filler VALUES (randomblob(?))", {std::to_string(page)}));
+    EXPECT_EQ(std::filesystem::file_size(log), copiedBack) << "the log was not copied back after the work";
 }
 
 TEST_F(CostThreadTest, ADocumentSavedDuringARunIsCostedByTheNextRun) {
