@@ -74,7 +74,24 @@ int shimRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 ofst) {
     return rc;
 }
 
+// The unix file writes at most 128 KB - 1 bytes per call and takes a call
+// that wrote nothing for a full disk. SQLite's pages stay below that, but a
+// statement journal held in memory writes its whole buffer in one call when
+// it outgrows the spill limit: such writes go down in pieces.
+constexpr int kWritePiece = 64 * 1024;
+
+int shimWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 ofst);
+
+int writeInPieces(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 ofst) {
+    const auto* in = static_cast<const unsigned char*>(buf);
+    int rc = SQLITE_OK;
+    for (int done = 0; done < amt && rc == SQLITE_OK; done += kWritePiece)
+        rc = shimWrite(f, in + done, std::min(kWritePiece, amt - done), ofst + done);
+    return rc;
+}
+
 int shimWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 ofst) {
+    if (amt > kWritePiece) return writeInPieces(f, buf, amt, ofst);
     sqlite3_file* r = real(f);
     if (!shim(f)->name || ofst >= kBlockSize) return r->pMethods->xWrite(r, buf, amt, ofst);
 
@@ -245,6 +262,15 @@ bool g_registered = false;
 // The count is switched off as the library loads, before anything starts
 // SQLite (a SQLite already started keeps its count and works the same).
 [[maybe_unused]] const int kMemoryUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+// A statement journal (what a savepoint needs to roll back) is kept in
+// memory up to this size and only then written to a temporary file: a
+// save's accrual and commission rules each run in a savepoint whose journal
+// reaches some 0.5 to 1 MB, and the default 64 KB opened, wrote and removed
+// a temporary file for each. SQLite takes the whole limit as one block as
+// the journal starts, so the limit stays a few MB.
+[[maybe_unused]] const int kStatementJournalInMemory =
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 * 1024 * 1024);
 
 void registerShim() {
     sqlite3_initialize();

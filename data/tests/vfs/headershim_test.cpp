@@ -192,6 +192,38 @@ TEST(HeaderShim, JournalsAndWalKeepTheStandardHeader) {
     sqlite3_close(db);
 }
 
+// A savepoint's journal past the size kept in memory goes to a temporary
+// file in one large write; a table dropped inside the savepoint (whose
+// freed pages are all journaled) takes it well past that size. The drop
+// and the rollback that reads the journal back both work.
+TEST(HeaderShim, LargeStatementJournalSpillsToFile) {
+    TempDir dir;
+    const auto file = dir.path() / "x.mdb";
+    sqlite3* db = OpenShim(file);
+    ExecOrFail(db, "pragma journal_mode=wal; create table keep (v); insert into keep values (1);"
+                   "create table big (id integer primary key, v text); create index big_v on big (v);"
+                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
+                   "insert into big select i, printf('%.200c%d', 'x', i) from n;"
+                   "pragma wal_checkpoint(truncate)");
+    struct Case {
+        const char* end;
+        bool dropped;
+        const char* keep;  // the row written in the savepoint before the drop
+    } cases[] = {{"rollback to s; release s; commit", false, "keep where v = 1"},
+                 {"release s; commit", true, "keep where v = 2"}};
+    for (const auto& c : cases) {
+        ExecOrFail(db, "begin immediate; savepoint s; update keep set v = v + 1");
+        ASSERT_EQ(sqlite3_exec(db, "drop table big", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ExecOrFail(db, c.end);
+        EXPECT_EQ(CountRows(db, "sqlite_master where name = 'big'"), c.dropped ? 0 : 1) << c.end;
+        if (!c.dropped) EXPECT_EQ(CountRows(db, "big"), 40000);
+        EXPECT_EQ(CountRows(db, c.keep), 1) << c.end;
+    }
+    ExecOrFail(db, "pragma integrity_check");
+    sqlite3_close(db);
+    EXPECT_EQ(DiskHeader(file), titlestr2);
+}
+
 // ---- the build tool ----
 
 std::string Tool() { return std::string(ORVO_BINARY_DIR) + "/tools/orvo-mkdb"; }
