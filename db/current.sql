@@ -1,4 +1,4 @@
--- The book's layout at version 54, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 55, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1802,7 +1802,7 @@ CREATE INDEX t03a04_khdm ON t03a04 (khdm, djdate, djbh);
 
 CREATE INDEX t03a04_unlisted ON t03a04 (djdate) WHERE items = 0;
 
-CREATE INDEX t03a05_djbh ON t03a05 (djbh, xsmxguid, xsdjbh, a2, a3);
+CREATE INDEX t03a05_djbh ON t03a05 (djbh, xsmxguid);
 
 CREATE UNIQUE INDEX t03a05_mxguid ON t03a05 (mxguid);
 
