@@ -1,4 +1,4 @@
--- The book's layout at version 54, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 56, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1802,11 +1802,11 @@ CREATE INDEX t03a04_khdm ON t03a04 (khdm, djdate, djbh);
 
 CREATE INDEX t03a04_unlisted ON t03a04 (djdate) WHERE items = 0;
 
-CREATE INDEX t03a05_djbh ON t03a05 (djbh, xsmxguid, xsdjbh, a2, a3);
+CREATE INDEX t03a05_djbh ON t03a05 (djbh, xsmxguid);
 
 CREATE UNIQUE INDEX t03a05_mxguid ON t03a05 (mxguid);
 
-CREATE INDEX t03a05_xsdjbh ON t03a05 (xsdjbh, xsmxguid, a2, a3);
+CREATE INDEX t03a05_xsdjbh ON t03a05 (xsdjbh);
 
 CREATE INDEX t03a05_xsmxguid ON t03a05 (xsmxguid);
 
@@ -2891,15 +2891,18 @@ WHERE s.id IS NOT NULL OR j.id IS NOT NULL OR q.id IS NOT NULL;
 
 CREATE VIEW receivable_item_sums_due AS
 SELECT ifnull(b.djbh, '') AS djbh, 0 AS source, b.id, b.djbh AS itemdjbh, b.mxguid AS itemkey,
-       (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = b.djbh AND r.xsmxguid = b.mxguid) AS received
+       (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+            WHERE r.xsdjbh = b.djbh AND r.xsmxguid = b.mxguid ORDER BY r.a2, r.a3)) AS received
 FROM t03a02 b
 UNION ALL
 SELECT ifnull(j.djbh, ''), 1, j.id, j.djbh, j.mxguid,
-       (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = j.djbh AND r.xsmxguid = j.mxguid)
+       (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+            WHERE r.xsdjbh = j.djbh AND r.xsmxguid = j.mxguid ORDER BY r.a2, r.a3))
 FROM t03a07 j
 UNION ALL
 SELECT ifnull(o.djbh, ''), 2, o.id, o.djbh, o.jldm,
-       (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = o.djbh AND r.xsmxguid = o.jldm)
+       (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+            WHERE r.xsdjbh = o.djbh AND r.xsmxguid = o.jldm ORDER BY r.a2, r.a3))
 FROM t01a18 o;
 
 CREATE VIEW recv_item AS
@@ -2920,8 +2923,10 @@ WHERE (g.bh LIKE '1001%' OR g.bh LIKE '1002%' OR g.bh LIKE '1005%')
 
 CREATE VIEW sales_head_sums_due AS
 SELECT h.id, h.djbh,
-       (SELECT total(r.a3) FROM t03a05 r WHERE r.xsdjbh = h.djbh) AS received,
-       (SELECT total(r.a2) FROM t03a05 r WHERE r.xsdjbh = h.djbh) AS discount,
+       (SELECT total(a3) FROM (SELECT r.a3 FROM t03a05 r WHERE r.xsdjbh = h.djbh
+                                        ORDER BY r.xsmxguid, r.a2, r.a3)) AS received,
+       (SELECT total(a2) FROM (SELECT r.a2 FROM t03a05 r WHERE r.xsdjbh = h.djbh
+                                        ORDER BY r.xsmxguid, r.a2, r.a3)) AS discount,
        EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = h.djbh) AS lined
 FROM t03a01 h;
 
@@ -5060,7 +5065,8 @@ END;
 CREATE TRIGGER t01a18_item_sums_insert AFTER INSERT ON t01a18 BEGIN
     INSERT INTO receivable_item_sums (djbh, source, id, received)
     SELECT ifnull(NEW.djbh, ''), 2, NEW.id,
-           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm)
+           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm ORDER BY r.a2, r.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
@@ -5068,7 +5074,8 @@ CREATE TRIGGER t01a18_item_sums_update AFTER UPDATE OF id, djbh, jldm ON t01a18 
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
     INSERT INTO receivable_item_sums (djbh, source, id, received)
     SELECT ifnull(NEW.djbh, ''), 2, NEW.id,
-           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm)
+           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm ORDER BY r.a2, r.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
@@ -5162,7 +5169,8 @@ END;
 CREATE TRIGGER t03a02_item_sums_insert AFTER INSERT ON t03a02 BEGIN
     INSERT INTO receivable_item_sums (djbh, source, id, received)
     SELECT ifnull(NEW.djbh, ''), 0, NEW.id,
-           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid ORDER BY r.a2, r.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
@@ -5170,7 +5178,8 @@ CREATE TRIGGER t03a02_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a0
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
     INSERT INTO receivable_item_sums (djbh, source, id, received)
     SELECT ifnull(NEW.djbh, ''), 0, NEW.id,
-           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid ORDER BY r.a2, r.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
@@ -5277,7 +5286,8 @@ END;
 CREATE TRIGGER t03a07_item_sums_insert AFTER INSERT ON t03a07 BEGIN
     INSERT INTO receivable_item_sums (djbh, source, id, received)
     SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
-           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid ORDER BY r.a2, r.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
@@ -5285,7 +5295,8 @@ CREATE TRIGGER t03a07_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a0
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
     INSERT INTO receivable_item_sums (djbh, source, id, received)
     SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
-           (SELECT total(r.a2) + total(r.a3) FROM t03a05 r WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid)
+           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
+                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid ORDER BY r.a2, r.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 

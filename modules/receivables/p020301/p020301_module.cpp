@@ -117,7 +117,8 @@ std::string OpenItems() {
 }
 
 // The lines of one sales document with what receipts allocated to each,
-// every line answered.
+// every line answered. Each line's allocations are added up by discount
+// then amount, as its kept received sum is (receivable_item_sums_due).
 std::string SalesDocumentLines() {
     return "SELECT i.xsdjbh, i.xsdjtypebh, i.xsdjdate, i.xsmxguid, t.djname AS ywlx, i.khdm, '' AS khmc, "
            "i.glxsy, i.glxsy AS glxsymc, i.spdm, i.spdm AS spmc, i.ypzsl, i.xsje, i.dj, "
@@ -128,8 +129,9 @@ std::string SalesDocumentLines() {
            "ifnull(b.a2, 0) AS dj, b.id AS lineid FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
            "WHERE a.djbh = ?1) i "
            "JOIN t01a24 t ON t.djtypebh = i.xsdjtypebh "
-           "LEFT JOIN (SELECT xsmxguid, total(a2) + total(a3) AS ysk FROM t03a05 WHERE xsdjbh = ?1 "
-           "GROUP BY xsmxguid) r ON r.xsmxguid = i.xsmxguid "
+           "LEFT JOIN (SELECT k.xsmxguid, (SELECT total(a2) + total(a3) FROM (SELECT a2, a3 FROM t03a05 "
+           "WHERE xsdjbh = ?1 AND xsmxguid = k.xsmxguid ORDER BY a2, a3)) AS ysk "
+           "FROM (SELECT DISTINCT xsmxguid FROM t03a05 WHERE xsdjbh = ?1) k) r ON r.xsmxguid = i.xsmxguid "
            "ORDER BY i.xsdjdate, i.lineid";
 }
 
