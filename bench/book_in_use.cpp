@@ -226,15 +226,23 @@ benchkit::Bench BenchOnBookInUse(const std::string& name, int argc, char** argv,
         // The book's clock stands on its last day: the rules are due as on
         // that day, and today's sales are dated on it.
         SetToday(fx.today);
-        // The book given is read, never changed: it is the book in use each
-        // fresh copy starts from. A book generated here is copied aside
-        // first.
+        // The book given is read, never changed. The program's copy of it,
+        // as opened (brought forward and compacted as an upgrade leaves it),
+        // is copied aside: the book in use each fresh copy starts from, so
+        // that no change's copy pays the upgrade again.
         fx.book = ProgramDir() / "data" / "erpdb.mdb";
-        closeBook();
         if (fx.inUse.empty()) {
+            // The compaction leaves the rewritten pages in the log: they are
+            // copied back first, so that the file alone is the whole book.
+            DataSet checkpoint;
+            if (ORVO_BaseDB->ExeSQL(checkpoint, "PRAGMA wal_checkpoint(TRUNCATE)") < 0 ||
+                checkpoint.field("busy").asInteger() != 0)
+                throw std::runtime_error("the book in use's log could not be copied back");
+            closeBook();
             fx.inUse = ProgramDir() / "book-in-use.mdb";
             copyBook(fx.book, fx.inUse);
         }
+        closeBook();
         openBook();
         std::printf("book in use: today %s, reports over %s..%s, purchase dated %s, sale edited %s\n",
                     fx.today.c_str(), fx.first.c_str(), fx.today.c_str(), fx.yearAgo.c_str(), fx.editedSale.c_str());
