@@ -296,6 +296,10 @@ void openBook() {
         if (since(start) > 120) throw std::runtime_error("the cost thread published no costs");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Traced from here rather than from its first cost run: what the thread
+    // does before the run (the periodic rules, the ledger's days) counts too.
+    if (const char* env = std::getenv("ORVO_BENCH_SLOW_MS"); env && *env && ORVO_BaseDB_Thread)
+        sqlite3_trace_v2(ORVO_BaseDB_Thread->Connection(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, TraceSlowStatement, nullptr);
 }
 
 void freshBook() {
