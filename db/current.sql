@@ -1,4 +1,4 @@
--- The book's layout at version 56, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 57, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -1998,8 +1998,6 @@ CREATE INDEX t05a13_djbh ON t05a13 (djbh);
 
 CREATE INDEX t05a13_khdm ON t05a13 (khdm);
 
-CREATE UNIQUE INDEX t05a13_mxguid ON t05a13 (mxguid);
-
 CREATE UNIQUE INDEX t05a14_djbh ON t05a14 (djbh);
 
 CREATE INDEX t05a14_djdate ON t05a14 (djdate);
@@ -2043,8 +2041,6 @@ CREATE INDEX t05a21_jsrdm ON t05a21 (jsrdm);
 CREATE INDEX t05a21_ywdjbh ON t05a21 (ywdjbh);
 
 CREATE INDEX t05a22_djbh ON t05a22 (djbh);
-
-CREATE UNIQUE INDEX t05a22_mxguid ON t05a22 (mxguid);
 
 CREATE UNIQUE INDEX t05a23_lmguid ON t05a23 (lmguid);
 

@@ -191,25 +191,39 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const StaleMark& mark) {
     const std::string columns = ExpenseColumns(), stored = "SELECT rowid, " + columns + " FROM expense_rows ";
     if (mark.linesOnly) {
         const std::string& day = mark.day;
-        // The rows of `from` (expense_rows or a view of the lines' rows) of
-        // each marked line, by its key as written, unless its whole document
-        // is marked; then those of each marked document. The stored rows'
-        // index holds the end of a line's key beside its document, which the
-        // key as written implies (`byKeyEnd`).
-        const auto marked = [&](const std::string& select, const std::string& from, const char* byKeyEnd = "") {
-            return select + " FROM expense_lines_stale s CROSS JOIN " + from +
-                   " r ON r.djbh = s.djbh AND r.mxguid = s.mxguid AND r.mxguid = s.mxguid COLLATE BINARY" +
-                   byKeyEnd +
-                   " WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND NOT EXISTS "
-                   "(SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 AND d.djbh = s.djbh AND d.mxguid = '') "
-                   "UNION ALL " + select + " FROM expense_lines_stale s CROSS JOIN " + from +
+        // The stored rows (expense_rows) of each marked line, by its key as
+        // written, unless its whole document is marked; then those of each
+        // marked document. The stored rows' index holds the end of a line's
+        // key beside its document, which the key as written implies.
+        const auto wholeDocuments = [](const std::string& select, const std::string& from) {
+            return " UNION ALL " + select + " FROM expense_lines_stale s CROSS JOIN " + from +
                    " r ON r.djbh = s.djbh WHERE s.djdate = ?3 AND s.mxguid = '' AND r.djdate >= ?1 AND r.djdate < ?2";
         };
         const std::string rowColumns = ExpenseColumns("r.");
-        return RebuildExpenses(db, month, marked("SELECT r.rowid, " + rowColumns, "expense_rows",
-                                                " AND substr(r.mxguid, -4) = substr(s.mxguid, -4)"),
-                               marked("SELECT " + rowColumns, "accrued_expense_rows") + " UNION ALL " +
-                                   marked("SELECT " + rowColumns, "commission_expense_rows"),
+        const std::string storedRows =
+            "SELECT r.rowid, " + rowColumns +
+            " FROM expense_lines_stale s CROSS JOIN expense_rows r ON r.djbh = s.djbh AND r.mxguid = s.mxguid AND "
+            "r.mxguid = s.mxguid COLLATE BINARY AND substr(r.mxguid, -4) = substr(s.mxguid, -4) "
+            "WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND NOT EXISTS "
+            "(SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 AND d.djbh = s.djbh AND d.mxguid = '')" +
+            wholeDocuments("SELECT r.rowid, " + rowColumns, "expense_rows");
+        // The rows the accrual and commission lines (`from`) give now: the
+        // lines have no index by key, so each document with marked lines
+        // has its lines read once by its number, and those whose key as
+        // written is marked are kept; then the lines of each marked
+        // document.
+        const auto givenRows = [&](const std::string& from) {
+            const std::string select = "SELECT " + rowColumns;
+            return select + " FROM (SELECT DISTINCT s.djbh FROM expense_lines_stale s WHERE s.djdate = ?3 AND "
+                            "s.mxguid <> '' AND NOT EXISTS (SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 "
+                            "AND d.djbh = s.djbh AND d.mxguid = '')) s CROSS JOIN " + from +
+                   " r ON r.djbh = s.djbh WHERE r.djdate >= ?1 AND r.djdate < ?2 AND EXISTS (SELECT 1 FROM "
+                   "expense_lines_stale m WHERE m.djdate = ?3 AND m.djbh = s.djbh AND m.mxguid = r.mxguid "
+                   "COLLATE BINARY)" +
+                   wholeDocuments(select, from);
+        };
+        return RebuildExpenses(db, month, storedRows,
+                               givenRows("accrued_expense_rows") + " UNION ALL " + givenRows("commission_expense_rows"),
                                SqlParams{day, day + "~", day}) &&
                db.ExeSQL("DELETE FROM expense_lines_stale WHERE djdate = ?", SqlParams{day});
     }

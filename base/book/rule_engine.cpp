@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -694,12 +695,14 @@ struct Run {
         // The stored lines matched as they are read: a period's document
         // has thousands, of which a sale moves a few.
         std::vector<bool> kept(lines.size(), false);
-        std::vector<std::pair<std::size_t, std::string>> changed;
-        std::vector<std::string> gone;
+        std::vector<std::pair<std::size_t, std::int64_t>> changed;
+        std::vector<std::int64_t> gone;
         std::string key;
         std::optional<std::size_t> group;
         const auto isNull = [](sqlite3_stmt* row, int column) { return sqlite3_column_type(row, column) == SQLITE_NULL; };
-        if (!db.ExeSQLRows(std::string("SELECT mxguid, khdm, spdm, zydm, ") + base + " AS base, " + other +
+        // A line to change or delete is found again by its row id, the
+        // table's own key, rather than through an index of its line key.
+        if (!db.ExeSQLRows(std::string("SELECT id, khdm, spdm, zydm, ") + base + " AS base, " + other +
                                " AS other, a3, a4 FROM " + set.lines + " WHERE djbh = ?",
                            SqlParams{number}, [&](sqlite3_stmt* row) {
                                key.clear();
@@ -707,7 +710,7 @@ struct Run {
                                group = index.find(key, group);
                                const std::size_t at = group ? lineOfKey[index.firstOfKey[*group]] : kNone;
                                if (at == kNone || kept[at]) {
-                                   gone.emplace_back(ColumnText(row, 0));
+                                   gone.push_back(sqlite3_column_int64(row, 0));
                                    return;
                                }
                                kept[at] = true;
@@ -718,19 +721,19 @@ struct Run {
                                                  !isNull(row, 7) && sqlite3_column_double(row, 4) == line.base &&
                                                  sqlite3_column_double(row, 6) == line.rate &&
                                                  sqlite3_column_double(row, 7) == line.amount;
-                               if (!same) changed.emplace_back(at, std::string(ColumnText(row, 0)));
+                               if (!same) changed.emplace_back(at, sqlite3_column_int64(row, 0));
                            }))
             throw EngineError("生成的单据读取失败");
         std::sort(changed.begin(), changed.end());
         const std::string update = std::string("UPDATE ") + set.lines + " SET " + base + " = ?, " + other +
-                                   " = NULL, a3 = ?, a4 = ? WHERE mxguid = ?";
-        for (const auto& [at, mxguid] : changed)
-            exec(update, SqlParams{lines[at].base, lines[at].rate, lines[at].amount, mxguid});
+                                   " = NULL, a3 = ?, a4 = ? WHERE id = ?";
+        for (const auto& [at, id] : changed)
+            exec(update, SqlParams{lines[at].base, lines[at].rate, lines[at].amount, id});
         if (!gone.empty()) {
-            Json numbers = Json::array();
-            for (const auto& mxguid : gone) numbers.push_back(Json(mxguid));
-            exec(std::string("DELETE FROM ") + set.lines + " WHERE mxguid IN (SELECT value FROM json_each(?))",
-                 SqlParams{numbers.dump()});
+            Json ids = Json::array();
+            for (const std::int64_t id : gone) ids.push_back(Json(id));
+            exec(std::string("DELETE FROM ") + set.lines + " WHERE id IN (SELECT value FROM json_each(?))",
+                 SqlParams{ids.dump()});
         }
         std::vector<Line> added;
         for (std::size_t i = 0; i < lines.size(); ++i)

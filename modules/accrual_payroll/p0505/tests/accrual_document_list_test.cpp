@@ -279,6 +279,57 @@ TEST_F(RegeneratedPeriodTest, AMarkedLineFindsItsRowsByDocumentAndKeyEnd) {
     EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
 }
 
+// The rows a marked line gives now are read with the lines of its document,
+// found by the document's number (the lines keep no index of their key),
+// and told apart by the whole key: of two lines of one document whose keys
+// end alike, the changed one's row changes and the other's stays, as a
+// rebuild from nothing has them.
+TEST_F(RegeneratedPeriodTest, AMarkedLineIsReadWithTheLinesOfItsDocument) {
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const std::vector<std::string> stored = testkit::StoredTables(db);
+    saleOf("2024-05-10", "500");
+    saleOf("2024-05-11", "300", "KH-2");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 80"}));
+    ASSERT_TRUE(exec("UPDATE t05a13 SET mxguid = CASE khdm WHEN 'KH-1' THEN 'AAAA-00000001' ELSE 'BBBB-00000001' END"));
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    ASSERT_EQ(testkit::MarksLeft(db), "");
+    const std::string before = value("SELECT je FROM expense_rows WHERE mxguid = 'AAAA-00000001'");
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 7 WHERE mxguid = 'BBBB-00000001'"));
+    ASSERT_EQ(count("expense_lines_stale", "mxguid = 'BBBB-00000001'"), 1) << testkit::MarksLeft(db);
+    testkit::PlanWatch watch(db.Connection());
+    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
+    EXPECT_EQ(testkit::MarksLeft(db), "");
+    int lineReads = 0;
+    for (const auto& plan : watch.plansReading({"accrued_expense_rows"})) {
+        if (plan.sql.find("expense_lines_stale s CROSS JOIN accrued_expense_rows") == std::string::npos) continue;
+        ++lineReads;
+        // Every read of the lines goes by the document's number.
+        int accruals = 0, commissions = 0;
+        for (const auto& step : plan.steps) {
+            if (step.rfind("SEARCH l ", 0) == 0 || step.rfind("SCAN l ", 0) == 0) {
+                ++accruals;
+                EXPECT_EQ(step, "SEARCH l USING INDEX t05a13_djbh (djbh=?)") << plan.text();
+            }
+            if (step.rfind("SEARCH cl ", 0) == 0 || step.rfind("SCAN cl ", 0) == 0) {
+                ++commissions;
+                EXPECT_EQ(step, "SEARCH cl USING INDEX t05a22_djbh (djbh=?)") << plan.text();
+            }
+        }
+        EXPECT_EQ(accruals, 2) << plan.text();  // the marked lines' documents, then the marked documents
+        EXPECT_EQ(commissions, 2) << plan.text();
+    }
+    EXPECT_GT(lineReads, 0);
+    EXPECT_EQ(value("SELECT je FROM expense_rows WHERE mxguid = 'AAAA-00000001'"), before);
+    EXPECT_EQ(value("SELECT je FROM expense_rows WHERE mxguid = 'BBBB-00000001'"),
+              value("SELECT ifnull(a4, 0) FROM t05a13 WHERE mxguid = 'BBBB-00000001'"));
+    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
+    ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
+    EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
+}
+
 // A line's update trigger skips its marks only for a change of its number
 // alone, to the number renumbered_documents holds.
 TEST_F(RegeneratedPeriodTest, OnlyARenameToTheHeldNumberMarksNothing) {
