@@ -159,6 +159,21 @@ protected:
         for (const Json& r : records(reply)) out.push_back(r.S("djbh") + " " + r.S("a1"));
         return out;
     }
+    // Two lines of one period document keyed `first` and `second` (keys
+    // that end alike), their expense rows stored; then the second line's
+    // amount changed, which marks it alone.
+    void twoLinesThenTheSecondChanged(const std::string& first, const std::string& second) {
+        saleOf("2024-05-10", "500");
+        saleOf("2024-05-11", "300", "KH-2");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 80"}));
+        ASSERT_TRUE(exec("UPDATE t05a13 SET mxguid = CASE khdm WHEN 'KH-1' THEN ? ELSE ? END", {first, second}));
+        ASSERT_TRUE(testkit::RefreshEveryTotal(*ORVO_BaseDB));
+        ASSERT_EQ(testkit::MarksLeft(*ORVO_BaseDB), "");
+        ASSERT_EQ(count("expense_rows", "mxguid IN (?, ?)", {first, second}), 2);
+        ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 7 WHERE mxguid = ?", {second}));
+        ASSERT_EQ(count("expense_lines_stale", "mxguid = ?", {second}), 1) << testkit::MarksLeft(*ORVO_BaseDB);
+    }
 };
 
 // A period generated again, whether its lines are rewritten in place or
@@ -247,17 +262,8 @@ TEST_F(RegeneratedPeriodTest, ALineChangedAfterARenumberingMarksItsRows) {
 TEST_F(RegeneratedPeriodTest, AMarkedLineFindsItsRowsByDocumentAndKeyEnd) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     const std::vector<std::string> stored = testkit::StoredTables(db);
-    saleOf("2024-05-10", "500");
-    saleOf("2024-05-11", "300", "KH-2");
+    twoLinesThenTheSecondChanged("AAAA-0001", "BBBB-0001");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 80"}));
-    ASSERT_TRUE(exec("UPDATE t05a13 SET mxguid = CASE khdm WHEN 'KH-1' THEN 'AAAA-0001' ELSE 'BBBB-0001' END"));
-    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
-    ASSERT_EQ(testkit::MarksLeft(db), "");
-    ASSERT_EQ(count("expense_rows", "mxguid IN ('AAAA-0001', 'BBBB-0001')"), 2);
-
-    ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 7 WHERE mxguid = 'BBBB-0001'"));
-    ASSERT_EQ(count("expense_lines_stale", "mxguid = 'BBBB-0001'"), 1) << testkit::MarksLeft(db);
     testkit::PlanWatch watch(db.Connection());
     ASSERT_TRUE(testkit::RefreshEveryTotal(db));
     EXPECT_EQ(testkit::MarksLeft(db), "");
@@ -287,18 +293,10 @@ TEST_F(RegeneratedPeriodTest, AMarkedLineFindsItsRowsByDocumentAndKeyEnd) {
 TEST_F(RegeneratedPeriodTest, AMarkedLineIsReadWithTheLinesOfItsDocument) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     const std::vector<std::string> stored = testkit::StoredTables(db);
-    saleOf("2024-05-10", "500");
-    saleOf("2024-05-11", "300", "KH-2");
+    twoLinesThenTheSecondChanged("AAAA-00000001", "BBBB-00000001");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-001 80"}));
-    ASSERT_TRUE(exec("UPDATE t05a13 SET mxguid = CASE khdm WHEN 'KH-1' THEN 'AAAA-00000001' ELSE 'BBBB-00000001' END"));
-    ASSERT_TRUE(testkit::RefreshEveryTotal(db));
-    ASSERT_EQ(testkit::MarksLeft(db), "");
     const std::string before = value("SELECT je FROM expense_rows WHERE mxguid = 'AAAA-00000001'");
     ASSERT_FALSE(before.empty());
-
-    ASSERT_TRUE(exec("UPDATE t05a13 SET a4 = a4 + 7 WHERE mxguid = 'BBBB-00000001'"));
-    ASSERT_EQ(count("expense_lines_stale", "mxguid = 'BBBB-00000001'"), 1) << testkit::MarksLeft(db);
     testkit::PlanWatch watch(db.Connection());
     ASSERT_TRUE(testkit::RefreshEveryTotal(db));
     EXPECT_EQ(testkit::MarksLeft(db), "");
