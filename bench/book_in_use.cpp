@@ -91,6 +91,12 @@ int TraceSlowStatement(unsigned kind, void*, void* statement, void* nanoseconds)
     return 0;
 }
 
+// The cost thread's statements traced as TraceSlowStatement says.
+void TraceThreadConnection() {
+    sqlite3_trace_v2(ORVO_BaseDB_Thread->Connection(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, TraceSlowStatement,
+                     nullptr);
+}
+
 std::string saleRequest(std::size_t first) {
     Json records = Json::array();
     for (std::size_t i = first; i < first + 8; ++i) {
@@ -279,7 +285,7 @@ void openBook() {
     if (const char* env = std::getenv("ORVO_BENCH_SLOW_MS"); env && *env) {
         // Called on the thread, its connection open.
         options.runStarting = [](const std::string& from) {
-            sqlite3_trace_v2(ORVO_BaseDB_Thread->Connection(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, TraceSlowStatement, nullptr);
+            TraceThreadConnection();
             std::fprintf(stderr, "  cost run from '%s' at %9.1f ms\n", from.c_str(), sinceStart() * 1e3);
         };
         options.runEnded = [](const CostRunResult& r) {
@@ -299,7 +305,7 @@ void openBook() {
     // Traced from here rather than from its first cost run: what the thread
     // does before the run (the periodic rules, the ledger's days) counts too.
     if (const char* env = std::getenv("ORVO_BENCH_SLOW_MS"); env && *env && ORVO_BaseDB_Thread)
-        sqlite3_trace_v2(ORVO_BaseDB_Thread->Connection(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, TraceSlowStatement, nullptr);
+        TraceThreadConnection();
 }
 
 void freshBook() {

@@ -200,12 +200,14 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const StaleMark& mark) {
                    " r ON r.djbh = s.djbh WHERE s.djdate = ?3 AND s.mxguid = '' AND r.djdate >= ?1 AND r.djdate < ?2";
         };
         const std::string rowColumns = ExpenseColumns("r.");
+        // A mark of a line (s) counts unless its whole document is marked.
+        const std::string notWholeDocument =
+            "NOT EXISTS (SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 AND d.djbh = s.djbh AND d.mxguid = '')";
         const std::string storedRows =
             "SELECT r.rowid, " + rowColumns +
             " FROM expense_lines_stale s CROSS JOIN expense_rows r ON r.djbh = s.djbh AND r.mxguid = s.mxguid AND "
             "r.mxguid = s.mxguid COLLATE BINARY AND substr(r.mxguid, -4) = substr(s.mxguid, -4) "
-            "WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND NOT EXISTS "
-            "(SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 AND d.djbh = s.djbh AND d.mxguid = '')" +
+            "WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND " + notWholeDocument +
             wholeDocuments("SELECT r.rowid, " + rowColumns, "expense_rows");
         // The rows the accrual and commission lines (`from`) give now: the
         // lines have no index by key, so each document with marked lines
@@ -215,8 +217,7 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const StaleMark& mark) {
         const auto givenRows = [&](const std::string& from) {
             const std::string select = "SELECT " + rowColumns;
             return select + " FROM (SELECT DISTINCT s.djbh FROM expense_lines_stale s WHERE s.djdate = ?3 AND "
-                            "s.mxguid <> '' AND NOT EXISTS (SELECT 1 FROM expense_lines_stale d WHERE d.djdate = ?3 "
-                            "AND d.djbh = s.djbh AND d.mxguid = '')) s CROSS JOIN " + from +
+                            "s.mxguid <> '' AND " + notWholeDocument + ") s CROSS JOIN " + from +
                    " r ON r.djbh = s.djbh WHERE r.djdate >= ?1 AND r.djdate < ?2 AND EXISTS (SELECT 1 FROM "
                    "expense_lines_stale m WHERE m.djdate = ?3 AND m.djbh = s.djbh AND m.mxguid = r.mxguid "
                    "COLLATE BINARY)" +
