@@ -1,4 +1,4 @@
--- The book's layout at version 57, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 58, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,
@@ -136,7 +136,7 @@ CREATE TABLE expense_entries (
 CREATE TABLE expense_lines_stale (
     djdate  TEXT NOT NULL,
     djbh    TEXT NOT NULL,
-    mxguid  TEXT NOT NULL,
+    mxguid  TEXT NOT NULL, line INTEGER,
     PRIMARY KEY (djdate, djbh, mxguid)
 ) WITHOUT ROWID;
 
@@ -2086,9 +2086,9 @@ CREATE INDEX tax_month_totals_months ON tax_month_totals (months);
 
 CREATE INDEX uncosted_month_totals_entity ON uncosted_month_totals (totals, entity, months);
 
-CREATE VIEW accrued_expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) AS
+CREATE VIEW accrued_expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid, line) AS
 SELECT h.djdate, h.djtypebh, h.djbh, h.kmdm, ifnull(l.khdm, ''), ifnull(l.spdm, ''), ifnull(l.zydm, ''),
-       ifnull(l.a4, 0), l.mxguid
+       ifnull(l.a4, 0), l.mxguid, l.id
 FROM t05a13 l JOIN t05a12 h ON h.djbh = l.djbh
 JOIN t01a08 k ON k.kmdm = h.kmdm
 WHERE k.bh LIKE '3%' AND substr(k.bh, 1, 4) NOT IN ('3001', '3004');
@@ -2197,10 +2197,10 @@ SELECT * FROM PayableOpeningRows
 UNION ALL
 SELECT * FROM PurchaseDocumentRows;
 
-CREATE VIEW commission_expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid) AS
+CREATE VIEW commission_expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid, line) AS
 SELECT date(m.gzmonth || '-01', '+1 month', '-1 day'), c.djtypebh, c.djbh,
        (SELECT kmdm FROM t01a08 WHERE bh = '3002005'), ifnull(cl.khdm, ''), ifnull(cl.spdm, ''),
-       ifnull(c.jsrdm, ''), ifnull(cl.a4, 0), cl.mxguid
+       ifnull(c.jsrdm, ''), ifnull(cl.a4, 0), cl.mxguid, cl.id
 FROM t05a22 cl JOIN t05a21 c ON c.djbh = cl.djbh
 CROSS JOIN (SELECT DISTINCT gzmonth FROM t05a24) m
   ON c.djdate >= m.gzmonth || '-01' AND c.djdate <= date(m.gzmonth || '-01', '+1 month', '-1 day');
@@ -4621,7 +4621,7 @@ WHEN (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm CO
 END;
 
 CREATE TRIGGER marks_t05a12_delete AFTER DELETE ON t05a12 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT substr(OLD.djdate, 1, 10) AS m, OLD.djbh AS djbh, '' AS mxguid)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (SELECT substr(OLD.djdate, 1, 10) AS m, OLD.djbh AS djbh, '' AS mxguid, NULL AS line)
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
@@ -4634,9 +4634,9 @@ CREATE TRIGGER marks_t05a12_update AFTER UPDATE OF djdate, djbh, djtypebh, kmdm,
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR
      NEW.ytdx IS NOT OLD.ytdx COLLATE BINARY OR NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
-        SELECT substr(OLD.djdate, 1, 10) AS m, OLD.djbh AS djbh, '' AS mxguid
-        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m, NEW.djbh AS djbh, '' AS mxguid)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (
+        SELECT substr(OLD.djdate, 1, 10) AS m, OLD.djbh AS djbh, '' AS mxguid, NULL AS line
+        UNION ALL SELECT substr(NEW.djdate, 1, 10) AS m, NEW.djbh AS djbh, '' AS mxguid, NULL AS line)
     WHERE m IS NOT NULL AND djbh IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY OR NEW.ytdx IS NOT OLD.ytdx COLLATE BINARY OR
@@ -4644,12 +4644,12 @@ WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh CO
 END;
 
 CREATE TRIGGER marks_t05a13_delete AFTER DELETE ON t05a13 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT substr(h.djdate, 1, 10) AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = OLD.djbh)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (SELECT substr(h.djdate, 1, 10) AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid, OLD.id AS line FROM t05a12 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t05a13_insert AFTER INSERT ON t05a13 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT substr(h.djdate, 1, 10) AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = NEW.djbh)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (SELECT substr(h.djdate, 1, 10) AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid, NEW.id AS line FROM t05a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
@@ -4661,9 +4661,9 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid CO
      NEW.khdm IS OLD.khdm COLLATE BINARY AND NEW.spdm IS OLD.spdm COLLATE BINARY AND
      NEW.zydm IS OLD.zydm COLLATE BINARY AND NEW.a4 IS OLD.a4 COLLATE BINARY AND
      EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh)) BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
-        SELECT substr(h.djdate, 1, 10) AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT substr(h.djdate, 1, 10) AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a12 h WHERE h.djbh = NEW.djbh)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (
+        SELECT substr(h.djdate, 1, 10) AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid, OLD.id AS line FROM t05a12 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT substr(h.djdate, 1, 10) AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid, NEW.id AS line FROM t05a12 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND djbh IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.zydm IS NOT OLD.zydm COLLATE BINARY OR
@@ -4772,33 +4772,33 @@ WHEN (NEW.gzguid IS NOT OLD.gzguid COLLATE BINARY OR NEW.jsrdm IS NOT OLD.jsrdm 
 END;
 
 CREATE TRIGGER marks_t05a21_delete AFTER DELETE ON t05a21 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, '' AS mxguid)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, '' AS mxguid, NULL AS line)
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t05a21_insert AFTER INSERT ON t05a21 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, '' AS mxguid)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, '' AS mxguid, NULL AS line)
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t05a21_update AFTER UPDATE OF djdate, djbh, djtypebh, jsrdm ON t05a21
 WHEN (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
      NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY) BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
-        SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, '' AS mxguid
-        UNION ALL SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, '' AS mxguid)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (
+        SELECT date(substr(OLD.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, '' AS mxguid, NULL AS line
+        UNION ALL SELECT date(substr(NEW.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, '' AS mxguid, NULL AS line)
     WHERE m IS NOT NULL AND djbh IS NOT NULL AND (NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR
         NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.djtypebh IS NOT OLD.djtypebh COLLATE BINARY OR
         NEW.jsrdm IS NOT OLD.jsrdm COLLATE BINARY);
 END;
 
 CREATE TRIGGER marks_t05a22_delete AFTER DELETE ON t05a22 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = OLD.djbh)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid, OLD.id AS line FROM t05a21 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
 CREATE TRIGGER marks_t05a22_insert AFTER INSERT ON t05a22 BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = NEW.djbh)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid, NEW.id AS line FROM t05a21 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND djbh IS NOT NULL;
 END;
 
@@ -4809,9 +4809,9 @@ WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid CO
      NEW.mxguid IS OLD.mxguid COLLATE BINARY AND NEW.khdm IS OLD.khdm COLLATE BINARY AND
      NEW.spdm IS OLD.spdm COLLATE BINARY AND NEW.a4 IS OLD.a4 COLLATE BINARY AND
      EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh)) BEGIN
-    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid FROM (
-        SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = OLD.djbh
-        UNION ALL SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = NEW.djbh)
+    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line FROM (
+        SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, OLD.djbh AS djbh, ifnull(OLD.mxguid, '') AS mxguid, OLD.id AS line FROM t05a21 h WHERE h.djbh = OLD.djbh
+        UNION ALL SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, NEW.djbh AS djbh, ifnull(NEW.mxguid, '') AS mxguid, NEW.id AS line FROM t05a21 h WHERE h.djbh = NEW.djbh)
     WHERE m IS NOT NULL AND djbh IS NOT NULL AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
         NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY OR NEW.khdm IS NOT OLD.khdm COLLATE BINARY OR
         NEW.spdm IS NOT OLD.spdm COLLATE BINARY OR NEW.a4 IS NOT OLD.a4 COLLATE BINARY) AND

@@ -209,18 +209,17 @@ bool RebuildExpenseMark(TORVO_BaseDataModule& db, const StaleMark& mark) {
             "r.mxguid = s.mxguid COLLATE BINARY AND substr(r.mxguid, -4) = substr(s.mxguid, -4) "
             "WHERE s.djdate = ?3 AND s.mxguid <> '' AND r.djdate >= ?1 AND r.djdate < ?2 AND " + notWholeDocument +
             wholeDocuments("SELECT r.rowid, " + rowColumns, "expense_rows");
-        // The rows the accrual and commission lines (`from`) give now: the
-        // lines have no index by key, so each document with marked lines
-        // has its lines read once by its number, and those whose key as
-        // written is marked are kept; then the lines of each marked
+        // The rows the accrual and commission lines (`from`) give now: each
+        // marked line read by the row id its mark carries, and kept while
+        // it still has the document and the key, as written, it was marked
+        // with (a line gone gives none); then the lines of each marked
         // document.
         const auto givenRows = [&](const std::string& from) {
             const std::string select = "SELECT " + rowColumns;
-            return select + " FROM (SELECT DISTINCT s.djbh FROM expense_lines_stale s WHERE s.djdate = ?3 AND "
-                            "s.mxguid <> '' AND " + notWholeDocument + ") s CROSS JOIN " + from +
-                   " r ON r.djbh = s.djbh WHERE r.djdate >= ?1 AND r.djdate < ?2 AND EXISTS (SELECT 1 FROM "
-                   "expense_lines_stale m WHERE m.djdate = ?3 AND m.djbh = s.djbh AND m.mxguid = r.mxguid "
-                   "COLLATE BINARY)" +
+            return select + " FROM expense_lines_stale s CROSS JOIN " + from +
+                   " r ON r.line = s.line WHERE s.djdate = ?3 AND s.mxguid <> '' AND " + notWholeDocument +
+                   " AND r.djbh = s.djbh AND r.mxguid = s.mxguid COLLATE BINARY AND r.djdate >= ?1 "
+                   "AND r.djdate < ?2" +
                    wholeDocuments(select, from);
         };
         return RebuildExpenses(db, month, storedRows,

@@ -8,7 +8,6 @@
 
 #include "base/book/totals_families.h"
 #include "base/book/totals_internal.h"
-#include "common/json.h"
 #include "data/row_values.h"
 
 namespace orvo {
@@ -21,15 +20,12 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
     // The marks of the document's lines still waiting from earlier writes
     // (under either number): they go over to the new number as they are,
     // so that only those lines are taken again, not the whole document.
-    Json pending = Json::array();
+    std::string pending;
     std::set<std::string> days;
-    if (!db.ExeSQLRows("SELECT djdate, mxguid FROM expense_lines_stale WHERE djbh IN (?1, ?2)", numbers,
-                       [&](sqlite3_stmt* row) {
+    if (!db.ExeSQLRows("SELECT djdate, json_array(djdate, mxguid, line) FROM expense_lines_stale WHERE djbh IN (?1, ?2)",
+                       numbers, [&](sqlite3_stmt* row) {
                            days.emplace(ColumnText(row, 0));
-                           Json mark = Json::array();
-                           mark.push_back(Json(ColumnText(row, 0)));
-                           mark.push_back(Json(ColumnText(row, 1)));
-                           pending.push_back(std::move(mark));
+                           pending += (pending.empty() ? "" : ",") + std::string(ColumnText(row, 1));
                        }))
         return false;
     // The days whose generated lines alone were marked before.
@@ -53,10 +49,11 @@ bool RenumberGeneratedDocument(TORVO_BaseDataModule& db, const std::string& from
         !db.ExeSQL("UPDATE accrual_day_totals SET djbh = ?2 WHERE djdate >= ?3 AND djdate < ?3 || '~' AND djbh = ?1",
                    SqlParams{from, to, day}))
         return false;
-    if (pending.size() > 0 &&
-        !db.ExeSQL("INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) "
-                   "SELECT json_extract(value, '$[0]'), ?2, json_extract(value, '$[1]') FROM json_each(?1)",
-                   SqlParams{pending.dump(), to}))
+    if (!pending.empty() &&
+        !db.ExeSQL("INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT "
+                   "json_extract(value, '$[0]'), ?2, json_extract(value, '$[1]'), json_extract(value, '$[2]') "
+                   "FROM json_each(?1)",
+                   SqlParams{"[" + pending + "]", to}))
         return false;
     // A day's mark of lines that only the renumbering set goes with its
     // line marks. The ledger has taken a day whose lines stay marked

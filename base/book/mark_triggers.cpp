@@ -177,12 +177,13 @@ const std::vector<MarkWatch>& LedgerWatches() {
          "UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = R.gzguid",
          "month_totals_stale"},
         // A generated accrual document: written whole it marks its day; a
-        // change or removal marks its lines' expense rows, each line apart.
+        // change or removal marks its lines' expense rows, each line apart,
+        // with the line's row id, by which the rebuild reads what it gives.
         {"t05a12", kOnInsert, {}, OwnDay("djdate"), "month_totals_stale"},
         {"t05a12", kOnUpdate | kOnDelete, {"djdate", "djbh", "djtypebh", "kmdm", "ytdx", "jsrdm"},
-         "SELECT substr(R.djdate, 1, 10) AS m, R.djbh AS djbh, '' AS mxguid", "expense_lines_stale"},
+         "SELECT substr(R.djdate, 1, 10) AS m, R.djbh AS djbh, '' AS mxguid, NULL AS line", "expense_lines_stale"},
         {"t05a13", kOnEvery, {"djbh", "mxguid", "khdm", "spdm", "zydm", "a4"},
-         "SELECT substr(h.djdate, 1, 10) AS m, R.djbh AS djbh, ifnull(R.mxguid, '') AS mxguid "
+         "SELECT substr(h.djdate, 1, 10) AS m, R.djbh AS djbh, ifnull(R.mxguid, '') AS mxguid, R.id AS line "
          "FROM t05a12 h WHERE h.djbh = R.djbh",
          "expense_lines_stale", true},
         {"t05a14", kOnEvery, {"djdate", "djbh", "djtypebh", "kmdm"}, OwnDay("djdate"), "month_totals_stale"},
@@ -198,11 +199,12 @@ const std::vector<MarkWatch>& LedgerWatches() {
         {"t05a19", kOnUpdate, {"gzguid", "jsrdm"}, "SELECT '1900-01' AS m", "month_totals_stale"},
         // A generated commission document is dated on its month's last day.
         {"t05a21", kOnEvery, {"djdate", "djbh", "djtypebh", "jsrdm"},
-         "SELECT date(substr(R.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, R.djbh AS djbh, '' AS mxguid",
+         "SELECT date(substr(R.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, R.djbh AS djbh, '' AS mxguid, "
+         "NULL AS line",
          "expense_lines_stale"},
         {"t05a22", kOnEvery, {"djbh", "mxguid", "khdm", "spdm", "a4"},
          "SELECT date(substr(h.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, R.djbh AS djbh, "
-         "ifnull(R.mxguid, '') AS mxguid FROM t05a21 h WHERE h.djbh = R.djbh",
+         "ifnull(R.mxguid, '') AS mxguid, R.id AS line FROM t05a21 h WHERE h.djbh = R.djbh",
          "expense_lines_stale", true},
         // Salaries: the months of the sheets.
         {"t05a23", kOnEvery, {"lmguid", "lb"},
@@ -359,7 +361,7 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     const bool marksKind = w.marks.find(" AS kind") != std::string::npos;
     std::string sql;
     if (lines)
-        sql = "    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid) SELECT m, djbh, mxguid";
+        sql = "    INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) SELECT m, djbh, mxguid, line";
     else if (costs)
         sql = std::string("    INSERT INTO cost_stale_products (family, months, spdm, old_cb) SELECT '") +
               owned.family + "', m, spdm, old_cb";

@@ -22,6 +22,7 @@
 #include "data/bookversion.h"
 #include "data/headershim.h"
 #include "data/jet_functions.h"
+#include "data/row_values.h"
 #include "testkit/fresh_book.h"
 #include "testkit/stored_totals.h"
 
@@ -36,6 +37,8 @@ constexpr const char* kUnitCostMarksStep = "0028-unit-cost-marks-from-the-declar
 // The step that gave the marks typed columns (a month, a day of it and
 // what changed) in place of one text of several shapes.
 constexpr const char* kTypedMarksStep = "0034-marks-in-typed-columns.sql";
+// The step that gave the marks of generated lines the line's row id.
+constexpr const char* kLineIdMarksStep = "0058-line-marks-carry-the-line-id.sql";
 
 // A book's layout in memory: version 1's schema and the delivered steps,
 // those up to `lastStep` (its file name) or all.
@@ -480,6 +483,44 @@ TEST(MarkTriggers, AKeptBooksMarksOfEveryKindComeForwardTyped) {
               {"INSERT INTO month_totals_stale (months) VALUES ('*')"},
               {"month_totals_stale: every month"}}})
         KeptMarksComeForward(kept);
+}
+
+// A book kept at the version before the marks of generated lines carried
+// the line's row id, with such marks waiting (an accrual document and a
+// commission document written, one accrual line removed again), brought
+// forward: each mark of a line still there takes that line's id, the
+// removed line's none, and the stored totals brought up to date are what
+// a rebuild from nothing gives.
+TEST(MarkTriggers, AKeptBooksLineMarksTakeTheirLinesIds) {
+    testkit::FreshBook fresh;
+    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
+    ORVO_BaseDB.reset();
+    PlaceKeptBook(fresh.dir() / "data" / "erpdb.mdb", kLineIdMarksStep, [&](sqlite3* raw) {
+        for (const char* sql :
+             {"INSERT INTO t05a12 (djbh, djtypebh, djdate, kmdm, a1) VALUES ('YT-K1', '1001', '2024-03-31', "
+              "(SELECT kmdm FROM t01a08 WHERE bh LIKE '3002%' ORDER BY bh LIMIT 1), 30)",
+              "INSERT INTO t05a13 (djbh, mxguid, khdm, spdm, zydm, a4) VALUES "
+              "('YT-K1', 'KEPT-A1', 'K', 'S', 'Z', 10), ('YT-K1', 'KEPT-A2', 'K', 'S', 'Z', 20)",
+              "INSERT INTO t05a21 (djbh, djtypebh, djdate, a1) VALUES ('TC-K1', '1103', '2024-03-31', 5)",
+              "INSERT INTO t05a22 (djbh, mxguid, khdm, spdm, a4) VALUES ('TC-K1', 'KEPT-C1', 'K', 'S', 5)",
+              "DELETE FROM t05a13 WHERE mxguid = 'KEPT-A2'"})
+            ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(raw);
+    });
+    if (::testing::Test::HasFatalFailure()) return;
+    ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+    TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
+    ASSERT_EQ(RecordedBookVersion(db.Connection()), CurrentBookVersion());
+    // Each line mark's key and the line its id names now ("gone": none).
+    std::vector<std::string> marks;
+    db.ExeSQLRows("SELECT s.mxguid || ' ' || coalesce("
+                  "(SELECT 'accrual ' || l.mxguid FROM t05a13 l WHERE l.id = s.line AND l.djbh = s.djbh), "
+                  "(SELECT 'commission ' || l.mxguid FROM t05a22 l WHERE l.id = s.line AND l.djbh = s.djbh), 'gone') "
+                  "FROM expense_lines_stale s WHERE s.mxguid <> '' ORDER BY 1",
+                  {}, [&](sqlite3_stmt* row) { marks.emplace_back(ColumnText(row, 0)); });
+    EXPECT_EQ(marks, (std::vector<std::string>{"KEPT-A1 accrual KEPT-A1", "KEPT-A2 gone",
+                                               "KEPT-C1 commission KEPT-C1"}));
+    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "");
 }
 
 }  // namespace

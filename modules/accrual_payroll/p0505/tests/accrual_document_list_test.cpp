@@ -285,12 +285,12 @@ TEST_F(RegeneratedPeriodTest, AMarkedLineFindsItsRowsByDocumentAndKeyEnd) {
     EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
 }
 
-// The rows a marked line gives now are read with the lines of its document,
-// found by the document's number (the lines keep no index of their key),
-// and told apart by the whole key: of two lines of one document whose keys
-// end alike, the changed one's row changes and the other's stays, as a
-// rebuild from nothing has them.
-TEST_F(RegeneratedPeriodTest, AMarkedLineIsReadWithTheLinesOfItsDocument) {
+// The rows a marked line gives now are read by the row id its mark carries
+// (the lines keep no index of their key), those of a marked document by
+// the document's number, and a line is told apart by its whole key: of two
+// lines of one document whose keys end alike, the changed one's row changes
+// and the other's stays, as a rebuild from nothing has them.
+TEST_F(RegeneratedPeriodTest, AMarkedLineIsReadByItsRowId) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     const std::vector<std::string> stored = testkit::StoredTables(db);
     twoLinesThenTheSecondChanged("AAAA-00000001", "BBBB-00000001");
@@ -304,20 +304,19 @@ TEST_F(RegeneratedPeriodTest, AMarkedLineIsReadWithTheLinesOfItsDocument) {
     for (const auto& plan : watch.plansReading({"accrued_expense_rows"})) {
         if (plan.sql.find("expense_lines_stale s CROSS JOIN accrued_expense_rows") == std::string::npos) continue;
         ++lineReads;
-        // Every read of the lines goes by the document's number.
-        int accruals = 0, commissions = 0;
+        // Each kind of line is read once by its row id (the marked lines)
+        // and once by its document's number (the marked documents).
+        std::vector<std::string> accruals, commissions;
         for (const auto& step : plan.steps) {
-            if (step.rfind("SEARCH l ", 0) == 0 || step.rfind("SCAN l ", 0) == 0) {
-                ++accruals;
-                EXPECT_EQ(step, "SEARCH l USING INDEX t05a13_djbh (djbh=?)") << plan.text();
-            }
-            if (step.rfind("SEARCH cl ", 0) == 0 || step.rfind("SCAN cl ", 0) == 0) {
-                ++commissions;
-                EXPECT_EQ(step, "SEARCH cl USING INDEX t05a22_djbh (djbh=?)") << plan.text();
-            }
+            if (step.rfind("SEARCH l ", 0) == 0 || step.rfind("SCAN l ", 0) == 0) accruals.push_back(step);
+            if (step.rfind("SEARCH cl ", 0) == 0 || step.rfind("SCAN cl ", 0) == 0) commissions.push_back(step);
         }
-        EXPECT_EQ(accruals, 2) << plan.text();  // the marked lines' documents, then the marked documents
-        EXPECT_EQ(commissions, 2) << plan.text();
+        EXPECT_EQ(accruals, (std::vector<std::string>{"SEARCH l USING INTEGER PRIMARY KEY (rowid=?)",
+                                                      "SEARCH l USING INDEX t05a13_djbh (djbh=?)"}))
+            << plan.text();
+        EXPECT_EQ(commissions, (std::vector<std::string>{"SEARCH cl USING INTEGER PRIMARY KEY (rowid=?)",
+                                                         "SEARCH cl USING INDEX t05a22_djbh (djbh=?)"}))
+            << plan.text();
     }
     EXPECT_GT(lineReads, 0);
     EXPECT_EQ(value("SELECT je FROM expense_rows WHERE mxguid = 'AAAA-00000001'"), before);
@@ -366,7 +365,8 @@ TEST_F(RegeneratedPeriodTest, ARenumberedPeriodWithALineMarkedKeepsItsMarks) {
     ASSERT_TRUE(testkit::RefreshEveryTotal(db));
     const std::string unchanged = value("SELECT mxguid FROM t05a13 WHERE khdm = 'KH-1'");
     ASSERT_TRUE(exec("UPDATE expense_rows SET je = 999 WHERE mxguid = ?", {unchanged}));
-    ASSERT_TRUE(exec("INSERT INTO expense_lines_stale (djdate, djbh, mxguid) VALUES ('2024-05-31', 'YTD-20240531-001', ?)",
+    ASSERT_TRUE(exec("INSERT INTO expense_lines_stale (djdate, djbh, mxguid, line) "
+                     "SELECT '2024-05-31', 'YTD-20240531-001', mxguid, id FROM t05a13 WHERE mxguid = ?",
                      {unchanged}));
     saleOf("2024-05-20", "200", "KH-2");
     EXPECT_EQ(may(), (std::vector<std::string>{"YTD-20240531-002 100"}));
