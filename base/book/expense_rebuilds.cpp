@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/book/totals_families.h"
@@ -81,6 +82,47 @@ bool DeleteExpenseRows(TORVO_BaseDataModule& db, const SqlParams& rowids) {
            db.ExeSQL("DELETE FROM expense_entries WHERE rowid IN (SELECT value FROM json_each(?1))", rowids) &&
            db.ExeSQL("DELETE FROM expense_documents WHERE id IN (SELECT l.id FROM temp.expense_documents_left l "
                      "WHERE NOT EXISTS (SELECT 1 FROM expense_entries e WHERE e.doc = l.id))");
+}
+
+// The stored rows of the listed row keys (?1, a JSON array) that differ
+// from a row kept aside in temp.expense_rows_month in their amount alone
+// take that row's amount in place, and the pair leaves both lists
+// (`rowids` keeps the rest): a regenerated period moves the amounts of
+// hundreds of lines, and deleting and writing each row again touches every
+// index of the rows, none of which holds the amount.
+bool ChangeAmountsInPlace(TORVO_BaseDataModule& db, Json& rowids) {
+    std::string others;
+    for (const char* column : kExpenseColumnNames)
+        if (std::string_view(column) != "je") others += (others.empty() ? "" : ", ") + std::string(column);
+    const int count = static_cast<int>(std::size(kExpenseColumnNames)) - 1;
+    RowsByValue left;
+    if (!ReadRowsByValue(db, "SELECT rowid, " + others + " FROM expense_rows WHERE rowid IN "
+                         "(SELECT value FROM json_each(?1))",
+                         SqlParams{rowids.dump()}, count, left))
+        return false;
+    Json pairs = Json::array();
+    std::string key;
+    if (!db.ExeSQLRows("SELECT rowid, " + others + " FROM temp.expense_rows_month", {}, [&](sqlite3_stmt* row) {
+            RowValueKey(row, 1, count, key);
+            const auto partner = left.find(key);
+            if (partner == left.end() || partner->second.empty()) return;
+            Json pair = Json::array();
+            pair.push_back(Json(partner->second.back()));
+            pair.push_back(Json(static_cast<std::int64_t>(sqlite3_column_int64(row, 0))));
+            pairs.push_back(std::move(pair));
+            partner->second.pop_back();
+        }))
+        return false;
+    if (pairs.size() == 0) return true;
+    const SqlParams paired{pairs.dump()};
+    rowids = LeftOverRowids(left);
+    return db.ExeSQL("UPDATE expense_entries SET je = m.je FROM (SELECT json_extract(value, '$[0]') AS stored, "
+                     "json_extract(value, '$[1]') AS aside FROM json_each(?1)) c CROSS JOIN "
+                     "temp.expense_rows_month m ON m.rowid = c.aside WHERE expense_entries.rowid = c.stored",
+                     paired) &&
+           db.ExeSQL("DELETE FROM temp.expense_rows_month WHERE rowid IN "
+                     "(SELECT json_extract(value, '$[1]') FROM json_each(?1))",
+                     paired);
 }
 
 // The rows kept aside in temp.expense_rows_month written as stored rows:
@@ -163,7 +205,10 @@ bool RebuildExpenses(TORVO_BaseDataModule& db, const std::string& month, const s
             !db.ExeSQL(MovedExpenseCodeTotals(column), ofMonth))
             return false;
     }
-    if (!DeleteExpenseRows(db, changed) || !WriteExpenseRows(db)) return false;
+    Json deleted = gone;
+    if (!ChangeAmountsInPlace(db, deleted) || !DeleteExpenseRows(db, SqlParams{deleted.dump()}) ||
+        !WriteExpenseRows(db))
+        return false;
     // The moved codes' rows of the month replaced by their new count and
     // sums, each found by its key (the few moved codes first: planned
     // freely, SQLite reads every code of the book against them); a code no

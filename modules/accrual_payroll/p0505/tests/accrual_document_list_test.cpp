@@ -288,8 +288,9 @@ TEST_F(RegeneratedPeriodTest, AMarkedLineFindsItsRowsByDocumentAndKeyEnd) {
 // The rows a marked line gives now are read by the row id its mark carries
 // (the lines keep no index of their key), those of a marked document by
 // the document's number, and a line is told apart by its whole key: of two
-// lines of one document whose keys end alike, the changed one's row changes
-// and the other's stays, as a rebuild from nothing has them.
+// lines of one document whose keys end alike, the changed one's row takes
+// its new amount in place and the other's stays, as a rebuild from nothing
+// has them.
 TEST_F(RegeneratedPeriodTest, AMarkedLineIsReadByItsRowId) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
     const std::vector<std::string> stored = testkit::StoredTables(db);
@@ -297,6 +298,10 @@ TEST_F(RegeneratedPeriodTest, AMarkedLineIsReadByItsRowId) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string before = value("SELECT je FROM expense_rows WHERE mxguid = 'AAAA-00000001'");
     ASSERT_FALSE(before.empty());
+    const std::string changedRow = value("SELECT rowid FROM expense_rows WHERE mxguid = 'BBBB-00000001'");
+    ASSERT_TRUE(exec("CREATE TEMP TABLE deleted_entries (id INTEGER)"));
+    ASSERT_TRUE(exec("CREATE TEMP TRIGGER deleted_entries AFTER DELETE ON main.expense_entries BEGIN "
+                     "INSERT INTO deleted_entries VALUES (OLD.rowid); END"));
     testkit::PlanWatch watch(db.Connection());
     ASSERT_TRUE(testkit::RefreshEveryTotal(db));
     EXPECT_EQ(testkit::MarksLeft(db), "");
@@ -322,6 +327,10 @@ TEST_F(RegeneratedPeriodTest, AMarkedLineIsReadByItsRowId) {
     EXPECT_EQ(value("SELECT je FROM expense_rows WHERE mxguid = 'AAAA-00000001'"), before);
     EXPECT_EQ(value("SELECT je FROM expense_rows WHERE mxguid = 'BBBB-00000001'"),
               value("SELECT ifnull(a4, 0) FROM t05a13 WHERE mxguid = 'BBBB-00000001'"));
+    // Its amount alone changed: the stored row took it in place.
+    EXPECT_EQ(value("SELECT rowid FROM expense_rows WHERE mxguid = 'BBBB-00000001'"), changedRow);
+    EXPECT_EQ(count("temp.deleted_entries"), 0);
+    ASSERT_TRUE(exec("DROP TRIGGER temp.deleted_entries"));
     const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
     ASSERT_TRUE(testkit::RebuildFromNothing(db, stored));
     EXPECT_EQ(testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored)), "");
