@@ -339,6 +339,23 @@ void PlaceKeptBook(const std::filesystem::path& file, const std::string& keptBef
     ASSERT_EQ(sqlite3_exec(raw, at.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
 }
 
+// The book of `fresh` replaced by the kept book PlaceKeptBook places
+// (`keptBefore`, `keep`) and opened as the program opens it, so brought
+// forward; `stored` takes the stored tables first, as a rebuild of the
+// delivered book writes them. False after a fatal failure.
+bool OpenKeptBook(testkit::FreshBook& fresh, std::vector<std::string>& stored, const std::string& keptBefore,
+                  const std::function<void(sqlite3*)>& keep) {
+    stored = testkit::StoredTables(*ORVO_BaseDB);
+    EXPECT_FALSE(stored.empty());
+    ORVO_BaseDB.reset();
+    PlaceKeptBook(fresh.dir() / "data" / "erpdb.mdb", keptBefore, keep);
+    if (::testing::Test::HasFailure()) return false;
+    ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+    EXPECT_TRUE(ORVO_BaseDB->Connected()) << ORVO_BaseDB->BookRefusal();
+    EXPECT_EQ(RecordedBookVersion(ORVO_BaseDB->Connection()), CurrentBookVersion());
+    return !::testing::Test::HasFailure();
+}
+
 // A book kept from the first version (its documents written under the
 // triggers of their time), or from the version before the made triggers
 // with a change marked by the replaced ones still waiting, brought forward:
@@ -347,21 +364,15 @@ void PlaceKeptBook(const std::filesystem::path& file, const std::string& keptBef
 // watch.
 void BroughtForwardKeepsItsTotals(bool keptAtTheVersionBefore) {
     testkit::FreshBook fresh;
-    // The stored tables, as a rebuild of the delivered book writes them.
-    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
-    ASSERT_FALSE(stored.empty());
-    ORVO_BaseDB.reset();
-    PlaceKeptBook(fresh.dir() / "data" / "erpdb.mdb", keptAtTheVersionBefore ? kMarksStep : "", [](sqlite3* raw) {
-        ASSERT_EQ(sqlite3_exec(raw, "UPDATE t02a02 SET a1 = a1 + 1 WHERE rowid = (SELECT min(rowid) FROM t02a02)",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(raw);
-    });
-    if (::testing::Test::HasFatalFailure()) return;
-    ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+    std::vector<std::string> stored;
+    if (!OpenKeptBook(fresh, stored, keptAtTheVersionBefore ? kMarksStep : "", [](sqlite3* raw) {
+            ASSERT_EQ(sqlite3_exec(raw, "UPDATE t02a02 SET a1 = a1 + 1 WHERE rowid = (SELECT min(rowid) FROM t02a02)",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK)
+                << sqlite3_errmsg(raw);
+        }))
+        return;
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
-    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
-    ASSERT_EQ(RecordedBookVersion(db.Connection()), CurrentBookVersion());
     int lines = 0;
     db.ExeSQLRows("SELECT count(*) FROM t02a02", {}, [&](sqlite3_stmt* row) { lines = sqlite3_column_int(row, 0); });
     ASSERT_GT(lines, 0) << "the kept book's purchase lines";
@@ -416,9 +427,8 @@ void KeptMarksComeForward(const KeptMarks& kept) {
     SCOPED_TRACE(kept.what);
     std::vector<std::string> expected = kept.expected;
     testkit::FreshBook fresh;
-    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
-    ORVO_BaseDB.reset();
-    PlaceKeptBook(fresh.dir() / "data" / "erpdb.mdb", kTypedMarksStep, [&](sqlite3* raw) {
+    std::vector<std::string> stored;
+    const bool opened = OpenKeptBook(fresh, stored, kTypedMarksStep, [&](sqlite3* raw) {
         const auto run = [&](const std::string& sql) {
             ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
                 << sql << ": " << sqlite3_errmsg(raw);
@@ -439,11 +449,8 @@ void KeptMarksComeForward(const KeptMarks& kept) {
         sqlite3_finalize(st);
         for (const std::string& sql : kept.older) run(sql);
     });
-    if (::testing::Test::HasFatalFailure()) return;
-    ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+    if (!opened) return;
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
-    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
-    ASSERT_EQ(RecordedBookVersion(db.Connection()), CurrentBookVersion());
     std::vector<std::string> marks;
     const std::string named = testkit::kMarkNamed;
     db.ExeSQLRows("SELECT 'month_totals_stale: ' || " + named + " FROM month_totals_stale "
@@ -493,9 +500,8 @@ TEST(MarkTriggers, AKeptBooksMarksOfEveryKindComeForwardTyped) {
 // a rebuild from nothing gives.
 TEST(MarkTriggers, AKeptBooksLineMarksTakeTheirLinesIds) {
     testkit::FreshBook fresh;
-    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
-    ORVO_BaseDB.reset();
-    PlaceKeptBook(fresh.dir() / "data" / "erpdb.mdb", kLineIdMarksStep, [&](sqlite3* raw) {
+    std::vector<std::string> stored;
+    const bool opened = OpenKeptBook(fresh, stored, kLineIdMarksStep, [&](sqlite3* raw) {
         for (const char* sql :
              {"INSERT INTO t05a12 (djbh, djtypebh, djdate, kmdm, a1) VALUES ('YT-K1', '1001', '2024-03-31', "
               "(SELECT kmdm FROM t01a08 WHERE bh LIKE '3002%' ORDER BY bh LIMIT 1), 30)",
@@ -506,11 +512,8 @@ TEST(MarkTriggers, AKeptBooksLineMarksTakeTheirLinesIds) {
               "DELETE FROM t05a13 WHERE mxguid = 'KEPT-A2'"})
             ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(raw);
     });
-    if (::testing::Test::HasFatalFailure()) return;
-    ORVO_BaseDB = std::make_unique<TORVO_BaseDataModule>();
+    if (!opened) return;
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
-    ASSERT_TRUE(db.Connected()) << db.BookRefusal();
-    ASSERT_EQ(RecordedBookVersion(db.Connection()), CurrentBookVersion());
     // Each line mark's key and the line its id names now ("gone": none).
     std::vector<std::string> marks;
     db.ExeSQLRows("SELECT s.mxguid || ' ' || coalesce("
