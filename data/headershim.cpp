@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data/page_memory.h"
+
 namespace orvo {
 
 const HeaderBlock titlestr = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -255,6 +257,10 @@ const char* vfsNextSystemCall(sqlite3_vfs* v, const char* name) {
 sqlite3_vfs g_shimVfs;
 std::once_flag g_registerOnce;
 bool g_registered = false;
+
+// SQLite's pages in memory of their own (data/page_memory.h), installed as
+// the library loads, before anything starts SQLite.
+[[maybe_unused]] const bool kPageMemory = InstallPageMemory();
 
 // A report's statements take and free memory for every group they sum and
 // every record they sort; SQLite's count of the memory in use, which
