@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdint>
 #include <cstring>
-#include <string>
 #include <thread>
 #include <vector>
 
