@@ -242,9 +242,28 @@ def book_for(build, book_root, options=BOOK_OPTIONS):
     return book, info, True
 
 
-def run_bench(program, book, min_time, timeout, results, name=None, extra=()):
+# A fixed stretch of plain Python work, timed inside the process so that its
+# start-up is not counted.
+CPU_PROBE = "import time\nt = time.perf_counter()\ns = 0\nfor i in range(1500000): s += i\nprint(time.perf_counter() - t)"
+
+
+def fastest_cpus(count):
+    """The `count` CPUs this process may run on that a short stretch of plain work, run on each of them at
+    once, finished soonest on, with every CPU's seconds: on a shared virtual machine some CPUs run the same
+    work half as fast again as others, and which ones changes within minutes."""
+    allowed = sorted(os.sched_getaffinity(0))
+    probes = {}
+    for cpu in allowed:
+        probes[cpu] = subprocess.Popen([sys.executable, "-c", CPU_PROBE], stdout=subprocess.PIPE, text=True,
+                                       preexec_fn=lambda cpu=cpu: os.sched_setaffinity(0, {cpu}))
+    seconds = {cpu: float(probe.communicate()[0]) for cpu, probe in probes.items()}
+    return sorted(sorted(allowed, key=lambda cpu: seconds[cpu])[:count]), seconds
+
+
+def run_bench(program, book, min_time, timeout, results, name=None, extra=(), cpus=0):
     """Runs one benchmark program on the book, keeping its JSON output and its console output in the
-    results folder under the name (the program's by default); answers what read_results answers."""
+    results folder under the name (the program's by default), on the `cpus` fastest CPUs when that is
+    not 0; answers what read_results answers."""
     name = name or program.name
     out, log, status = results / f"{name}.json", results / f"{name}.log", results / f"{name}.status"
     for old in (out, log, status):
@@ -252,10 +271,12 @@ def run_bench(program, book, min_time, timeout, results, name=None, extra=()):
     args = [str(program), str(book), f"--benchmark_out={out}", "--benchmark_out_format=json",
             f"--benchmark_min_time={min_time}", *extra]
     timeout = max(timeout, TIMEOUTS.get(name, 0))
+    chosen, probe = fastest_cpus(cpus) if cpus else (None, {})
     start = time.monotonic()
     error = None
     try:
-        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout,
+                              preexec_fn=(lambda: os.sched_setaffinity(0, chosen)) if chosen else None)
         log.write_text(done.stdout + "\n" + done.stderr)
         if done.returncode != 0:
             error = (done.stderr.strip() or done.stdout.strip())[-400:] or f"exit status {done.returncode}"
@@ -263,8 +284,12 @@ def run_bench(program, book, min_time, timeout, results, name=None, extra=()):
             error = done.stdout.strip()[-300:]
     except subprocess.TimeoutExpired:
         error = f"stopped after {timeout} s"
-    status.write_text(json.dumps({"error": error, "seconds": time.monotonic() - start}))
+    status.write_text(json.dumps({"error": error, "seconds": time.monotonic() - start, "cpus": chosen,
+                                  "probe": {str(cpu): round(sec, 3) for cpu, sec in probe.items()}}))
     return read_results(results, name)
+
+
+CHOSEN_CPUS = {}  # program: (the CPUs it ran on or None, each CPU's probe seconds)
 
 
 def read_results(results, name):
@@ -274,6 +299,7 @@ def read_results(results, name):
         return [], "not run", 0
     kept = json.loads(status.read_text())
     runs, error = [], kept["error"]
+    CHOSEN_CPUS[name] = (kept.get("cpus"), kept.get("probe", {}))
     out = results / f"{name}.json"
     if out.exists():
         try:
@@ -521,6 +547,8 @@ def main():
     parser.add_argument("--only", help="comma-separated benchmark programs to run (a partial table)")
     parser.add_argument("--behind", help="a copy of the book at an earlier layout version: its open, brought "
                         "forward, is timed as a section of its own")
+    parser.add_argument("--fastest-cpus", type=int, default=0, metavar="N",
+                        help="run each benchmark program on the N CPUs a short probe finds fastest just before it")
     parser.add_argument("--reuse", action="store_true",
                         help="write the table from the outputs the last run kept, running nothing")
     args = parser.parse_args()
@@ -552,7 +580,8 @@ def main():
             continue
         else:
             print(f"{bench} ...", flush=True)
-            runs, error, seconds = run_bench(program, book, args.min_time, args.timeout, results)
+            runs, error, seconds = run_bench(program, book, args.min_time, args.timeout, results,
+                                             cpus=args.fastest_cpus)
         print(f"{bench}: {len(runs)} timings in {seconds:.0f} s" + (f"; {error}" if error else ""), flush=True)
         if error:
             failures.append(f"{bench}: {error}".replace("\n", " "))
@@ -569,7 +598,7 @@ def main():
                 print(f"{bench} on the book of base data ...", flush=True)
                 base_runs, base_error, base_seconds = run_bench(
                     program, base_book, args.min_time, args.timeout, results, base_name,
-                    [f"--benchmark_filter={BASE_BOOK_RUNS[bench]}"])
+                    [f"--benchmark_filter={BASE_BOOK_RUNS[bench]}"], cpus=args.fastest_cpus)
             seconds += base_seconds
             if base_error:
                 failures.append(f"{base_name}: {base_error}".replace("\n", " "))
@@ -605,7 +634,7 @@ def main():
     model, cores, ram = machine()
     run = {"date": date, "minutes": (time.monotonic() - started) / 60, "generated": generated,
            "load_before": load_before, "load_after": load_average(), "min_time": args.min_time,
-           "book": str(book)}
+           "book": str(book), "fastest_cpus": args.fastest_cpus}
     if args.reuse and (results / "run.json").exists():
         run = json.loads((results / "run.json").read_text())
     elif not wanted:
@@ -626,6 +655,11 @@ def main():
         f"- Google Benchmark minimum time per call: {run['min_time']} s, one repetition; a read call that "
         "outlasts it is made once untimed first, so that it is not timed cold (its bare statements run after it)",
     ]
+    if run.get("fastest_cpus"):
+        lines.append(f"- Each program ran on the {run['fastest_cpus']} CPUs that a short stretch of plain work, run on "
+                     "every CPU at once just before it, finished soonest on (a shared virtual machine's CPUs can differ "
+                     "half again in speed, and which are slow changes within minutes); the CPUs and the probe's "
+                     "seconds on each are under each section's heading")
     if generation:
         lines.append(f"- Book: generated {generation['date']} in {generation['seconds']:.0f} s "
                      f"(load {generation['load']}), {generation['bytes'] / 2**30:.2f} GiB; "
@@ -652,7 +686,11 @@ def main():
         f"**{tally['met']} met, {tally['**missed**']} missed.**",
     ]
     for area, bench, seconds, body in sections:
-        lines += ["", f"## {area}", "", f"`build/perf/{bench if '/' in bench else 'bench/' + bench}`, {seconds:.0f} s in all.", *body]
+        chosen, probe = CHOSEN_CPUS.get(bench, (None, {}))
+        where = (f" On CPUs {', '.join(map(str, chosen))} (probe: "
+                 + ", ".join(f"{cpu} {sec:.2f} s" for cpu, sec in probe.items()) + ")." if chosen else "")
+        lines += ["", f"## {area}", "",
+                  f"`build/perf/{bench if '/' in bench else 'bench/' + bench}`, {seconds:.0f} s in all.{where}", *body]
     if failures:
         lines += ["", "## Programs that failed or were skipped", ""] + [f"- {f}" for f in failures]
     untimed = untimed_lists(here)
