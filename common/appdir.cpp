@@ -1,6 +1,7 @@
 #include "common/appdir.h"
 
 #include <mutex>
+#include <string>
 #include <system_error>
 
 namespace orvo {
@@ -34,5 +35,25 @@ std::filesystem::path DeliveredBookFile(const std::filesystem::path& programDir)
 }
 
 std::filesystem::path DeliveredBookFile() { return DeliveredBookFile(ProgramDir()); }
+
+std::filesystem::path BookFile(const std::filesystem::path& programDir) { return programDir / "data" / "erpdb.mdb"; }
+
+bool IsBookOrBeside(const std::filesystem::path& path, const std::filesystem::path& book) {
+    namespace fs = std::filesystem;
+    if (path.empty() || book.empty()) return false;
+    std::error_code ec;
+    const auto resolved = [](const fs::path& p) {
+        std::error_code error;
+        fs::path full = fs::weakly_canonical(fs::absolute(p, error), error);
+        return error ? fs::absolute(p, error).lexically_normal() : full;
+    };
+    const fs::path target = resolved(path);
+    const std::string stored = resolved(book).string();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lock"}) {
+        const fs::path beside = stored + suffix;
+        if (target == beside || fs::equivalent(target, beside, ec)) return true;
+    }
+    return false;
+}
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "common/appdir.h"
 #include "common/jsonhelper.h"
 #include "common/log.h"
 #include "common/unicode.h"
@@ -107,6 +108,10 @@ int DataSetToExcel(DataSet& ds, const std::string& fileName, const std::vector<s
     auto chosen = Ui().ChooseSaveFile("请选择导出位置", "Excel工作簿(*.xlsx)|*.xlsx", fileName);
     if (rows == 0) return 0;
     if (!chosen) return static_cast<int>(rows);
+    if (IsBookOrBeside(*chosen, BookFile(ProgramDir()))) {
+        Ui().ShowMessage("不能导出到账簿文件 " + *chosen + "，请选择其他文件！", "错误", UiServices::Icon::Error);
+        return -1;
+    }
     if (!writeWorkbook(ds, captions, *chosen, rows)) {
         Ui().ShowMessage("文件导出错误，请确认您可以对选中文件进行读写！", "错误", UiServices::Icon::Error);
         return -1;

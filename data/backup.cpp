@@ -318,7 +318,7 @@ const char* const kBasicTables[] = {
 }  // namespace
 
 bool TORVO_BaseDataModule::MakeBookIfMissing(const fs::path& programDir, std::string& error) {
-    const fs::path book = programDir / "data" / "erpdb.mdb";
+    const fs::path book = BookFile(programDir);
     std::error_code ec;
     if (fs::exists(book, ec)) return true;
     const fs::path delivered = DeliveredBookFile(programDir);
@@ -387,7 +387,7 @@ bool processRuns(const std::string& id) {
 int TORVO_BaseDataModule::RemoveUnfinishedWork(const fs::path& programDir) {
     // A process that has the book open may be making a backup or restoring
     // one right now: its files are not unfinished.
-    ExclusiveBook alone(programDir / "data" / "erpdb.mdb");
+    ExclusiveBook alone(BookFile(programDir));
     if (!alone.ok()) return 0;
     int removed = 0;
     std::set<std::string> folders;
@@ -567,6 +567,10 @@ bool TORVO_BaseDataModule::BackUp(const fs::path& targetPath) {
         return false;
     }
     const fs::path target = fs::absolute(targetPath);
+    if (IsBookOrBeside(target, file_)) {
+        TLog::Error("数据备份失败：备份文件不能是账簿文件本身或其旁边的文件 " + target.string());
+        return false;
+    }
     std::error_code ec;
     if (!fs::is_directory(target.parent_path(), ec)) {
         TLog::Error("数据备份失败：目录不存在 " + target.parent_path().string());
@@ -604,6 +608,9 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
     };
     std::error_code ec;
     if (src.empty() || !fs::is_regular_file(src, ec)) return refuse("找不到备份文件 " + src.string());
+    // Not even read: a descriptor of the book closed here drops the locks
+    // of its connections.
+    if (IsBookOrBeside(src, file_)) return refuse("所选文件是正在使用的账簿本身，不是备份文件：" + src.string());
     if (InTransaction()) return refuse("事务未结束");
     fs::path work = file_.parent_path() / "tmp.db";
     if (fs::equivalent(src, work, ec)) work = scratchPath(work, ".db");  // restoring the work file itself

@@ -1,16 +1,13 @@
 #include "data/bookfile.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <vector>
 
 #include "data/headershim.h"
 
@@ -39,17 +36,16 @@ bool holdsPages(const fs::path& book, const char* suffix) {
 }  // namespace
 
 std::string UnreadableBookReason(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};  // not there or not readable: the open says so
-    struct stat st {};
-    std::array<unsigned char, kHeaderBytes> head{};
-    const bool statted = ::fstat(fd, &st) == 0;
-    const ssize_t got = statted ? ::pread(fd, head.data(), head.size(), 0) : -1;
-    ::close(fd);
-    if (!statted || got < 0) return {};
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    // Read through SQLite's file layer: the process may have the book open
+    // (the cost thread's connection opens beside the window's), and a
+    // descriptor of our own closed here would drop the locks those
+    // connections hold on it.
+    std::vector<unsigned char> head;
+    std::uint64_t size = 0;
+    if (!ReadStoredStart(file, kHeaderBytes, head, size)) return {};  // not there or not readable: the open says so
+    const std::size_t got = head.size();
     if (size == 0) return "文件是空的（0 字节），其中没有账簿";
-    if (static_cast<std::size_t>(got) < kHeaderBytes)
+    if (got < kHeaderBytes)
         return "不是数据库文件（file is not a database）：只有 " + std::to_string(size) + " 字节，容不下数据库的文件头";
     if (std::memcmp(head.data(), titlestr2.data(), titlestr2.size()) != 0 &&
         std::memcmp(head.data(), titlestr.data(), titlestr.size()) != 0)

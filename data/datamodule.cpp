@@ -214,7 +214,7 @@ TORVO_BaseDataModule::TORVO_BaseDataModule(std::filesystem::path databaseFile, B
 TORVO_BaseDataModule::~TORVO_BaseDataModule() { Close(); }
 
 std::filesystem::path TORVO_BaseDataModule::DefaultDatabaseFile() {
-    return ProgramDir() / "data" / "erpdb.mdb";
+    return BookFile(ProgramDir());
 }
 
 bool TORVO_BaseDataModule::Open() {

@@ -1,9 +1,6 @@
 #include "data/headershim.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -341,24 +338,97 @@ int ShimOpenCount(const std::filesystem::path& file) {
     return it == g_openFiles.end() ? 0 : it->second;
 }
 
+namespace {
+
+// A file opened through the unix file layer beneath the shim, as a main
+// database file (so that the layer finds the process's other connections
+// to it), for a read or a write outside any connection. Its close leaves
+// the descriptor to the layer, which keeps it while a lock on the file is
+// held.
+class LayerFile {
+public:
+    LayerFile(const std::filesystem::path& file, int flags) {
+        if (!HeaderShimVfs()) return;
+        vfs_ = realVfs(&g_shimVfs);
+        // The layer takes a name as SQLite hands it a database's: followed
+        // by its (empty) parameters.
+        name_ = sqlite3_create_filename(fullPathOf(file).c_str(), "", "", 0, nullptr);
+        handle_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs_->szOsFile));
+        if (!name_ || !handle_) return;
+        std::memset(handle_, 0, static_cast<std::size_t>(vfs_->szOsFile));
+        int out = 0;
+        if (vfs_->xOpen(vfs_, name_, handle_, flags | SQLITE_OPEN_MAIN_DB, &out) == SQLITE_OK &&
+            handle_->pMethods)
+            methods_ = handle_->pMethods;
+    }
+    ~LayerFile() {
+        if (handle_ && handle_->pMethods) {
+            if (locked_) handle_->pMethods->xUnlock(handle_, SQLITE_LOCK_NONE);
+            handle_->pMethods->xClose(handle_);
+        }
+        sqlite3_free(handle_);
+        sqlite3_free_filename(name_);
+    }
+    LayerFile(const LayerFile&) = delete;
+    LayerFile& operator=(const LayerFile&) = delete;
+
+    bool open() const { return methods_ != nullptr; }
+    bool size(std::uint64_t& out) {
+        sqlite3_int64 bytes = 0;
+        if (methods_->xFileSize(handle_, &bytes) != SQLITE_OK || bytes < 0) return false;
+        out = static_cast<std::uint64_t>(bytes);
+        return true;
+    }
+    // Reads what there is of `count` bytes from the start (the layer fills
+    // past the end with zeros and says the read was short).
+    bool readStart(unsigned char* out, std::size_t count) {
+        const int rc = methods_->xRead(handle_, out, static_cast<int>(count), 0);
+        return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
+    }
+    // The file held as a writer holds it: no reader or writer of any
+    // process (nor of this one) has it meanwhile.
+    bool lockExclusive() {
+        if (methods_->xLock(handle_, SQLITE_LOCK_SHARED) != SQLITE_OK) return false;
+        locked_ = true;
+        return methods_->xLock(handle_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+    }
+    bool writeStart(const unsigned char* in, std::size_t count) {
+        return methods_->xWrite(handle_, in, static_cast<int>(count), 0) == SQLITE_OK &&
+               methods_->xSync(handle_, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    }
+
+private:
+    sqlite3_vfs* vfs_ = nullptr;
+    sqlite3_filename name_ = nullptr;
+    sqlite3_file* handle_ = nullptr;
+    const sqlite3_io_methods* methods_ = nullptr;
+    bool locked_ = false;
+};
+
+}  // namespace
+
+bool ReadStoredStart(const std::filesystem::path& file, std::size_t count, std::vector<unsigned char>& bytes,
+                     std::uint64_t& size) {
+    LayerFile stored(file, SQLITE_OPEN_READONLY);
+    if (!stored.open() || !stored.size(size)) return false;
+    bytes.assign(static_cast<std::size_t>(std::min<std::uint64_t>(count, size)), 0);
+    return bytes.empty() || stored.readStart(bytes.data(), bytes.size());
+}
+
 bool ReadHeaderBlock(const std::filesystem::path& file, HeaderBlock& out) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ssize_t n = ::pread(fd, out.data(), out.size(), 0);
-    ::close(fd);
-    return n == static_cast<ssize_t>(out.size());
+    std::vector<unsigned char> bytes;
+    std::uint64_t size = 0;
+    if (!ReadStoredStart(file, out.size(), bytes, size) || bytes.size() != out.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    return true;
 }
 
 bool WriteHeaderBlock(const std::filesystem::path& file, const HeaderBlock& block) {
     if (ShimOpenCount(file) > 0) return false;
-    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(block.size()) &&
-              ::pwrite(fd, block.data(), block.size(), 0) == static_cast<ssize_t>(block.size()) &&
-              ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    LayerFile stored(file, SQLITE_OPEN_READWRITE);
+    std::uint64_t size = 0;
+    return stored.open() && stored.size(size) && size >= block.size() && stored.lockExclusive() &&
+           stored.writeStart(block.data(), block.size());
 }
 
 }  // namespace orvo

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 struct sqlite3;
 
@@ -34,13 +36,30 @@ int OpenShimDatabase(const std::filesystem::path& file, int flags, sqlite3** db)
 // main database through the translating VFS.
 int ShimOpenCount(const std::filesystem::path& file);
 
+// Files of the book are opened outside a connection only through SQLite's
+// own unix file layer, never with a descriptor of our own. SQLite's locks
+// on a file are POSIX locks, which belong to the process: closing any
+// descriptor of the file drops every one of them, so a plain open and
+// close beside a connection leaves that connection believing it holds a
+// lock nobody holds, and another process may then checkpoint and remove
+// the write-ahead log under it. The file layer knows the process's every
+// connection to a file and keeps a descriptor open until the last lock on
+// the file is given up.
+
+// A file's length and its first `count` bytes as stored (our block where it
+// is stored; fewer bytes when the file is shorter). False when the file
+// cannot be opened or read.
+bool ReadStoredStart(const std::filesystem::path& file, std::size_t count, std::vector<unsigned char>& bytes,
+                     std::uint64_t& size);
+
 // The first 16 bytes of a file; false when it is shorter or unreadable.
 bool ReadHeaderBlock(const std::filesystem::path& file, HeaderBlock& out);
 
 // Writes a block over the first 16 bytes of an existing file of at least 16
-// bytes. Refused (false) while a connection of this process has the file
-// open: writing through a second descriptor would drop that connection's
-// POSIX locks.
+// bytes, holding the file exclusively as SQLite's writers do meanwhile.
+// Refused (false) while a connection of this process has the file open,
+// or while any process holds a lock on it (a connection of another
+// process, in the middle of its work or keeping a write-ahead log).
 bool WriteHeaderBlock(const std::filesystem::path& file, const HeaderBlock& block);
 
 }  // namespace orvo

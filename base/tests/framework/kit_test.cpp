@@ -15,6 +15,7 @@
 
 using namespace orvo;
 using orvo::testkit::FreshBook;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -219,6 +220,34 @@ TEST_F(KitTest, ExportWritesAWorkbookInRequestOrder) {
     reply = Json::parse(DoOptions("TFrameTest", "ExportData", "{")).value();
     EXPECT_EQ(reply.I("ReturnCode"), 2);
     EXPECT_EQ(reply.S("MSG"), "传入数据格式错误");
+    SetUiServices(nullptr);
+}
+
+// An export the user points at the book (or a file SQLite keeps beside it)
+// writes nothing there: the book stays whole and in use.
+TEST_F(KitTest, ExportRefusesTheBookAndItsSideFiles) {
+    auto ui = std::make_shared<RecordingUi>();
+    SetUiServices(ui);
+    const fs::path bookFile = book.dir() / "data" / "erpdb.mdb";
+    ASSERT_TRUE(fs::exists(bookFile));
+    const auto bytes = fs::file_size(bookFile);
+    for (const fs::path& chosen : {bookFile, book.dir() / "data" / ".." / "data" / "erpdb.mdb",
+                                   fs::path(bookFile.string() + "-wal"), fs::path(bookFile.string() + "-shm"),
+                                   fs::path(bookFile.string() + "-journal")}) {
+        SCOPED_TRACE(chosen.string());
+        ui->path = chosen.string();
+        ui->messages.clear();
+        const auto reply = Json::parse(DoOptions("TFrameTest", "ExportData",
+                                                 R"({"Fields":["dm"],"Names":["编码"],"Records":[{"dm":"001"}]})"))
+                               .value();
+        EXPECT_EQ(reply.I("ReturnCode"), 2);
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_NE(ui->messages[0].find("不能导出到账簿文件"), std::string::npos) << ui->messages[0];
+    }
+    EXPECT_FALSE(fs::exists(bookFile.string() + "-journal"));
+    EXPECT_EQ(fs::file_size(bookFile), bytes);
+    DataSet rows;
+    EXPECT_EQ(ORVO_BaseDB->ExeSQL(rows, "SELECT count(*) FROM t01a11"), 1) << "the book still reads";
     SetUiServices(nullptr);
 }
 

@@ -202,6 +202,35 @@ TEST(Restore, RefusedWhileAnotherConnectionIsOpen) {
     EXPECT_EQ(Rows(db), "a");
 }
 
+// The book itself and the files beside it, under any spelling, are neither
+// a backup to restore nor a place to write one: each is refused and the
+// book stays whole, open and as it was.
+TEST(Backup, TheBookAndItsSideFilesAreRefusedAsBackupAndRestoreFiles) {
+    ProgramFolder folder;
+    TORVO_BaseDataModule db;
+    ASSERT_TRUE(db.ExeSQL("insert into t01a30 (a1) values ('kept')"));
+    const fs::path book = folder.DatabaseFile();
+    const auto bytes = fs::file_size(book);
+    for (const fs::path& chosen : {book, folder.Path() / "data" / "." / "erpdb.mdb", fs::path(book.string() + "-wal"),
+                                   fs::path(book.string() + "-shm"), fs::path(book.string() + "-journal"),
+                                   fs::path(book.string() + ".lock")}) {
+        SCOPED_TRACE(chosen.string());
+        EXPECT_FALSE(db.BackUp(chosen));
+        TORVO_BaseDataModule::RestoreReport report;
+        EXPECT_FALSE(db.Restore(chosen, &report));
+        EXPECT_FALSE(report.reason.empty());
+        EXPECT_TRUE(db.Connected());
+    }
+    EXPECT_FALSE(fs::exists(book.string() + "-journal"));
+    EXPECT_EQ(fs::file_size(book), bytes);
+    EXPECT_EQ(Rows(db), "kept");
+    ASSERT_TRUE(db.ExeSQL("insert into t01a30 (a1) values ('later')"));
+    DataSet check;
+    ASSERT_EQ(db.ExeSQL(check, "pragma integrity_check"), 1);
+    EXPECT_EQ(check.field(0).asString(), "ok");
+    EXPECT_TRUE(FilesIn(folder.Path() / "BackUP").empty()) << "a refused restore kept a copy of the book";
+}
+
 // Files that are no backup of ours; each restore must change nothing.
 class BadBackup : public ::testing::TestWithParam<const char*> {};
 
