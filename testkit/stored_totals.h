@@ -256,4 +256,14 @@ inline std::vector<std::string> StoredTables(TORVO_BaseDataModule& db) {
     return StoredAmong(access.writes());
 }
 
+// What the stored totals brought up to date leave that a rebuild from
+// nothing does not give, and the other way round ("" when they agree).
+// `stored`: the stored tables (StoredTables). The rebuild stays.
+inline std::string RefreshedUnlikeRebuilt(TORVO_BaseDataModule& db, const std::vector<std::string>& stored) {
+    if (!RefreshEveryTotal(db)) return "the refresh failed";
+    const StoredRows refreshed = ReadStoredRows(db, stored);
+    if (!RebuildFromNothing(db, stored)) return "the rebuild failed";
+    return StoredRowsDiffer(refreshed, ReadStoredRows(db, stored));
+}
+
 }  // namespace orvo::testkit

@@ -11,11 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,6 +30,8 @@
 #include "base/program/cost_thread.h"
 #include "data/datamodule.h"
 #include "system_tests/tests/whole_book.h"
+#include "testkit/program_run.h"
+#include "testkit/stored_totals.h"
 
 using namespace orvo;
 using namespace orvo::wholetest;
@@ -379,6 +385,168 @@ TEST_F(DocumentFaultsTest, DocumentsOfOneDayFromTwoProcessesAtOnceGetDistinctNum
             EXPECT_EQ(count(kind->head, "djbh NOT IN (SELECT djbh FROM " + std::string(kind->lines) + ")"), 0);
         }
     }
+}
+
+// ------------------------------------------------------------ the book shared
+
+// orvo-call on the test's program folder as the administrator, one call
+// each: its exit status and its reply. `scratch` names the files of its
+// output (each run at the same time its own).
+testkit::ProgramRun OrvoCall(const std::filesystem::path& root, const std::filesystem::path& scratch,
+                             const std::string& model, const std::string& action, const std::string& param) {
+    return testkit::RunProgram({std::string(ORVO_PROGRAM_DIR) + "/orvo-call", "--root", root.string(), "--login",
+                                testkit::kAdminLogin, testkit::kAdminPassword, model, action, param},
+                               scratch.string() + ".out", scratch.string() + ".err");
+}
+
+// A day of the two years before the book's today, drawn at random.
+std::string DayOfTheLastTwoYears(std::mt19937& random) {
+    const int day = std::uniform_int_distribution<int>(0, 2 * 365 - 1)(random);
+    char text[16];
+    std::tm at{};
+    at.tm_year = 2022 - 1900;
+    at.tm_mon = 5;
+    at.tm_mday = 16 + day;
+    std::mktime(&at);
+    std::strftime(text, sizeof text, "%Y-%m-%d", &at);
+    return text;
+}
+
+// The program saves documents dated over two years, its cost thread
+// running on its own connection beside the window's, while other processes
+// of the program use the book at the same time: reports read (and bring
+// the stored totals up to date) in a loop of short processes, a second
+// program saves sales, and a restore is tried and refused. Every save
+// that answered success is in the book afterwards, as another process
+// finds it once every connection closed; the book is whole, and its
+// stored totals are what a rebuild from nothing gives.
+TEST_F(DocumentFaultsTest, SavesAnsweredSuccessStayWhileOtherProcessesUseTheBook) {
+    using namespace std::chrono_literals;
+    constexpr int kRounds = 3, kSavesEach = 10, kReaders = 3;
+    const std::filesystem::path root = book().dir(), bookFile = root / "data" / "erpdb.mdb";
+    const std::string backup = ORVO_BaseDB->BackUPDB();
+    ASSERT_FALSE(backup.empty());
+    const std::vector<std::pair<std::string, std::string>> reports = {
+        {"Tp0512", R"({"edate":"2024-06-30"})"},
+        {"Tp0513", R"({"sdate":"2022-06-01","edate":"2024-06-30"})"},
+        {"Tp051401", R"({"sdate":"2022-06-01","edate":"2024-06-30"})"},
+        {"Tp051406", R"({"sdate":"2023-01-01","edate":"2024-06-30"})"},
+        {"Tp0516", R"({"sdate":"2022-06-01","edate":"2024-06-30"})"},
+        {"Tp0201", R"({"page":"1","Rows":"100","sdate":"2022-06-01","edate":"2024-06-30"})"},
+    };
+    std::mt19937 random(97);
+    std::mutex answeredMutex;
+    std::vector<std::pair<std::string, std::string>> answered;  // head table, number
+    const auto keep = [&](const char* head, const std::string& number) {
+        std::lock_guard lock(answeredMutex);
+        answered.emplace_back(head, number);
+    };
+    std::atomic<int> reads{0}, failedReads{0}, otherSaves{0};
+    std::string failures;
+    const auto failure = [&](const std::string& what) {
+        std::lock_guard lock(answeredMutex);
+        if (failures.size() < 4000) failures += what + "\n";
+    };
+
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::atomic<bool> stop{false};
+        CostThread::Options options;
+        options.databaseFile = bookFile;
+        options.poll = 20ms;
+        CostThread thread(options);
+        thread.start();
+
+        std::vector<std::thread> others;
+        for (int reader = 0; reader < kReaders; ++reader)
+            others.emplace_back([&, reader] {
+                for (int n = 0; !stop; ++n) {
+                    const auto& [model, param] = reports[(reader + n) % reports.size()];
+                    const auto run = OrvoCall(root, root / ("reader" + std::to_string(reader)), model, "GetList", param);
+                    ++reads;
+                    const auto reply = Json::parse(run.out);
+                    if (run.status != 0 || !reply || reply->I("ReturnCode") != 0) {
+                        ++failedReads;
+                        failure(model + ": " + std::to_string(run.status) + " " + run.out.substr(0, 200));
+                    }
+                }
+            });
+        others.emplace_back([&, round] {
+            std::mt19937 own(round + 1000);
+            for (int n = 0; !stop && n < kSavesEach; ++n) {
+                const auto run = OrvoCall(root, root / "writer", "Tp020101", "Add", Sale(DayOfTheLastTwoYears(own)));
+                const auto reply = Json::parse(run.out);
+                if (reply && reply->I("ReturnCode") == 0) {
+                    keep("t03a01", reply->S("djbh"));
+                    ++otherSaves;
+                }
+            }
+            // A restore is tried while the book is open here: refused, it
+            // leaves the book to the processes that have it.
+            const auto run = OrvoCall(root, root / "restorer", "TXtsz", "DoOthers",
+                                      [&] {
+                                          Json request = Json::object();
+                                          request["option"] = "4";
+                                          request["filename"] = backup;
+                                          return request.dump();
+                                      }());
+            const auto reply = Json::parse(run.out);
+            if (!reply || reply->I("ReturnCode") == 0) failure("a restore went through: " + run.out);
+        });
+
+        for (int n = 0; n < kSavesEach; ++n) {
+            const std::string date = DayOfTheLastTwoYears(random);
+            const int kind = n % 3;
+            const char* model = kind == 0 ? "Tp020101" : kind == 1 ? "Tp010101" : "Tp050401";
+            const char* head = kind == 0 ? "t03a01" : kind == 1 ? "t02a01" : "t05a08";
+            const std::string request = kind == 0 ? Sale(date) : kind == 1 ? Receipt(date) : fill(Voucher(date, kPostings));
+            const Json reply = call(model, "Add", request);
+            if (reply.I("ReturnCode") == 0) {
+                // A purchase's and a voucher's reply carry no number: the
+                // newest of their kind is this save's (the other program
+                // saves sales only).
+                const std::string number = reply.S("djbh");
+                keep(head, number.empty() ? value(std::string("SELECT djbh FROM ") + head + " ORDER BY id DESC LIMIT 1")
+                                          : number);
+            } else {
+                ADD_FAILURE() << model << " " << date << ": " << reply.dump();
+            }
+            // As a user works: the next save once the thread is done.
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while ((thread.busy() || DjChangeRequest.peek()) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+        }
+        stop = true;
+        for (std::thread& other : others) other.join();
+        thread.stop();
+    }
+    EXPECT_EQ(failures, "");
+    EXPECT_GT(reads.load(), kRounds * kReaders) << "the readers hardly ran";
+    EXPECT_GT(otherSaves.load(), 0) << "the second program saved nothing";
+    RecordProperty("reports", reads.load());
+    RecordProperty("failed_reports", failedReads.load());
+    RecordProperty("saves", static_cast<int>(answered.size()));
+
+    // Every connection closed; then the book as any process opens it next.
+    ORVO_BaseDB->Close();
+    {
+        testkit::ProgramRun check = testkit::RunProgram(
+            {std::string(ORVO_PROGRAM_DIR) + "/orvo-call", "--root", root.string(), "--login", testkit::kAdminLogin,
+             testkit::kAdminPassword},
+            root / "check.out", root / "check.err");
+        EXPECT_EQ(check.status, 0) << check.out;
+    }
+    ASSERT_TRUE(ORVO_BaseDB->Open());
+    EXPECT_EQ(value("PRAGMA integrity_check"), "ok");
+    std::vector<std::string> missing;
+    for (const auto& [head, number] : answered)
+        if (count(head, "djbh = ?", {number}) != 1) missing.push_back(std::string(head) + " " + number);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << answered.size()
+                                 << " saves that answered success are not in the book: "
+                                 << ::testing::PrintToString(missing);
+    const std::vector<std::string> stored = testkit::StoredTables(*ORVO_BaseDB);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(testkit::RefreshedUnlikeRebuilt(*ORVO_BaseDB, stored), "");
 }
 
 // Texts that are no document, sent to every document save: none fails the

@@ -305,15 +305,6 @@ TEST(MarkTriggers, EveryChangeOfAWatchedTableMarksInTypedColumnsWhatItMarkedAsTe
         });
 }
 
-// What the stored totals brought up to date leave that a rebuild from
-// nothing does not give, and the other way round ("" when they agree).
-std::string RefreshedUnlikeRebuilt(TORVO_BaseDataModule& db, const std::vector<std::string>& stored) {
-    if (!testkit::RefreshEveryTotal(db)) return "the refresh failed";
-    const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored);
-    if (!testkit::RebuildFromNothing(db, stored)) return "the rebuild failed";
-    return testkit::StoredRowsDiffer(refreshed, testkit::ReadStoredRows(db, stored));
-}
-
 // The first version's fixture book in place of the book file `file`; with
 // `keptBefore` (a step's file name), the steps before it applied to it, as
 // a book kept at the version before that step, then `keep` run on it and
@@ -376,7 +367,7 @@ void BroughtForwardKeepsItsTotals(bool keptAtTheVersionBefore) {
     int lines = 0;
     db.ExeSQLRows("SELECT count(*) FROM t02a02", {}, [&](sqlite3_stmt* row) { lines = sqlite3_column_int(row, 0); });
     ASSERT_GT(lines, 0) << "the kept book's purchase lines";
-    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "") << "as brought forward";
+    EXPECT_EQ(testkit::RefreshedUnlikeRebuilt(db, stored), "") << "as brought forward";
 
     const std::string first = " WHERE rowid = (SELECT min(rowid) FROM ";
     const std::string last = " WHERE rowid = (SELECT max(rowid) FROM ";
@@ -402,7 +393,7 @@ void BroughtForwardKeepsItsTotals(bool keptAtTheVersionBefore) {
              "UPDATE t01a08 SET a16 = ifnull(a16, 0) + 1" + first + "t01a08)",
          })
         ASSERT_TRUE(db.ExeSQL(change)) << change;
-    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "") << "after the changes";
+    EXPECT_EQ(testkit::RefreshedUnlikeRebuilt(db, stored), "") << "after the changes";
 }
 
 TEST(MarkTriggers, AFirstVersionBookBroughtForwardKeepsItsTotals) { BroughtForwardKeepsItsTotals(false); }
@@ -467,7 +458,7 @@ void KeptMarksComeForward(const KeptMarks& kept) {
     for (const std::string& mark : expected)
         EXPECT_NE(std::find(marks.begin(), marks.end(), mark), marks.end())
             << mark << " not among\n" << ::testing::PrintToString(marks);
-    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "");
+    EXPECT_EQ(testkit::RefreshedUnlikeRebuilt(db, stored), "");
 }
 
 TEST(MarkTriggers, AKeptBooksMarksOfEveryKindComeForwardTyped) {
@@ -523,7 +514,7 @@ TEST(MarkTriggers, AKeptBooksLineMarksTakeTheirLinesIds) {
                   {}, [&](sqlite3_stmt* row) { marks.emplace_back(ColumnText(row, 0)); });
     EXPECT_EQ(marks, (std::vector<std::string>{"KEPT-A1 accrual KEPT-A1", "KEPT-A2 gone",
                                                "KEPT-C1 commission KEPT-C1"}));
-    EXPECT_EQ(RefreshedUnlikeRebuilt(db, stored), "");
+    EXPECT_EQ(testkit::RefreshedUnlikeRebuilt(db, stored), "");
 }
 
 }  // namespace
