@@ -591,6 +591,7 @@ int TORVO_BaseDataModule::BeginTrans() {
             throw DataModuleError("开始事务失败：" + error);
         }
         TLog::Error("开始事务失败：" + error);
+        if ((sqlite3_errcode(db_) & 0xff) == SQLITE_BUSY) throw BookBusyError("开始事务失败：" + error);
         throw DataModuleError("开始事务失败：" + error);
     }
     failed_.push_back(false);

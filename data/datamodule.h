@@ -88,6 +88,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A transaction that could not begin because another connection (most
+// often of another program on the same book) kept the book's write lock
+// past the wait: nothing was written, and the same work may be tried again.
+class BookBusyError : public DataModuleError {
+public:
+    using DataModuleError::DataModuleError;
+};
+
+// What the user is told of a save the book was too busy to take.
+inline constexpr char kBookBusy[] = "账簿正被其他程序写入，本次未能保存，请稍后再试";
+
 // What opening a connection checks of the book. Version: the book's layout
 // version (data/bookversion.h) must be this program's; an older book is
 // brought forward first (a dated backup of it is kept in BackUP/, then each

@@ -5,6 +5,7 @@
 #include "base/kit/basedata.h"
 #include "common/jsonhelper.h"
 #include "common/log.h"
+#include "data/datamodule.h"
 
 namespace orvo {
 
@@ -46,6 +47,15 @@ std::string Run(const ActionFrame& frame, const std::function<std::string()>& bo
     } catch (const BadRequest& e) {
         TLog::Error(e.what());
         return frame.badValueIsFailure ? Answer(frame.failure) : BadInput(frame);
+    } catch (const BookBusyError& e) {
+        // The failure reply, and why: the user may simply try again.
+        TLog::Error(e.what());
+        if (!frame.failure.isObject()) return Answer(frame.failure);
+        Json busy = frame.failure;
+        const std::string said = busy.S("MSG");
+        const bool ended = said.ends_with("！") || said.ends_with("。") || said.ends_with("!");
+        busy["MSG"] = said + (said.empty() || ended ? "" : "：") + kBookBusy;
+        return Answer(busy);
     } catch (const std::exception& e) {
         TLog::Error(e.what());
         return Answer(frame.failure);

@@ -223,6 +223,25 @@ TEST_F(KitTest, ExportWritesAWorkbookInRequestOrder) {
     SetUiServices(nullptr);
 }
 
+// A save the book is too busy to take (another program keeps its write
+// lock past the wait) answers the failure reply and why, stores nothing,
+// and goes through once the book is free.
+TEST_F(KitTest, ASaveTheBookIsTooBusyForSaysSoAndStoresNothing) {
+    TORVO_BaseDataModule other(book.dir() / "data" / "erpdb.mdb");
+    ASSERT_TRUE(other.Connected());
+    other.BeginTrans();
+    const Json request = Json::parse(R"({"Records":[{"a2":"busy-1","a3":"x"}]})").value();
+    Json reply = book.call("TFrameTest", "Add", request);
+    EXPECT_EQ(reply.I("ReturnCode"), 2);
+    EXPECT_EQ(reply.S("MSG"), std::string("保存失败！") + kBookBusy);
+    other.RollbackTrans();
+    DataSet rows;
+    EXPECT_EQ(ORVO_BaseDB->ExeSQL(rows, "SELECT * FROM t01a11 WHERE a2 = 'busy-1'"), 0);
+    reply = book.call("TFrameTest", "Add", request);
+    EXPECT_EQ(reply.I("ReturnCode"), 0) << reply.dump();
+    EXPECT_EQ(ORVO_BaseDB->ExeSQL(rows, "SELECT * FROM t01a11 WHERE a2 = 'busy-1'"), 1);
+}
+
 // An export the user points at the book (or a file SQLite keeps beside it)
 // writes nothing there: the book stays whole and in use.
 TEST_F(KitTest, ExportRefusesTheBookAndItsSideFiles) {
