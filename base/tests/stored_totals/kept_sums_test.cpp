@@ -96,9 +96,7 @@ protected:
                              "AND t.name || '_due' = v.name WHERE v.type = 'view' ORDER BY t.name");
         for (views.first(); !views.eof(); views.next()) {
             const std::string table = views.field(0).asString();
-            std::string columns;
-            for (const std::string& column : columnsOf(table, true))
-                columns += (columns.empty() ? "" : ", ") + column;
+            const std::string columns = listed(columnsOf(table, true));
             sums.push_back({table, "SELECT " + columns + " FROM " + table, "SELECT " + columns + " FROM " + table + "_due"});
             viewed.insert(table);
         }

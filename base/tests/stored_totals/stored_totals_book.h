@@ -165,6 +165,11 @@ protected:
                 columns.push_back(named.field(0).asString());
         return columns;
     }
+    static std::string listed(const std::vector<std::string>& columns) {
+        std::string list;
+        for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + column;
+        return list;
+    }
 
     // Every row of a table deleted and kept aside (in temp.walked_rows),
     // and written back as it was, with its row id, but the columns
@@ -174,8 +179,7 @@ protected:
         return {"CREATE TEMP TABLE walked_rows AS SELECT * FROM " + table, "DELETE FROM " + table};
     }
     std::string writtenBack(const std::string& table, const std::set<std::string>& leftOut = {}) {
-        std::string columns;
-        for (const std::string& column : columnsOf(table, true, leftOut)) columns += (columns.empty() ? "" : ", ") + column;
+        const std::string columns = listed(columnsOf(table, true, leftOut));
         return "INSERT INTO " + table + " (" + columns + ") SELECT " + columns + " FROM temp.walked_rows";
     }
 
