@@ -185,42 +185,50 @@ inline std::string StoredRowsSelect(const std::string& table) {
     return "SELECT * FROM " + table;
 }
 
+// The rows a select gives, each as text ("column=value" apart, a number
+// to six decimals), sorted; a column named rowid is left out.
+inline std::vector<std::string> SelectedRows(TORVO_BaseDataModule& db, const std::string& select) {
+    std::vector<std::string> rows;
+    db.ExeSQLRows(select, {}, [&](sqlite3_stmt* row) {
+        std::string text;
+        for (int i = 0; i < sqlite3_column_count(row); ++i) {
+            if (std::string_view(sqlite3_column_name(row, i)) == "rowid") continue;
+            text += text.empty() ? "" : " ";
+            text += sqlite3_column_name(row, i);
+            text += "=";
+            switch (sqlite3_column_type(row, i)) {
+                case SQLITE_NULL: text += "NULL"; break;
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT: {
+                    char number[64];
+                    std::snprintf(number, sizeof number, "%.6f", sqlite3_column_double(row, i) + 0.0);
+                    text += std::string_view(number) == "-0.000000" ? "0.000000" : number;
+                    break;
+                }
+                default: text += std::string("'") + reinterpret_cast<const char*>(sqlite3_column_text(row, i)) + "'";
+            }
+        }
+        rows.push_back(std::move(text));
+    });
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 inline StoredRows ReadStoredRows(TORVO_BaseDataModule& db, const std::vector<std::string>& tables) {
     StoredRows out;
     for (const std::string& table : tables) {
-        std::vector<std::string>& rows = out[table];
         const std::string select = StoredRowsSelect(table);
-        if (select.empty()) continue;
-        db.ExeSQLRows(select, {}, [&](sqlite3_stmt* row) {
-            std::string text;
-            for (int i = 0; i < sqlite3_column_count(row); ++i) {
-                if (std::string_view(sqlite3_column_name(row, i)) == "rowid") continue;
-                text += text.empty() ? "" : " ";
-                text += sqlite3_column_name(row, i);
-                text += "=";
-                switch (sqlite3_column_type(row, i)) {
-                    case SQLITE_NULL: text += "NULL"; break;
-                    case SQLITE_INTEGER:
-                    case SQLITE_FLOAT: {
-                        char number[64];
-                        std::snprintf(number, sizeof number, "%.6f", sqlite3_column_double(row, i) + 0.0);
-                        text += std::string_view(number) == "-0.000000" ? "0.000000" : number;
-                        break;
-                    }
-                    default: text += std::string("'") + reinterpret_cast<const char*>(sqlite3_column_text(row, i)) + "'";
-                }
-            }
-            rows.push_back(std::move(text));
-        });
-        std::sort(rows.begin(), rows.end());
+        out[table] = select.empty() ? std::vector<std::string>{} : SelectedRows(db, select);
     }
     return out;
 }
 
 // The rows one side has and the other has not, as lines naming the side
-// ("" when the two agree); at most `shown` lines.
+// ("" when the two agree); at most `shown` lines. The sides are named
+// `left` and `right`: what the refreshes left and what a rebuild gives.
 inline std::string StoredRowsDiffer(const StoredRows& refreshed, const StoredRows& fromNothing,
-                                    std::size_t shown = 30) {
+                                    std::size_t shown = 30, const std::string& left = "refreshed",
+                                    const std::string& right = "rebuilt") {
     std::vector<std::string> lines;
     for (const auto& [table, rows] : fromNothing) {
         static const std::vector<std::string> none;
@@ -229,8 +237,8 @@ inline std::string StoredRowsDiffer(const StoredRows& refreshed, const StoredRow
         std::vector<std::string> onlyKept, onlyRebuilt;
         std::set_difference(kept.begin(), kept.end(), rows.begin(), rows.end(), std::back_inserter(onlyKept));
         std::set_difference(rows.begin(), rows.end(), kept.begin(), kept.end(), std::back_inserter(onlyRebuilt));
-        for (const std::string& row : onlyKept) lines.push_back(table + " refreshed, not rebuilt: " + row);
-        for (const std::string& row : onlyRebuilt) lines.push_back(table + " rebuilt, not refreshed: " + row);
+        for (const std::string& row : onlyKept) lines.push_back(table + " " + left + ", not " + right + ": " + row);
+        for (const std::string& row : onlyRebuilt) lines.push_back(table + " " + right + ", not " + left + ": " + row);
     }
     std::string out;
     for (std::size_t i = 0; i < lines.size() && i < shown; ++i) out += lines[i] + "\n";

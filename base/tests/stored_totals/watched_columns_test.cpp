@@ -18,152 +18,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/book/mark_triggers.h"
 #include "base/module/orvo_global.h"
+#include "base/tests/stored_totals/stored_totals_book.h"
+#include "common/ascii_case.h"
 #include "testkit/plan_watch.h"
-#include "testkit/report_book.h"
 #include "testkit/stored_totals.h"
 
 using namespace orvo;
+using totalstest::StoredTotalsBook;
 
 namespace {
-
-class StoredTotalsBook : public testkit::ReportBook {
-protected:
-    StoredTotalsBook() : ReportBook("Tp0512", {}) {}
-
-    void SetUp() override {
-        ReportBook::SetUp();
-        if (HasFatalFailure()) return;
-        moreRows();
-        if (HasFatalFailure()) return;
-        TORVO_BaseDataModule& db = *ORVO_BaseDB;
-        std::set<std::string> writes;
-        {
-            testkit::BookAccess access(db.Connection());
-            ASSERT_TRUE(testkit::MarkEveryMonthOfEveryFamily(db));
-            ASSERT_TRUE(testkit::RefreshEveryTotal(db));
-            reads_ = access.reads();
-            writes = access.writes();
-        }
-        ASSERT_EQ(testkit::MarksLeft(db), "");
-        // The tables the rebuild writes are the stored totals, but the
-        // marks and SQLite's own (its scratch tables are made in the
-        // temporary database). The sources are the other tables it reads;
-        // the authorizer names the views on the way as well.
-        for (const std::string& table : writes)
-            if (!table.ends_with("_stale") && !table.starts_with("sqlite_")) stored_.push_back(table);
-        std::set<std::string> tables;
-        DataSet named = rows("SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
-        for (named.first(); !named.eof(); named.next()) tables.insert(named.field(0).asString());
-        std::erase_if(reads_, [&](const auto& read) { return writes.count(read.first) || !tables.count(read.first); });
-        baseline_ = testkit::ReadStoredRows(db, stored_);
-    }
-
-    // Rows in the tables the totals read that the report book leaves
-    // empty, and a warehouse on its stock documents (the box and lot days
-    // count only the lines that name one).
-    void moreRows() {
-        ASSERT_TRUE(exec("UPDATE t02a01 SET ckdm = 'CK-1'"));
-        ASSERT_TRUE(exec("UPDATE t03a01 SET ckkhdm = 'CK-1'"));
-        ASSERT_TRUE(exec("UPDATE t03a12 SET ckdm = 'CK-1'"));
-        ASSERT_TRUE(insert("t01a06", {{"zydm", "Z1"}, {"bmdm", "BM-1"}}));
-        ASSERT_TRUE(insert("t01a18", {{"jldm", "QC-1"}, {"djbh", "QC"}, {"djtypebh", "002"}, {"khdm", "K1"},
-                                      {"spdm", "SP-1"}, {"zydm", "Z1"}, {"a4", 5.0}, {"a5", 3.0}}));
-        ASSERT_TRUE(insert("t01a25", {{"djbh", "XS-1"}, {"mxguid", "CG-1-1"}, {"a1", 2.0}}));
-        ASSERT_TRUE(insert("t01a34", {{"jldm", "QCGZ-1"}, {"zydm", "Z1"}, {"a1", 40.0}}));
-        // A distributor's report of its sales to a terminal.
-        ASSERT_TRUE(insert("t03a08", {{"djbh", "LX-1"}, {"djtypebh", "401"}, {"djdate", "2024-05-10"},
-                                      {"khdm", "K1"}, {"spdm", "SP-1"}}));
-        ASSERT_TRUE(insert("t03a09", {{"mxguid", "LX-1-1"}, {"djbh", "LX-1"}, {"psdate", "2024-05-12"},
-                                      {"khdm", "K1"}, {"lx", "0"}, {"a1", 4.0}, {"a2", 11.0}, {"zydm", "Z1"}}));
-        // A transfer between warehouses.
-        ASSERT_TRUE(insert("t03a10", {{"djbh", "DB-1"}, {"djtypebh", "601"}, {"djdate", "2024-06-10"},
-                                      {"outckdm", "CK-1"}, {"inckkhdm", "CK-2"}, {"zydm", "Z1"}}));
-        ASSERT_TRUE(insert("t03a11", {{"mxguid", "DB-1-1"}, {"djbh", "DB-1"}, {"spdm", "SP-1"}, {"a1", 2.0}}));
-        // The input invoice's deduction, dated, and an output invoice.
-        ASSERT_TRUE(insert("t04a03", {{"djbh", "FP-1"}, {"dkdate", "2024-04-15"}, {"a1", 0.03}, {"a2", 3.0}}));
-        ASSERT_TRUE(insert("t04a11", {{"djbh", "KP-1"}, {"djtypebh", "802"}, {"djdate", "2024-05-20"},
-                                      {"fpbh", "0001"}, {"kpdwdm", "KP-1"}, {"kpsl", 0.03}, {"a1", 100.0}}));
-        // What the accrual rule and a commission rule owed at the start.
-        ASSERT_TRUE(insert("t05a16", {{"gzguid", "GZ-1"}, {"a1", 6.0}}));
-        ASSERT_TRUE(insert("t05a19", {{"gzguid", "TC-GZ"}, {"gzname", "TC-GZ"}, {"jsrdm", "Z1"}, {"zt", 0}}));
-        ASSERT_TRUE(insert("t05a29", {{"gzguid", "TC-GZ"}, {"a1", 8.0}}));
-        // A type-904 voucher that moves money, and codes on the lines the
-        // report book leaves without them.
-        ASSERT_TRUE(
-            insert("t05a08", {{"djbh", "PZ-2"}, {"djtypebh", "904"}, {"djdate", "2024-09-05"}, {"a1", 30.0}}));
-        ASSERT_TRUE(insert("t05a09", {{"djbh", "PZ-2"}, {"mxguid", "PZ-2-1"}, {"kmdm", "KM-BANKA"}, {"a1", 30.0}, {"a2", 0.0}}));
-        ASSERT_TRUE(insert("t05a09", {{"djbh", "PZ-2"}, {"mxguid", "PZ-2-2"}, {"kmdm", kmdm("5001")}, {"a1", 0.0}, {"a2", 30.0}}));
-        ASSERT_TRUE(exec("UPDATE t05a07 SET dwdm = 'K1', spdm = 'SP-1', zydm = 'Z1' WHERE mxguid = 'QT-1-1'"));
-        ASSERT_TRUE(exec("UPDATE t05a22 SET spdm = 'SP-1'"));
-        ASSERT_TRUE(exec("UPDATE t04a01 SET fpbh = '0100', zydm = 'Z1'"));
-    }
-
-    // The stored rows after the statements and the readers' refresh,
-    // against those a rebuild from nothing gives then, in a transaction
-    // rolled back after: "" when they agree. `moved`: whether the rebuild
-    // differs from the book's before the statements; `marked`: the marks
-    // the statements left (testkit::MarksLeft).
-    std::string refreshedAgainstRebuilt(const std::vector<std::string>& statements, bool* moved = nullptr,
-                                        std::string* marked = nullptr) {
-        return refreshedInStepsAgainstRebuilt({statements}, moved, marked);
-    }
-
-    // The same with the refresh after each step of statements: what one
-    // refresh stored is what the next one starts from. `marked`: the
-    // marks the last step left; `afterRefresh`: statements run on the
-    // stored rows after the last refresh, before they are read.
-    std::string refreshedInStepsAgainstRebuilt(const std::vector<std::vector<std::string>>& steps,
-                                               bool* moved = nullptr, std::string* marked = nullptr,
-                                               const std::vector<std::string>& afterRefresh = {}) {
-        TORVO_BaseDataModule& db = *ORVO_BaseDB;
-        db.BeginTrans();
-        std::string failed;
-        for (const std::vector<std::string>& statements : steps) {
-            for (const std::string& sql : statements)
-                if (failed.empty() && !db.ExeSQL(sql)) failed = "failed: " + sql + "\n";
-            if (marked) *marked = testkit::MarksLeft(db);
-            if (failed.empty() && !testkit::RefreshEveryTotal(db)) failed = "the refresh failed\n";
-            if (const std::string left = testkit::MarksLeft(db); failed.empty() && !left.empty())
-                failed = "marks left after the refresh:\n" + left;
-        }
-        for (const std::string& sql : afterRefresh)
-            if (failed.empty() && !db.ExeSQL(sql)) failed = "failed: " + sql + "\n";
-        const testkit::StoredRows refreshed = testkit::ReadStoredRows(db, stored_);
-        if (failed.empty() && !testkit::RebuildFromNothing(db, stored_)) failed = "the rebuild failed\n";
-        const testkit::StoredRows rebuilt = testkit::ReadStoredRows(db, stored_);
-        db.RollbackTrans();
-        if (moved) *moved = rebuilt != baseline_;
-        return failed + testkit::StoredRowsDiffer(refreshed, rebuilt);
-    }
-
-    // New values for every row of a column, each changing what it says: a
-    // date 40 days on (into another month), and emptied as a tool may empty
-    // it; a month one on; any other text (a code, a type, a key) with a
-    // letter added; a 0/1 flag flipped; another number 7 up; a column the
-    // book leaves empty in every row, '1'.
-    std::vector<std::string> changes(const std::string& table, const std::string& c) {
-        const std::string day = c + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'";
-        const std::string month = c + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]'";
-        DataSet kinds = rows("SELECT total(typeof(" + c + ") = 'text' AND " + day + "), total(typeof(" + c +
-                             ") = 'text' AND " + month + "), total(typeof(" + c + ") = 'text' AND " + c +
-                             " <> ''), total(typeof(" + c + ") IN ('integer', 'real')), total(typeof(" + c +
-                             ") IN ('integer', 'real') AND " + c + " NOT IN (0, 1)) FROM " + table);
-        const auto has = [&](int i) { return kinds.field(i).asFloat() > 0; };
-        if (has(0))
-            return {"CASE WHEN " + day + " THEN date(substr(" + c + ", 1, 10), '+40 days') || substr(" + c +
-                        ", 11) ELSE " + c + " END",
-                    "''"};
-        if (has(1)) return {"CASE WHEN " + month + " THEN strftime('%Y-%m', " + c + " || '-01', '+1 month') ELSE " + c + " END"};
-        if (has(2)) return {"CASE WHEN " + c + " <> '' THEN " + c + " || 'x' ELSE " + c + " END"};
-        if (has(3)) return {has(4) ? c + " + 7" : "1 - " + c};
-        return {"'1'"};
-    }
-
-    std::set<std::pair<std::string, std::string>> reads_;  // (table, column) the rebuild reads of the sources
-    std::vector<std::string> stored_;                      // the tables it writes, but the marks
-    testkit::StoredRows baseline_;                         // their rows, built from the book as written
-};
 
 // The cases run in shards, each a test of its own, so that ctest runs them
 // side by side.
@@ -198,6 +63,54 @@ TEST_P(WatchedColumns, EveryColumnTheRebuildReadsMarksWhatItMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, WatchedColumns, ::testing::Range(0, kShards));
+
+// The stored totals follow every row their rebuild reads coming and going.
+// Each table the rebuild reads or a mark trigger watches for the stored
+// totals has every row deleted; deleted, then written back as it was; and
+// copied beside itself under new keys: each step refreshed as the readers
+// refresh, what that leaves must be what a rebuild from nothing gives, and
+// a table whose insert or delete no trigger watches leaves behind the rows
+// it moved. A row written back finds the rows that name it waiting, as a
+// document's save writes its lines before its head; a copy under a new
+// number has no lines, but moves what its own columns carry.
+//
+// The accounts and the document types are written before anything names
+// them (an account's code is new, the types come with the book) and are
+// not deleted while a document names them: their insert marks what a new
+// row moves (an account's opening) and not what a row named before it was
+// written would, which would be every month on every new account. They
+// are copied, not written back.
+const std::set<std::string> kWrittenBeforeNamed = {"t01a08", "t01a24"};
+
+class WatchedEvents : public StoredTotalsBook, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WatchedEvents, EveryTableTheRebuildReadsMarksTheRowsItGainsAndLoses) {
+    std::set<std::string> tables;
+    for (const auto& [table, column] : reads_) tables.insert(table);
+    for (const MarkTrigger& trigger : MarkTriggers())
+        if (trigger.sql.find("_stale") != std::string::npos) tables.insert(LowerAscii(trigger.table));
+    const std::vector<std::string> walked(tables.begin(), tables.end());
+    std::vector<std::string> unmoved;
+    for (std::size_t i = GetParam(); i < walked.size(); i += kShards) {
+        const std::string& table = walked[i];
+        SCOPED_TRACE(table);
+        EXPECT_GT(count(table), 0) << "the book has no rows in it";
+        bool moved = false, movedByCopy = false;
+        EXPECT_EQ(refreshedAgainstRebuilt({"DELETE FROM " + table}, &moved), "") << "its rows deleted";
+        if (!kWrittenBeforeNamed.count(table)) {
+            EXPECT_EQ(refreshedInStepsAgainstRebuilt({deletedKeptAside(table), {writtenBack(table)}}), "")
+                << "its rows deleted, then written back";
+        }
+        EXPECT_EQ(refreshedAgainstRebuilt({copiedBeside(table)}, &movedByCopy), "") << "its rows copied beside";
+        if (!moved) unmoved.push_back(table);
+        if (!movedByCopy) unmoved.push_back(table + " (copied)");
+    }
+    std::string list;
+    for (const std::string& name : unmoved) list += " " + name;
+    RecordProperty("unmoved", list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, WatchedEvents, ::testing::Range(0, kShards));
 
 // The comparison shows a column no trigger watches: with a document head's
 // update trigger made again without its paying account (as a step that
