@@ -326,7 +326,8 @@ bool CompressFile(const fs::path& source, const fs::path& target, unsigned threa
 
 bool DecompressFile(const fs::path& source, const fs::path& target) { return DecompressFile(source, target, {}); }
 
-bool DecompressFile(const fs::path& source, const fs::path& target, const DecompressChecks& checks) {
+bool DecompressFile(const fs::path& source, const fs::path& target, const DecompressChecks& checks,
+                    const CompressProgress& progress) {
     Source in(source);
     char prefix[kLengthBytes];
     if (in.read(prefix, kLengthBytes) != kLengthBytes) Fail("damaged compressed file: no length", source);
@@ -376,6 +377,7 @@ bool DecompressFile(const fs::path& source, const fs::path& target, const Decomp
             if (produced > declared) Fail("damaged compressed file: longer than its declared length", source);
             emit(std::string_view(output.data(), n));
         }
+        if (progress) progress(produced, declared);
     }
     if (produced != declared) Fail("damaged compressed file: shorter than its declared length", source);
     char extra = 0;

@@ -138,10 +138,11 @@ struct DecompressChecks {
 // a declared length the target's disk cannot hold (with some room left
 // over), a stream that is damaged, inflates to another length than declared
 // (it stops as soon as the output passes the declared length), or is
-// followed by further bytes.
+// followed by further bytes. `progress`, when given, hears the bytes
+// written so far of the declared length as the output grows.
 bool DecompressFile(const std::filesystem::path& source, const std::filesystem::path& target);
 bool DecompressFile(const std::filesystem::path& source, const std::filesystem::path& target,
-                    const DecompressChecks& checks);
+                    const DecompressChecks& checks, const CompressProgress& progress = {});
 
 // Version of one of our binaries: "a.b.c.d" from its ".orvo_version" ELF
 // section (see ORVO_DEFINE_FILE_VERSION). A path blank after trimming means

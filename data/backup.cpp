@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <regex>
 #include <set>
 #include <system_error>
@@ -231,13 +232,70 @@ bool checkSqliteTables(sqlite3* db, std::string& error) {
     return true;
 }
 
+// Passes a restore's reports on, marked as the restore's, and says Finished
+// once the restore is over, however it ends. While a Pulse lives, SQLite's
+// progress handler of its connection repeats the last report every tenth
+// of a second or so: a check or an upgrade step of a large backup works for
+// minutes between two reports, and a window drawn between reports would
+// freeze meanwhile.
+class RestoreProgress {
+public:
+    explicit RestoreProgress(const BookProgressReport& to) : to_(to) {}
+    ~RestoreProgress() { report({BookProgress::Stage::Finished, 0, 0, {}}); }
+    RestoreProgress(const RestoreProgress&) = delete;
+    RestoreProgress& operator=(const RestoreProgress&) = delete;
+
+    void report(BookProgress progress) {
+        if (!to_) return;
+        progress.work = BookProgress::Work::Restore;
+        last_ = progress;
+        lastAt_ = std::chrono::steady_clock::now();
+        to_(progress);
+    }
+    // For the routines that report on their own (the copy of the book, the
+    // upgrade steps); empty when nobody listens.
+    BookProgressReport forward() {
+        if (!to_) return {};
+        return [this](const BookProgress& progress) { report(progress); };
+    }
+
+    class Pulse {
+    public:
+        Pulse(RestoreProgress& progress, sqlite3* db) : db_(progress.to_ ? db : nullptr) {
+            // Some thousands of the engine's instructions between looks at
+            // the clock: a fraction of a millisecond.
+            if (db_) sqlite3_progress_handler(db_, 20000, &RestoreProgress::repeat, &progress);
+        }
+        ~Pulse() {
+            if (db_) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        }
+        Pulse(const Pulse&) = delete;
+        Pulse& operator=(const Pulse&) = delete;
+
+    private:
+        sqlite3* db_;
+    };
+
+private:
+    static int repeat(void* self) {
+        auto* progress = static_cast<RestoreProgress*>(self);
+        if (std::chrono::steady_clock::now() - progress->lastAt_ >= std::chrono::milliseconds(100))
+            progress->report(progress->last_);
+        return 0;  // never interrupts the statement
+    }
+
+    const BookProgressReport& to_;
+    BookProgress last_;
+    std::chrono::steady_clock::time_point lastAt_;
+};
+
 // Checks a decompressed backup: our header block, a layout version this
 // program knows, the layout of that version, and an intact database. The
 // file is opened in defensive mode, without trusting its schema and without
 // our SQL functions, and its layout is compared before anything else reads
 // it, so the integrity check meets only our own definitions and nothing of
 // the file's own runs. Answers the file's version (0 when refused).
-int checkDatabaseFile(const fs::path& file, std::string& error) {
+int checkDatabaseFile(const fs::path& file, std::string& error, RestoreProgress& progress) {
     HeaderBlock head{};
     if (!ReadHeaderBlock(file, head) || head != titlestr2) {
         error = "不是本系统的数据库文件";
@@ -248,6 +306,9 @@ int checkDatabaseFile(const fs::path& file, std::string& error) {
     bool ok = rc == SQLITE_OK;
     if (!ok) error = "不是本系统的数据库文件（" + std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + "）";
     BookVersion version;
+    progress.report({BookProgress::Stage::Check, 0, 0, {}});
+    std::optional<RestoreProgress::Pulse> pulse;
+    if (ok) pulse.emplace(progress, db);
     if (ok) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -256,6 +317,10 @@ int checkDatabaseFile(const fs::path& file, std::string& error) {
         if (!version.refusal.empty()) {
             ok = false;
             error = "备份文件不能恢复：" + version.refusal;
+            const int current = CurrentBookVersion();
+            if (version.version > current)
+                error += "；请选择数据版本不高于 " + std::to_string(current) + " 的备份文件，或用数据版本为 " +
+                         std::to_string(version.version) + " 或更高的程序恢复它";
         }
     }
     if (ok) {
@@ -275,13 +340,14 @@ int checkDatabaseFile(const fs::path& file, std::string& error) {
         sqlite3_finalize(st);
     }
     if (ok) ok = checkSqliteTables(db, error);
+    pulse.reset();
     sqlite3_close_v2(db);
     return ok ? version.version : 0;
 }
 
 // Brings a checked backup of an earlier version forward to this program's,
 // before it replaces the book.
-bool bringBackupForward(const fs::path& file, int version, std::string& error) {
+bool bringBackupForward(const fs::path& file, int version, std::string& error, RestoreProgress& progress) {
     if (version == CurrentBookVersion()) {
         sqlite3* db = nullptr;
         bool recorded = OpenShimDatabase(file, SQLITE_OPEN_READWRITE, &db) == SQLITE_OK &&
@@ -289,12 +355,15 @@ bool bringBackupForward(const fs::path& file, int version, std::string& error) {
         sqlite3_close_v2(db);
         if (recorded) return true;
     }
-    TORVO_BaseDataModule forward(file, BookCheck::None);
+    TORVO_BaseDataModule forward(file, BookCheck::None, progress.forward());
     if (!forward.Connected()) {
         error = "备份文件无法打开以升级";
         return false;
     }
-    if (!forward.ApplyUpgradeSteps(version, error)) return false;
+    {
+        RestoreProgress::Pulse pulse(progress, forward.Connection());
+        if (!forward.ApplyUpgradeSteps(version, error)) return false;
+    }
     forward.Close();
     TLog::Warn("备份文件已从数据版本 " + std::to_string(version) + " 升级到 " + std::to_string(CurrentBookVersion()));
     return true;
@@ -597,17 +666,21 @@ bool TORVO_BaseDataModule::BackUp(const fs::path& targetPath) {
     return ok;
 }
 
-bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
+bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report, const BookProgressReport& progress) {
     RestoreReport own;
     RestoreReport& r = report ? *report : own;
     r = {};
+    RestoreProgress stages(progress);
+    // The outcome is logged whether the restore went through or not.
     auto refuse = [&](const std::string& why) {
         r.reason = why;
-        TLog::Error("数据恢复失败：" + why);
+        r.outcome = "数据恢复失败：" + why + "；账簿 " + file_.string() + " 没有改动";
+        TLog::Error(r.outcome);
         return false;
     };
     std::error_code ec;
-    if (src.empty() || !fs::is_regular_file(src, ec)) return refuse("找不到备份文件 " + src.string());
+    if (src.empty()) return refuse("没有选择备份文件");
+    if (!fs::is_regular_file(src, ec)) return refuse("找不到备份文件 " + src.string());
     // Not even read: a descriptor of the book closed here drops the locks
     // of its connections.
     if (IsBookOrBeside(src, file_)) return refuse("所选文件是正在使用的账簿本身，不是备份文件：" + src.string());
@@ -624,7 +697,10 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
     // written, and the output never passes the declared length (nor what
     // the disk can hold).
     try {
-        DecompressFile(src, work, DecompressChecks{kBookHeadBytes, checkBookHead});
+        DecompressFile(src, work, DecompressChecks{kBookHeadBytes, checkBookHead},
+                       [&](std::uint64_t done, std::uint64_t total) {
+                           stages.report({BookProgress::Stage::Unpack, done, total, {}});
+                       });
     } catch (const NotABook& e) {
         cleanWork();
         return refuse(e.what());
@@ -634,14 +710,14 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
         return refuse("备份文件已损坏或无法解压");
     }
     std::string error;
-    const int version = checkDatabaseFile(work, error);
+    const int version = checkDatabaseFile(work, error, stages);
     if (version == 0) {
         cleanWork();
         return refuse(error);
     }
     // A backup of an earlier version is brought forward before it replaces
     // anything.
-    if (!bringBackupForward(work, version, error)) {
+    if (!bringBackupForward(work, version, error, stages)) {
         cleanWork();
         return refuse("备份文件无法升级到本程序的数据版本：" + error);
     }
@@ -662,8 +738,10 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
         cleanWork();
         return refuse("数据库仍被其他连接打开");
     }
-    // The book being replaced is kept as a backup under BackUP/.
-    const fs::path kept = backupInto(ProgramDir() / "BackUP", error);
+    // The book being replaced is kept under BackUP/: as a backup file, or,
+    // too large for that format, as a copy of its own file.
+    const fs::path kept =
+        backupInto(ProgramDir() / "BackUP", error, !(db_ && tooLargeToCompress()), stages.forward());
     if (kept.empty()) {
         cleanWork();
         return refuse("无法保存原有数据：" + error);
@@ -688,7 +766,15 @@ bool TORVO_BaseDataModule::Restore(const fs::path& src, RestoreReport* report) {
     if (ec) return abort("替换数据库文件失败 " + ec.message());
     SyncFolder(file_.parent_path());
     r.keptBook = kept;
-    if (!Open()) return refuse("数据恢复后无法打开数据库，原有数据保存在 " + kept.string());
+    if (!Open()) {
+        // The book is the restored file now; the one it replaced is kept.
+        r.reason = "数据恢复后无法打开数据库，原有数据保存在 " + kept.string();
+        r.outcome = "数据恢复失败：" + r.reason;
+        TLog::Error(r.outcome);
+        return false;
+    }
+    r.outcome = "数据恢复成功：账簿已由备份文件 " + src.string() + " 恢复，原有账簿已备份为 " + kept.string();
+    TLog::Warn(r.outcome);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/bookversion.h"
 #include "data/headershim.h"
 
 namespace orvo {
@@ -100,6 +101,16 @@ fs::path NewestBackup(const fs::path& folder) {
     return newest;
 }
 
+namespace {
+
+// The way back to a book through a backup, the book that is not opened kept.
+std::string MoveAsideAndRestore(const std::string& whichBackup) {
+    return "把这个账簿文件移到别处保存（不要删除），重新启动程序，设置账簿并登录后，在“系统设置”页面的数据恢复中选择" +
+           whichBackup + "。";
+}
+
+}  // namespace
+
 std::string UnreadableBookMessage(const fs::path& file, const std::string& reason, const fs::path& programDir) {
     std::string text = "账簿无法读取：" + file.string() + "\n原因：" + reason + "\n";
     const fs::path folder = programDir / "BackUP";
@@ -117,9 +128,16 @@ std::string UnreadableBookMessage(const fs::path& file, const std::string& reaso
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
         text += "最新的备份：" + backup.string() + "（" + when + "）\n";
     }
-    text += "恢复方法：把这个账簿文件移到别处保存（不要删除），重新启动程序，设置账簿并登录后，"
-            "在“系统设置”页面的数据恢复中选择备份文件。\n程序现在结束。";
+    text += "恢复方法：" + MoveAsideAndRestore("备份文件") + "\n程序现在结束。";
     return text;
+}
+
+std::string RefusedVersionAdvice(int foundVersion) {
+    const int current = CurrentBookVersion();
+    if (foundVersion <= current)
+        return "恢复方法：" + MoveAsideAndRestore("备份文件") + "\n程序现在结束。";
+    return "可以任选其一：\n1. 用数据版本为 " + std::to_string(foundVersion) + " 或更高的程序打开这个账簿；\n2. " +
+           MoveAsideAndRestore("一个数据版本不高于 " + std::to_string(current) + " 的备份文件") + "\n程序现在结束。";
 }
 
 }  // namespace orvo

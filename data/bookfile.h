@@ -32,6 +32,14 @@ std::string UnreadableBookReason(int sqliteCode, const std::string& message);
 // ORVODB_*.mdb, the one written last; empty when there is none.
 std::filesystem::path NewestBackup(const std::filesystem::path& folder);
 
+// What the user can do about a book this program does not open for the
+// layout version it records (`foundVersion`; 0 or less when it records none
+// this program knows), said after the refusal: a book of a later program
+// opens with a program of that version or later; or, the book moved aside,
+// a backup of this program's version (or an earlier one, which is brought
+// forward) restores in its place through the settings page.
+std::string RefusedVersionAdvice(int foundVersion);
+
 // What the user is told about a book that cannot be read: the file, the
 // reason, the newest backup in the program folder's BackUP/ (or that there
 // is none) and how to restore one through the settings page.

@@ -276,7 +276,8 @@ bool TORVO_BaseDataModule::Open() {
     BookVersion found;
     if (check_ == BookCheck::Version) {
         found = ReadBookVersion(db);
-        if (!found.refusal.empty()) return refuse(found.refusal);
+        // Said with what the user can do instead.
+        if (!found.refusal.empty()) return refuse(found.refusal + "\n" + RefusedVersionAdvice(found.version));
     }
     // Then the journal and the foreign keys; then a page cache of up to
     // 64 MB (taken as it fills), so that the lists and analyses of a book of
@@ -337,7 +338,7 @@ bool TORVO_BaseDataModule::bringForward(BookVersion found) {
     // Another process may have brought it forward before the book was ours.
     found = ReadBookVersion(db_);
     if (!found.refusal.empty()) {
-        refusal_ = found.refusal;
+        refusal_ = found.refusal + "\n" + RefusedVersionAdvice(found.version);
         return false;
     }
     if (found.version == current) return true;
@@ -411,18 +412,26 @@ std::string megabytes(std::uint64_t bytes) {
 }  // namespace
 
 std::string BookProgressText(const BookProgress& progress) {
+    const bool restore = progress.work == BookProgress::Work::Restore;
+    // A restore backs up the book it replaces; an upgrade, the book it
+    // brings forward.
+    const std::string backup = restore ? "恢复前备份当前账簿" : "升级前备份账簿";
     switch (progress.stage) {
+        case BookProgress::Stage::Unpack:
+            return "解压备份文件：已解压 " + megabytes(progress.done) + " / " + megabytes(progress.total);
+        case BookProgress::Stage::Check:
+            return "检查备份文件的数据结构和完整性";
         case BookProgress::Stage::Copy:
-            return "升级前备份账簿：已复制 " + megabytes(progress.done) + " / " + megabytes(progress.total);
+            return backup + "：已复制 " + megabytes(progress.done) + " / " + megabytes(progress.total);
         case BookProgress::Stage::Compress:
-            return "升级前备份账簿：已压缩 " + megabytes(progress.done) + " / " + megabytes(progress.total);
+            return backup + "：已压缩 " + megabytes(progress.done) + " / " + megabytes(progress.total);
         case BookProgress::Stage::Step:
-            return "升级账簿：第 " + std::to_string(progress.done) + "/" + std::to_string(progress.total) + " 步 " +
-                   progress.step;
+            return std::string(restore ? "升级备份文件" : "升级账簿") + "：第 " + std::to_string(progress.done) + "/" +
+                   std::to_string(progress.total) + " 步 " + progress.step;
         case BookProgress::Stage::Compact:
             return "整理升级后的账簿：收回 " + megabytes(progress.total) + " 空闲空间";
         case BookProgress::Stage::Finished:
-            return "账簿升级结束";
+            return restore ? "数据恢复结束" : "账簿升级结束";
     }
     return {};
 }

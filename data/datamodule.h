@@ -113,19 +113,27 @@ inline constexpr char kBookBusy[] = "账簿正被其他程序写入，本次未�
 // written to it (not even the journal mode) before it passes.
 enum class BookCheck { Version, None };
 
-// What bringing an older book forward reports while it works, so that a
-// window or a terminal can show it: the backup's copy of the book and its
-// compression, each in bytes of the book's size, then each upgrade step as
-// it begins, and Finished once it is over, brought forward or not.
+// What bringing an older book forward, or restoring a backup, reports while
+// it works, so that a window or a terminal can show it. An upgrade: the
+// backup's copy of the book and its compression, each in bytes of the
+// book's size, then each upgrade step as it begins, and Finished once it is
+// over, brought forward or not. A restore: the backup file's unpacking in
+// bytes of the book it holds, its check, the steps that bring an older
+// backup forward, the backup of the book it replaces (copy and
+// compression), and Finished once it is over, restored or not; while a
+// check or a step works, its report comes again every tenth of a second or
+// so, so that a window drawn between reports stays drawn.
 struct BookProgress {
-    enum class Stage { Copy, Compress, Step, Compact, Finished };
+    enum class Stage { Unpack, Check, Copy, Compress, Step, Compact, Finished };
+    enum class Work { Upgrade, Restore };
     Stage stage = Stage::Copy;
-    // Copy, Compress: bytes done and the book's size. Step: the step's
-    // number among those applied (from 1) and how many are applied.
-    // Compact: 0 and the free bytes given back to the disk.
+    // Unpack, Copy, Compress: bytes done and the book's size. Step: the
+    // step's number among those applied (from 1) and how many are applied.
+    // Compact: 0 and the free bytes given back to the disk. Check: 0 and 0.
     std::uint64_t done = 0;
     std::uint64_t total = 0;
     std::string step;  // Step: the step's file name
+    Work work = Work::Upgrade;
 };
 using BookProgressReport = std::function<void(const BookProgress&)>;
 // The free space below which an upgraded book is not compacted, whatever
@@ -295,12 +303,18 @@ public:
     // closed, the file swapped in by rename and the connection reopened. Any
     // failure before the swap leaves the database as it was and answers
     // false. The report, when given, tells where the replaced book was kept
-    // or why the restore was refused.
+    // or why the restore was refused, and the outcome: the line written to
+    // the day's log, for the user to read as well (restored, from which
+    // file, where the replaced book was kept; or why not, and that the book
+    // is unchanged). `progress`, when given, hears each stage as it works
+    // (BookProgress, work Restore).
     struct RestoreReport {
         std::filesystem::path keptBook;
         std::string reason;
+        std::string outcome;
     };
-    bool Restore(const std::filesystem::path& src, RestoreReport* report = nullptr);
+    bool Restore(const std::filesystem::path& src, RestoreReport* report = nullptr,
+                 const BookProgressReport& progress = {});
     // Empties the table groups of the modes in one transaction (business
     // data, then base data, then the system period); true when committed.
     // With imFactory the set-up marker initinfo.lock is removed after the

@@ -127,9 +127,13 @@ bool HasVisibleScreen() {
     return !platform.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void ShowStartMessage(const QString& text) {
+void ShowStartMessage(const QString& text, UiServices::Icon icon) {
     std::cerr << text.toStdString() << std::endl;
-    if (HasVisibleScreen()) QMessageBox::information(nullptr, QStringLiteral("提示"), text);
+    if (!HasVisibleScreen()) return;
+    if (icon == UiServices::Icon::Error)
+        QMessageBox::critical(nullptr, QStringLiteral("错误"), text);
+    else
+        QMessageBox::information(nullptr, QStringLiteral("提示"), text);
 }
 
 QString QtFileFilter(const std::string& filter) {
@@ -257,7 +261,7 @@ int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks
         ShowStartMessage(QStringLiteral("程序已经执行过了！"));
         return 1;
     case InstanceLockResult::Failed:
-        ShowStartMessage(QStringLiteral("无法建立单实例锁文件：") + QString::fromStdString(error));
+        ShowStartMessage(QStringLiteral("无法建立单实例锁文件：") + QString::fromStdString(error), UiServices::Icon::Error);
         return 1;
     }
 
@@ -292,7 +296,7 @@ int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks
         // A book that cannot be read, that this program cannot open, or
         // could not bring forward, is left as it is; the user is told why.
         if (!ORVO_BaseDB->Connected() && !ORVO_BaseDB->BookRefusal().empty()) {
-            ShowStartMessage(QString::fromStdString(ORVO_BaseDB->BookRefusal()));
+            ShowStartMessage(QString::fromStdString(ORVO_BaseDB->BookRefusal()), UiServices::Icon::Error);
             ORVO_BaseDB.reset();
             FreeGlobals();
             SetUiServices(nullptr);

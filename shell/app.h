@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "common/ui_services.h"
 #include "data/datamodule.h"
 
 class QApplication;
@@ -97,9 +98,9 @@ void RouteQtMessagesToLog();
 // record, when the translations cannot be loaded.
 bool UseChineseLanguage(QApplication& app);
 
-// A start-up message (caption "提示", information icon); always also
-// written to standard error.
-void ShowStartMessage(const QString& text);
+// A start-up message (caption "提示", information icon; a refusal of the
+// book: caption "错误", error icon); always also written to standard error.
+void ShowStartMessage(const QString& text, UiServices::Icon icon = UiServices::Icon::Information);
 
 // A save-dialog filter "caption|*.ext|caption|*.ext2" in Qt's form
 // "caption (*.ext);;caption (*.ext2)".

@@ -22,9 +22,11 @@
 #include "base/program/cost_thread.h"
 #include "base/program/maintenance_hooks.h"
 #include "common/log.h"
+#include "common/ui_services.h"
 #include "common/util.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/forms/forms.h"
 #include "std/imagebutton.h"
 #include "std/titlepanel.h"
 
@@ -182,6 +184,15 @@ MainWindow::MainWindow(const fs::path& programDir, QWidget* parent)
     // go of the database.
     SetRestartHandler([this] { QTimer::singleShot(0, this, &MainWindow::switchOperator); });
     SetDatabaseSwapHandlers([this] { stopCostThread(); }, [this] { startCostThread(); });
+    // A restore shows what it does in the progress window, then its outcome
+    // in a box the user closes before the program restarts (or goes on,
+    // when it failed). Without a screen the log, which holds the outcome,
+    // is all there is.
+    SetRestoreWatch({&forms::ShowBookProgress, [](const std::string& outcome, bool restored) {
+                         if (!HasVisibleScreen()) return;
+                         Ui().ShowMessage(restored ? outcome + "\n程序将重新启动。" : outcome, "数据恢复",
+                                          restored ? UiServices::Icon::Information : UiServices::Icon::Error);
+                     }});
     // The start page opens once the message loop runs, after the packages
     // are loaded.
     QTimer::singleShot(0, this, &MainWindow::openStartPage);
@@ -190,6 +201,7 @@ MainWindow::MainWindow(const fs::path& programDir, QWidget* parent)
 MainWindow::~MainWindow() {
     SetRestartHandler({});
     SetDatabaseSwapHandlers({}, {});
+    SetRestoreWatch({});
     stopCostThread();
     qApp->removeEventFilter(keyFilter_);
     // The page goes before the profile it was made from.

@@ -15,8 +15,9 @@
 // program's start does. Failures print their message on standard error and
 // exit non-zero: a book that cannot be read, or that this program does not
 // open, is named with its reason. An older book is brought forward first, as
-// the program does, its progress on standard error; what an unfinished
-// backup, upgrade or restore left is removed before.
+// the program does, its progress on standard error, and so are a restore's
+// progress and outcome; what an unfinished backup, upgrade or restore left
+// is removed before.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -64,18 +65,24 @@ std::optional<std::string> readParam(const std::string& file) {
     return text;
 }
 
-// How an older book is brought forward, on standard error: the backup's
-// bytes at every tenth of the book and at its end, each step as it begins.
+// How an older book is brought forward, or a backup restored, on standard
+// error: the bytes at every tenth of the whole and at its end, each other
+// report once (one repeated while a check or a step works is not written
+// again).
 void reportProgress(const orvo::BookProgress& progress) {
-    static orvo::BookProgress::Stage lastStage = orvo::BookProgress::Stage::Finished;
+    using Stage = orvo::BookProgress::Stage;
+    static Stage lastStage = Stage::Finished;
     static std::uint64_t lastTenth = 0;
-    const bool bytes = progress.stage == orvo::BookProgress::Stage::Copy ||
-                       progress.stage == orvo::BookProgress::Stage::Compress;
+    static std::string lastText;
+    const std::string text = orvo::BookProgressText(progress);
+    const bool bytes = progress.stage == Stage::Unpack || progress.stage == Stage::Copy ||
+                       progress.stage == Stage::Compress;
     const std::uint64_t tenth = bytes && progress.total > 0 ? progress.done * 10 / progress.total : 0;
-    const bool shown = !bytes || progress.stage != lastStage || tenth != lastTenth;
+    const bool shown = bytes ? progress.stage != lastStage || tenth != lastTenth : text != lastText;
     lastStage = progress.stage;
     lastTenth = tenth;
-    if (shown) std::cerr << orvo::BookProgressText(progress) << std::endl;
+    lastText = text;
+    if (shown) std::cerr << text << std::endl;
 }
 
 int setUp(const std::vector<std::string>& values, const std::vector<std::string>& rest) {
@@ -181,6 +188,9 @@ int main(int argc, char** argv) {
     // process ends after its one call, and the next call opens the book as
     // it was left.
     orvo::SetRestartHandler([] {});
+    // A restore's progress and outcome go to standard error, as an
+    // upgrade's do.
+    orvo::SetRestoreWatch({reportProgress, [](const std::string& outcome, bool) { std::cerr << outcome << std::endl; }});
 
     int status = 0;
     {

@@ -13,6 +13,7 @@ std::function<void()> restartHandler;
 MailServerSettings backupMailServer;
 std::function<void()> releaseHandler;
 std::function<void()> resumeHandler;
+RestoreWatch restoreWatch;
 
 void Run(const std::function<void()>& slot) {
     std::function<void()> handler;
@@ -51,6 +52,16 @@ void SetDatabaseSwapHandlers(std::function<void()> release, std::function<void()
 
 void ReleaseDatabaseForSwap() { Run(releaseHandler); }
 void ResumeAfterFailedSwap() { Run(resumeHandler); }
+
+void SetRestoreWatch(RestoreWatch watch) {
+    std::lock_guard lock(hooksMutex);
+    restoreWatch = std::move(watch);
+}
+
+RestoreWatch CurrentRestoreWatch() {
+    std::lock_guard lock(hooksMutex);
+    return restoreWatch;
+}
 
 void SetBackupMailServer(const MailServerSettings& server) {
     std::lock_guard lock(hooksMutex);

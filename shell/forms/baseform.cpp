@@ -124,11 +124,38 @@ void BaseForm::titleMoved(QMouseEvent* event) {
     move(event->globalPosition().toPoint() - dragOffset_);
 }
 
+void BaseForm::setPlainBandHeight(int height) {
+    bandHeight_ = height;
+    update();
+}
+
+QColor BaseForm::plainBandColour() { return QColor(0x2b, 0x57, 0x97); }
+
+void BaseForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The plain band shows the title.
+    if (event->type() == QEvent::WindowTitleChange) update();
+}
+
 void BaseForm::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    if (background_.isNull()) return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), background_);
+    if (!background_.isNull()) {
+        painter.drawPixmap(rect(), background_);
+        return;
+    }
+    const QRect band(0, 0, width(), plainBandHeight());
+    painter.fillRect(band, plainBandColour());
+    const QString title = windowTitle() == QLatin1String("frm_Base") ? QString() : windowTitle();
+    if (title.isEmpty()) return;
+    QFont font = painter.font();
+    font.setBold(true);
+    // A tall band holds a larger title, centred; the title strip's, at the left.
+    const bool tall = band.height() > 2 * titleHeight_;
+    if (tall) font.setPixelSize(band.height() / 4);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(band.adjusted(12, 0, -12, 0), (tall ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter), title);
 }
 
 void BaseForm::resizeEvent(QResizeEvent* event) {

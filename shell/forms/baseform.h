@@ -6,9 +6,11 @@
 //
 // Pictures come from the img/ folder of the program's folder. A missing
 // picture leaves a plainly drawn button or background: a form never fails
-// for a picture.
+// for a picture. A form without its background picture draws a plain band
+// across its top instead, with the form's title in it.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QPixmap>
 #include <QPoint>
@@ -39,6 +41,11 @@ public:
     const QPixmap& formBackground() const { return background_; }
     void setTitleHeight(int height);
     int titleHeight() const { return titleHeight_; }
+    // The height of the band drawn without a background picture: the title
+    // strip's unless set (a form whose picture has a header sets its height).
+    void setPlainBandHeight(int height);
+    int plainBandHeight() const { return bandHeight_ > 0 ? bandHeight_ : titleHeight_; }
+    static QColor plainBandColour();
 
     // Normal -> maximised over the available screen area -> normal; a
     // minimised form is left alone.
@@ -54,6 +61,7 @@ public:
     static bool LoadPicFromFile(QLabel* image, const QString& file);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -69,6 +77,7 @@ private:
     ui::ImageButton* close_ = nullptr;
     QPixmap background_;
     int titleHeight_ = 25;
+    int bandHeight_ = 0;
     bool maximised_ = false;
     bool titleDoubleClick_ = true;
     QRect normalGeometry_;

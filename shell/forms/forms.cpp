@@ -23,6 +23,9 @@ void ShowBookProgress(const BookProgress& progress) {
     }
     if (!window) {
         window = new BookProgressForm();
+        // The other windows take no input meanwhile: the main window is
+        // not closed, nor a page used, halfway through a restore.
+        window->setWindowModality(Qt::ApplicationModal);
         window->show();
     }
     window->showProgress(progress);

@@ -24,8 +24,11 @@ bool RunKeepSetUpForm();
 bool RunLoginForm();
 
 // Shows how an older book is brought forward (the start-up's
-// bookProgress): the progress window opens at the first report and closes
-// at Finished.
+// bookProgress), or how a backup is restored (the main window's restore
+// watch): the progress window opens at the first report and closes at
+// Finished. Events are handled at each report, so the windows are drawn
+// while the work goes on on this thread; the other windows take no input
+// meanwhile.
 void ShowBookProgress(const BookProgress& progress);
 
 // Applies the data-upgrade file of the command line `update <file>`, shows

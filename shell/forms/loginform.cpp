@@ -48,6 +48,8 @@ LoginForm::LoginForm(QWidget* parent) : BaseForm(parent) {
     setFixedSize(509, 300);
     setTitleDoubleClickEnabled(false);
     setFormBackground(LoadPicture("login_box_backg.png"));
+    // Without the picture, a band over the fields in place of its header.
+    setPlainBandHeight(100);
 
     // No title strip on this form; its close button stays at the top right.
     titlePanel()->hide();

@@ -124,9 +124,10 @@ TEST_F(OrvoCallTest, ANewProgramFolderGetsItsBookFromTheDeliveredOne) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
-// A restore asks the program to start again; orvo-call ends after its call,
-// and the day's log shows no error for it.
-TEST_F(OrvoCallTest, ARestoreThroughTheSettingsPageLogsNoError) {
+// A restore asks the program to start again; orvo-call ends after its call.
+// Its progress and outcome are on standard error, as an upgrade's are; the
+// day's log holds the outcome and no error.
+TEST_F(OrvoCallTest, ARestoreThroughTheSettingsPageShowsItsProgressAndLogsNoError) {
     std::string error;
     ASSERT_TRUE(orvo::core::InstallPackage(*orvo::core::OpenProgramRegistry(dir), SETTINGS_PACKAGE, &error)) << error;
     ASSERT_EQ(call({"--setup", "a", "admin", "Secret#1", "2024-01-01"}).status, 0);
@@ -150,9 +151,26 @@ TEST_F(OrvoCallTest, ARestoreThroughTheSettingsPageLogsNoError) {
         orvo::TORVO_BaseDataModule book(dir / "data" / "erpdb.mdb");
         EXPECT_EQ(book.GetConfigValue("WrittenAfterTheBackup"), "") << "the book is the backup's";
     }
+    std::vector<std::string> lines;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    const std::string outcome = "数据恢复成功：账簿已由备份文件 " + backup + " 恢复，原有账簿已备份为 " +
+                                reply->S("BackupFile");
+    const std::vector<std::string> begins = {"解压备份文件：已解压 ", "检查备份文件", "恢复前备份当前账簿：已复制 ",
+                                             "恢复前备份当前账簿：已压缩 ", "数据恢复结束", outcome};
+    std::vector<std::string> stages;
+    for (const std::string& line : lines)
+        for (const std::string& begin : begins)
+            if (line.rfind(begin, 0) == 0 && (stages.empty() || stages.back() != begin)) stages.push_back(begin);
+    EXPECT_EQ(stages, begins) << run.err;
+    EXPECT_EQ(lines.back(), outcome) << run.err;
+    bool logged = false;
     std::ifstream log(orvo::logfile::GetLogFileName());
-    for (std::string line; std::getline(log, line);)
+    for (std::string line; std::getline(log, line);) {
         EXPECT_EQ(line.find("日志级别：Error"), std::string::npos) << line;
+        logged = logged || line.find(outcome) != std::string::npos;
+    }
+    EXPECT_TRUE(logged) << outcome;
 }
 
 TEST_F(OrvoCallTest, SetUpBookNeedsTheAdministratorPassword) {
@@ -223,6 +241,11 @@ TEST_F(OrvoCallTest, ABookOfALaterProgramIsRefused) {
     const auto run = call({"--setup", "a", "admin", "Secret#1", "2024-01-01"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("更新版本的程序"), std::string::npos) << run.err;
+    // And what to do instead: the program of its version, or a backup of this one.
+    EXPECT_NE(run.err.find("用数据版本为 9999 或更高的程序打开这个账簿"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("选择一个数据版本不高于 " + std::to_string(orvo::CurrentBookVersion()) + " 的备份文件"),
+              std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(dir / "initinfo.lock"));
 }
 

@@ -233,22 +233,27 @@ private:
         return db().BackUp(*target) ? Reply(0, kBackupOk) : Reply(2, kBackupFailed);
     }
 
+    // The restore is watched as it runs (a progress window, or standard
+    // error), and its outcome told before the program restarts or goes on.
     Json RestoreFrom(const std::string& file) {
-        std::error_code ec;
-        if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return Reply(2, kRestoreFailed);
+        const RestoreWatch watch = CurrentRestoreWatch();
         // The restore is refused while another connection holds the file; a
-        // restore that does not go through gives it back.
-        ReleaseDatabaseForSwap();
+        // restore that does not go through gives it back. A file that is not
+        // there is refused before anything lets go of it.
+        std::error_code ec;
+        const bool present = !file.empty() && std::filesystem::is_regular_file(file, ec);
+        if (present) ReleaseDatabaseForSwap();
         bool restored = false;
         TORVO_BaseDataModule::RestoreReport report;
         try {
-            restored = db().Restore(file, &report);
+            restored = db().Restore(file, &report, watch.progress);
         } catch (...) {
-            ResumeAfterFailedSwap();
+            if (present) ResumeAfterFailedSwap();
             throw;
         }
+        if (watch.outcome) watch.outcome(report.outcome, restored);
         if (!restored) {
-            ResumeAfterFailedSwap();
+            if (present) ResumeAfterFailedSwap();
             // The user is told why the file was refused.
             return Reply(2, report.reason.empty() ? std::string(kRestoreFailed)
                                                   : std::string(kRestoreFailed) + "：" + report.reason);

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/module/orvo_global.h"
 #include "base/module/sysconfig.h"
@@ -73,6 +76,7 @@ protected:
     void TearDown() override {
         SetRestartHandler({});
         SetDatabaseSwapHandlers({}, {});
+        SetRestoreWatch({});
         SetBackupMailServer({});
         SetUiServices(nullptr);
         ModuleTest::TearDown();
@@ -256,6 +260,154 @@ TEST_F(SettingsTest, RestoreBringsABackupOfAnEarlierVersionForward) {
     EXPECT_EQ(value("PRAGMA user_version"), std::to_string(next));
     EXPECT_NE(count("t03a02"), 0) << "the backup's sales lines";
     EXPECT_EQ(count("test_step_customers"), count("t01a02")) << "the step ran on the restored book";
+}
+
+// Whether a line of today's log holds `text`.
+bool Logged(const testkit::FreshBook& book, const std::string& text) {
+    const auto lines = book.logLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// A restore reports what it does as it works, as the program's window and
+// orvo-call show it: the backup file's unpacking in bytes up to the book it
+// holds, its check, each step that brings the older backup forward, the
+// backup of the book it replaces in bytes up to that book's size, then that
+// it is over. Its outcome, told before the restart, is the day's log line
+// naming the file and where the replaced book was kept.
+TEST_F(SettingsTest, ARestoreReportsEachStageAndLogsItsOutcome) {
+    const fs::path earlier = fs::path(ORVO_SOURCE_DIR) / "data/tests/fixtures/book-v1.bak";
+    const int next = CurrentBookVersion() + 1;
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d-test-step.sql", next);
+    SetTestUpgradeSteps({{next, name, "create table test_step (a);\n", ""}});
+    std::uint64_t declared = 0;
+    {
+        std::ifstream in(earlier, std::ios::binary);
+        unsigned char length[4] = {};
+        in.read(reinterpret_cast<char*>(length), 4);
+        for (int i = 3; i >= 0; --i) declared = declared << 8 | length[i];
+    }
+    const std::uint64_t bookBytes =
+        std::stoull(value("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"));
+
+    using Stage = BookProgress::Stage;
+    std::vector<BookProgress> heard;
+    std::vector<std::pair<std::string, bool>> told;
+    SetRestoreWatch({[&](const BookProgress& p) {
+                         // Told again while a check or a step works: heard once.
+                         if (!heard.empty() && BookProgressText(heard.back()) == BookProgressText(p)) return;
+                         heard.push_back(p);
+                     },
+                     [&](const std::string& outcome, bool restored) {
+                         told.emplace_back(outcome, restored);
+                         EXPECT_EQ(restarts, 0) << "told before the restart";
+                     }});
+    const auto reply = call("DoOthers", R"({"option":"4","filename":")" + earlier.string() + "\"}");
+    SetRestoreWatch({});
+    ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");
+    EXPECT_EQ(restarts, 1);
+
+    std::vector<Stage> order;
+    std::vector<std::string> steps;
+    std::uint64_t lastDone = 0;
+    for (const BookProgress& p : heard) {
+        EXPECT_EQ(p.work, BookProgress::Work::Restore) << BookProgressText(p);
+        if (order.empty() || order.back() != p.stage) {
+            order.push_back(p.stage);
+            lastDone = 0;
+        }
+        if (p.stage == Stage::Unpack || p.stage == Stage::Copy || p.stage == Stage::Compress) {
+            EXPECT_EQ(p.total, p.stage == Stage::Unpack ? declared : bookBytes) << BookProgressText(p);
+            EXPECT_GE(p.done, lastDone) << "bytes only go up";
+            lastDone = p.done;
+        } else if (p.stage == Stage::Step) {
+            steps.push_back(p.step);
+            EXPECT_EQ(p.done, steps.size());
+        }
+    }
+    EXPECT_EQ(order, (std::vector<Stage>{Stage::Unpack, Stage::Check, Stage::Step, Stage::Copy, Stage::Compress,
+                                         Stage::Finished}));
+    const auto lastOf = [&](Stage stage) {
+        BookProgress last;
+        for (const BookProgress& p : heard)
+            if (p.stage == stage) last = p;
+        return last;
+    };
+    for (Stage stage : {Stage::Unpack, Stage::Copy, Stage::Compress})
+        EXPECT_EQ(lastOf(stage).done, lastOf(stage).total) << "to the whole: " << BookProgressText(lastOf(stage));
+    std::vector<std::string> expected;
+    for (const UpgradeStep& s : UpgradeSteps())
+        if (s.version > 1) expected.push_back(s.name);
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(BookProgressText(heard.front()).rfind("解压备份文件：已解压 ", 0), 0u);
+    EXPECT_EQ(BookProgressText(lastOf(Stage::Copy)).rfind("恢复前备份当前账簿：已复制 ", 0), 0u);
+    EXPECT_EQ(BookProgressText(heard.back()), "数据恢复结束");
+
+    const fs::path kept = reply.S("BackupFile");
+    const std::string outcome =
+        "数据恢复成功：账簿已由备份文件 " + earlier.string() + " 恢复，原有账簿已备份为 " + kept.string();
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{{outcome, true}}));
+    EXPECT_TRUE(Logged(book(), outcome)) << outcome;
+    EXPECT_EQ(reply.S("MSG"), "数据恢复成功，原有数据已备份到 " + kept.string()) << "the page's reply as it was";
+}
+
+// A restore that fails says why, and that the book is unchanged, in the
+// day's log and to the user; the book stays byte for byte as it was. A
+// backup of a later program names the version it needs and what to choose
+// instead.
+TEST_F(SettingsTest, AFailedRestoreLogsWhyAndLeavesTheBookByteForByte) {
+    const int later = CurrentBookVersion() + 1;
+    const fs::path file = outside / "later.bak", plain = outside / "later.mdb";
+    ASSERT_TRUE(ORVO_BaseDB->BackUp(file));
+    ASSERT_TRUE(DecompressFile(file, plain));
+    {
+        sqlite3* p = nullptr;
+        ASSERT_EQ(OpenShimDatabase(plain, SQLITE_OPEN_READWRITE, &p), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(p, ("PRAGMA user_version=" + std::to_string(later)).c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(p);
+    }
+    ASSERT_TRUE(CompressFile(plain, file));
+
+    // The book's bytes, read while no connection of this process has it open.
+    const fs::path bookFile = book().dir() / "data" / "erpdb.mdb";
+    const auto bookBytes = [&] {
+        ORVO_BaseDB->Close();
+        if (ShimOpenCount(bookFile) != 0) {
+            ADD_FAILURE() << "the book is still open here: its locks would go with this read";
+            return std::string();
+        }
+        std::ifstream in(bookFile, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        EXPECT_TRUE(ORVO_BaseDB->Open());
+        return bytes;
+    };
+    const std::string before = bookBytes();
+
+    std::vector<BookProgress::Stage> stages;
+    std::vector<std::pair<std::string, bool>> told;
+    SetRestoreWatch({[&](const BookProgress& p) {
+                         if (stages.empty() || stages.back() != p.stage) stages.push_back(p.stage);
+                     },
+                     [&](const std::string& outcome, bool restored) { told.emplace_back(outcome, restored); }});
+    const auto reply = call("DoOthers", R"({"option":"4","filename":")" + file.string() + "\"}");
+    SetRestoreWatch({});
+    EXPECT_EQ(reply.I("ReturnCode"), 2);
+    EXPECT_EQ(restarts, 0);
+    const std::string reason = reply.S("MSG").substr(std::string("数据恢复失败：").size());
+    EXPECT_EQ(reply.S("MSG"), "数据恢复失败：" + reason);
+    for (const std::string& says :
+         {"账簿的数据版本为 " + std::to_string(later), "请选择数据版本不高于 " + std::to_string(later - 1) + " 的备份文件",
+          "或用数据版本为 " + std::to_string(later) + " 或更高的程序恢复它"})
+        EXPECT_NE(reason.find(says), std::string::npos) << reason;
+    const std::string outcome = "数据恢复失败：" + reason + "；账簿 " + bookFile.string() + " 没有改动";
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{{outcome, false}}));
+    EXPECT_TRUE(Logged(book(), outcome)) << outcome;
+    using Stage = BookProgress::Stage;
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::Unpack, Stage::Check, Stage::Finished})) << "no copy of the book";
+    EXPECT_FALSE(fs::exists(book().dir() / "BackUP"));
+    EXPECT_TRUE(bookBytes() == before) << "the book changed";
 }
 
 // The book's schema as stored, to show a refused restore left it alone.

@@ -4,6 +4,7 @@
 // window of a book brought forward.
 #include "form_support.h"
 
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -94,7 +95,12 @@ TEST_F(BaseFormTest, MissingPicturesLeavePlainButtonsPresentOnesAreShown) {
         EXPECT_TRUE(form.closeButton()->currentPicture().isNull());
         EXPECT_FALSE(form.closeButton()->fallbackText().isEmpty());
         EXPECT_TRUE(form.formBackground().isNull());
-        form.repaint();  // draws without the pictures
+        // A plain band along the top in place of the picture, the form's
+        // own colour below it.
+        form.setWindowTitle(QStringLiteral("账簿导航"));
+        const QImage shot = form.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(2, 2), BaseForm::plainBandColour());
+        EXPECT_NE(shot.pixelColor(2, form.plainBandHeight() + 20), BaseForm::plainBandColour());
     }
     fs::create_directories(ProgramDir() / "img");
     auto save = [](const char* name, QColor colour) {
@@ -206,6 +212,61 @@ TEST_F(BaseFormTest, BookProgressWindowShowsTheBackupsBytesThenEachStep) {
     }
     ShowBookProgress({Stage::Finished, 0, 0, {}});
     EXPECT_EQ(window(), nullptr);
+}
+
+// The window's texts are shown whole, whichever the work: its heading and
+// a step whose file name is longer than the window was first made for. The
+// window widens for them, and does not narrow again while the bytes of a
+// copy count up.
+TEST_F(BaseFormTest, BookProgressWindowShowsItsHeadingAndLongStepNamesWhole) {
+    using Stage = BookProgress::Stage;
+    using Work = BookProgress::Work;
+    BookProgressForm form;
+    form.show();
+    // Inside the window, each run of text without a space on one line, and
+    // the label as tall as its lines.
+    const auto shownWhole = [&form](const char* name) -> ::testing::AssertionResult {
+        form.layout()->activate();
+        auto* label = form.findChild<QLabel*>(name);
+        if (!label) return ::testing::AssertionFailure() << "no label " << name;
+        if (!form.rect().contains(label->geometry()))
+            return ::testing::AssertionFailure() << name << " reaches out of the window";
+        for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (label->fontMetrics().horizontalAdvance(word) > label->contentsRect().width())
+                return ::testing::AssertionFailure() << "cut: " << word.toStdString();
+        if (label->height() < label->heightForWidth(label->width()))
+            return ::testing::AssertionFailure() << name << " has lines cut";
+        return ::testing::AssertionSuccess();
+    };
+    const std::string longStep = "0042-rebuild-the-sales-and-profit-totals-per-day-product-and-salesman.sql";
+    struct Case {
+        BookProgress report;
+        const char* heading;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {{Stage::Step, 12, 40, longStep, Work::Upgrade}, "正在把账簿升级到本程序的数据版本，请稍候，不要关闭程序...",
+         "账簿升级"},
+        {{Stage::Unpack, 1ull << 30, 3ull << 30, {}, Work::Restore}, "正在恢复数据，请稍候，不要关闭程序...", "数据恢复"},
+        {{Stage::Step, 3, 40, longStep, Work::Restore}, "正在恢复数据，请稍候，不要关闭程序...", "数据恢复"},
+        {{Stage::Copy, 1ull << 20, 3ull << 30, {}, Work::Restore}, "正在恢复数据，请稍候，不要关闭程序...", "数据恢复"},
+    };
+    int width = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(BookProgressText(c.report));
+        form.showProgress(c.report);
+        EXPECT_EQ(child<QLabel>(&form, "lbl_heading")->text().toStdString(), c.heading);
+        EXPECT_EQ(form.windowTitle().toStdString(), c.title);
+        EXPECT_EQ(child<QLabel>(&form, "lbl_stage")->text().toStdString(), BookProgressText(c.report));
+        EXPECT_TRUE(shownWhole("lbl_heading"));
+        EXPECT_TRUE(shownWhole("lbl_stage"));
+        EXPECT_GE(form.width(), width) << "the window does not narrow";
+        width = form.width();
+    }
+    // A check has no measure: the bar moves to and fro.
+    form.showProgress({Stage::Check, 0, 0, {}, Work::Restore});
+    EXPECT_EQ(child<QProgressBar>(&form, "pb_progress")->maximum(), 0);
+    EXPECT_TRUE(shownWhole("lbl_stage"));
 }
 
 TEST_F(BaseFormTest, DataUpgradeRunShowsItsMessages) {
