@@ -393,6 +393,95 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide) {
            (!earlierDays || MarkEarlierMonths(db, days, earlierMonths, salesSide));
 }
 
+// The rows of the documents in temp.new_documents (djbh, djtypebh) on the
+// day [?2, ?3), as the day's rebuild reads them from the views (a
+// document's rows carry its number and type), summed per account.
+constexpr char kNewDocumentsRows[] =
+    " WHERE djdate >= ?2 AND djdate < ?3 AND djbh IN (SELECT djbh FROM temp.new_documents)"
+    " AND djtypebh IN (SELECT djtypebh FROM temp.new_documents)";
+
+bool MoveDayByNewDocuments(TORVO_BaseDataModule& db, const std::string& day) {
+    const Days days = OneDay(day);
+    const SqlParams range = days.params();
+    const auto takeMarks = [&] {
+        return db.ExeSQL(std::string("DELETE FROM ") + kNewDocumentMarks + " WHERE months = ?1 AND day = ?2",
+                         SqlParams{days.month, day});
+    };
+    // The marked documents that are sales heads now: one removed since
+    // gives no row, and left no row in the totals either.
+    if (!EmptyScratchTable(db, "new_documents", "djbh, djtypebh") ||
+        !db.ExeSQL(std::string("INSERT INTO temp.new_documents (djbh, djtypebh) SELECT h.djbh, h.djtypebh FROM ") +
+                       kNewDocumentMarks + " d JOIN t03a01 h ON h.djbh = d.djbh WHERE d.months = ?1 AND d.day = ?2",
+                   SqlParams{days.month, day}) ||
+        !EmptyScratchTable(db, "new_document_pl", "bh, kmdm, je, n") ||
+        !EmptyScratchTable(db, "new_document_bs", "bh, kmdm, qc, dr, cr, n") ||
+        !db.ExeSQL(std::string("INSERT INTO temp.new_document_pl (bh, kmdm, je, n) SELECT bh, kmdm, total(je), "
+                               "count(*) FROM pl_rows") +
+                       kNewDocumentsRows + " AND bh <> '3001' GROUP BY bh, kmdm",
+                   range) ||
+        !db.ExeSQL(std::string("INSERT INTO temp.new_document_bs (bh, kmdm, qc, dr, cr, n) SELECT bh, kmdm, "
+                               "total(qc), total(dr), total(cr), count(*) FROM gl_bs_legs") +
+                       kNewDocumentsRows +
+                       " AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh)"
+                       " GROUP BY bh, kmdm",
+                   range))
+        return false;
+    // Undistributed profit's leg is summed again from the day's income and
+    // expense totals; its row is told apart from a voucher's leg on that
+    // account only while it is the day's one such row. The money legs are
+    // kept with what their sums leave out, which a step does not keep.
+    DataSet apart;
+    if (db.ExeSQL(apart,
+                  "SELECT EXISTS (SELECT 1 FROM temp.new_document_bs WHERE bh = '5002' OR bh LIKE '1001%' "
+                  "OR bh LIKE '1002%' OR bh LIKE '1005%') AS whole, "
+                  "(SELECT count(*) FROM bs_day_totals WHERE djdate >= ?2 AND djdate < ?3 AND bh = '5002' "
+                  "AND costs = 0) AS profit_rows, EXISTS (SELECT 1 FROM pl_day_totals WHERE djdate >= ?2 "
+                  "AND djdate < ?3 AND costs = 0 AND substr(bh, 1, 1) IN ('3', '4')) AS profit_leg",
+                  range) < 0)
+        return false;
+    if (apart.field("whole").asInteger() != 0 ||
+        apart.field("profit_rows").asInteger() != apart.field("profit_leg").asInteger())
+        return Rebuild(db, days) && takeMarks();
+    // Each account's row moved by the documents' sums, or written when the
+    // day has none; the quantities the cost legs are valued from likewise.
+    // The sales accounts give no row to the accrual movements, which read
+    // no table of theirs.
+    return db.ExeSQL("DELETE FROM bs_day_totals WHERE djdate >= ?2 AND djdate < ?3 AND bh = '5002' AND costs = 0",
+                     range) &&
+           db.ExeSQL("UPDATE pl_day_totals SET je = pl_day_totals.je + m.je, n = pl_day_totals.n + m.n "
+                     "FROM temp.new_document_pl m WHERE pl_day_totals.djdate >= ?2 AND pl_day_totals.djdate < ?3 "
+                     "AND pl_day_totals.costs = 0 AND pl_day_totals.bh IS m.bh AND pl_day_totals.kmdm IS m.kmdm",
+                     range) &&
+           db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n) SELECT ?2, m.bh, m.kmdm, m.je, m.n "
+                     "FROM temp.new_document_pl m WHERE NOT EXISTS (SELECT 1 FROM pl_day_totals t "
+                     "WHERE t.djdate >= ?2 AND t.djdate < ?3 AND t.costs = 0 AND t.bh IS m.bh AND t.kmdm IS m.kmdm)",
+                     range) &&
+           db.ExeSQL("UPDATE bs_day_totals SET qc = bs_day_totals.qc + m.qc, dr = bs_day_totals.dr + m.dr, "
+                     "cr = bs_day_totals.cr + m.cr, n = bs_day_totals.n + m.n FROM temp.new_document_bs m "
+                     "WHERE bs_day_totals.djdate >= ?2 AND bs_day_totals.djdate < ?3 AND bs_day_totals.costs = 0 "
+                     "AND bs_day_totals.bh IS m.bh AND bs_day_totals.kmdm IS m.kmdm",
+                     range) &&
+           db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n) SELECT ?2, m.bh, m.kmdm, m.qc, "
+                     "m.dr, m.cr, m.n FROM temp.new_document_bs m WHERE NOT EXISTS (SELECT 1 FROM bs_day_totals t "
+                     "WHERE t.djdate >= ?2 AND t.djdate < ?3 AND t.costs = 0 AND t.bh IS m.bh AND t.kmdm IS m.kmdm)",
+                     range) &&
+           InsertProfitLegs(db, days, 0) &&
+           db.ExeSQL("INSERT INTO sales_cost_quantities (djdate, spdm, sold, returned, sold_n, returned_n) "
+                     "SELECT ?2, l.spdm, "
+                     "total(CASE WHEN h.djtypebh <> '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+                     "total(CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+                     "sum(h.djtypebh <> '203'), sum(h.djtypebh = '203') "
+                     "FROM temp.new_documents d JOIN t03a01 h ON h.djbh = d.djbh JOIN t03a02 l ON l.djbh = h.djbh "
+                     "WHERE h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3 "
+                     "AND l.spdm IS NOT NULL GROUP BY l.spdm "
+                     "ON CONFLICT (djdate, spdm) DO UPDATE SET sold = sold + excluded.sold, "
+                     "returned = returned + excluded.returned, sold_n = sold_n + excluded.sold_n, "
+                     "returned_n = returned_n + excluded.returned_n",
+                     range) &&
+           DeleteLedgerDays(db, days, true) && InsertCostLegs(db, days) && SumMonth(db, days.month, false) &&
+           MarkAnalysesStale(db, days, true) && takeMarks();
+}
+
 // A month whose unit costs changed: only its rows valued at unit costs are
 // rebuilt, from the stored quantities. Of the analyses only the sales and
 // profit totals carry costs, marked by product when the costs were written.
