@@ -60,8 +60,12 @@ std::string MarkedAsNew(const std::string& head) {
     return "(" + DocumentDay(head + ".djdate") + " AND EXISTS (SELECT 1 FROM " + kNewDocumentMarks +
            " d WHERE d.djbh = " + head + ".djbh))";
 }
-// The document mark of a sales head: on its insert, and on an update of a
-// head marked so (its day and number as they are after it).
+// Whether a generated accrual document (R) is one the rules of another
+// document write for it, which names it as its source.
+std::string RulesDocument() { return "ifnull(R.ywdjbh, '') <> ''"; }
+// The document mark of a sales head or of a rules' accrual document: on
+// its insert, and on an update of a sales head marked so (its day and
+// number as they are after it).
 std::string DocumentMark(const std::string& when) {
     return "SELECT substr(R.djdate, 1, 7) AS m, substr(R.djdate, 1, 10) AS day, R.djbh AS djbh WHERE " + when;
 }
@@ -216,7 +220,13 @@ const std::vector<MarkWatch>& LedgerWatches() {
         // A generated accrual document: written whole it marks its day; a
         // change or removal marks its lines' expense rows, each line apart,
         // with the line's row id, by which the rebuild reads what it gives.
-        {"t05a12", kOnInsert, {}, OwnDay("djdate"), "month_totals_stale"},
+        // One a document's own rules write for it (its source document
+        // named) is a document written anew like a sale.
+        {"t05a12", kOnInsert, {}, DocumentMark(DocumentDay("R.djdate") + " AND " + RulesDocument()),
+         kNewDocumentMarks},
+        {"t05a12", kOnInsert, {},
+         OwnDay("djdate") + " WHERE NOT (" + DocumentDay("R.djdate") + " AND " + RulesDocument() + ")",
+         "month_totals_stale"},
         {"t05a12", kOnUpdate | kOnDelete, {"djdate", "djbh", "djtypebh", "kmdm", "ytdx", "jsrdm"},
          "SELECT substr(R.djdate, 1, 10) AS m, R.djbh AS djbh, '' AS mxguid, NULL AS line", "expense_lines_stale"},
         {"t05a13", kOnEvery, {"djbh", "mxguid", "khdm", "spdm", "zydm", "a4"},

@@ -163,13 +163,15 @@ struct TotalsFamily {
 // written anew (kNewDocumentMarks).
 const std::vector<MarkWatch>& LedgerWatches();
 
-// The ledger's marks of a sales document (t03a01) written since its day's
-// totals were last built (months, day, djbh: its SELECT gives m, day and
-// djbh): that day's totals are moved by the document's own rows rather
-// than rebuilt, as they hold none of its rows yet. While the mark stands,
-// a change of the document or its lines marks no day of its own date
-// (its rows are read as they are then); a change of its date or number
-// marks the day it moves to in the same way.
+// The ledger's marks of a sales document (t03a01), or of an accrual
+// document its rules wrote for it (t05a12 naming its source), written
+// since its day's totals were last built (months, day, djbh: its SELECT
+// gives m, day and djbh): that day's totals are moved by the document's
+// own rows rather than rebuilt, as they hold none of its rows yet. While a
+// sale's mark stands, a change of the sale or its lines marks no day of
+// its own date (its rows are read as they are then); a change of its date
+// or number marks the day it moves to in the same way. An accrual
+// document's changes mark its lines as they always do.
 inline constexpr char kNewDocumentMarks[] = "ledger_documents_stale";
 
 // The change of a unit cost, which marks for every family whose totals

@@ -256,7 +256,15 @@ bool RefreshStep(TORVO_BaseDataModule& db, const StaleMark& mark, bool everyMont
     } else if (everyMonth) {
         ok = MarkEveryMonth(db);
     } else if (newDocuments) {
-        ok = MoveDayByNewDocuments(db, mark.day);
+        // Another mark of the day written since the marks were read comes
+        // first: the next read of the marks finds it.
+        DataSet marked;
+        const SqlParams day{mark.month, mark.day};
+        const int found = db.ExeSQL(marked,
+                                    "SELECT 1 FROM month_totals_stale WHERE months = ?1 AND day IN ('', ?2) "
+                                    "UNION ALL SELECT 1 FROM purchase_days_stale WHERE months = ?1 AND day IN ('', ?2)",
+                                    day);
+        ok = found == 0 ? MoveDayByNewDocuments(db, mark.day) : found > 0;
     } else if (!mark.day.empty()) {
         // The day's marks, of every document (its lines mark with it), of
         // its new sales documents and of purchases.

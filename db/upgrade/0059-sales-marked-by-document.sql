@@ -1,11 +1,13 @@
--- The ledger's marks of a sales document written since its day's totals
--- were last built (ledger_documents_stale: its month, day and number):
--- a sale saved today moves that day's totals by its own rows instead of
--- the day rebuilt whole, whose work grew with the sales the day already
--- held. The sales heads' and lines' mark triggers mark the document on its
--- insert, and no day of its own date while the mark stands (its rows are
--- read as they are then); a change of its date or number marks the day
--- it moves to in the same way.
+-- The ledger's marks of a sales document, or of an accrual document its
+-- rules wrote for it, written since its day's totals were last built
+-- (ledger_documents_stale: its month, day and number): a sale saved today
+-- moves that day's totals by its own rows and its rules' documents'
+-- instead of the day rebuilt whole, whose work grew with the sales the day
+-- already held. The sales heads' and lines' mark triggers mark the sale on
+-- its insert, and no day of its own date while the mark stands (its rows
+-- are read as they are then); a change of its date or number marks the
+-- day it moves to in the same way. An accrual document naming its source
+-- marks itself so on its insert.
 CREATE TABLE ledger_documents_stale (
     months  TEXT NOT NULL,
     day     TEXT NOT NULL,
@@ -21,6 +23,7 @@ DROP TRIGGER marks_t03a01_delete;
 DROP TRIGGER marks_t03a02_insert;
 DROP TRIGGER marks_t03a02_update;
 DROP TRIGGER marks_t03a02_delete;
+DROP TRIGGER marks_t05a12_insert;
 
 CREATE TRIGGER marks_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     INSERT INTO ledger_documents_stale (months, day, djbh) SELECT m, day, djbh FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day, NEW.djbh AS djbh WHERE (NEW.djdate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND NEW.djdate >= '1900-02-01'))
@@ -258,4 +261,11 @@ CREATE TRIGGER marks_t03a02_delete AFTER DELETE ON t03a02 BEGIN
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
     INSERT INTO cost_run_marks (months, spdm) SELECT m, spdm FROM (SELECT substr(h.djdate, 1, 7) AS m, OLD.spdm AS spdm FROM t03a01 h WHERE h.djbh = OLD.djbh)
     WHERE m IS NOT NULL AND spdm IS NOT NULL;
+END;
+
+CREATE TRIGGER marks_t05a12_insert AFTER INSERT ON t05a12 BEGIN
+    INSERT INTO ledger_documents_stale (months, day, djbh) SELECT m, day, djbh FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day, NEW.djbh AS djbh WHERE (NEW.djdate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND NEW.djdate >= '1900-02-01') AND ifnull(NEW.ywdjbh, '') <> '')
+    WHERE m IS NOT NULL AND djbh IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day WHERE NOT ((NEW.djdate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND NEW.djdate >= '1900-02-01') AND ifnull(NEW.ywdjbh, '') <> ''))
+    WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
