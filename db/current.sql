@@ -4642,7 +4642,9 @@ CREATE TRIGGER marks_t05a12_delete AFTER DELETE ON t05a12 BEGIN
 END;
 
 CREATE TRIGGER marks_t05a12_insert AFTER INSERT ON t05a12 BEGIN
-    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day)
+    INSERT INTO ledger_documents_stale (months, day, djbh) SELECT m, day, djbh FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day, NEW.djbh AS djbh WHERE (NEW.djdate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND NEW.djdate >= '1900-02-01') AND ifnull(NEW.ywdjbh, '') <> '')
+    WHERE m IS NOT NULL AND djbh IS NOT NULL ON CONFLICT DO NOTHING;
+    INSERT INTO month_totals_stale (months, day) SELECT m, ifnull(day, '') FROM (SELECT substr(NEW.djdate, 1, 7) AS m, substr(NEW.djdate, 1, 10) AS day WHERE NOT ((NEW.djdate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND NEW.djdate >= '1900-02-01') AND ifnull(NEW.ywdjbh, '') <> ''))
     WHERE m IS NOT NULL ON CONFLICT DO NOTHING;
 END;
 
