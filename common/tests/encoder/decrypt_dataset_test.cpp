@@ -205,7 +205,9 @@ TEST_F(DecryptDataSetTest, EveryListIsReadUnderTheKeyOfItsTime) {
         ASSERT_EQ(dest.recordCount(), static_cast<std::size_t>(kRows));
         for (std::int64_t r = 0; r < kRows; ++r)
             ASSERT_EQ(DataSet::textForm(dest.cell(static_cast<int>(r), 0), FieldType::String), expected(key, r)) << r;
-        if (key == "key") EXPECT_EQ(dest.cell(1, 0), Cell{names[1]});
+        if (key == "key") {
+            EXPECT_EQ(dest.cell(1, 0), Cell{names[1]});
+        }
     }
 }
 

@@ -218,7 +218,9 @@ TEST(HeaderShim, LargeStatementJournalSpillsToFile) {
         ASSERT_EQ(sqlite3_exec(db, "drop table big", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         ExecOrFail(db, c.end);
         EXPECT_EQ(CountRows(db, "sqlite_master where name = 'big'"), c.dropped ? 0 : 1) << c.end;
-        if (!c.dropped) EXPECT_EQ(CountRows(db, "big"), 40000);
+        if (!c.dropped) {
+            EXPECT_EQ(CountRows(db, "big"), 40000);
+        }
         EXPECT_EQ(CountRows(db, c.keep), 1) << c.end;
     }
     ExecOrFail(db, "pragma integrity_check");
