@@ -237,7 +237,7 @@ TEST_F(DecryptDataSetTest, DestinationIsReplacedAndSourceLeftAlone) {
 
 // A set handed over gives the copy a set only read gives, on one thread or
 // several, up to a failure; it is left with its fields and no rows.
-TEST_F(DecryptDataSetTest, TakenSourceGivesTheSameCopyAndIsEmptied) {
+TEST_F(DecryptDataSetTest, TakenSourceOrTheSetItselfGivesTheSameCopy) {
     const auto sameCopy = [](const DataSet& a, const DataSet& b) {
         ASSERT_EQ(Names(a), Names(b));
         ASSERT_EQ(a.recordCount(), b.recordCount());
@@ -290,6 +290,10 @@ TEST_F(DecryptDataSetTest, TakenSourceGivesTheSameCopyAndIsEmptied) {
         sameCopy(read, taken);
         EXPECT_EQ(Names(src), Names(c.src));
         EXPECT_TRUE(src.isEmpty());
+        // Where the set stands: the set becomes the same copy.
+        DataSet inPlace = c.src;
+        EXPECT_EQ(TORVO_Encoder::DecryptDataSetInPlace(inPlace, c.names), c.copies);
+        sameCopy(read, inPlace);
     }
 }
 
