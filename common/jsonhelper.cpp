@@ -2,8 +2,11 @@
 
 #include "common/jsonhelper.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <variant>
@@ -137,8 +140,26 @@ char* RowsReplyWriter::room(std::size_t n) {
         // holds beyond the text is never touched.
         constexpr std::size_t kStep = std::size_t{1} << 16;
         text_.resize(std::min(std::max(text_.capacity(), used_ + n), used_ + std::max(n, kStep)));
+        adviseRoom();
     }
     return text_.data() + used_;
+}
+
+void RowsReplyWriter::adviseRoom() {
+    if (text_.capacity() == advised_) return;
+    advised_ = text_.capacity();
+#ifdef MADV_HUGEPAGE
+    // A long reply's room is fresh memory written once: mapped in pages of
+    // 4 KB, its page faults cost more than the writing (several times more
+    // on a virtual machine). Huge pages, where the system gives them, map
+    // it 2 MB at a time. Only whole huge pages inside the room are asked
+    // for; the room's own allocation holds them alone.
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(text_.data());
+    const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (start + text_.capacity()) & ~(kHuge - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
 }
 
 void RowsReplyWriter::append(DataSet& ds) {
@@ -190,7 +211,10 @@ void RowsReplyWriter::append(DataSet& ds) {
         // written each time. Reserved room is not touched until written.
         if (rows_ == 1 && expectedRows_ > 1) {
             const std::size_t rest = (used_ - before + 1) * (expectedRows_ - 1) * 3 / 2 + tail_.size();
-            if (text_.capacity() - used_ < rest) text_.reserve(used_ + rest);
+            if (text_.capacity() - used_ < rest) {
+                text_.reserve(used_ + rest);
+                adviseRoom();
+            }
         }
     }
     // Left after the last row, as walking the rows leaves it.

@@ -75,6 +75,9 @@ private:
     };
     // Room for n bytes at the end of what is written.
     char* room(std::size_t n);
+    // Asks for the text's room, when it has grown, to be mapped in huge
+    // pages.
+    void adviseRoom();
 
     bool straight_ = false;
     std::size_t fieldCount_ = 0;
@@ -84,6 +87,7 @@ private:
     std::string tail_;  // the envelope's text after the rows
     std::size_t rows_ = 0;
     std::size_t expectedRows_ = 0;
+    std::size_t advised_ = 0;  // the room's size when last advised
 };
 
 // The size of the text fields EncodeJsonToDataset creates, in bytes.
