@@ -817,8 +817,8 @@ int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Bi
 
 RowSets TORVO_BaseDataModule::ExeSQLInSets(std::string_view sql, const SqlParams& params, std::size_t rowsPerSet,
                                           const std::function<bool(DataSet& rows)>& onSet) {
-    std::vector<std::string> names;
-    std::vector<FieldType> types;
+    // The result's fields, as each set gets them, once the first row is read.
+    std::vector<FieldDef> fields;
     std::vector<std::size_t> narrow;  // the columns not of text
     // The rows of the set being read: those a set handed over left in it
     // are filled again, their texts written into the room they have, so
@@ -830,7 +830,7 @@ RowSets TORVO_BaseDataModule::ExeSQLInSets(std::string_view sql, const SqlParams
     bool unfixed = false, stopped = false;
     const auto handOver = [&] {
         set.clear();
-        AddResultFields(set, names, types);
+        for (const FieldDef& f : fields) set.addField(f.name, f.type, f.size);
         try {
             for (std::size_t r = 0; r < filled; ++r) set.appendRow(std::move(rows[r]));
         } catch (const DataSetError&) {
@@ -846,14 +846,14 @@ RowSets TORVO_BaseDataModule::ExeSQLInSets(std::string_view sql, const SqlParams
         // only reordered the fields (decrypting moves the id to the end):
         // a column's next value then goes into the cell its last one held.
         const std::vector<FieldDef>& left = set.fieldDefs();
-        if (left.size() == names.size()) {
-            std::vector<std::size_t> from(names.size());  // the column each field of the set holds
-            std::vector<bool> taken(names.size(), false);
+        if (left.size() == fields.size()) {
+            std::vector<std::size_t> from(fields.size());  // the column each field of the set holds
+            std::vector<bool> taken(fields.size(), false);
             bool reordered = true;
             for (std::size_t f = 0; f < left.size() && reordered; ++f) {
                 std::size_t c = 0;
-                while (c < names.size() && (taken[c] || names[c] != left[f].name)) ++c;
-                reordered = c < names.size();
+                while (c < fields.size() && (taken[c] || fields[c].name != left[f].name)) ++c;
+                reordered = c < fields.size();
                 if (reordered) {
                     from[f] = c;
                     taken[c] = true;
@@ -861,9 +861,9 @@ RowSets TORVO_BaseDataModule::ExeSQLInSets(std::string_view sql, const SqlParams
             }
             if (reordered) {
                 // Cells are swapped, never copied: their texts keep their room.
-                std::vector<Cell> put(names.size());
+                std::vector<Cell> put(fields.size());
                 for (auto& row : rows) {
-                    if (row.size() != names.size()) continue;
+                    if (row.size() != fields.size()) continue;
                     for (std::size_t f = 0; f < row.size(); ++f) put[from[f]].swap(row[f]);
                     row.swap(put);
                 }
@@ -877,9 +877,11 @@ RowSets TORVO_BaseDataModule::ExeSQLInSets(std::string_view sql, const SqlParams
     const bool ok = stepQuery(
         sql, Binder{&params, nullptr},
         [&](sqlite3_stmt* s) {
-            if (names.empty()) {
+            if (fields.empty()) {
                 // The fields the whole result gets when every column
                 // declares its type and every value fits it.
+                std::vector<std::string> names;
+                std::vector<FieldType> types;
                 for (int c = 0; c < sqlite3_column_count(s); ++c) {
                     const auto declared = typeOfDeclared(sqlite3_column_decltype(s, c));
                     if (!declared) {
@@ -891,12 +893,14 @@ RowSets TORVO_BaseDataModule::ExeSQLInSets(std::string_view sql, const SqlParams
                     types.push_back(*declared);
                     if (*declared != FieldType::String) narrow.push_back(types.size() - 1);
                 }
+                AddResultFields(set, names, types);
+                fields = set.fieldDefs();
             }
             if (filled == rows.size()) rows.emplace_back();
             std::vector<Cell>& row = rows[filled++];
             FillColumnCells(row, s);
             for (const std::size_t c : narrow) {
-                if (!fits(row[c], types[c], converted)) {
+                if (!fits(row[c], fields[c].type, converted)) {
                     unfixed = true;
                     return false;
                 }
