@@ -780,7 +780,7 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
             for (const auto& plan : watch.plansReading({"cost_stale_products"})) {
                 if (plan.sql.find("ifnull(l.a1, 0), c.cb, p.old_cb") == std::string::npos &&
                     (plan.sql.find("INSERT INTO temp.cost_moved_rows") == std::string::npos ||
-                     plan.sql.find("t03a01 a") == std::string::npos))
+                     plan.sql.find("t03a01 ") == std::string::npos))
                     continue;
                 ++moved;
                 bool byProduct = false;
