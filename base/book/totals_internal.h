@@ -25,8 +25,6 @@ struct StaleMark;
 
 namespace orvo::totals_detail {
 
-inline constexpr char kFirstMonth[] = "1900-01";  // the openings' month
-
 // The month's own unit costs (?4), read once by month: a scratch index of
 // them by product answers the many look-ups of a month's rows several
 // times faster than the whole cost table by product and month.
