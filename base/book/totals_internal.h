@@ -106,8 +106,11 @@ std::string PureRowColumns(const std::function<std::string(std::string_view)>& c
 // reader that rebuilds many such months at once: their rows are a few
 // products' lines, which one read by product finds as fast as one month's
 // lines read by date. Each month takes its rows in the order its own read
-// gives them, so that its sums are those to the last digit. The documents
-// must not change while it lives. One span per thread.
+// gives them, so that its sums are those to the last digit: a compensated
+// sum of the same terms in another order can differ in its last digit
+// (quantities that cancel beside small ones; the analyses' tests of costs
+// rebuilt by a report hold the order). The documents must not change while
+// it lives. One span per thread.
 class CostSpan {
 public:
     CostSpan(TORVO_BaseDataModule& db, std::string family, std::string firstMonth, std::string lastMonth);

@@ -805,9 +805,23 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
 // cost thread rebuilds them) give, to the last digit: sales, returns and
 // flow lines, a product's costs changed in some months and not others, a
 // cost removed and one written where there was none, and months of more
-// products than are read by product.
+// products than are read by product. KH-A's February sales of SP-1 are
+// quantities whose costs' compensated sum depends on the order they are
+// added in, written in another order than that of their dates: the one
+// pass must hand each month its lines in the order the month's own
+// rebuild reads them.
 TEST_F(StoredProfitTotals, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsRebuildGives) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    const double big = 1016111482241.7401;
+    const std::vector<std::pair<std::string, double>> ordered = {
+        {"2024-02-11", big}, {"2024-02-13", -big}, {"2024-02-12", 0.31258224084432007}, {"2024-02-14", 5.603126417008636e-07}};
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const std::string number = "XS-O" + std::to_string(i);
+        ASSERT_TRUE(insert("t03a01", {{"djbh", number}, {"djtypebh", "201"}, {"djdate", ordered[i].first},
+                                      {"khdm", "KH-A"}}));
+        ASSERT_TRUE(insert("t03a02", {{"djbh", number}, {"mxguid", number + "-1"}, {"spdm", "SP-1"}, {"zydm", "ZY-1"},
+                                      {"a1", ordered[i].second}, {"a2", 1.0}}));
+    }
     const std::string quarter = std::string("{") + kQuarter + "}";
     const auto replies = [&] {
         std::string out;
