@@ -1,6 +1,7 @@
 #include "base/book/ledger_arms.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvo::ledger_arms {
 
@@ -39,6 +40,33 @@ Arm PayableOf(const char* alias, const std::string& payable, const std::string& 
              {"cr", "CASE WHEN {amount} < 0 THEN 0.0 ELSE {amount} END"}},
             "",
             a + ".bh = '" + expense + "'"};
+}
+
+// An arm of `view` over the lines of a kind of document: the rows' date,
+// the head's number and type and the line's key, then `more`.
+Arm OverLines(const char* view, const Documents& d, std::vector<Arm::Column> more, std::string joins = "",
+              std::string where = "") {
+    std::vector<Arm::Column> columns{{"djdate", d.date},
+                                     {"djbh", d.head + ".djbh"},
+                                     {"djtypebh", d.head + ".djtypebh"},
+                                     {"mxguid", d.line + ".mxguid"}};
+    columns.insert(columns.end(), more.begin(), more.end());
+    return {view, d.headsAndLines(), d.head, d.amount, std::move(columns), std::move(joins), std::move(where)};
+}
+
+// An income or expense arm over a kind of document's lines: on the account
+// (bh, kmdm), under the line's customer and product and the salesman
+// `salesman`.
+Arm IncomeOrExpense(const Documents& d, std::string bh, std::string kmdm, std::string salesman,
+                    std::string joins = "") {
+    return OverLines("pl_rows_fixed", d,
+                     {{"bh", std::move(bh)},
+                      {"kmdm", std::move(kmdm)},
+                      {"khdm", "ifnull(" + d.line + ".khdm, '')"},
+                      {"spdm", "ifnull(" + d.line + ".spdm, '')"},
+                      {"zydm", std::move(salesman)},
+                      {"je", "{amount}"}},
+                     std::move(joins));
 }
 
 }  // namespace
@@ -88,65 +116,24 @@ std::string Arm::column(std::string_view name, const std::string& amount) const 
 }
 
 const Arm& AccruedExpenses() {
-    const Documents& d = Accruals();
-    static const Arm arm{"pl_rows_fixed",
-                         d.headsAndLines(),
-                         d.head,
-                         d.amount,
-                         {{"djdate", d.date},
-                          {"djbh", "h.djbh"},
-                          {"djtypebh", "h.djtypebh"},
-                          {"mxguid", "l.mxguid"},
-                          {"bh", "k.bh"},
-                          {"kmdm", "h.kmdm"},
-                          {"khdm", "ifnull(l.khdm, '')"},
-                          {"spdm", "ifnull(l.spdm, '')"},
-                          {"zydm", "ifnull(l.zydm, '')"},
-                          {"je", "{amount}"}},
-                         "JOIN t01a08 k ON k.kmdm = h.kmdm",
-                         ""};
+    static const Arm arm =
+        IncomeOrExpense(Accruals(), "k.bh", "h.kmdm", "ifnull(l.zydm, '')", "JOIN t01a08 k ON k.kmdm = h.kmdm");
     return arm;
 }
 
 const Arm& CommissionWages() {
-    const Documents& d = Commissions();
     // Under the handler who earns them.
-    static const Arm arm{"pl_rows_fixed",
-                         d.headsAndLines(),
-                         d.head,
-                         d.amount,
-                         {{"djdate", d.date},
-                          {"djbh", "c.djbh"},
-                          {"djtypebh", "c.djtypebh"},
-                          {"mxguid", "cl.mxguid"},
-                          {"bh", std::string("'") + kWageExpense + "'"},
-                          {"kmdm", AccountKey(kWageExpense)},
-                          {"khdm", "ifnull(cl.khdm, '')"},
-                          {"spdm", "ifnull(cl.spdm, '')"},
-                          {"zydm", "ifnull(c.jsrdm, '')"},
-                          {"je", "{amount}"}},
-                         "",
-                         ""};
+    static const Arm arm = IncomeOrExpense(Commissions(), std::string("'") + kWageExpense + "'",
+                                           AccountKey(kWageExpense), "ifnull(c.jsrdm, '')");
     return arm;
 }
 
 const Arm& AccrualsPayable() {
-    const Documents& d = Accruals();
-    static const Arm arm{"gl_bs_legs",
-                         d.headsAndLines(),
-                         d.head,
-                         d.amount,
-                         {{"djdate", d.date},
-                          {"djbh", "h.djbh"},
-                          {"djtypebh", "h.djtypebh"},
-                          {"mxguid", "l.mxguid"},
-                          {"bh", "p.bh"},
-                          {"kmdm", "p.kmdm"},
-                          {"qc", "0.0"},
-                          {"dr", "0.0"},
-                          {"cr", "{amount}"}},
-                         "JOIN t01a08 k ON k.kmdm = h.kmdm JOIN acct_accrual_payable p ON p.rule_kmdm = h.kmdm",
-                         "substr(k.bh, 1, 1) = '3'"};
+    static const Arm arm =
+        OverLines("gl_bs_legs", Accruals(),
+                  {{"bh", "p.bh"}, {"kmdm", "p.kmdm"}, {"qc", "0.0"}, {"dr", "0.0"}, {"cr", "{amount}"}},
+                  "JOIN t01a08 k ON k.kmdm = h.kmdm JOIN acct_accrual_payable p ON p.rule_kmdm = h.kmdm",
+                  "substr(k.bh, 1, 1) = '3'");
     return arm;
 }
 

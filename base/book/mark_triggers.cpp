@@ -157,7 +157,8 @@ const std::vector<MarkWatch>& LedgerWatches() {
          "month_totals_stale"},
         // The unit and day kept beside each dated deduction, which the
         // ledger's view reads: the month of the day.
-        {"tax_deduction_units", kOnEvery, {"id", "kpdwdm", "day"}, "SELECT " + NoEarlierThanFirst("substr(R.day, 1, 7)") + " AS m",
+        {"tax_deduction_units", kOnEvery, {"id", "kpdwdm", "day"},
+         "SELECT " + NoEarlierThanFirst("substr(R.day, 1, 7)") + " AS m",
          "month_totals_stale"},
         {"t04a11", kOnEvery, {"djdate", "djtypebh", "kpdwdm", "a1", "kpsl"},
          "SELECT " + NoEarlierThanFirst("substr(R.djdate, 1, 7)") + " AS m", "month_totals_stale"},

@@ -14,7 +14,9 @@ std::string AliasOf(const std::string& expression) {
 }
 
 // An arm's table under its alias, "t03a01 h".
-std::string TableOf(const Arm& arm, const std::string& alias) { return (alias == "h" ? arm.head : arm.lines) + (" " + alias); }
+std::string TableOf(const Arm& arm, const std::string& alias) {
+    return (alias == "h" ? arm.head : arm.lines) + (" " + alias);
+}
 
 std::string OtherAlias(const std::string& alias) { return alias == "h" ? "l" : "h"; }
 

@@ -72,7 +72,8 @@ std::string PureQuantity() {
     return "(CASE WHEN " + pure_sales::IsReturn("p") + " THEN -ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END)";
 }
 std::string PureAmount() {
-    return "(CASE WHEN " + pure_sales::IsReturn("p") + " THEN -ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END * ifnull(p.a2, 0))";
+    return "(CASE WHEN " + pure_sales::IsReturn("p") +
+           " THEN -ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END * ifnull(p.a2, 0))";
 }
 
 Filters SalesFilters(const Json& request, const Period& period) {

@@ -25,7 +25,8 @@ namespace {
 // compares definitions.
 std::string BookView(const std::string& name) {
     DataSet view;
-    if (ORVO_BaseDB->ExeSQL(view, "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?", SqlParams{name}) != 1)
+    if (ORVO_BaseDB->ExeSQL(view, "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?",
+                            SqlParams{name}) != 1)
         return {};
     return NormaliseDefinition(view.field("sql").asString());
 }

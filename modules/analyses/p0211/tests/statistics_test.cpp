@@ -156,16 +156,7 @@ TEST_F(StatisticsTest, ACostLeftWithoutQuantityHasNoUnitCost) {
 // the one pass must hand each month its rows in the order the month's own
 // rebuild reads them.
 TEST_F(StatisticsTest, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsRebuildGives) {
-    const double big = 1016111482241.7401;
-    const std::vector<std::pair<std::string, double>> ordered = {
-        {"2024-01-11", big}, {"2024-01-13", -big}, {"2024-01-12", 0.31258224084432007}, {"2024-01-14", 5.603126417008636e-07}};
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        const std::string number = "XS-O" + std::to_string(i);
-        ASSERT_TRUE(insert("t03a01", {{"djbh", number}, {"djtypebh", "201"}, {"djdate", ordered[i].first},
-                                      {"khdm", "KH-A"}}));
-        ASSERT_TRUE(insert("t03a02", {{"djbh", number}, {"mxguid", number + "-1"}, {"spdm", "SP-1"}, {"zydm", "ZY-1"},
-                                      {"a1", ordered[i].second}, {"a2", 1.0}}));
-    }
+    ASSERT_TRUE(testkit::InsertOrderSensitiveSales(*ORVO_BaseDB, "2024-01", "KH-A", "SP-1", "ZY-1"));
     const std::vector<std::pair<std::string, std::string>> reports = {
         {"Tp0211", quarter()}, {"Tp021101", quarter(R"(,"bhth":"true")")}, {"Tp0214", quarter()},
         {"Tp021401", quarter(R"(,"sfth":"false")")}};

@@ -812,16 +812,7 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
 // rebuild reads them.
 TEST_F(StoredProfitTotals, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsRebuildGives) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
-    const double big = 1016111482241.7401;
-    const std::vector<std::pair<std::string, double>> ordered = {
-        {"2024-02-11", big}, {"2024-02-13", -big}, {"2024-02-12", 0.31258224084432007}, {"2024-02-14", 5.603126417008636e-07}};
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        const std::string number = "XS-O" + std::to_string(i);
-        ASSERT_TRUE(insert("t03a01", {{"djbh", number}, {"djtypebh", "201"}, {"djdate", ordered[i].first},
-                                      {"khdm", "KH-A"}}));
-        ASSERT_TRUE(insert("t03a02", {{"djbh", number}, {"mxguid", number + "-1"}, {"spdm", "SP-1"}, {"zydm", "ZY-1"},
-                                      {"a1", ordered[i].second}, {"a2", 1.0}}));
-    }
+    ASSERT_TRUE(testkit::InsertOrderSensitiveSales(*ORVO_BaseDB, "2024-02", "KH-A", "SP-1", "ZY-1"));
     const std::string quarter = std::string("{") + kQuarter + "}";
     const auto replies = [&] {
         std::string out;
