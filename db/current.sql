@@ -5094,6 +5094,10 @@ END;
 
 CREATE TRIGGER sums_t01a18_delete AFTER DELETE ON t01a18 BEGIN
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
+END;
+
+CREATE TRIGGER sums_t01a18_delete_t03a04 AFTER DELETE ON t01a18
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.jldm) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5108,6 +5112,10 @@ CREATE TRIGGER sums_t01a18_insert AFTER INSERT ON t01a18 BEGIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.jldm ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t01a18_insert_t03a04 AFTER INSERT ON t01a18
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.jldm) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5125,13 +5133,18 @@ WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.jldm ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t01a18_update_t03a04 AFTER UPDATE OF djbh, jldm ON t01a18
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.jldm IS NOT OLD.jldm COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.jldm) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.jldm)) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE ((djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm))
-         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.jldm)))
-         AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.jldm IS NOT OLD.jldm COLLATE BINARY);
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.jldm));
 END;
 
 CREATE TRIGGER sums_t02a01_delete AFTER DELETE ON t02a01 BEGIN
@@ -5227,6 +5240,10 @@ CREATE TRIGGER sums_t03a02_delete AFTER DELETE ON t03a02 BEGIN
         ON CONFLICT (id) DO UPDATE SET
              received = excluded.received, discount = excluded.discount, lined = excluded.lined;
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
+END;
+
+CREATE TRIGGER sums_t03a02_delete_t03a04 AFTER DELETE ON t03a02
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5245,6 +5262,10 @@ CREATE TRIGGER sums_t03a02_insert AFTER INSERT ON t03a02 BEGIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a02_insert_t03a04 AFTER INSERT ON t03a02
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5267,13 +5288,18 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.id IS NOT OLD.id COLLATE BIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a02_update_t03a04 AFTER UPDATE OF djbh, mxguid ON t03a02
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE ((djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
-         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)))
-         AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY);
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid));
 END;
 
 CREATE TRIGGER sums_t03a04_insert AFTER INSERT ON t03a04 BEGIN
@@ -5350,6 +5376,10 @@ END;
 
 CREATE TRIGGER sums_t03a07_delete AFTER DELETE ON t03a07 BEGIN
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
+END;
+
+CREATE TRIGGER sums_t03a07_delete_t03a04 AFTER DELETE ON t03a07
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5364,6 +5394,10 @@ CREATE TRIGGER sums_t03a07_insert AFTER INSERT ON t03a07 BEGIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a07_insert_t03a04 AFTER INSERT ON t03a07
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5381,13 +5415,18 @@ WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a07_update_t03a04 AFTER UPDATE OF djbh, mxguid ON t03a07
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE ((djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
-         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)))
-         AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY);
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid));
 END;
 
 CREATE TRIGGER sums_t03a12_delete AFTER DELETE ON t03a12 BEGIN

@@ -43,11 +43,13 @@ SumRows ReceivableItems(const char* table, int source, const char* key) {
             {"id", "djbh", key}};
 }
 
-// The receipts whose allocation lines name a receivable item's key (by key
-// alone, whatever its case, so that no receipt is missed; the count of a
-// receipt's items asks for number and key).
-std::string ReceiptsNaming(const char* key) {
-    return std::string("djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = R.") + key + ")";
+// A receivable item's key named by allocation lines (by key alone,
+// whatever its case, so that no receipt is missed; the count of a
+// receipt's items asks for number and key): the receipts of those lines,
+// and whether there are any.
+SumSource ItemOfReceipts(const char* table, const char* key) {
+    const std::string naming = std::string("FROM t03a05 a WHERE a.xsmxguid = R.") + key;
+    return {table, {"djbh", key}, "djbh IN (SELECT a.djbh " + naming + ")", "EXISTS (SELECT 1 " + naming + ")"};
 }
 
 // What a purchase head paid or was discounted at entry: the amount entered
@@ -170,9 +172,7 @@ const std::vector<KeptSum>& KeptSums() {
             {"items", "(SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = R.djbh)"}},
            {"djbh"}}},
          {{"t03a05", {"djbh", "xsdjbh", "xsmxguid", "a2", "a3"}, "djbh = R.djbh"},
-          {"t03a02", {"djbh", "mxguid"}, ReceiptsNaming("mxguid")},
-          {"t03a07", {"djbh", "mxguid"}, ReceiptsNaming("mxguid")},
-          {"t01a18", {"djbh", "jldm"}, ReceiptsNaming("jldm")}}},
+          ItemOfReceipts("t03a02", "mxguid"), ItemOfReceipts("t03a07", "mxguid"), ItemOfReceipts("t01a18", "jldm")}},
         // An expense voucher's lines' amounts, on its head (null without
         // lines).
         {"t05a01",
@@ -452,8 +452,54 @@ std::vector<MadeView> KeptSumViews() {
     return views;
 }
 
+namespace {
+
+// The trigger of a table and event holding the statements that keep the
+// sums `keepers` name; with `guard` (a test of the row R), tried first.
+void AddTrigger(std::vector<MadeTrigger>& triggers, const std::string& name, const std::string& table, Event event,
+                const std::vector<Keeper>& keepers, const std::string& guard) {
+    // An update fires on the columns any of its statements watch; a
+    // statement whose columns are not all of them tests its own.
+    std::vector<const char*> columns;
+    for (const Keeper& k : keepers)
+        for (const char* column : k.watched())
+            if (std::find_if(columns.begin(), columns.end(), [&](const char* c) { return std::string_view(c) == column; }) ==
+                columns.end())
+                columns.push_back(column);
+    const std::set<std::string> all(columns.begin(), columns.end());
+    std::string body;
+    for (const Keeper& k : keepers) {
+        const bool ownTest = event == kUpdate && std::set<std::string>(k.watched().begin(), k.watched().end()) != all;
+        body += Statements(k, event, ownTest ? AnyChanged(k.watched()) : "");
+    }
+    if (body.empty()) return;
+    std::string head = "CREATE TRIGGER " + name + " AFTER ";
+    std::vector<std::string> when;
+    if (event == kUpdate) {
+        std::vector<std::string> of(columns.begin(), columns.end());
+        head += "UPDATE OF " + Listed(of, ", ") + " ON " + table;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i) when.push_back("OR");
+            when.push_back((i ? "" : std::string(guard.empty() ? "" : "(")) + Differs(columns[i]));
+        }
+        if (!guard.empty()) {
+            when.back() += ")";
+            when.insert(when.end(), {"AND", "(" + OfRow(guard, "OLD"), "OR", OfRow(guard, "NEW") + ")"});
+        }
+    } else {
+        head += std::string(event == kInsert ? "INSERT" : "DELETE") + " ON " + table;
+        if (!guard.empty()) when.push_back(OfRow(guard, event == kInsert ? "NEW" : "OLD"));
+    }
+    if (!when.empty()) head = Wrapped(head + "\nWHEN", when, "    ");
+    triggers.push_back({name, table, head + " BEGIN\n" + body + "END"});
+}
+
+}  // namespace
+
 std::vector<MadeTrigger> KeptSumTriggers() {
+    // Each table's keepers, and those of its sources tried first.
     std::map<std::string, std::vector<Keeper>> byTable;
+    std::map<std::string, std::vector<Keeper>> tried;
     for (const KeptSum& sum : KeptSums()) {
         for (const SumRows& rows : sum.rows) byTable[rows.table].push_back({&sum, &rows, nullptr});
         for (const SumSource& source : sum.sources) {
@@ -461,44 +507,20 @@ std::vector<MadeTrigger> KeptSumTriggers() {
                 throw std::logic_error(std::string(sum.table) + ": only a sum kept per row has further sources");
             // A sum kept on its rows is worked out again over the table's
             // own row.
-            byTable[source.table].push_back({&sum, sum.keeping == SumKeeping::kOnTheRow ? &sum.rows.front() : nullptr,
-                                             &source});
+            const Keeper keeper{&sum, sum.keeping == SumKeeping::kOnTheRow ? &sum.rows.front() : nullptr, &source};
+            if (source.when.empty()) byTable[source.table].push_back(keeper);
+            else tried[source.table].push_back(keeper);
         }
     }
+    for (const auto& [table, keepers] : tried) byTable[table];
     std::vector<MadeTrigger> triggers;
     for (const auto& [table, keepers] : byTable) {
         for (const Event event : {kInsert, kUpdate, kDelete}) {
-            // An update fires on the columns any of its statements watch;
-            // a statement whose columns are not all of them tests its own.
-            std::vector<const char*> columns;
-            for (const Keeper& k : keepers)
-                for (const char* column : k.watched())
-                    if (std::find_if(columns.begin(), columns.end(), [&](const char* c) {
-                            return std::string_view(c) == column;
-                        }) == columns.end())
-                        columns.push_back(column);
-            const std::set<std::string> all(columns.begin(), columns.end());
-            std::string body;
-            for (const Keeper& k : keepers) {
-                const bool ownTest =
-                    event == kUpdate && std::set<std::string>(k.watched().begin(), k.watched().end()) != all;
-                body += Statements(k, event, ownTest ? AnyChanged(k.watched()) : "");
-            }
-            if (body.empty()) continue;
             const std::string name = "sums_" + table + "_" + EventName(event);
-            std::string head = "CREATE TRIGGER " + name + " AFTER ";
-            if (event == kUpdate) {
-                std::vector<std::string> of(columns.begin(), columns.end());
-                std::vector<std::string> when;
-                for (std::size_t i = 0; i < columns.size(); ++i) {
-                    if (i) when.push_back("OR");
-                    when.push_back(Differs(columns[i]));
-                }
-                head = Wrapped(head + "UPDATE OF " + Listed(of, ", ") + " ON " + table + "\nWHEN", when, "    ");
-            } else {
-                head += std::string(event == kInsert ? "INSERT" : "DELETE") + " ON " + table;
-            }
-            triggers.push_back({name, table, head + " BEGIN\n" + body + "END"});
+            AddTrigger(triggers, name, table, event, keepers, "");
+            if (const auto found = tried.find(table); found != tried.end())
+                for (const Keeper& k : found->second)
+                    AddTrigger(triggers, name + "_" + k.sum->table, table, event, {k}, k.source->when);
         }
     }
     return triggers;

@@ -3,9 +3,10 @@
 // with each column's value over them, and the columns whose change moves
 // it. From each declaration are made the view of what the kept rows should
 // hold, and the triggers that keep them: one per watched table and event,
-// named sums_<table>_<event>, whose update statements each work a sum out
-// again only when a column its own declaration watches changed (as the
-// marks' triggers are made: mark_triggers.h).
+// named sums_<table>_<event> (and one for each source tried first, see
+// SumSource::when), whose update statements each work a sum out again
+// only when a column its own declaration watches changed (as the marks'
+// triggers are made: mark_triggers.h).
 //
 // The views and triggers reach a book through an upgrade step that holds
 // the text made here (orvo-kept-sums prints it); a test checks that the
@@ -68,6 +69,13 @@ struct SumSource {
     const char* table;
     std::vector<const char*> watched;
     std::string moves;
+    // Where a change of R moves nothing but when other rows name it, the
+    // test that some do ("" for none). SQLite readies an update's tables
+    // and the rows of an IN list before its WHERE can find nothing to do,
+    // which on every line of a sale costs more than the rest of the
+    // trigger: a source with a test is kept by a trigger of its own,
+    // sums_<table>_<event>_<sum's table>, that tries the test first.
+    std::string when = {};
 };
 
 struct KeptSum {
@@ -84,7 +92,7 @@ struct KeptSum {
     std::string view() const;
 };
 
-// Every kept sum. A sum read by another is declared before it.
+// Every kept sum.
 const std::vector<KeptSum>& KeptSums();
 
 struct MadeView {
@@ -102,7 +110,7 @@ struct MadeTrigger {
 std::vector<MadeView> KeptSumViews();
 
 // Every trigger that keeps the sums, by table (in name order), then insert,
-// update, delete.
+// update, delete, each followed by those of the sources tried first.
 std::vector<MadeTrigger> KeptSumTriggers();
 
 }  // namespace orvo

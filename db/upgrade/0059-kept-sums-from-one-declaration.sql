@@ -5,18 +5,21 @@
 -- view of what the kept rows should hold (<table>_due; for a head's totals
 -- of its lines kept on the head, <head>_sums_due) and one trigger per
 -- watched table and event, named sums_<table>_<event>, in place of one per
--- sum and table. An update works a sum out again only when a column its
--- own declaration watches changed (not whenever a statement names one).
+-- sum and table; a receipt's count of items, which a change of an item
+-- moves only when allocation lines name it, has triggers of its own that
+-- look for such lines first (sums_<table>_<event>_t03a04). An update works
+-- a sum out again only when a column its own declaration watches changed
+-- (not whenever a statement names one).
 --
 -- The kept rows are what the replaced triggers kept, and are not worked
 -- out again here. The views give the rows the replaced ones gave (the
 -- purchase heads' amounts, once purchase_head_payments, are now
 -- purchase_head_amounts_due); the purchase payment sums, the tax
 -- deductions' units and the commission days have a view of their own now.
--- A paid document's payment sums went when its last payment went, as a
--- commission day goes with its last entry: the rows a document kept at
--- nothing after its last payment went are removed (its readers take no
--- row as nothing).
+-- A paid document's payment sums now go when its last payment goes, as a
+-- commission day goes with its last entry: the rows documents kept at
+-- nothing after their last payment went are removed (their readers take
+-- no row as nothing).
 DROP TRIGGER purchase_payment_sums_amounts_delete;
 DROP TRIGGER purchase_payment_sums_amounts_insert;
 DROP TRIGGER purchase_payment_sums_amounts_update;
@@ -215,6 +218,10 @@ CREATE TRIGGER sums_t01a18_insert AFTER INSERT ON t01a18 BEGIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.jldm ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t01a18_insert_t03a04 AFTER INSERT ON t01a18
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.jldm) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -232,17 +239,26 @@ WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.jldm ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t01a18_update_t03a04 AFTER UPDATE OF djbh, jldm ON t01a18
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.jldm IS NOT OLD.jldm COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.jldm) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.jldm)) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE ((djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm))
-         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.jldm)))
-         AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.jldm IS NOT OLD.jldm COLLATE BINARY);
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.jldm));
 END;
 
 CREATE TRIGGER sums_t01a18_delete AFTER DELETE ON t01a18 BEGIN
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
+END;
+
+CREATE TRIGGER sums_t01a18_delete_t03a04 AFTER DELETE ON t01a18
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.jldm) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -348,6 +364,10 @@ CREATE TRIGGER sums_t03a02_insert AFTER INSERT ON t03a02 BEGIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a02_insert_t03a04 AFTER INSERT ON t03a02
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -370,13 +390,18 @@ WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.id IS NOT OLD.id COLLATE BIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a02_update_t03a04 AFTER UPDATE OF djbh, mxguid ON t03a02
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE ((djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
-         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)))
-         AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY);
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid));
 END;
 
 CREATE TRIGGER sums_t03a02_delete AFTER DELETE ON t03a02 BEGIN
@@ -385,6 +410,10 @@ CREATE TRIGGER sums_t03a02_delete AFTER DELETE ON t03a02 BEGIN
         ON CONFLICT (id) DO UPDATE SET
              received = excluded.received, discount = excluded.discount, lined = excluded.lined;
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
+END;
+
+CREATE TRIGGER sums_t03a02_delete_t03a04 AFTER DELETE ON t03a02
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -471,6 +500,10 @@ CREATE TRIGGER sums_t03a07_insert AFTER INSERT ON t03a07 BEGIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a07_insert_t03a04 AFTER INSERT ON t03a07
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -488,17 +521,26 @@ WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BIN
            NEW.id,
            (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a07_update_t03a04 AFTER UPDATE OF djbh, mxguid ON t03a07
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE ((djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
-         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)))
-         AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY);
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid));
 END;
 
 CREATE TRIGGER sums_t03a07_delete AFTER DELETE ON t03a07 BEGIN
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
+END;
+
+CREATE TRIGGER sums_t03a07_delete_t03a04 AFTER DELETE ON t03a07
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),

@@ -14,7 +14,6 @@
 #include "base/book/kept_sums.h"
 #include "base/tests/stored_totals/layout_book.h"
 #include "common/ascii_case.h"
-#include "data/booklayout.h"
 #include "data/bookversion.h"
 
 using namespace orvo;
@@ -38,24 +37,11 @@ TEST(KeptSumTriggers, TheBookHoldsTheViewsAndTriggersTheDeclarationsMakeAndNoOth
     const std::vector<MadeTrigger> triggers = KeptSumTriggers();
     ASSERT_EQ(views.size(), KeptSums().size());
     ASSERT_FALSE(triggers.empty());
-    for (const MadeView& view : views) {
-        const auto found = book.rows("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = '" + view.name + "'");
-        ASSERT_EQ(found.size(), 1u) << "the book has no view " << view.name << ": a step must bring\n" << view.sql;
-        EXPECT_EQ(NormaliseDefinition(found[0][0]), NormaliseDefinition(view.sql))
-            << "the book's " << view.name << " is not the one the declaration makes:\n"
-            << view.sql;
-    }
+    for (const MadeView& view : views) EXPECT_EQ(book.unlikeMade(view.name, "", view.sql), "");
     std::set<std::string> made;
     for (const MadeTrigger& trigger : triggers) {
         made.insert(trigger.name);
-        const auto found = book.rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name = '" +
-                                     trigger.name + "'");
-        ASSERT_EQ(found.size(), 1u) << "the book has no trigger " << trigger.name << ": a step must bring\n"
-                                    << trigger.sql;
-        EXPECT_EQ(found[0][0], trigger.table);
-        EXPECT_EQ(NormaliseDefinition(found[0][1]), NormaliseDefinition(trigger.sql))
-            << "the book's " << trigger.name << " is not the one the declarations make:\n"
-            << trigger.sql;
+        EXPECT_EQ(book.unlikeMade(trigger.name, trigger.table, trigger.sql), "");
     }
     // No other trigger writes what a sum keeps.
     std::vector<std::string> writes;

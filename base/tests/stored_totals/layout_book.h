@@ -60,6 +60,17 @@ public:
         return out;
     }
 
+    // What keeps the book's trigger or view `name` from being the one made
+    // (its table `table`, "" for a view, and text `sql`): "" when it is.
+    std::string unlikeMade(const std::string& name, const std::string& table, const std::string& sql) {
+        const auto found = rows("SELECT tbl_name, sql FROM sqlite_master WHERE name = '" + name + "'");
+        if (found.size() != 1) return "the book has no " + name + ": a step must bring\n" + sql;
+        if (!table.empty() && found[0][0] != table) return name + " is on " + found[0][0] + ", not on " + table;
+        if (NormaliseDefinition(found[0][1]) != NormaliseDefinition(sql))
+            return "the book's " + name + " is not the one made:\n" + sql;
+        return "";
+    }
+
 private:
     sqlite3* db_ = nullptr;
 };

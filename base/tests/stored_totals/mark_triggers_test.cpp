@@ -82,14 +82,7 @@ TEST(MarkTriggers, TheBookHoldsTheTriggersTheWatchesMakeAndNoOtherMarksOnTheirTa
     for (const MarkTrigger& trigger : made) {
         tables.insert(trigger.table);
         names.insert(trigger.name);
-        const auto found = book.rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name = '" +
-                                     trigger.name + "'");
-        ASSERT_EQ(found.size(), 1u) << "the book has no trigger " << trigger.name << ": a step must bring\n"
-                                    << trigger.sql;
-        EXPECT_EQ(found[0][0], trigger.table);
-        EXPECT_EQ(NormaliseDefinition(found[0][1]), NormaliseDefinition(trigger.sql))
-            << "the book's " << trigger.name << " is not the one the watches make:\n"
-            << trigger.sql;
+        EXPECT_EQ(book.unlikeMade(trigger.name, trigger.table, trigger.sql), "");
     }
     // A watched table's other triggers keep what is not a mark (the
     // purchase payment sums, a head's line totals), and nothing else writes
