@@ -1,12 +1,12 @@
 #include "base/book/mark_triggers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <string_view>
 
 #include "base/book/months.h"
 #include "base/book/totals_families.h"
+#include "base/book/trigger_text.h"
 
 namespace orvo {
 
@@ -277,43 +277,10 @@ const char* EventName(MarkEvent event) {
     return event == kOnInsert ? "insert" : event == kOnUpdate ? "update" : "delete";
 }
 
-// The marks' SELECT with the row R written as `row` (NEW or OLD), and a
-// value B.x of the row before the change as OLD.x of the old row and NULL
-// of the new one.
-std::string OfRow(const std::string& marks, std::string_view row) {
-    std::string out;
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        const unsigned char before = i > 0 ? static_cast<unsigned char>(marks[i - 1]) : ' ';
-        const bool wordBefore = std::isalnum(before) || before == '_' || before == '.';
-        if (!wordBefore && marks.compare(i, 2, "R.") == 0) {
-            out += row;
-            out += '.';
-            ++i;
-        } else if (!wordBefore && marks.compare(i, 2, "B.") == 0 && row == "OLD") {
-            out += "OLD.";
-            ++i;
-        } else if (!wordBefore && marks.compare(i, 2, "B.") == 0) {
-            out += "NULL";
-            for (i += 2; i < marks.size() && (std::isalnum(static_cast<unsigned char>(marks[i])) || marks[i] == '_');)
-                ++i;
-            --i;
-        } else {
-            out += marks[i];
-        }
-    }
-    return out;
-}
-
 struct Owned {
     const MarkWatch* watch;
     const char* family;  // the family whose months it marks; null for the ledger's
 };
-
-// Whether a column changed: compared as stored, so that a change of letter
-// case in a column compared without it still marks.
-std::string Differs(const char* column) {
-    return std::string("NEW.") + column + " IS NOT OLD." + column + " COLLATE BINARY";
-}
 
 // On an update, when a watch marks: one of its columns changed, and (for a
 // line a renumbering renames) not only the number, to the one held in
@@ -336,22 +303,6 @@ std::vector<std::string> UpdateFires(const MarkWatch& w) {
         pieces.insert(pieces.end(), {"AND", "EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh))"});
     }
     return pieces;
-}
-
-// The pieces after `lead`, wrapped to lines of about 110 characters, each
-// new line indented by `indent`.
-std::string Wrapped(const std::string& lead, const std::vector<std::string>& pieces, const std::string& indent) {
-    std::string out = lead;
-    std::size_t width = lead.size() - (lead.rfind('\n') == std::string::npos ? 0 : lead.rfind('\n') + 1);
-    for (const std::string& piece : pieces) {
-        if (width + 1 + piece.size() > 110 && piece != ";") {
-            out += "\n" + indent;
-            width = indent.size();
-        }
-        out += (piece == ";" ? "" : " ") + piece;
-        width += 1 + piece.size();
-    }
-    return out;
 }
 
 // The statement that writes a watch's marks of the row (NEW or OLD), or, on
