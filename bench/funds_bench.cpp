@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/book/month_totals.h"
+#include "base/book/months.h"
 #include "base/book/totals_families.h"
 #include "base/module/orvo_global.h"
 #include "base/program/cost_recalc.h"
@@ -85,7 +86,7 @@ Bare MoneyOpenings(const std::string& first, const std::string& accounts) {
     SqlParams params;
     const std::string months = GlBsMonths("1900-01-01", DayBefore(first), accounts, {}, params);
     return WithSource("SELECT kmdm, total(qc) + total(dr) - total(cr), total(qc) <> 0 OR max(dr <> cr), min(CASE "
-                      "WHEN months > '1900-01' OR dr <> 0 OR cr <> 0 THEN months END) FROM ",
+                      "WHEN months > '" + std::string(kFirstMonth) + "' OR dr <> 0 OR cr <> 0 THEN months END) FROM ",
                       months, params, " WHERE n > 0 GROUP BY kmdm");
 }
 

@@ -488,9 +488,26 @@ std::string DataSet::textForm(const Cell& value, FieldType type) {
     return std::visit(Visitor{type}, value);
 }
 
+namespace {
+
+// Sets a cell to a text, into the text it holds where it holds one: a set
+// whose rows are filled again and again keeps its texts' room.
+void assignText(Cell& out, std::string_view text) {
+    if (auto* held = std::get_if<std::string>(&out))
+        held->assign(text.data(), text.size());
+    else
+        out = std::string(text);
+}
+
+}  // namespace
+
+bool DataSet::isOwnTextForm(std::string_view text, FieldType type) {
+    return type != FieldType::DateTime || isDateTimeForm(text);
+}
+
 bool DataSet::tryFromText(std::string_view text, FieldType type, Cell& out) {
     if (type == FieldType::String) {
-        out = std::string(text);
+        assignText(out, text);
         return true;
     }
     if (trim(text).empty()) {
@@ -518,7 +535,7 @@ bool DataSet::tryFromText(std::string_view text, FieldType type, Cell& out) {
         }
         case FieldType::DateTime: {
             if (isDateTimeForm(text)) {
-                out = std::string(text);
+                assignText(out, text);
                 return true;
             }
             DateTimeParts p;

@@ -150,6 +150,9 @@ public:
     static Cell fromText(std::string_view text, FieldType type);
     // The same, telling whether the text converted (a String always does).
     static bool tryFromText(std::string_view text, FieldType type, Cell& out);
+    // Whether a stored text is its own text form for the type: always but
+    // for a date not written as textForm writes dates.
+    static bool isOwnTextForm(std::string_view text, FieldType type);
 
 private:
     friend class Field;

@@ -538,10 +538,47 @@ std::string TORVO_Encoder::Base64ToStrA(std::string_view value) {
 
 namespace {
 
+// What DecryptRows works in, kept by each thread from one call to the
+// next: a list read in sets of rows decrypts set after set, and would
+// otherwise allocate its tables and texts again for every set.
+struct DecryptWork {
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    // The distinct stored texts in the order they are met, and where each
+    // is found by its hash (open addressing, a power of two of places).
+    std::vector<std::string_view> texts;
+    std::vector<std::uint32_t> places;
+    // Each decrypted cell's text number, row by row (kNone for an empty one).
+    std::vector<std::uint32_t> slots;
+    std::vector<std::string> plain;
+    std::vector<std::exception_ptr> failures;
+
+    void start(std::size_t cells) {
+        texts.clear();
+        slots.clear();
+        slots.reserve(cells);
+        std::size_t size = 16;
+        while (size < 2 * cells) size *= 2;
+        places.assign(size, kNone);
+    }
+    // The number of a stored text, numbering it when it is new.
+    std::uint32_t number(std::string_view text) {
+        const std::size_t mask = places.size() - 1;
+        for (std::size_t at = std::hash<std::string_view>{}(text) & mask;; at = (at + 1) & mask) {
+            if (places[at] == kNone) {
+                places[at] = static_cast<std::uint32_t>(texts.size());
+                texts.push_back(text);
+                return places[at];
+            }
+            if (texts[places[at]] == text) return places[at];
+        }
+    }
+};
+
 // DecryptDataSet over rows moved out of a set whose fields are `defs`: each
 // row is turned into its copy where it stands and handed on to dest.
 bool DecryptRows(const std::vector<FieldDef>& defs, std::vector<std::vector<Cell>>& rows,
                  const std::vector<std::string>& names, DataSet& dest) {
+    thread_local DecryptWork work;
     try {
         // Destination columns: the source's, with id moved to the end as an
         // integer. Decrypted columns get no size limit: their plain text in
@@ -587,24 +624,15 @@ bool DecryptRows(const std::vector<FieldDef>& defs, std::vector<std::vector<Cell
         // distinct stored text is decrypted once. `texts` numbers them in
         // the order they are met; `slots` gives each decrypted cell, row by
         // row, its text's number (kNone for an empty one).
-        constexpr std::uint32_t kNone = ~std::uint32_t{0};
-        std::vector<std::string_view> texts;
-        std::vector<std::uint32_t> slots;
-        if (!decrypted.empty()) {
-            std::unordered_map<std::string_view, std::uint32_t> numbers;
-            slots.reserve(rows.size() * decrypted.size());
-            for (auto& row : rows) {
-                for (const std::size_t j : decrypted) {
-                    const auto source = static_cast<std::size_t>(columns[j].source);
-                    const std::string& text = textOf(row[source], defs[source].type);
-                    if (text.empty()) {
-                        slots.push_back(kNone);
-                        continue;
-                    }
-                    const auto [it, added] = numbers.emplace(text, static_cast<std::uint32_t>(texts.size()));
-                    if (added) texts.push_back(text);
-                    slots.push_back(it->second);
-                }
+        constexpr std::uint32_t kNone = DecryptWork::kNone;
+        const std::vector<std::string_view>& texts = work.texts;
+        std::vector<std::uint32_t>& slots = work.slots;
+        work.start(decrypted.empty() ? 0 : rows.size() * decrypted.size());
+        for (auto& row : rows) {
+            for (const std::size_t j : decrypted) {
+                const auto source = static_cast<std::size_t>(columns[j].source);
+                const std::string& text = textOf(row[source], defs[source].type);
+                slots.push_back(text.empty() ? kNone : work.number(text));
             }
         }
 
@@ -613,8 +641,23 @@ bool DecryptRows(const std::vector<FieldDef>& defs, std::vector<std::vector<Cell
         // own (a cipher object serves one thread at a time). A blank key
         // decrypts everything to the empty text. A text that cannot be
         // decrypted fails the copy at the first row that holds it.
-        std::vector<std::string> plain(texts.size());
-        std::vector<std::exception_ptr> failures(texts.size());
+        std::vector<std::string>& plain = work.plain;
+        std::vector<std::exception_ptr>& failures = work.failures;
+        if (plain.size() < texts.size()) plain.resize(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) plain[i].clear();  // a blank key leaves them empty
+        failures.assign(texts.size(), nullptr);
+        // The plain texts do not outlive the call in the kept room (the
+        // memo wipes its own when the key changes).
+        struct Wipe {
+            std::vector<std::string>& plain;
+            std::size_t used;
+            ~Wipe() {
+                for (std::size_t i = 0; i < used; ++i) {
+                    if (!plain[i].empty()) OPENSSL_cleanse(plain[i].data(), plain[i].size());
+                    plain[i].clear();
+                }
+            }
+        } wipe{plain, texts.size()};
         std::uint64_t generation = 0;
         WipedString key{MasterKeyOfGeneration(generation)};
         if (!texts.empty() && !crypt::IsBlankKey(key.s)) {
@@ -724,6 +767,13 @@ bool TORVO_Encoder::DecryptDataSet(DataSet&& src, const std::vector<std::string>
     src.cancel();  // the posted rows alone, as a set only read gives them
     std::vector<std::vector<Cell>> rows = src.takeRows();
     return DecryptRows(src.fieldDefs(), rows, names, dest);
+}
+
+bool TORVO_Encoder::DecryptDataSetInPlace(DataSet& set, const std::vector<std::string>& names) {
+    set.cancel();
+    std::vector<std::vector<Cell>> rows = set.takeRows();
+    const std::vector<FieldDef> fields = set.fieldDefs();  // the set's own are replaced
+    return DecryptRows(fields, rows, names, set);
 }
 
 }  // namespace orvo

@@ -255,6 +255,10 @@ public:
     // No source: false.
     static bool DecryptDataSet(const DataSet* src, const std::vector<std::string>& names,
                                DataSet& dest);
+    // The same with the set as source and destination: it becomes its
+    // readable copy, each value converted where it stands (rows filled
+    // again and again, a query read in sets, keep their texts' room).
+    static bool DecryptDataSetInPlace(DataSet& set, const std::vector<std::string>& names);
 };
 
 }  // namespace orvo

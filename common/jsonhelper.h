@@ -44,6 +44,52 @@ Json EncodeDataSetToJsonForComboTree(DataSet& ds);
 std::string DumpWithDataSetRows(Json envelope, std::string_view key, DataSet& ds,
                                 const std::vector<std::string>& leaveOut);
 
+// Writes that text from the rows of one set or of several sets after each
+// other (a query read in sets of rows), each row once, straight into the
+// text the writer hands over at the end: the text DumpWithDataSetRows gives
+// for one set holding all those rows.
+class RowsReplyWriter {
+public:
+    // For sets with these fields.
+    RowsReplyWriter(Json envelope, std::string_view key, const std::vector<FieldDef>& fields,
+                    const std::vector<std::string>& leaveOut);
+    // False when the rows cannot be written straight into the text (names
+    // with a full stop make nested objects, or the envelope's text has no
+    // single place for them); then nothing may be appended.
+    bool writesStraight() const { return straight_; }
+    // How many rows are to come in all, when known: the text reserves room
+    // for them once the first is written, rather than growing (and copying
+    // itself) as it goes.
+    void expectRows(std::size_t rows);
+    // Writes the rows of `ds` from its first, and leaves it after its last.
+    void append(DataSet& ds);
+    std::size_t rowCount() const { return rows_; }
+    // The text; the writer is done.
+    std::string finish();
+
+private:
+    struct Member {
+        std::string name;  // written, with its colon
+        int source;
+        FieldType type;
+    };
+    // Room for n bytes at the end of what is written.
+    char* room(std::size_t n);
+    // Asks for the text's room, when it has grown, to be mapped in huge
+    // pages.
+    void adviseRoom();
+
+    bool straight_ = false;
+    std::size_t fieldCount_ = 0;
+    std::vector<Member> members_;
+    std::string text_;  // what is written, then room not written yet
+    std::size_t used_ = 0;
+    std::string tail_;  // the envelope's text after the rows
+    std::size_t rows_ = 0;
+    std::size_t expectedRows_ = 0;
+    std::size_t advised_ = 0;  // the room's size when last advised
+};
+
 // The size of the text fields EncodeJsonToDataset creates, in bytes.
 inline constexpr int kExportFieldSize = 255;
 

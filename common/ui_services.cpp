@@ -6,8 +6,9 @@
 
 namespace orvo {
 
-std::optional<std::string> HeadlessUiServices::ChooseSaveFile(const std::string&, const std::string&,
+std::optional<std::string> HeadlessUiServices::ChooseSaveFile(const std::string& title, const std::string&,
                                                               const std::string&) {
+    TLog::Warn("保存对话框“" + title + "”没有显示：没有窗口的调用不能选择文件，视为取消");
     return std::nullopt;
 }
 

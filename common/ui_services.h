@@ -25,8 +25,8 @@ public:
     virtual bool ShowUpdateForm() { return false; }
 };
 
-// Without a window: every save dialog is cancelled, messages go to the log,
-// questions are answered No.
+// Without a window: every save dialog is cancelled (and the log says which
+// and why), messages go to the log, questions are answered No.
 class HeadlessUiServices : public UiServices {
 public:
     std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&, const std::string&) override;

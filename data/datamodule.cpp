@@ -62,10 +62,10 @@ std::optional<FieldType> typeOfDeclared(const char* decl) {
     return FieldType::String;
 }
 
-// Whether a value read from the engine can be held by a field of the type.
-bool fits(const Cell& v, FieldType type) {
+// Whether a value read from the engine can be held by a field of the type;
+// `converted` is room for the conversion tried.
+bool fits(const Cell& v, FieldType type, Cell& converted) {
     if (std::holds_alternative<std::monostate>(v)) return true;
-    Cell converted;
     switch (type) {
         case FieldType::String:
             return true;
@@ -713,57 +713,88 @@ bool TORVO_BaseDataModule::execForm(std::string_view sql, const Binder& bind,
     return ok;
 }
 
-int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Binder& bind) {
+namespace {
+
+// The fields of a query's result. Repeated names (a join selecting two id
+// columns) get a suffix, so every field stays reachable by name.
+void AddResultFields(DataSet& qry, const std::vector<std::string>& names, const std::vector<FieldType>& types) {
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        std::string name = names[c];
+        for (int k = 1; qry.hasField(name); ++k) name = names[c] + "_" + std::to_string(k);
+        qry.addField(name, types[c]);
+    }
+}
+
+}  // namespace
+
+bool TORVO_BaseDataModule::stepQuery(std::string_view sql, const Binder& bind,
+                                     const std::function<bool(sqlite3_stmt*)>& onRow, QueryColumns& columns,
+                                     std::string& error, bool& noRows) {
     ensureOpen();
-    qry.clear();
-    std::string error;
-    bool ok = false, noRows = false;
-    std::vector<std::string> names;
-    std::vector<std::optional<FieldType>> declared;
-    std::vector<std::vector<Cell>> rows;
+    noRows = false;
     if (level_ > 0 && lost_) {
         error = "事务已被数据库回滚，语句未执行";
-    } else {
-        Statement st;
-        if (st.prepare(db_, sql, error, statements_.get()) && refuseControl(st, error) && bind(st.get(), error)) {
-            // The columns are read once the statement has run: a kept
-            // statement whose tables changed since it was prepared is
-            // prepared again by its first step, and may then have other
-            // columns ("select *" over a table given a column).
-            ok = st.runToEnd(error, [&](sqlite3_stmt* s) {
-                const int columns = sqlite3_column_count(s);
-                std::vector<Cell> row;
-                row.reserve(static_cast<std::size_t>(columns));
-                for (int c = 0; c < columns; ++c) row.push_back(ColumnCell(s, c));
-                rows.push_back(std::move(row));
-            });
-            lastChanges_ = sqlite3_changes(db_);
-            const int columns = sqlite3_column_count(st.get());
-            if (ok) {
-                for (int c = 0; c < columns; ++c) {
-                    const char* name = sqlite3_column_name(st.get(), c);
-                    names.emplace_back(name ? name : "");
-                    declared.push_back(typeOfDeclared(sqlite3_column_decltype(st.get(), c)));
-                }
-            }
-            if (ok && columns == 0) {
-                ok = false;
-                noRows = true;
-                error = "语句没有返回记录集";
-            }
-        }
+        return false;
     }
+    Statement st;
+    if (!st.prepare(db_, sql, error, statements_.get()) || !refuseControl(st, error) || !bind(st.get(), error))
+        return false;
+    // The columns are read once the statement has run: a kept statement
+    // whose tables changed since it was prepared is prepared again by its
+    // first step, and may then have other columns ("select *" over a table
+    // given a column).
+    const bool ok = st.runWhile(error, onRow);
+    lastChanges_ = sqlite3_changes(db_);
+    if (!ok) return false;
+    const int count = sqlite3_column_count(st.get());
+    if (count == 0) {
+        noRows = true;
+        error = "语句没有返回记录集";
+        return false;
+    }
+    for (int c = 0; c < count; ++c) {
+        const char* name = sqlite3_column_name(st.get(), c);
+        columns.names.emplace_back(name ? name : "");
+        columns.declared.push_back(typeOfDeclared(sqlite3_column_decltype(st.get(), c)));
+    }
+    return true;
+}
+
+void TORVO_BaseDataModule::queryFailed(std::string_view sql, const std::string& error, bool noRows) {
+    if (gaveWayJustNow()) {
+        TLog::Debug("后台工作让出数据库，语句中断：" + std::string(sql));
+    } else {
+        TLog::Error("SQL语句执行失败：" + std::string(sql));
+        TLog::Error("错误信息：" + error);
+    }
+    if (!noRows) markFailed();
+}
+
+int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Binder& bind) {
+    qry.clear();
+    std::string error;
+    bool noRows = false;
+    QueryColumns columns;
+    std::vector<std::vector<Cell>> rows;
+    const bool ok = stepQuery(
+        sql, bind,
+        [&](sqlite3_stmt* s) {
+            FillColumnCells(rows.emplace_back(), s);
+            return true;
+        },
+        columns, error, noRows);
     if (ok) {
         try {
             // Declared type first; an expression column takes the storage
             // class of its first value. A value the type cannot hold widens
             // the field rather than being lost: in one walk over the rows,
             // each column's type widens until the row's value fits it.
+            const std::vector<std::string>& names = columns.names;
             std::vector<FieldType> types(names.size(), FieldType::String);
             std::vector<std::size_t> narrow;  // the columns not of text
             for (std::size_t c = 0; c < names.size(); ++c) {
-                if (declared[c]) {
-                    types[c] = *declared[c];
+                if (columns.declared[c]) {
+                    types[c] = *columns.declared[c];
                 } else {
                     for (const auto& row : rows) {
                         const Cell& v = row[c];
@@ -775,17 +806,13 @@ int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Bi
                 }
                 if (types[c] != FieldType::String) narrow.push_back(c);
             }
+            Cell converted;
             if (!narrow.empty())
                 for (const auto& row : rows)
                     for (const std::size_t c : narrow)
-                        while (types[c] != FieldType::String && !fits(row[c], types[c])) types[c] = widen(types[c]);
-            for (std::size_t c = 0; c < names.size(); ++c) {
-                // Repeated names (a join selecting two id columns) get a
-                // suffix, so every field stays reachable by name.
-                std::string name = names[c];
-                for (int k = 1; qry.hasField(name); ++k) name = names[c] + "_" + std::to_string(k);
-                qry.addField(name, types[c]);
-            }
+                        while (types[c] != FieldType::String && !fits(row[c], types[c], converted))
+                            types[c] = widen(types[c]);
+            AddResultFields(qry, names, types);
             for (auto& row : rows) qry.appendRow(std::move(row));
             qry.first();
             return static_cast<int>(qry.recordCount());
@@ -794,14 +821,110 @@ int TORVO_BaseDataModule::queryForm(DataSet& qry, std::string_view sql, const Bi
             qry.clear();
         }
     }
-    if (gaveWayJustNow()) {
-        TLog::Debug("后台工作让出数据库，语句中断：" + std::string(sql));
-    } else {
-        TLog::Error("SQL语句执行失败：" + std::string(sql));
-        TLog::Error("错误信息：" + error);
-    }
-    if (!noRows) markFailed();
+    queryFailed(sql, error, noRows);
     return -1;
+}
+
+RowSets TORVO_BaseDataModule::ExeSQLInSets(std::string_view sql, const SqlParams& params, std::size_t rowsPerSet,
+                                          const std::function<bool(DataSet& rows)>& onSet) {
+    // The result's fields, as each set gets them, once the first row is read.
+    std::vector<FieldDef> fields;
+    std::vector<std::size_t> narrow;  // the columns not of text
+    // The rows of the set being read: those a set handed over left in it
+    // are filled again, their texts written into the room they have, so
+    // that reading set after set allocates next to nothing.
+    std::vector<std::vector<Cell>> rows;
+    std::size_t filled = 0;
+    Cell converted;
+    DataSet set;
+    bool unfixed = false, stopped = false;
+    const auto handOver = [&] {
+        set.clear();
+        for (const FieldDef& f : fields) set.addField(f.name, f.type, f.size);
+        try {
+            for (std::size_t r = 0; r < filled; ++r) set.appendRow(std::move(rows[r]));
+        } catch (const DataSetError&) {
+            unfixed = true;  // the query form reports it
+            return false;
+        }
+        // As the query form leaves its result: on its first row.
+        set.first();
+        stopped = !onSet(set);
+        rows = set.takeRows();
+        filled = 0;
+        // Put the cells back in the query's column order where the reader
+        // only reordered the fields (decrypting moves the id to the end):
+        // a column's next value then goes into the cell its last one held.
+        const std::vector<FieldDef>& left = set.fieldDefs();
+        if (left.size() == fields.size()) {
+            std::vector<std::size_t> from(fields.size());  // the column each field of the set holds
+            std::vector<bool> taken(fields.size(), false);
+            bool reordered = true;
+            for (std::size_t f = 0; f < left.size() && reordered; ++f) {
+                std::size_t c = 0;
+                while (c < fields.size() && (taken[c] || fields[c].name != left[f].name)) ++c;
+                reordered = c < fields.size();
+                if (reordered) {
+                    from[f] = c;
+                    taken[c] = true;
+                }
+            }
+            if (reordered) {
+                // Cells are swapped, never copied: their texts keep their room.
+                std::vector<Cell> put(fields.size());
+                for (auto& row : rows) {
+                    if (row.size() != fields.size()) continue;
+                    for (std::size_t f = 0; f < row.size(); ++f) put[from[f]].swap(row[f]);
+                    row.swap(put);
+                }
+            }
+        }
+        return !stopped;
+    };
+    std::string error;
+    bool noRows = false;
+    QueryColumns columns;
+    const bool ok = stepQuery(
+        sql, Binder{&params, nullptr},
+        [&](sqlite3_stmt* s) {
+            if (fields.empty()) {
+                // The fields the whole result gets when every column
+                // declares its type and every value fits it.
+                std::vector<std::string> names;
+                std::vector<FieldType> types;
+                for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                    const auto declared = typeOfDeclared(sqlite3_column_decltype(s, c));
+                    if (!declared) {
+                        unfixed = true;
+                        return false;
+                    }
+                    const char* name = sqlite3_column_name(s, c);
+                    names.emplace_back(name ? name : "");
+                    types.push_back(*declared);
+                    if (*declared != FieldType::String) narrow.push_back(types.size() - 1);
+                }
+                AddResultFields(set, names, types);
+                fields = set.fieldDefs();
+            }
+            if (filled == rows.size()) rows.emplace_back();
+            std::vector<Cell>& row = rows[filled++];
+            FillColumnCells(row, s);
+            for (const std::size_t c : narrow) {
+                if (!fits(row[c], fields[c].type, converted)) {
+                    unfixed = true;
+                    return false;
+                }
+            }
+            return filled < rowsPerSet || handOver();
+        },
+        columns, error, noRows);
+    if (ok && !unfixed && !stopped && filled > 0) handOver();
+    if (!ok) {
+        queryFailed(sql, error, noRows);
+        return RowSets::Failed;
+    }
+    if (unfixed) return RowSets::Unfixed;
+    return stopped ? RowSets::Stopped : RowSets::Done;
 }
 
 bool TORVO_BaseDataModule::ExeSQL(std::string_view sql) { return execForm(sql, Binder{}); }
@@ -846,7 +969,7 @@ std::optional<std::vector<Cell>> firstRow(sqlite3* db, StatementCache* cache, st
         ok = st.runToEnd(error, [&](sqlite3_stmt* s) {
             if (out) return;
             std::vector<Cell> row;
-            for (int c = 0; c < sqlite3_column_count(s); ++c) row.push_back(ColumnCell(s, c));
+            FillColumnCells(row, s);
             out = std::move(row);
         });
     }
@@ -1011,20 +1134,38 @@ bool TORVO_BaseDataModule::UncrypMDB() { return WriteHeaderBlock(file_, titlestr
 
 bool TORVO_BaseDataModule::EncrypMDB() { return WriteHeaderBlock(file_, titlestr2); }
 
-Cell ColumnCell(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
+void AssignColumnCell(Cell& cell, sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_INTEGER:
-            return Cell{static_cast<std::int64_t>(sqlite3_column_int64(stmt, col))};
+            cell = static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
+            return;
         case SQLITE_FLOAT:
-            return Cell{sqlite3_column_double(stmt, col)};
+            cell = sqlite3_column_double(stmt, column);
+            return;
         case SQLITE_NULL:
-            return Cell{};
+            cell = Cell{};
+            return;
         default: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            int n = sqlite3_column_bytes(stmt, col);
-            return Cell{p ? std::string(p, static_cast<std::size_t>(n)) : std::string()};
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+            const auto n = p ? static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)) : 0;
+            if (auto* held = std::get_if<std::string>(&cell))
+                held->assign(p ? p : "", n);
+            else
+                cell = std::string(p ? p : "", n);
         }
     }
+}
+
+Cell ColumnCell(sqlite3_stmt* stmt, int column) {
+    Cell cell;
+    AssignColumnCell(cell, stmt, column);
+    return cell;
+}
+
+void FillColumnCells(std::vector<Cell>& row, sqlite3_stmt* stmt) {
+    const int columns = sqlite3_column_count(stmt);
+    row.resize(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) AssignColumnCell(row[static_cast<std::size_t>(c)], stmt, c);
 }
 
 std::string_view ColumnText(sqlite3_stmt* stmt, int column) {

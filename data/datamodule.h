@@ -43,6 +43,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,14 @@ struct SqlNamedParams {
         return *this;
     }
     std::vector<std::pair<std::string, SqlValue>> items;
+};
+
+// How reading a query in sets of rows ended (ExeSQLInSets).
+enum class RowSets {
+    Done,     // every row handed over
+    Stopped,  // the reader asked to stop
+    Unfixed,  // the sets cannot give the whole result's fields: read it whole
+    Failed,   // the query failed
 };
 
 class DataModuleError : public std::runtime_error {
@@ -216,6 +225,22 @@ public:
     // statement is valid only inside the call). False on failure, logged and
     // marked as the execute form does.
     bool ExeSQLRows(std::string_view sql, const SqlParams& params, const std::function<void(sqlite3_stmt*)>& onRow);
+    // Query form in sets of rows, for a reader that turns a long result
+    // into something else set by set (a list written as reply text) and
+    // need not hold all its rows at once: onSet gets a set of at most
+    // rowsPerSet rows after each other, each with the fields and values the
+    // query form gives the whole result and on its first row, and answers
+    // whether to go on. It may change the set (decrypt it where it stands);
+    // the rows it leaves in it are filled again for the next set, their
+    // texts written into the room they have.
+    // That holds when the fields are known from the statement alone: every
+    // column declares its type and every value fits it. Otherwise (a column
+    // of an expression, or a value the query form would widen its field
+    // for) the answer is Unfixed: what the sets gave is to be dropped and
+    // the result read whole. Failed is logged and marked as the query form
+    // does.
+    RowSets ExeSQLInSets(std::string_view sql, const SqlParams& params, std::size_t rowsPerSet,
+                         const std::function<bool(DataSet& rows)>& onSet);
     // Rows changed by the last statement that ran, and the last row id inserted.
     int RowsAffected() const;
     std::int64_t LastInsertId() const;
@@ -355,6 +380,18 @@ private:
     bool execForm(std::string_view sql, const Binder& bind,
                   const std::function<void(sqlite3_stmt*)>* onRow = nullptr);
     int queryForm(DataSet& qry, std::string_view sql, const Binder& bind);
+    // A query's columns as the statement gives them once it has run.
+    struct QueryColumns {
+        std::vector<std::string> names;
+        std::vector<std::optional<FieldType>> declared;  // nothing for a column of an expression
+    };
+    // Runs a query, handing each row to onRow while it answers true; false
+    // with the error (noRows: the statement returns no result at all).
+    bool stepQuery(std::string_view sql, const Binder& bind, const std::function<bool(sqlite3_stmt*)>& onRow,
+                   QueryColumns& columns, std::string& error, bool& noRows);
+    // Logs a query that failed (and marks the transaction failed) as the
+    // query form does.
+    void queryFailed(std::string_view sql, const std::string& error, bool noRows);
     // `progress`, when given, hears the bytes copied (and compressed).
     bool copyDatabaseTo(const std::filesystem::path& target, std::string& error,
                         const BookProgressReport& progress = {});

@@ -80,6 +80,13 @@ bool Statement::controlsTransaction() const {
 }
 
 bool Statement::runToEnd(std::string& error, const std::function<void(sqlite3_stmt*)>& onRow) {
+    return runWhile(error, [&](sqlite3_stmt* s) {
+        if (onRow) onRow(s);
+        return true;
+    });
+}
+
+bool Statement::runWhile(std::string& error, const std::function<bool(sqlite3_stmt*)>& onRow) {
     if (!stmt_) {
         error = "语句未准备";
         return false;
@@ -88,8 +95,9 @@ bool Statement::runToEnd(std::string& error, const std::function<void(sqlite3_st
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_DONE) return true;
         if (rc == SQLITE_ROW) {
-            if (onRow) onRow(stmt_);
-            continue;
+            if (onRow(stmt_)) continue;
+            sqlite3_reset(stmt_);
+            return true;
         }
         error = sqlite3_errmsg(db_);
         sqlite3_reset(stmt_);

@@ -34,6 +34,9 @@ public:
     // Steps to the end, handing every row to onRow; false with the engine's
     // message on failure.
     bool runToEnd(std::string& error, const std::function<void(sqlite3_stmt*)>& onRow = {});
+    // The same, stopping (and resetting the statement) at the first row
+    // onRow answers false for; true when it stopped or reached the end.
+    bool runWhile(std::string& error, const std::function<bool(sqlite3_stmt*)>& onRow);
     sqlite3_stmt* get() const { return stmt_; }
     // Whether the statement begins, ends or marks a transaction (BEGIN,
     // COMMIT, END, ROLLBACK, SAVEPOINT, RELEASE).

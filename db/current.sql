@@ -2206,6 +2206,19 @@ SELECT * FROM PayableOpeningRows
 UNION ALL
 SELECT * FROM PurchaseDocumentRows;
 
+CREATE VIEW commission_day_totals_due AS
+SELECT day, count(*) AS n, total(je) AS je, 0.0 AS je_low
+FROM (SELECT t05a21.djdate AS day,
+             CASE WHEN ifnull(t05a21.a1, 0) < 0 THEN 0 - abs(ifnull(t05a21.a1, 0)) ELSE abs(ifnull(t05a21.a1, 0)) END AS je
+      FROM t05a21
+      WHERE t05a21.djdate IS NOT NULL
+      UNION ALL
+      SELECT t05a28.djdate AS day,
+             ifnull(CASE WHEN t05a28.tzlx = '0' THEN t05a28.a1 ELSE 0 - t05a28.a1 END, 0.0) AS je
+      FROM t05a28
+      WHERE t05a28.djdate IS NOT NULL)
+GROUP BY day;
+
 CREATE VIEW commission_expense_rows (djdate, djtypebh, djbh, kmdm, khdm, spdm, zydm, je, mxguid, line) AS
 SELECT date(m.gzmonth || '-01', '+1 month', '-1 day'), c.djtypebh, c.djbh,
        (SELECT kmdm FROM t01a08 WHERE bh = '3002005'), ifnull(cl.khdm, ''), ifnull(cl.spdm, ''),
@@ -2595,10 +2608,11 @@ FROM gl_bs g
 WHERE substr(g.bh, 1, 1) IN ('1', '2', '5');
 
 CREATE VIEW loss_head_sums_due AS
-SELECT h.id, h.djbh,
-       (SELECT total(l.a1) FROM t03a13 l WHERE l.djbh = h.djbh) AS sl,
-       (SELECT total(ifnull(l.a1, 0) * ifnull(l.a2, 0)) FROM t03a13 l WHERE l.djbh = h.djbh) AS je
-FROM t03a12 h;
+SELECT t03a12.id AS id,
+       t03a12.djbh AS djbh,
+       (SELECT total(l.a1) FROM t03a13 l WHERE l.djbh = t03a12.djbh) AS sl,
+       (SELECT total(ifnull(l.a1, 0) * ifnull(l.a2, 0)) FROM t03a13 l WHERE l.djbh = t03a12.djbh) AS je
+FROM t03a12;
 
 CREATE VIEW MayCurrency AS
 SELECT o.gzguid, '1900-01-01' AS djdate, o.a1 AS je, '' AS djbh, '' AS djtypebh
@@ -2841,15 +2855,21 @@ CREATE VIEW ProfitLossOutgo0513 AS
 SELECT CAST(substr(djdate, 1, 4) || substr(djdate, 6, 2) AS INTEGER) AS months, kmdm, je, djdate
 FROM pl_rows WHERE bh LIKE '3%';
 
-CREATE VIEW purchase_head_payments AS
-SELECT d.id, d.djbh,
-       d.paid + d.paidAtEntry AS paid_sum, d.discount + d.discountAtEntry AS discount_sum,
-       ifnull(d.a4, 0) - d.paid - d.paidAtEntry - d.discount - d.discountAtEntry AS unpaid
-FROM (SELECT h.id, h.djbh, h.a4,
-             ifnull(s.paid, 0.0) AS paid, ifnull(s.discount, 0.0) AS discount,
-             CASE WHEN ifnull(h.kmdm, '') <> '' THEN ifnull(h.a5, 0) ELSE 0 END AS paidAtEntry,
-             CASE WHEN ifnull(h.kmdm, '') <> '' THEN ifnull(h.a11, 0) ELSE 0 END AS discountAtEntry
-      FROM t02a01 h LEFT JOIN purchase_payment_sums s ON s.djbh = h.djbh) d;
+CREATE VIEW purchase_head_amounts_due AS
+SELECT t02a01.id AS id,
+       t02a01.djbh AS djbh,
+       ifnull(s.paid, 0.0) + CASE WHEN ifnull(t02a01.kmdm, '') <> '' THEN ifnull(t02a01.a5, 0) ELSE 0 END AS paid_sum,
+       ifnull(s.discount, 0.0) + CASE WHEN ifnull(t02a01.kmdm, '') <> '' THEN ifnull(t02a01.a11, 0) ELSE 0 END AS discount_sum,
+       ifnull(t02a01.a4, 0) - ifnull(s.paid, 0.0) - CASE WHEN ifnull(t02a01.kmdm, '') <> '' THEN ifnull(t02a01.a5, 0) ELSE 0 END - ifnull(s.discount, 0.0) - CASE WHEN ifnull(t02a01.kmdm, '') <> '' THEN ifnull(t02a01.a11, 0) ELSE 0 END AS unpaid
+FROM t02a01 LEFT JOIN purchase_payment_sums s ON s.djbh = t02a01.djbh;
+
+CREATE VIEW purchase_payment_sums_due AS
+SELECT t02a03.djbh AS djbh,
+       total(t02a03.a2) AS paid,
+       total(t02a03.a1) AS discount
+FROM t02a03
+WHERE t02a03.djbh IS NOT NULL
+GROUP BY t02a03.djbh;
 
 CREATE VIEW PurchaseDocumentRows AS
 SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.gysdm, h.spdm, h.a1, h.a2, h.a4, h.a7, h.a8, h.a9,
@@ -2895,20 +2915,29 @@ LEFT JOIN t01a18 q ON q.jldm = l.xsmxguid AND q.djbh = l.xsdjbh
 WHERE s.id IS NOT NULL OR j.id IS NOT NULL OR q.id IS NOT NULL;
 
 CREATE VIEW receivable_item_sums_due AS
-SELECT ifnull(b.djbh, '') AS djbh, 0 AS source, b.id, b.djbh AS itemdjbh, b.mxguid AS itemkey,
-       (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-            WHERE r.xsdjbh = b.djbh AND r.xsmxguid = b.mxguid ORDER BY r.a2, r.a3)) AS received
-FROM t03a02 b
+SELECT ifnull(t03a02.djbh, '') AS djbh,
+       0 AS source,
+       t03a02.id AS id,
+       t03a02.djbh AS itemdjbh,
+       t03a02.mxguid AS itemkey,
+       (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = t03a02.djbh AND a.xsmxguid = t03a02.mxguid ORDER BY a.a2, a.a3)) AS received
+FROM t03a02
 UNION ALL
-SELECT ifnull(j.djbh, ''), 1, j.id, j.djbh, j.mxguid,
-       (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-            WHERE r.xsdjbh = j.djbh AND r.xsmxguid = j.mxguid ORDER BY r.a2, r.a3))
-FROM t03a07 j
+SELECT ifnull(t03a07.djbh, '') AS djbh,
+       1 AS source,
+       t03a07.id AS id,
+       t03a07.djbh AS itemdjbh,
+       t03a07.mxguid AS itemkey,
+       (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = t03a07.djbh AND a.xsmxguid = t03a07.mxguid ORDER BY a.a2, a.a3)) AS received
+FROM t03a07
 UNION ALL
-SELECT ifnull(o.djbh, ''), 2, o.id, o.djbh, o.jldm,
-       (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-            WHERE r.xsdjbh = o.djbh AND r.xsmxguid = o.jldm ORDER BY r.a2, r.a3))
-FROM t01a18 o;
+SELECT ifnull(t01a18.djbh, '') AS djbh,
+       2 AS source,
+       t01a18.id AS id,
+       t01a18.djbh AS itemdjbh,
+       t01a18.jldm AS itemkey,
+       (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = t01a18.djbh AND a.xsmxguid = t01a18.jldm ORDER BY a.a2, a.a3)) AS received
+FROM t01a18;
 
 CREATE VIEW recv_item AS
 SELECT mxguid, spdm, zydm FROM t03a02
@@ -2927,13 +2956,12 @@ WHERE (g.bh LIKE '1001%' OR g.bh LIKE '1002%' OR g.bh LIKE '1005%')
   AND ((g.djtypebh = '' AND g.qc < 0) OR (g.djtypebh <> '' AND g.cr - g.dr > 0));
 
 CREATE VIEW sales_head_sums_due AS
-SELECT h.id, h.djbh,
-       (SELECT total(a3) FROM (SELECT r.a3 FROM t03a05 r WHERE r.xsdjbh = h.djbh
-                                        ORDER BY r.xsmxguid, r.a2, r.a3)) AS received,
-       (SELECT total(a2) FROM (SELECT r.a2 FROM t03a05 r WHERE r.xsdjbh = h.djbh
-                                        ORDER BY r.xsmxguid, r.a2, r.a3)) AS discount,
-       EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = h.djbh) AS lined
-FROM t03a01 h;
+SELECT t03a01.id AS id,
+       t03a01.djbh AS djbh,
+       (SELECT total(a3) FROM (SELECT a.a3 FROM t03a05 a WHERE a.xsdjbh = t03a01.djbh ORDER BY a.xsmxguid, a.a2, a.a3)) AS received,
+       (SELECT total(a2) FROM (SELECT a.a2 FROM t03a05 a WHERE a.xsdjbh = t03a01.djbh ORDER BY a.xsmxguid, a.a2, a.a3)) AS discount,
+       EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = t03a01.djbh) AS lined
+FROM t03a01;
 
 CREATE VIEW ShouldCollection AS
 SELECT '002' AS djtypebh, '1899-12-30' AS djdate, ifnull(o.khdm, '') AS khdm, ifnull(o.djbh, '') AS djbh,
@@ -2981,6 +3009,28 @@ WHERE bh LIKE '5%' AND length(bh) >= 4 AND substr(bh, 1, 4) <> '5002';
 CREATE VIEW SYGL AS
 SELECT h.id, h.djbh, h.djtypebh, h.djdate, h.ckdm, h.zydm, h.czydm, h.a1, h.a2, h.a3, h.a4, s.sl, s.je
 FROM t03a12 h LEFT JOIN loss_head_sums s ON s.id = h.id;
+
+CREATE VIEW t03a04_sums_due AS
+SELECT t03a04.id AS id,
+       t03a04.djbh AS djbh,
+       (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh) AS yh,
+       (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh) AS je,
+       (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh) AS items
+FROM t03a04;
+
+CREATE VIEW t05a01_sums_due AS
+SELECT t05a01.id AS id,
+       t05a01.djbh AS djbh,
+       (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) AS je
+FROM t05a01;
+
+CREATE VIEW tax_deduction_units_due AS
+SELECT t04a03.id AS id,
+       (SELECT i.kpdwdm FROM t04a01 i WHERE i.djbh = t04a03.djbh) AS kpdwdm,
+       substr(t04a03.dkdate, 1, 10) AS day,
+       t04a03.djbh AS djbh
+FROM t04a03
+WHERE t04a03.dkdate <> '';
 
 CREATE VIEW TaxDatedDeductionRows AS
 SELECT k.day AS djdate, i.djtypebh, '进项抵扣' AS djname, i.fpbh, ifnull(i.a1, 0) AS fpje,
@@ -5036,168 +5086,241 @@ WHEN NOT ifnull(NEW.months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(NEW.
     SELECT RAISE(IGNORE);
 END;
 
-CREATE TRIGGER purchase_payment_sums_amounts_delete AFTER DELETE ON purchase_payment_sums BEGIN
+CREATE TRIGGER sums_purchase_payment_sums_delete AFTER DELETE ON purchase_payment_sums BEGIN
     INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
-    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh = OLD.djbh
-        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
-                                       unpaid = excluded.unpaid;
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_amounts_due WHERE djbh = OLD.djbh
+        ON CONFLICT (id) DO UPDATE SET
+             paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum, unpaid = excluded.unpaid;
 END;
 
-CREATE TRIGGER purchase_payment_sums_amounts_insert AFTER INSERT ON purchase_payment_sums BEGIN
+CREATE TRIGGER sums_purchase_payment_sums_insert AFTER INSERT ON purchase_payment_sums BEGIN
     INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
-    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh = NEW.djbh
-        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
-                                       unpaid = excluded.unpaid;
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_amounts_due WHERE djbh = NEW.djbh
+        ON CONFLICT (id) DO UPDATE SET
+             paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum, unpaid = excluded.unpaid;
 END;
 
-CREATE TRIGGER purchase_payment_sums_amounts_update AFTER UPDATE ON purchase_payment_sums BEGIN
+CREATE TRIGGER sums_purchase_payment_sums_update AFTER UPDATE OF djbh, paid, discount ON purchase_payment_sums
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.paid IS NOT OLD.paid COLLATE BINARY OR
+     NEW.discount IS NOT OLD.discount COLLATE BINARY BEGIN
     INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
-    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE djbh IN (OLD.djbh, NEW.djbh)
-        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
-                                       unpaid = excluded.unpaid;
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_amounts_due WHERE (djbh = OLD.djbh)
+         OR (djbh = NEW.djbh)
+        ON CONFLICT (id) DO UPDATE SET
+             paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum, unpaid = excluded.unpaid;
 END;
 
-CREATE TRIGGER t01a18_heads_delete AFTER DELETE ON t01a18 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+CREATE TRIGGER sums_t01a18_delete AFTER DELETE ON t01a18 BEGIN
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
+END;
+
+CREATE TRIGGER sums_t01a18_delete_t03a04 AFTER DELETE ON t01a18
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.jldm) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm);
 END;
 
-CREATE TRIGGER t01a18_heads_insert AFTER INSERT ON t01a18 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+CREATE TRIGGER sums_t01a18_insert AFTER INSERT ON t01a18 BEGIN
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''),
+           2,
+           NEW.id,
+           (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.jldm ORDER BY a.a2, a.a3))
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t01a18_insert_t03a04 AFTER INSERT ON t01a18
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.jldm) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.jldm);
 END;
 
-CREATE TRIGGER t01a18_heads_update AFTER UPDATE OF djbh, jldm ON t01a18 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.jldm, NEW.jldm));
-END;
-
-CREATE TRIGGER t01a18_item_sums_delete AFTER DELETE ON t01a18 BEGIN
+CREATE TRIGGER sums_t01a18_update AFTER UPDATE OF id, djbh, jldm ON t01a18
+WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.jldm IS NOT OLD.jldm COLLATE BINARY BEGIN
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
-END;
-
-CREATE TRIGGER t01a18_item_sums_insert AFTER INSERT ON t01a18 BEGIN
     INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT ifnull(NEW.djbh, ''), 2, NEW.id,
-           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm ORDER BY r.a2, r.a3))
+    SELECT ifnull(NEW.djbh, ''),
+           2,
+           NEW.id,
+           (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.jldm ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
-CREATE TRIGGER t01a18_item_sums_update AFTER UPDATE OF id, djbh, jldm ON t01a18 BEGIN
-    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 2 AND id = OLD.id;
-    INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT ifnull(NEW.djbh, ''), 2, NEW.id,
-           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.jldm ORDER BY r.a2, r.a3))
-        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+CREATE TRIGGER sums_t01a18_update_t03a04 AFTER UPDATE OF djbh, jldm ON t01a18
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.jldm IS NOT OLD.jldm COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.jldm) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.jldm)) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.jldm))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.jldm));
 END;
 
-CREATE TRIGGER t02a01_amounts_delete AFTER DELETE ON t02a01 BEGIN
+CREATE TRIGGER sums_t02a01_delete AFTER DELETE ON t02a01 BEGIN
     DELETE FROM purchase_head_amounts WHERE id = OLD.id;
 END;
 
-CREATE TRIGGER t02a01_amounts_insert AFTER INSERT ON t02a01 BEGIN
+CREATE TRIGGER sums_t02a01_insert AFTER INSERT ON t02a01 BEGIN
     INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
-    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE id = NEW.id
-        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
-                                       unpaid = excluded.unpaid;
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_amounts_due WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET
+             paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum, unpaid = excluded.unpaid;
 END;
 
-CREATE TRIGGER t02a01_amounts_update AFTER UPDATE OF id, djbh, a4, a5, a11, kmdm ON t02a01 BEGIN
+CREATE TRIGGER sums_t02a01_update AFTER UPDATE OF id, djbh, a4, a5, a11, kmdm ON t02a01
+WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.a4 IS NOT OLD.a4 COLLATE BINARY OR NEW.a5 IS NOT OLD.a5 COLLATE BINARY OR
+     NEW.a11 IS NOT OLD.a11 COLLATE BINARY OR NEW.kmdm IS NOT OLD.kmdm COLLATE BINARY BEGIN
     DELETE FROM purchase_head_amounts WHERE id = OLD.id;
     INSERT INTO purchase_head_amounts (id, paid_sum, discount_sum, unpaid)
-    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_payments WHERE id = NEW.id
-        ON CONFLICT (id) DO UPDATE SET paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum,
-                                       unpaid = excluded.unpaid;
+    SELECT id, paid_sum, discount_sum, unpaid FROM purchase_head_amounts_due WHERE id = NEW.id
+        ON CONFLICT (id) DO UPDATE SET
+             paid_sum = excluded.paid_sum, discount_sum = excluded.discount_sum, unpaid = excluded.unpaid;
 END;
 
-CREATE TRIGGER t02a03_payment_sums_delete AFTER DELETE ON t02a03 WHEN OLD.djbh IS NOT NULL BEGIN
-    INSERT INTO purchase_payment_sums (djbh, paid, discount) SELECT OLD.djbh, (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = OLD.djbh), (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = OLD.djbh) WHERE true ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
+CREATE TRIGGER sums_t02a03_delete AFTER DELETE ON t02a03 BEGIN
+    INSERT INTO purchase_payment_sums (djbh, paid, discount)
+    SELECT t02a03.djbh AS djbh,
+           total(t02a03.a2) AS paid,
+           total(t02a03.a1) AS discount
+    FROM t02a03
+    WHERE t02a03.djbh IS NOT NULL AND (t02a03.djbh = OLD.djbh)
+    GROUP BY t02a03.djbh
+        ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
+    DELETE FROM purchase_payment_sums WHERE djbh = OLD.djbh
+         AND NOT EXISTS (SELECT 1 FROM t02a03 WHERE t02a03.djbh IS NOT NULL AND (t02a03.djbh = OLD.djbh));
 END;
 
-CREATE TRIGGER t02a03_payment_sums_insert AFTER INSERT ON t02a03 WHEN NEW.djbh IS NOT NULL BEGIN
-    INSERT INTO purchase_payment_sums (djbh, paid, discount) SELECT NEW.djbh, (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = NEW.djbh), (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = NEW.djbh) WHERE true ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
+CREATE TRIGGER sums_t02a03_insert AFTER INSERT ON t02a03 BEGIN
+    INSERT INTO purchase_payment_sums (djbh, paid, discount)
+    SELECT t02a03.djbh AS djbh,
+           total(t02a03.a2) AS paid,
+           total(t02a03.a1) AS discount
+    FROM t02a03
+    WHERE t02a03.djbh IS NOT NULL AND (t02a03.djbh = NEW.djbh)
+    GROUP BY t02a03.djbh
+        ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
 END;
 
-CREATE TRIGGER t02a03_payment_sums_update AFTER UPDATE OF djbh, a1, a2 ON t02a03 BEGIN
-    INSERT INTO purchase_payment_sums (djbh, paid, discount) SELECT OLD.djbh, (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = OLD.djbh), (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = OLD.djbh) WHERE OLD.djbh IS NOT NULL ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
-    INSERT INTO purchase_payment_sums (djbh, paid, discount) SELECT NEW.djbh, (SELECT total(p.a2) FROM t02a03 p WHERE p.djbh = NEW.djbh), (SELECT total(p.a1) FROM t02a03 p WHERE p.djbh = NEW.djbh) WHERE NEW.djbh IS NOT NULL ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
+CREATE TRIGGER sums_t02a03_update AFTER UPDATE OF djbh, a1, a2 ON t02a03
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.a2 IS NOT OLD.a2 COLLATE BINARY BEGIN
+    INSERT INTO purchase_payment_sums (djbh, paid, discount)
+    SELECT t02a03.djbh AS djbh,
+           total(t02a03.a2) AS paid,
+           total(t02a03.a1) AS discount
+    FROM t02a03
+    WHERE t02a03.djbh IS NOT NULL AND ((t02a03.djbh = OLD.djbh) OR (t02a03.djbh = NEW.djbh))
+    GROUP BY t02a03.djbh
+        ON CONFLICT (djbh) DO UPDATE SET paid = excluded.paid, discount = excluded.discount;
+    DELETE FROM purchase_payment_sums WHERE djbh = OLD.djbh
+         AND NOT EXISTS (SELECT 1 FROM t02a03 WHERE t02a03.djbh IS NOT NULL AND (t02a03.djbh = OLD.djbh));
 END;
 
-CREATE TRIGGER t03a01_sums_delete AFTER DELETE ON t03a01 BEGIN
+CREATE TRIGGER sums_t03a01_delete AFTER DELETE ON t03a01 BEGIN
     DELETE FROM sales_head_sums WHERE id = OLD.id;
 END;
 
-CREATE TRIGGER t03a01_sums_insert AFTER INSERT ON t03a01 BEGIN
+CREATE TRIGGER sums_t03a01_insert AFTER INSERT ON t03a01 BEGIN
     INSERT INTO sales_head_sums (id, received, discount, lined)
-    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE id = NEW.id
-        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
-                                       lined = excluded.lined;
+    SELECT NEW.id,
+           (SELECT total(a3) FROM (SELECT a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh ORDER BY a.xsmxguid, a.a2, a.a3)),
+           (SELECT total(a2) FROM (SELECT a.a2 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh ORDER BY a.xsmxguid, a.a2, a.a3)),
+           EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = NEW.djbh)
+        ON CONFLICT (id) DO UPDATE SET
+             received = excluded.received, discount = excluded.discount, lined = excluded.lined;
 END;
 
-CREATE TRIGGER t03a01_sums_update AFTER UPDATE OF id, djbh ON t03a01 BEGIN
+CREATE TRIGGER sums_t03a01_update AFTER UPDATE OF id, djbh ON t03a01
+WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY BEGIN
     DELETE FROM sales_head_sums WHERE id = OLD.id;
     INSERT INTO sales_head_sums (id, received, discount, lined)
-    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE id = NEW.id
-        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
-                                       lined = excluded.lined;
+    SELECT NEW.id,
+           (SELECT total(a3) FROM (SELECT a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh ORDER BY a.xsmxguid, a.a2, a.a3)),
+           (SELECT total(a2) FROM (SELECT a.a2 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh ORDER BY a.xsmxguid, a.a2, a.a3)),
+           EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = NEW.djbh)
+        ON CONFLICT (id) DO UPDATE SET
+             received = excluded.received, discount = excluded.discount, lined = excluded.lined;
 END;
 
-CREATE TRIGGER t03a02_head_sums_delete AFTER DELETE ON t03a02 WHEN OLD.djbh IS NOT NULL BEGIN
-    UPDATE sales_head_sums SET lined = EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = OLD.djbh)
-    WHERE id = (SELECT h.id FROM t03a01 h WHERE h.djbh = OLD.djbh);
+CREATE TRIGGER sums_t03a02_delete AFTER DELETE ON t03a02 BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh = OLD.djbh
+        ON CONFLICT (id) DO UPDATE SET
+             received = excluded.received, discount = excluded.discount, lined = excluded.lined;
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
 END;
 
-CREATE TRIGGER t03a02_head_sums_insert AFTER INSERT ON t03a02 WHEN NEW.djbh IS NOT NULL BEGIN
-    UPDATE sales_head_sums SET lined = 1
-    WHERE id = (SELECT h.id FROM t03a01 h WHERE h.djbh = NEW.djbh) AND lined = 0;
-END;
-
-CREATE TRIGGER t03a02_head_sums_update AFTER UPDATE OF djbh ON t03a02 BEGIN
-    UPDATE sales_head_sums
-    SET lined = EXISTS (SELECT 1 FROM t03a02 l WHERE l.djbh = (SELECT h.djbh FROM t03a01 h WHERE h.id = sales_head_sums.id))
-    WHERE id IN (SELECT h.id FROM t03a01 h WHERE h.djbh IN (OLD.djbh, NEW.djbh));
-END;
-
-CREATE TRIGGER t03a02_heads_delete AFTER DELETE ON t03a02 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+CREATE TRIGGER sums_t03a02_delete_t03a04 AFTER DELETE ON t03a02
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid);
 END;
 
-CREATE TRIGGER t03a02_heads_insert AFTER INSERT ON t03a02
+CREATE TRIGGER sums_t03a02_insert AFTER INSERT ON t03a02 BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh = NEW.djbh
+        ON CONFLICT (id) DO UPDATE SET
+             received = excluded.received, discount = excluded.discount, lined = excluded.lined;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''),
+           0,
+           NEW.id,
+           (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a02_insert_t03a04 AFTER INSERT ON t03a02
 WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid) BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid);
 END;
 
-CREATE TRIGGER t03a02_heads_update AFTER UPDATE OF djbh, mxguid ON t03a02 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid));
-END;
-
-CREATE TRIGGER t03a02_item_sums_delete AFTER DELETE ON t03a02 BEGIN
+CREATE TRIGGER sums_t03a02_update AFTER UPDATE OF djbh, id, mxguid ON t03a02
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.id IS NOT OLD.id COLLATE BINARY OR
+     NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE ((djbh = OLD.djbh)
+         OR (djbh = NEW.djbh)) AND (NEW.djbh IS NOT OLD.djbh COLLATE BINARY)
+        ON CONFLICT (id) DO UPDATE SET
+             received = excluded.received, discount = excluded.discount, lined = excluded.lined;
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
-END;
-
-CREATE TRIGGER t03a02_item_sums_insert AFTER INSERT ON t03a02 BEGIN
     INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT ifnull(NEW.djbh, ''), 0, NEW.id,
-           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid ORDER BY r.a2, r.a3))
+    SELECT ifnull(NEW.djbh, ''),
+           0,
+           NEW.id,
+           (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
-CREATE TRIGGER t03a02_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a02 BEGIN
-    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 0 AND id = OLD.id;
-    INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT ifnull(NEW.djbh, ''), 0, NEW.id,
-           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid ORDER BY r.a2, r.a3))
-        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+CREATE TRIGGER sums_t03a02_update_t03a04 AFTER UPDATE OF djbh, mxguid ON t03a02
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid));
 END;
 
-CREATE TRIGGER t03a04_heads_insert AFTER INSERT ON t03a04 BEGIN
+CREATE TRIGGER sums_t03a04_insert AFTER INSERT ON t03a04 BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5205,7 +5328,8 @@ CREATE TRIGGER t03a04_heads_insert AFTER INSERT ON t03a04 BEGIN
     WHERE id = NEW.id;
 END;
 
-CREATE TRIGGER t03a04_heads_update AFTER UPDATE OF djbh ON t03a04 BEGIN
+CREATE TRIGGER sums_t03a04_update AFTER UPDATE OF djbh ON t03a04
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY BEGIN
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5213,28 +5337,15 @@ CREATE TRIGGER t03a04_heads_update AFTER UPDATE OF djbh ON t03a04 BEGIN
     WHERE id = NEW.id;
 END;
 
-CREATE TRIGGER t03a05_head_sums_delete AFTER DELETE ON t03a05 WHEN OLD.xsdjbh IS NOT NULL BEGIN
+CREATE TRIGGER sums_t03a05_delete AFTER DELETE ON t03a05 BEGIN
     INSERT INTO sales_head_sums (id, received, discount, lined)
     SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh = OLD.xsdjbh
-        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
-                                       lined = excluded.lined;
-END;
-
-CREATE TRIGGER t03a05_head_sums_insert AFTER INSERT ON t03a05 WHEN NEW.xsdjbh IS NOT NULL BEGIN
-    INSERT INTO sales_head_sums (id, received, discount, lined)
-    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh = NEW.xsdjbh
-        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
-                                       lined = excluded.lined;
-END;
-
-CREATE TRIGGER t03a05_head_sums_update AFTER UPDATE OF xsdjbh, a2, a3 ON t03a05 BEGIN
-    INSERT INTO sales_head_sums (id, received, discount, lined)
-    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh IN (OLD.xsdjbh, NEW.xsdjbh)
-        ON CONFLICT (id) DO UPDATE SET received = excluded.received, discount = excluded.discount,
-                                       lined = excluded.lined;
-END;
-
-CREATE TRIGGER t03a05_heads_delete AFTER DELETE ON t03a05 BEGIN
+        ON CONFLICT (id) DO UPDATE SET
+             received = excluded.received, discount = excluded.discount, lined = excluded.lined;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE itemkey = OLD.xsmxguid
+         AND itemdjbh = OLD.xsdjbh
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5242,8 +5353,15 @@ CREATE TRIGGER t03a05_heads_delete AFTER DELETE ON t03a05 BEGIN
     WHERE djbh = OLD.djbh;
 END;
 
-CREATE TRIGGER t03a05_heads_insert AFTER INSERT ON t03a05
-WHEN EXISTS (SELECT 1 FROM t03a04 h WHERE h.djbh = NEW.djbh) BEGIN
+CREATE TRIGGER sums_t03a05_insert AFTER INSERT ON t03a05 BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE djbh = NEW.xsdjbh
+        ON CONFLICT (id) DO UPDATE SET
+             received = excluded.received, discount = excluded.discount, lined = excluded.lined;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE itemkey = NEW.xsmxguid
+         AND itemdjbh = NEW.xsdjbh
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
@@ -5251,234 +5369,274 @@ WHEN EXISTS (SELECT 1 FROM t03a04 h WHERE h.djbh = NEW.djbh) BEGIN
     WHERE djbh = NEW.djbh;
 END;
 
-CREATE TRIGGER t03a05_heads_update AFTER UPDATE OF djbh, xsdjbh, xsmxguid, a2, a3 ON t03a05 BEGIN
+CREATE TRIGGER sums_t03a05_update AFTER UPDATE OF xsdjbh, a2, a3, xsmxguid, djbh ON t03a05
+WHEN NEW.xsdjbh IS NOT OLD.xsdjbh COLLATE BINARY OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR
+     NEW.a3 IS NOT OLD.a3 COLLATE BINARY OR NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY OR
+     NEW.djbh IS NOT OLD.djbh COLLATE BINARY BEGIN
+    INSERT INTO sales_head_sums (id, received, discount, lined)
+    SELECT id, received, discount, lined FROM sales_head_sums_due WHERE ((djbh = OLD.xsdjbh)
+         OR (djbh = NEW.xsdjbh)) AND (NEW.xsdjbh IS NOT OLD.xsdjbh COLLATE BINARY
+         OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY)
+        ON CONFLICT (id) DO UPDATE SET
+             received = excluded.received, discount = excluded.discount, lined = excluded.lined;
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE ((itemkey = OLD.xsmxguid
+         AND itemdjbh = OLD.xsdjbh) OR (itemkey = NEW.xsmxguid AND itemdjbh = NEW.xsdjbh))
+         AND (NEW.xsdjbh IS NOT OLD.xsdjbh COLLATE BINARY OR NEW.xsmxguid IS NOT OLD.xsmxguid COLLATE BINARY
+         OR NEW.a2 IS NOT OLD.a2 COLLATE BINARY OR NEW.a3 IS NOT OLD.a3 COLLATE BINARY)
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
     UPDATE t03a04 SET
         yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
         items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE djbh IN (OLD.djbh, NEW.djbh);
+    WHERE (djbh = OLD.djbh) OR (djbh = NEW.djbh);
 END;
 
-CREATE TRIGGER t03a05_item_sums_delete AFTER DELETE ON t03a05 WHEN OLD.xsdjbh IS NOT NULL BEGIN
-    INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE itemkey = OLD.xsmxguid AND itemdjbh = OLD.xsdjbh
-        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+CREATE TRIGGER sums_t03a07_delete AFTER DELETE ON t03a07 BEGIN
+    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
 END;
 
-CREATE TRIGGER t03a05_item_sums_insert AFTER INSERT ON t03a05 WHEN NEW.xsdjbh IS NOT NULL BEGIN
-    INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT djbh, source, id, received FROM receivable_item_sums_due WHERE itemkey = NEW.xsmxguid AND itemdjbh = NEW.xsdjbh
-        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
-END;
-
-CREATE TRIGGER t03a05_item_sums_update AFTER UPDATE OF xsdjbh, xsmxguid, a2, a3 ON t03a05 BEGIN
-    INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT djbh, source, id, received FROM receivable_item_sums_due
-    WHERE (itemkey = OLD.xsmxguid AND itemdjbh = OLD.xsdjbh) OR (itemkey = NEW.xsmxguid AND itemdjbh = NEW.xsdjbh)
-        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
-END;
-
-CREATE TRIGGER t03a07_heads_delete AFTER DELETE ON t03a07 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+CREATE TRIGGER sums_t03a07_delete_t03a04 AFTER DELETE ON t03a07
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid);
 END;
 
-CREATE TRIGGER t03a07_heads_insert AFTER INSERT ON t03a07 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+CREATE TRIGGER sums_t03a07_insert AFTER INSERT ON t03a07 BEGIN
+    INSERT INTO receivable_item_sums (djbh, source, id, received)
+    SELECT ifnull(NEW.djbh, ''),
+           1,
+           NEW.id,
+           (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
+        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+END;
+
+CREATE TRIGGER sums_t03a07_insert_t03a04 AFTER INSERT ON t03a07
+WHEN EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
     WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid);
 END;
 
-CREATE TRIGGER t03a07_heads_update AFTER UPDATE OF djbh, mxguid ON t03a07 BEGIN
-    UPDATE t03a04 SET items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
-    WHERE djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid IN (OLD.mxguid, NEW.mxguid));
-END;
-
-CREATE TRIGGER t03a07_item_sums_delete AFTER DELETE ON t03a07 BEGIN
+CREATE TRIGGER sums_t03a07_update AFTER UPDATE OF id, djbh, mxguid ON t03a07
+WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY BEGIN
     DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
-END;
-
-CREATE TRIGGER t03a07_item_sums_insert AFTER INSERT ON t03a07 BEGIN
     INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
-           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid ORDER BY r.a2, r.a3))
+    SELECT ifnull(NEW.djbh, ''),
+           1,
+           NEW.id,
+           (SELECT total(a2) + total(a3) FROM (SELECT a.a2, a.a3 FROM t03a05 a WHERE a.xsdjbh = NEW.djbh AND a.xsmxguid = NEW.mxguid ORDER BY a.a2, a.a3))
         ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
 END;
 
-CREATE TRIGGER t03a07_item_sums_update AFTER UPDATE OF id, djbh, mxguid ON t03a07 BEGIN
-    DELETE FROM receivable_item_sums WHERE djbh = ifnull(OLD.djbh, '') AND source = 1 AND id = OLD.id;
-    INSERT INTO receivable_item_sums (djbh, source, id, received)
-    SELECT ifnull(NEW.djbh, ''), 1, NEW.id,
-           (SELECT total(a2) + total(a3) FROM (SELECT r.a2, r.a3 FROM t03a05 r
-                   WHERE r.xsdjbh = NEW.djbh AND r.xsmxguid = NEW.mxguid ORDER BY r.a2, r.a3))
-        ON CONFLICT (djbh, source, id) DO UPDATE SET received = excluded.received;
+CREATE TRIGGER sums_t03a07_update_t03a04 AFTER UPDATE OF djbh, mxguid ON t03a07
+WHEN (NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.mxguid IS NOT OLD.mxguid COLLATE BINARY) AND
+     (EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid) OR
+     EXISTS (SELECT 1 FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid)) BEGIN
+    UPDATE t03a04 SET
+        yh = (SELECT total(l.a2) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        je = (SELECT total(l.a3) FROM t03a05 l WHERE l.djbh = t03a04.djbh),
+        items = (SELECT count(*) FROM receipt_item_lines l WHERE l.djbh = t03a04.djbh)
+    WHERE (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = OLD.mxguid))
+         OR (djbh IN (SELECT a.djbh FROM t03a05 a WHERE a.xsmxguid = NEW.mxguid));
 END;
 
-CREATE TRIGGER t03a12_sums_delete AFTER DELETE ON t03a12 BEGIN
+CREATE TRIGGER sums_t03a12_delete AFTER DELETE ON t03a12 BEGIN
     DELETE FROM loss_head_sums WHERE id = OLD.id;
 END;
 
-CREATE TRIGGER t03a12_sums_insert AFTER INSERT ON t03a12 BEGIN
+CREATE TRIGGER sums_t03a12_insert AFTER INSERT ON t03a12 BEGIN
     INSERT INTO loss_head_sums (id, sl, je)
-    SELECT id, sl, je FROM loss_head_sums_due WHERE id = NEW.id
+    SELECT NEW.id,
+           (SELECT total(l.a1) FROM t03a13 l WHERE l.djbh = NEW.djbh),
+           (SELECT total(ifnull(l.a1, 0) * ifnull(l.a2, 0)) FROM t03a13 l WHERE l.djbh = NEW.djbh)
         ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
 END;
 
-CREATE TRIGGER t03a12_sums_update AFTER UPDATE OF id, djbh ON t03a12 BEGIN
+CREATE TRIGGER sums_t03a12_update AFTER UPDATE OF id, djbh ON t03a12
+WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY BEGIN
     DELETE FROM loss_head_sums WHERE id = OLD.id;
     INSERT INTO loss_head_sums (id, sl, je)
-    SELECT id, sl, je FROM loss_head_sums_due WHERE id = NEW.id
+    SELECT NEW.id,
+           (SELECT total(l.a1) FROM t03a13 l WHERE l.djbh = NEW.djbh),
+           (SELECT total(ifnull(l.a1, 0) * ifnull(l.a2, 0)) FROM t03a13 l WHERE l.djbh = NEW.djbh)
         ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
 END;
 
-CREATE TRIGGER t03a13_head_sums_delete AFTER DELETE ON t03a13 WHEN OLD.djbh IS NOT NULL BEGIN
+CREATE TRIGGER sums_t03a13_delete AFTER DELETE ON t03a13 BEGIN
     INSERT INTO loss_head_sums (id, sl, je)
     SELECT id, sl, je FROM loss_head_sums_due WHERE djbh = OLD.djbh
         ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
 END;
 
-CREATE TRIGGER t03a13_head_sums_insert AFTER INSERT ON t03a13 WHEN NEW.djbh IS NOT NULL BEGIN
+CREATE TRIGGER sums_t03a13_insert AFTER INSERT ON t03a13 BEGIN
     INSERT INTO loss_head_sums (id, sl, je)
     SELECT id, sl, je FROM loss_head_sums_due WHERE djbh = NEW.djbh
         ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
 END;
 
-CREATE TRIGGER t03a13_head_sums_update AFTER UPDATE OF djbh, a1, a2 ON t03a13 BEGIN
+CREATE TRIGGER sums_t03a13_update AFTER UPDATE OF djbh, a1, a2 ON t03a13
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY OR
+     NEW.a2 IS NOT OLD.a2 COLLATE BINARY BEGIN
     INSERT INTO loss_head_sums (id, sl, je)
-    SELECT id, sl, je FROM loss_head_sums_due WHERE djbh IN (OLD.djbh, NEW.djbh)
+    SELECT id, sl, je FROM loss_head_sums_due WHERE (djbh = OLD.djbh) OR (djbh = NEW.djbh)
         ON CONFLICT (id) DO UPDATE SET sl = excluded.sl, je = excluded.je;
 END;
 
-CREATE TRIGGER t04a01_units_delete AFTER DELETE ON t04a01 BEGIN
-    UPDATE tax_deduction_units
-    SET kpdwdm = (SELECT i.kpdwdm FROM t04a03 d JOIN t04a01 i ON i.djbh = d.djbh WHERE d.id = tax_deduction_units.id)
-    WHERE id IN (SELECT d.id FROM t04a03 d WHERE d.djbh = OLD.djbh);
+CREATE TRIGGER sums_t04a01_delete AFTER DELETE ON t04a01 BEGIN
+    INSERT INTO tax_deduction_units (id, kpdwdm, day)
+    SELECT id, kpdwdm, day FROM tax_deduction_units_due WHERE djbh = OLD.djbh
+        ON CONFLICT (id) DO UPDATE SET kpdwdm = excluded.kpdwdm, day = excluded.day;
 END;
 
-CREATE TRIGGER t04a01_units_insert AFTER INSERT ON t04a01 BEGIN
-    UPDATE tax_deduction_units
-    SET kpdwdm = (SELECT i.kpdwdm FROM t04a03 d JOIN t04a01 i ON i.djbh = d.djbh WHERE d.id = tax_deduction_units.id)
-    WHERE id IN (SELECT d.id FROM t04a03 d WHERE d.djbh = NEW.djbh);
+CREATE TRIGGER sums_t04a01_insert AFTER INSERT ON t04a01 BEGIN
+    INSERT INTO tax_deduction_units (id, kpdwdm, day)
+    SELECT id, kpdwdm, day FROM tax_deduction_units_due WHERE djbh = NEW.djbh
+        ON CONFLICT (id) DO UPDATE SET kpdwdm = excluded.kpdwdm, day = excluded.day;
 END;
 
-CREATE TRIGGER t04a01_units_update AFTER UPDATE OF djbh, kpdwdm ON t04a01 BEGIN
-    UPDATE tax_deduction_units
-    SET kpdwdm = (SELECT i.kpdwdm FROM t04a03 d JOIN t04a01 i ON i.djbh = d.djbh WHERE d.id = tax_deduction_units.id)
-    WHERE id IN (SELECT d.id FROM t04a03 d WHERE d.djbh IN (OLD.djbh, NEW.djbh));
+CREATE TRIGGER sums_t04a01_update AFTER UPDATE OF djbh, kpdwdm ON t04a01
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.kpdwdm IS NOT OLD.kpdwdm COLLATE BINARY BEGIN
+    INSERT INTO tax_deduction_units (id, kpdwdm, day)
+    SELECT id, kpdwdm, day FROM tax_deduction_units_due WHERE (djbh = OLD.djbh) OR (djbh = NEW.djbh)
+        ON CONFLICT (id) DO UPDATE SET kpdwdm = excluded.kpdwdm, day = excluded.day;
 END;
 
-CREATE TRIGGER t04a03_units_delete AFTER DELETE ON t04a03 BEGIN
+CREATE TRIGGER sums_t04a03_delete AFTER DELETE ON t04a03 BEGIN
     DELETE FROM tax_deduction_units WHERE id = OLD.id;
 END;
 
-CREATE TRIGGER t04a03_units_insert AFTER INSERT ON t04a03 BEGIN
+CREATE TRIGGER sums_t04a03_insert AFTER INSERT ON t04a03 BEGIN
     DELETE FROM tax_deduction_units WHERE id = NEW.id;
     INSERT INTO tax_deduction_units (id, kpdwdm, day)
-    SELECT NEW.id, (SELECT i.kpdwdm FROM t04a01 i WHERE i.djbh = NEW.djbh), substr(NEW.dkdate, 1, 10)
-    WHERE NEW.dkdate <> '';
+    SELECT NEW.id,
+           (SELECT i.kpdwdm FROM t04a01 i WHERE i.djbh = NEW.djbh),
+           substr(NEW.dkdate, 1, 10)
+        WHERE NEW.dkdate <> ''
+        ON CONFLICT (id) DO UPDATE SET kpdwdm = excluded.kpdwdm, day = excluded.day;
 END;
 
-CREATE TRIGGER t04a03_units_update AFTER UPDATE OF id, djbh, dkdate ON t04a03 BEGIN
-    DELETE FROM tax_deduction_units WHERE id IN (OLD.id, NEW.id);
+CREATE TRIGGER sums_t04a03_update AFTER UPDATE OF id, djbh, dkdate ON t04a03
+WHEN NEW.id IS NOT OLD.id COLLATE BINARY OR NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR
+     NEW.dkdate IS NOT OLD.dkdate COLLATE BINARY BEGIN
+    DELETE FROM tax_deduction_units WHERE (id = OLD.id) OR (id = NEW.id);
     INSERT INTO tax_deduction_units (id, kpdwdm, day)
-    SELECT NEW.id, (SELECT i.kpdwdm FROM t04a01 i WHERE i.djbh = NEW.djbh), substr(NEW.dkdate, 1, 10)
-    WHERE NEW.dkdate <> '';
+    SELECT NEW.id,
+           (SELECT i.kpdwdm FROM t04a01 i WHERE i.djbh = NEW.djbh),
+           substr(NEW.dkdate, 1, 10)
+        WHERE NEW.dkdate <> ''
+        ON CONFLICT (id) DO UPDATE SET kpdwdm = excluded.kpdwdm, day = excluded.day;
 END;
 
-CREATE TRIGGER t05a01_heads_insert AFTER INSERT ON t05a01 BEGIN
-    UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE id = NEW.id;
+CREATE TRIGGER sums_t05a01_insert AFTER INSERT ON t05a01 BEGIN
+    UPDATE t05a01 SET
+        je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh)
+    WHERE id = NEW.id;
 END;
 
-CREATE TRIGGER t05a01_heads_update AFTER UPDATE OF djbh ON t05a01 BEGIN
-    UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE id = NEW.id;
+CREATE TRIGGER sums_t05a01_update AFTER UPDATE OF djbh ON t05a01
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY BEGIN
+    UPDATE t05a01 SET
+        je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh)
+    WHERE id = NEW.id;
 END;
 
-CREATE TRIGGER t05a02_heads_delete AFTER DELETE ON t05a02 BEGIN
-    UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE djbh = OLD.djbh;
+CREATE TRIGGER sums_t05a02_delete AFTER DELETE ON t05a02 BEGIN
+    UPDATE t05a01 SET
+        je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh)
+    WHERE djbh = OLD.djbh;
 END;
 
-CREATE TRIGGER t05a02_heads_insert AFTER INSERT ON t05a02
-WHEN EXISTS (SELECT 1 FROM t05a01 h WHERE h.djbh = NEW.djbh) BEGIN
-    UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh) WHERE djbh = NEW.djbh;
+CREATE TRIGGER sums_t05a02_insert AFTER INSERT ON t05a02 BEGIN
+    UPDATE t05a01 SET
+        je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh)
+    WHERE djbh = NEW.djbh;
 END;
 
-CREATE TRIGGER t05a02_heads_update AFTER UPDATE OF djbh, a1 ON t05a02 BEGIN
-    UPDATE t05a01 SET je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh)
-    WHERE djbh IN (OLD.djbh, NEW.djbh);
+CREATE TRIGGER sums_t05a02_update AFTER UPDATE OF djbh, a1 ON t05a02
+WHEN NEW.djbh IS NOT OLD.djbh COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY BEGIN
+    UPDATE t05a01 SET
+        je = (SELECT sum(l.a1) FROM t05a02 l WHERE l.djbh = t05a01.djbh)
+    WHERE (djbh = OLD.djbh) OR (djbh = NEW.djbh);
+END;
+
+CREATE TRIGGER sums_t05a21_delete AFTER DELETE ON t05a21 BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT OLD.djdate, -1, 0 - CASE WHEN ifnull(OLD.a1, 0) < 0 THEN 0 - abs(ifnull(OLD.a1, 0)) ELSE abs(ifnull(OLD.a1, 0)) END, 0.0
+        WHERE OLD.djdate IS NOT NULL
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
+END;
+
+CREATE TRIGGER sums_t05a21_insert AFTER INSERT ON t05a21 BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT NEW.djdate, 1, CASE WHEN ifnull(NEW.a1, 0) < 0 THEN 0 - abs(ifnull(NEW.a1, 0)) ELSE abs(ifnull(NEW.a1, 0)) END, 0.0
+        WHERE NEW.djdate IS NOT NULL
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+END;
+
+CREATE TRIGGER sums_t05a21_update AFTER UPDATE OF djdate, a1 ON t05a21
+WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.a1 IS NOT OLD.a1 COLLATE BINARY BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT OLD.djdate, -1, 0 - CASE WHEN ifnull(OLD.a1, 0) < 0 THEN 0 - abs(ifnull(OLD.a1, 0)) ELSE abs(ifnull(OLD.a1, 0)) END, 0.0
+        WHERE OLD.djdate IS NOT NULL
+    UNION ALL
+    SELECT NEW.djdate, 1, CASE WHEN ifnull(NEW.a1, 0) < 0 THEN 0 - abs(ifnull(NEW.a1, 0)) ELSE abs(ifnull(NEW.a1, 0)) END, 0.0
+        WHERE NEW.djdate IS NOT NULL
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
+END;
+
+CREATE TRIGGER sums_t05a28_delete AFTER DELETE ON t05a28 BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT OLD.djdate, -1, 0 - ifnull(CASE WHEN OLD.tzlx = '0' THEN OLD.a1 ELSE 0 - OLD.a1 END, 0.0), 0.0
+        WHERE OLD.djdate IS NOT NULL
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
+END;
+
+CREATE TRIGGER sums_t05a28_insert AFTER INSERT ON t05a28 BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT NEW.djdate, 1, ifnull(CASE WHEN NEW.tzlx = '0' THEN NEW.a1 ELSE 0 - NEW.a1 END, 0.0), 0.0
+        WHERE NEW.djdate IS NOT NULL
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+END;
+
+CREATE TRIGGER sums_t05a28_update AFTER UPDATE OF djdate, tzlx, a1 ON t05a28
+WHEN NEW.djdate IS NOT OLD.djdate COLLATE BINARY OR NEW.tzlx IS NOT OLD.tzlx COLLATE BINARY OR
+     NEW.a1 IS NOT OLD.a1 COLLATE BINARY BEGIN
+    INSERT INTO commission_day_totals (day, n, je, je_low)
+    SELECT OLD.djdate, -1, 0 - ifnull(CASE WHEN OLD.tzlx = '0' THEN OLD.a1 ELSE 0 - OLD.a1 END, 0.0), 0.0
+        WHERE OLD.djdate IS NOT NULL
+    UNION ALL
+    SELECT NEW.djdate, 1, ifnull(CASE WHEN NEW.tzlx = '0' THEN NEW.a1 ELSE 0 - NEW.a1 END, 0.0), 0.0
+        WHERE NEW.djdate IS NOT NULL
+        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
+            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
+                                   ELSE (excluded.je - (je + excluded.je)) + je END;
+    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
 END;
 
 CREATE TRIGGER t05a12_generated_sources_delete AFTER DELETE ON t05a12 BEGIN
     DELETE FROM generated_document_sources WHERE gendjbh = OLD.djbh;
 END;
 
-CREATE TRIGGER t05a21_commission_days_delete AFTER DELETE ON t05a21 WHEN OLD.djdate IS NOT NULL BEGIN
-    INSERT INTO commission_day_totals (day, n, je, je_low)
-    SELECT OLD.djdate, -1,
-           0 - CASE WHEN ifnull(OLD.a1, 0) < 0 THEN 0 - abs(ifnull(OLD.a1, 0)) ELSE abs(ifnull(OLD.a1, 0)) END, 0.0
-        WHERE true
-        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
-            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
-                                   ELSE (excluded.je - (je + excluded.je)) + je END;
-    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
-END;
-
-CREATE TRIGGER t05a21_commission_days_insert AFTER INSERT ON t05a21 WHEN NEW.djdate IS NOT NULL BEGIN
-    INSERT INTO commission_day_totals (day, n, je, je_low)
-    SELECT NEW.djdate, 1,
-           CASE WHEN ifnull(NEW.a1, 0) < 0 THEN 0 - abs(ifnull(NEW.a1, 0)) ELSE abs(ifnull(NEW.a1, 0)) END, 0.0
-        WHERE true
-        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
-            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
-                                   ELSE (excluded.je - (je + excluded.je)) + je END;
-END;
-
-CREATE TRIGGER t05a21_commission_days_update AFTER UPDATE OF djdate, a1 ON t05a21 BEGIN
-    INSERT INTO commission_day_totals (day, n, je, je_low)
-    SELECT OLD.djdate, -1,
-           0 - CASE WHEN ifnull(OLD.a1, 0) < 0 THEN 0 - abs(ifnull(OLD.a1, 0)) ELSE abs(ifnull(OLD.a1, 0)) END, 0.0
-        WHERE OLD.djdate IS NOT NULL
-    UNION ALL
-    SELECT NEW.djdate, 1,
-           CASE WHEN ifnull(NEW.a1, 0) < 0 THEN 0 - abs(ifnull(NEW.a1, 0)) ELSE abs(ifnull(NEW.a1, 0)) END, 0.0
-        WHERE NEW.djdate IS NOT NULL
-        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
-            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
-                                   ELSE (excluded.je - (je + excluded.je)) + je END;
-    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
-END;
-
 CREATE TRIGGER t05a21_generated_sources_delete AFTER DELETE ON t05a21 BEGIN
     DELETE FROM generated_document_sources WHERE gendjbh = OLD.djbh;
-END;
-
-CREATE TRIGGER t05a28_commission_days_delete AFTER DELETE ON t05a28 WHEN OLD.djdate IS NOT NULL BEGIN
-    INSERT INTO commission_day_totals (day, n, je, je_low)
-    SELECT OLD.djdate, -1, 0 - ifnull(CASE WHEN OLD.tzlx = '0' THEN OLD.a1 ELSE 0 - OLD.a1 END, 0.0), 0.0
-        WHERE true
-        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
-            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
-                                   ELSE (excluded.je - (je + excluded.je)) + je END;
-    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
-END;
-
-CREATE TRIGGER t05a28_commission_days_insert AFTER INSERT ON t05a28 WHEN NEW.djdate IS NOT NULL BEGIN
-    INSERT INTO commission_day_totals (day, n, je, je_low)
-    SELECT NEW.djdate, 1, ifnull(CASE WHEN NEW.tzlx = '0' THEN NEW.a1 ELSE 0 - NEW.a1 END, 0.0), 0.0
-        WHERE true
-        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
-            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
-                                   ELSE (excluded.je - (je + excluded.je)) + je END;
-END;
-
-CREATE TRIGGER t05a28_commission_days_update AFTER UPDATE OF djdate, tzlx, a1 ON t05a28 BEGIN
-    INSERT INTO commission_day_totals (day, n, je, je_low)
-    SELECT OLD.djdate, -1, 0 - ifnull(CASE WHEN OLD.tzlx = '0' THEN OLD.a1 ELSE 0 - OLD.a1 END, 0.0), 0.0
-        WHERE OLD.djdate IS NOT NULL
-    UNION ALL
-    SELECT NEW.djdate, 1, ifnull(CASE WHEN NEW.tzlx = '0' THEN NEW.a1 ELSE 0 - NEW.a1 END, 0.0), 0.0
-        WHERE NEW.djdate IS NOT NULL
-        ON CONFLICT (day) DO UPDATE SET n = n + excluded.n, je = je + excluded.je,
-            je_low = je_low + CASE WHEN abs(je) >= abs(excluded.je) THEN (je - (je + excluded.je)) + excluded.je
-                                   ELSE (excluded.je - (je + excluded.je)) + je END;
-    DELETE FROM commission_day_totals WHERE day = OLD.djdate AND n <= 0;
 END;

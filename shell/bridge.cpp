@@ -1,13 +1,14 @@
 #include "shell/bridge.h"
 
-#include <QBuffer>
 #include <QFile>
+#include <QIODevice>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -69,15 +70,46 @@ std::string_view FieldOr(const std::map<std::string, std::string_view>& fields, 
     return it == fields.end() ? std::string_view() : it->second;
 }
 
-SchemeResponse TextReply(bool ok, const std::string& text) {
+SchemeResponse TextReply(bool ok, std::string text) {
     SchemeResponse r;
     r.kind = SchemeResponse::Kind::Reply;
     r.contentType = "text/plain;charset=utf-8";
-    r.body.reserve(static_cast<qsizetype>(text.size() + 1));
-    r.body.append(ok ? '0' : '1');
-    r.body.append(text.data(), static_cast<qsizetype>(text.size()));
+    r.status = ok ? '0' : '1';
+    r.text = std::move(text);
     return r;
 }
+
+// A bridge call's answer as the engine reads it (on a thread of its own,
+// the text never changing meanwhile): the status, then the text, served
+// from the text itself.
+class AnswerDevice : public QIODevice {
+public:
+    AnswerDevice(char status, std::string text, QObject* parent)
+        : QIODevice(parent), status_(status), text_(std::move(text)) {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return 1 + static_cast<qint64>(text_.size()); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        qint64 at = pos(), n = 0;
+        if (at == 0 && maxSize > 0) {
+            data[n++] = status_;
+            at = 1;
+        }
+        const qint64 count = std::min(maxSize - n, size() - at);
+        if (count > 0) {
+            std::memcpy(data + n, text_.data() + (at - 1), static_cast<std::size_t>(count));
+            n += count;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const char status_;
+    const std::string text_;
+};
 
 SchemeResponse Refusal(SchemeResponse::Kind kind) {
     SchemeResponse r;
@@ -368,7 +400,7 @@ SchemeResponse PageSchemeHandler::serveBridge(const SchemeRequest& request, cons
 }
 
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
-    const SchemeResponse r = serve({job->requestMethod(), job->requestUrl(), job->initiator()});
+    SchemeResponse r = serve({job->requestMethod(), job->requestUrl(), job->initiator()});
     switch (r.kind) {
     case SchemeResponse::Kind::Reply:
         if (!r.file.empty()) {
@@ -379,9 +411,7 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
             }
             job->reply(r.contentType, file);
         } else {
-            auto* buffer = new QBuffer(job);
-            buffer->setData(r.body);
-            job->reply(r.contentType, buffer);
+            job->reply(r.contentType, new AnswerDevice(r.status, std::move(r.text), job));
         }
         return;
     case SchemeResponse::Kind::Denied:

@@ -121,8 +121,14 @@ struct SchemeRequest {
 struct SchemeResponse {
     enum class Kind { Reply, Denied, NotFound, Invalid } kind = Kind::Invalid;
     QByteArray contentType;
-    QByteArray body;
-    std::filesystem::path file;  // a page file to send (Reply with an empty body)
+    // A bridge call's answer: sent as its status ('0' answered, '1'
+    // failed) followed by its text, read from the text itself (a long
+    // list's reply is not copied on its way to the page).
+    char status = 0;
+    std::string text;
+    std::filesystem::path file;  // a page file to send (Reply without a status)
+    // The bytes a bridge call's answer sends; empty for anything else.
+    std::string body() const { return status ? status + text : std::string(); }
 };
 
 // Serves our scheme: pages from html/ and the bridge calls.

@@ -37,6 +37,27 @@ inline bool RefreshEveryTotal(TORVO_BaseDataModule& db) {
     return RefreshProfitTotals(db, "", "9999-12");
 }
 
+// Sales of a product to a customer on four days of a month ('yyyy-mm')
+// whose quantities cancel beside small ones, so that their compensated sum
+// depends on the order they are added in, written in another order than
+// that of their dates: a rebuild that takes the month's rows in another
+// order than the month's own read gives stores other last digits.
+inline bool InsertOrderSensitiveSales(TORVO_BaseDataModule& db, const std::string& month, const std::string& customer,
+                                      const std::string& product, const std::string& salesman) {
+    const double big = 1016111482241.7401;
+    const std::vector<std::pair<const char*, double>> sales = {
+        {"-11", big}, {"-13", -big}, {"-12", 0.31258224084432007}, {"-14", 5.603126417008636e-07}};
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+        const std::string number = "XS-O" + std::to_string(i);
+        if (!db.ExeSQL("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES (?, '201', ?, ?)",
+                       SqlParams{number, month + sales[i].first, customer}) ||
+            !db.ExeSQL("INSERT INTO t03a02 (djbh, mxguid, spdm, zydm, a1, a2) VALUES (?, ?, ?, ?, ?, 1.0)",
+                       SqlParams{number, number + "-1", product, salesman, sales[i].second}))
+            return false;
+    }
+    return true;
+}
+
 // The tables of marks: what waits for a rebuild.
 inline std::vector<std::string> MarkTables(TORVO_BaseDataModule& db) {
     std::vector<std::string> tables;

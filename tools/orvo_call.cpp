@@ -3,6 +3,7 @@
 // orvo-call --root <program folder> --login <login name> <password>
 // orvo-call --root <program folder> --setup <administrator name> <login name> <password> <start date>
 //           [<current administrator password>]
+// orvo-call --help
 //
 // A page call: loads the plug-ins registered in the program folder, runs one
 // DoOptions and prints the reply text. With --param-file the call's Param is
@@ -39,15 +40,18 @@
 
 namespace {
 
-int usage() {
-    std::cerr << "usage: orvo-call --root <program folder> [--login <login name> <password>] <ModelName> <Action> "
-                 "[<Param>]\n"
-                 "       orvo-call --root <program folder> [--login <login name> <password>] --param-file <file> "
-                 "<ModelName> <Action>\n"
-                 "       orvo-call --root <program folder> --login <login name> <password>\n"
-                 "       orvo-call --root <program folder> --setup <administrator name> <login name> <password> "
-                 "<start date> [<current administrator password>]\n";
-    return 2;
+// The usage on standard error, for a command line that is refused; on
+// standard output for --help.
+int usage(std::ostream& out = std::cerr, int status = 2) {
+    out << "usage: orvo-call --root <program folder> [--login <login name> <password>] <ModelName> <Action> "
+           "[<Param>]\n"
+           "       orvo-call --root <program folder> [--login <login name> <password>] --param-file <file> "
+           "<ModelName> <Action>\n"
+           "       orvo-call --root <program folder> --login <login name> <password>\n"
+           "       orvo-call --root <program folder> --setup <administrator name> <login name> <password> "
+           "<start date> [<current administrator password>]\n"
+           "       orvo-call --help\n";
+    return status;
 }
 
 // The content of a file, or of standard input for "-"; nothing when it
@@ -109,7 +113,9 @@ int main(int argc, char** argv) {
     std::optional<std::string> paramFile;
     std::vector<std::string> login, setup, positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--root" && i + 1 < args.size()) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            return usage(std::cout, 0);
+        } else if (args[i] == "--root" && i + 1 < args.size()) {
             root = args[++i];
         } else if (args[i] == "--param-file" && i + 1 < args.size() && !paramFile) {
             paramFile = args[++i];

@@ -3,8 +3,10 @@
 // span, which the families' cost rebuilds of those months take their rows
 // from (totals_internal.h).
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "base/book/pure_sales.h"
 #include "base/book/row_matcher.h"
 #include "base/book/totals_internal.h"
 
@@ -50,31 +52,34 @@ bool CostSpan::Covers(const TORVO_BaseDataModule& db, const std::string& family,
 bool CostSpan::Fill(TORVO_BaseDataModule& db) {
     if (spanFilled) return true;
     // The sales lines and the terminal flow lines of the marked products,
-    // each with the date the month's rebuild bounds it by (d), the sales
-    // lines first, each arm as the month's rows of a few changed products
-    // read it, by product; a sales line with its head's key in the index
-    // the month's rows of many products are read along (t03a01_list, then
-    // the head's and the line's rowids).
+    // each with the date the month's rebuild bounds it by (d) and whether
+    // it is a pure sale, the sales lines first, each arm as the month's
+    // rows of a few changed products read it, by product; a sales line
+    // with its head's key in the index the month's rows of many products
+    // are read along (t03a01_list, then the head's and the line's rowids).
+    // The sales lines are those of every sales type, which the sales
+    // totals count; the pure sales' own condition marks theirs.
     const SqlParams params{spanFamily, spanFirst, spanLast, spanFirst + "-01", NextMonth(spanLast) + "-01"};
     spanFilled = EmptyScratchTable(db, "cost_span",
-                                   "arm, d, src, t, kh, sp COLLATE NOCASE, zy, sl, je, cm, kt COLLATE NOCASE, kd, "
-                                   "kk COLLATE NOCASE, kb COLLATE NOCASE, k2, k3, k4, k5, k6, kr, lr") &&
-                 db.ExeSQL(std::string("INSERT INTO temp.cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm, "
-                                       "kt, kd, kk, kb, k2, k3, k4, k5, k6, kr, lr) "
-                                       "SELECT 'xs', a.djdate, 'xs', a.djtypebh, a.khdm, b.spdm, b.zydm, "
-                                       "ifnull(b.a1, 0), ifnull(b.a1, 0) * ifnull(b.a2, 0), strftime('%Y%m', a.djdate), "
-                                       "a.djtypebh, a.djdate, a.khdm, a.djbh, a.a2, a.a3, a.a4, a.a5, a.a6, a.rowid, "
-                                       "b.rowid FROM ") + kSpanProducts +
-                               " p CROSS JOIN t03a02 b ON b.spdm = p.spdm CROSS JOIN t03a01 a ON a.djbh = b.djbh "
-                               "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?4 AND a.djdate < ?5",
-                           params) &&
-                 db.ExeSQL(std::string("INSERT INTO temp.cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm) "
-                                       "SELECT 'lx', l.psdate, 'lx', h.djtypebh, l.khdm, h.spdm, l.zydm, "
-                                       "ifnull(l.a1, 0), ifnull(l.a1, 0) * ifnull(l.a2, 0), strftime('%Y%m', h.djdate) "
-                                       "FROM ") + kSpanProducts +
-                               " p CROSS JOIN t03a08 h ON h.spdm = p.spdm CROSS JOIN t03a09 l ON l.djbh = h.djbh "
-                               "WHERE l.lx = '0' AND l.psdate >= ?4 AND l.psdate < ?5",
-                           params);
+                                   "arm, d, src, t, kh, sp COLLATE NOCASE, zy, sl, je, cm, pure, kt COLLATE NOCASE, "
+                                   "kd, kk COLLATE NOCASE, kb COLLATE NOCASE, k2, k3, k4, k5, k6, kr, lr");
+    for (const pure_sales::Arm& arm : pure_sales::Arms()) {
+        const bool sales = &arm == &pure_sales::SalesArm();
+        const std::string date = arm.column("djdate");
+        spanFilled = spanFilled &&
+                     db.ExeSQL(std::string("INSERT INTO temp.cost_span (arm, d, src, t, kh, sp, zy, sl, je, cm, pure") +
+                                   (sales ? ", kt, kd, kk, kb, k2, k3, k4, k5, k6, kr, lr" : "") + ") SELECT " +
+                                   arm.column("src") + ", " + date + ", " +
+                                   PureRowColumns([&](std::string_view name) { return arm.column(name); }) + ", (" +
+                                   arm.rows + ")" +
+                                   (sales ? ", h.djtypebh, h.djdate, h.khdm, h.djbh, h.a2, h.a3, h.a4, h.a5, h.a6, "
+                                            "h.rowid, l.rowid"
+                                          : "") +
+                                   " FROM " + kSpanProducts + " p CROSS JOIN " + arm.byProduct("p.spdm") + " WHERE " +
+                                   (sales ? "h.djtypebh IN ('201', '202', '203')" : arm.rows) + " AND " + date +
+                                   " >= ?4 AND " + date + " < ?5",
+                               params);
+    }
     return spanFilled;
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/book/baseinfo.h"
+#include "base/book/monthly_costs.h"
 #include "base/book/text_table.h"
 #include "base/module/orvo_global.h"
 #include "common/exact_sum.h"
@@ -44,7 +45,7 @@ const std::string& MonthCost(const PublishedCosts* costs, const std::string& spd
         std::int64_t bestMonth = 0;
         for (const auto& [key, cost] : months) {
             std::int64_t m = 0;
-            if (key == "190001" || !parseInt64Text(key, m) || m >= wanted) continue;
+            if (key == kOpeningMonth || !parseInt64Text(key, m) || m >= wanted) continue;
             if (!best || m > bestMonth) {
                 best = &cost;
                 bestMonth = m;
@@ -52,7 +53,7 @@ const std::string& MonthCost(const PublishedCosts* costs, const std::string& spd
         }
         if (best) return *best;
     }
-    if (auto opening = months.find("190001"); opening != months.end()) return opening->second;
+    if (auto opening = months.find(kOpeningMonth); opening != months.end()) return opening->second;
     return kNone;
 }
 

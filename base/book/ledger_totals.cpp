@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/book/ledger_arms.h"
 #include "base/book/totals_families.h"
 #include "common/dataset.h"
 #include "data/row_values.h"
@@ -77,6 +79,11 @@ std::string FirstRebuiltDay(const std::string& month) {
 
 namespace {
 
+// The generated documents summed apart: the periodic accrual documents and
+// the periodic commission documents.
+constexpr char kSummedAccruals[] = "1001";
+constexpr char kSummedCommissions[] = "1103";
+
 // The ledger's day totals of the days [?2, ?3) from the views, per day,
 // but the legs valued at unit costs (see InsertCostLegs): the cost of
 // sales, and the stock legs of the sales lines (a refund's leg is the
@@ -88,62 +95,97 @@ namespace {
 // and the periodic commission documents the wages of the days count, are
 // read once, summed per document (see SumGeneratedDocuments), left out of
 // the views by their type and number (?4, each "type:number" between
-// commas) and taken from the sums through the joins of the views' arms
-// that read them.
+// commas) and taken from the sums through the arms of the views that read
+// them (base/book/ledger_arms.h).
 std::string WithoutSummedDocuments(bool apart) {
-    return apart ? " AND (djtypebh NOT IN ('1001', '1103') OR instr(?4, ',' || djtypebh || ':' || djbh || ',') = 0)"
+    return apart ? std::string(" AND (djtypebh NOT IN ('") + kSummedAccruals + "', '" + kSummedCommissions +
+                       "') OR instr(?4, ',' || djtypebh || ':' || djbh || ',') = 0)"
                  : "";
 }
+
+// An arm's rows of the documents of type `type` summed in
+// temp.generated_document_sums, one per document: the FROM and WHERE, the
+// sums' row under the alias of the arm's heads.
+std::string OverSums(const ledger_arms::Arm& arm, const char* type) {
+    return " FROM temp.generated_document_sums " + arm.head + (arm.joins.empty() ? "" : " " + arm.joins) + " WHERE " +
+           arm.head + ".djtypebh = '" + type + "'" + (arm.where.empty() ? "" : " AND " + arm.where);
+}
+// A column of such a row: the document's summed amount for a line's.
+std::string Summed(const ledger_arms::Arm& arm, std::string_view column) {
+    return arm.column(column, arm.head + ".je");
+}
+// The day, accounts and amounts (`amounts`) of an arm's rows of the summed
+// documents of type `type`, with the count of the lines each stands for.
+std::string SummedLegs(const ledger_arms::Arm& arm, const char* type, const std::vector<std::string_view>& amounts) {
+    std::string sql = "SELECT substr(" + arm.head + ".djdate, 1, 10), " + Summed(arm, "bh") + ", " +
+                      Summed(arm, "kmdm");
+    for (const std::string_view amount : amounts) sql += ", " + Summed(arm, amount);
+    return sql + ", " + arm.head + ".n" + OverSums(arm, type);
+}
+
 std::string InsertPlDays(bool apart) {
+    using namespace ledger_arms;
     return "INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n) "
            "SELECT d, bh, kmdm, total(je), sum(n) FROM ("
            " SELECT substr(djdate, 1, 10) AS d, bh, kmdm, je, 1 AS n FROM pl_rows"
            " WHERE djdate >= ?2 AND djdate < ?3 AND bh <> '3001'" +
            WithoutSummedDocuments(apart) +
-           (apart ? " UNION ALL SELECT substr(s.djdate, 1, 10), k.bh, s.kmdm, s.je, s.n"
-                    " FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm"
-                    " WHERE s.djtypebh = '1001' AND k.bh <> '3001'"
-                    " UNION ALL SELECT s.djdate, '3002005', (SELECT kmdm FROM t01a08 WHERE bh = '3002005'), s.je, s.n"
-                    " FROM temp.generated_document_sums s WHERE s.djtypebh = '1103'"
+           (apart ? " UNION ALL " + SummedLegs(AccruedExpenses(), kSummedAccruals, {"je"}) + " AND " +
+                        Summed(AccruedExpenses(), "bh") + " <> '3001' UNION ALL " +
+                        SummedLegs(CommissionWages(), kSummedCommissions, {"je"})
                   : "") +
            ") GROUP BY d, bh, kmdm";
 }
 std::string InsertBsDays(bool apart) {
+    using namespace ledger_arms;
+    // The wages payable of the commissions: the commissions' income and
+    // expense rows, which the payable takes as it takes every such row of
+    // the wage account.
+    const Arm& wages = WagesPayable();
+    const std::string commissionRows = "SELECT " + CommissionWages().head + ".djdate AS djdate, " +
+                                       Summed(CommissionWages(), "bh") + " AS bh, " + Summed(CommissionWages(), "je") +
+                                       " AS je, " + CommissionWages().head + ".n AS n" +
+                                       OverSums(CommissionWages(), kSummedCommissions);
     return "INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n) "
            "SELECT d, bh, kmdm, total(qc), total(dr), total(cr), sum(n) FROM ("
            " SELECT substr(djdate, 1, 10) AS d, bh, kmdm, qc, dr, cr, 1 AS n FROM gl_bs_legs"
            " WHERE djdate >= ?2 AND djdate < ?3"
            " AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh)" +
            WithoutSummedDocuments(apart) +
-           (apart ? " UNION ALL SELECT substr(s.djdate, 1, 10), p.bh, p.kmdm, 0.0, 0.0, s.je, s.n"
-                    " FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm"
-                    " JOIN acct_accrual_payable p ON p.rule_kmdm = s.kmdm"
-                    " WHERE s.djtypebh = '1001' AND substr(k.bh, 1, 1) = '3'"
-                    " UNION ALL SELECT s.djdate, '2004', (SELECT kmdm FROM t01a08 WHERE bh = '2004'), 0.0, 0.0,"
-                    " s.je, s.n FROM temp.generated_document_sums s WHERE s.djtypebh = '1103'"
+           (apart ? " UNION ALL " + SummedLegs(AccrualsPayable(), kSummedAccruals, {"qc", "dr", "cr"}) +
+                        " UNION ALL SELECT substr(" + wages.head + ".djdate, 1, 10), " + wages.column("bh") + ", " +
+                        wages.column("kmdm") + ", " + wages.column("qc") + ", " + wages.column("dr") + ", " +
+                        wages.column("cr") + ", " + wages.head + ".n FROM (" + commissionRows + ") " + wages.head +
+                        " WHERE " + wages.where
                   : "") +
            ") GROUP BY d, bh, kmdm";
 }
 
 // The generated documents of the days [?2, ?3) summed once each into
-// temp.generated_document_sums: the periodic accrual documents (type
-// '1001', no source document of their own) dated in them, and the periodic
-// commission documents (type '1103') of the salary months whose last day is
-// in them, which the wages count on that day, those whose lines are none
-// below zero (the wages payable take a line's sign). Answers each
-// "type:number" between commas in `numbers`, or "" when the day statements
-// are to read them through the views: when there are none, or when an
-// accrual document is on the tax or the wage account, whose
-// income-statement rows other arms of the balance legs read too.
+// temp.generated_document_sums, with the columns of their heads the arms
+// read: the periodic accrual documents (no source document of their own)
+// dated in them, and the periodic commission documents of the salary
+// months whose last day is in them, which the wages count on that day,
+// those whose lines are none below zero (the wages payable take a line's
+// sign). Answers each "type:number" between commas in `numbers`, or ""
+// when the day statements are to read them through the views: when there
+// are none, or when an accrual document is on the tax or the wage account,
+// whose income-statement rows other arms of the balance legs read too.
 bool SumGeneratedDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std::string& numbers) {
+    using namespace ledger_arms;
     numbers.clear();
+    const Documents& accruals = Accruals();
+    const Documents& commissions = Commissions();
+    const std::string& h = accruals.head;
+    const std::string& c = commissions.head;
     DataSet summed;
     if (!EmptyScratchTable(db, "generated_document_sums", "djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n") ||
         !db.ExeSQL("INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, kmdm, ytdx, jsrdm, je, n) "
-                   "SELECT h.djbh, h.djdate, h.djtypebh, h.kmdm, ifnull(h.ytdx, ''), ifnull(h.jsrdm, ''), "
-                   "total(l.a4), count(*) FROM t05a12 h JOIN t05a13 l ON l.djbh = h.djbh "
-                   "WHERE h.djdate >= ?2 AND h.djdate < ?3 AND h.djtypebh = '1001' AND ifnull(h.ywdjbh, '') = '' "
-                   "AND instr(h.djbh, ',') = 0 GROUP BY h.djbh",
+                   "SELECT " + h + ".djbh, " + accruals.date + ", " + h + ".djtypebh, " + h + ".kmdm, " + h +
+                       ".ytdx, " + h + ".jsrdm, total(" + accruals.amount + "), count(*) FROM " +
+                       accruals.headsAndLines() + " WHERE " + accruals.date + " >= ?2 AND " + accruals.date +
+                       " < ?3 AND " + h + ".djtypebh = '" + kSummedAccruals + "' AND ifnull(" + h +
+                       ".ywdjbh, '') = '' AND instr(" + h + ".djbh, ',') = 0 GROUP BY " + h + ".djbh",
                    range) ||
         // Each commission document's lines summed on their own through
         // their number's index: grouped with the month's documents, they
@@ -154,23 +196,22 @@ bool SumGeneratedDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std
         // is left out with one that has no line (their count, from the
         // index alone). The documents are gathered before they are
         // filtered, so that each sum is taken once.
-        !db.ExeSQL("WITH docs AS MATERIALIZED (SELECT c.djbh AS djbh, m.last AS last, c.djtypebh AS djtypebh, "
-                   "(SELECT CASE WHEN min(ifnull(cl.a4, 0)) < 0 THEN NULL ELSE total(cl.a4) END "
-                   " FROM t05a22 cl WHERE cl.djbh = c.djbh) AS je, "
-                   "(SELECT count(*) FROM t05a22 cl WHERE cl.djbh = c.djbh) AS n FROM "
-                   "(SELECT gzmonth || '-01' AS first, date(gzmonth || '-01', '+1 month', '-1 day') AS last "
-                   " FROM (SELECT DISTINCT gzmonth FROM t05a24)) m "
-                   "JOIN t05a21 c INDEXED BY t05a21_djdate ON c.djdate >= m.first AND c.djdate <= m.last "
-                   "WHERE m.last >= ?2 AND m.last < ?3 AND c.djtypebh = '1103' AND ifnull(c.ywdjbh, '') = '' "
-                   "AND instr(c.djbh, ',') = 0) "
-                   "INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, je, n) "
-                   "SELECT djbh, last, djtypebh, je, n FROM docs WHERE n > 0 AND je IS NOT NULL",
+        !db.ExeSQL("WITH docs AS MATERIALIZED (SELECT " + c + ".djbh AS djbh, " + commissions.date + " AS last, " + c +
+                       ".djtypebh AS djtypebh, (SELECT CASE WHEN min(" + commissions.amount +
+                       ") < 0 THEN NULL ELSE total(" + commissions.amount + ") END FROM " + commissions.lines + " " +
+                       commissions.line + " WHERE " + commissions.owned + ") AS je, (SELECT count(*) FROM " +
+                       commissions.lines + " " + commissions.line + " WHERE " + commissions.owned + ") AS n FROM " +
+                       commissions.heads("t05a21_djdate") + " WHERE " + commissions.date + " >= ?2 AND " +
+                       commissions.date + " < ?3 AND " + c + ".djtypebh = '" + kSummedCommissions + "' AND ifnull(" +
+                       c + ".ywdjbh, '') = '' AND instr(" + c + ".djbh, ',') = 0) "
+                       "INSERT INTO temp.generated_document_sums (djbh, djdate, djtypebh, je, n) "
+                       "SELECT djbh, last, djtypebh, je, n FROM docs WHERE n > 0 AND je IS NOT NULL",
                    range) ||
         db.ExeSQL(summed,
                   "SELECT ',' || group_concat(djtypebh || ':' || djbh, ',') || ',' AS numbers, "
-                  "EXISTS (SELECT 1 FROM temp.generated_document_sums s JOIN t01a08 k ON k.kmdm = s.kmdm "
-                  "WHERE s.djtypebh = '1001' AND k.bh IN ('3004', '3002005')) AS elsewhere "
-                  "FROM temp.generated_document_sums") < 0)
+                  "EXISTS (SELECT 1" + OverSums(AccruedExpenses(), kSummedAccruals) + " AND " +
+                      Summed(AccruedExpenses(), "bh") + " IN ('" + ExpenseOf(TaxesPayable()) + "', '" +
+                      ExpenseOf(WagesPayable()) + "')) AS elsewhere FROM temp.generated_document_sums") < 0)
         return false;
     if (!summed.isEmpty() && !summed.field("numbers").isNull() && summed.field("elsewhere").asInteger() == 0)
         numbers = summed.field("numbers").asString();
@@ -182,15 +223,18 @@ bool SumGeneratedDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std
 // InsertPlDays).
 // `only`: a further condition on the rows (" AND ...").
 std::string AccrualDays(bool apart, const std::string& only = "") {
+    std::string summed;
+    if (apart) {
+        const ledger_arms::Arm& arm = ledger_arms::AccrualMovements();
+        summed = " UNION ALL SELECT " + arm.head + ".djdate";
+        for (const char* column : {"djbh", "djtypebh", "djname", "kmdm", "ytdx", "jsrdm", "qcje", "ytje", "zfje"})
+            summed += ", " + Summed(arm, column);
+        summed += OverSums(arm, kSummedAccruals);
+    }
     return std::string(
                "rows AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje, ytje, zfje"
                " FROM EstimateExtract0511 WHERE djdate >= ?2 AND djdate < ?3") +
-           only + WithoutSummedDocuments(apart) +
-           (apart ? " UNION ALL SELECT s.djdate, s.djbh, s.djtypebh,"
-                    " (SELECT t.djname FROM t01a24 t WHERE t.djtypebh = s.djtypebh), s.kmdm, s.ytdx, s.jsrdm,"
-                    " s.je, s.je, 0.0 FROM temp.generated_document_sums s WHERE s.djtypebh = '1001'"
-                  : "") +
-           "), " + kAccrualSums;
+           only + WithoutSummedDocuments(apart) + summed + "), " + kAccrualSums;
 }
 
 // The accrual movements' day totals written from the sums and what they

@@ -1,13 +1,13 @@
 #include "base/book/mark_triggers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <string_view>
 
 #include "base/book/months.h"
 #include "base/book/totals_families.h"
 #include "base/book/totals_internal.h"
+#include "base/book/trigger_text.h"
 
 namespace orvo {
 
@@ -26,6 +26,12 @@ std::string HeadMonths(const char* head, const char* key) {
 
 namespace {
 
+// The openings' month as an SQL text; a month no earlier than it (a date
+// before it marks it); the mark of the openings' month.
+std::string FirstMonth() { return std::string("'") + kFirstMonth + "'"; }
+std::string NoEarlierThanFirst(const std::string& month) { return "max(" + month + ", " + FirstMonth() + ")"; }
+std::string OpeningMonth() { return "SELECT " + FirstMonth() + " AS m"; }
+
 // A unit cost's month 'yyyy-mm' (its months key is 'yyyymm'), and the
 // columns whose change moves the costs.
 std::string UnitCostMonth() { return "SELECT substr(R.months, 1, 4) || '-' || substr(R.months, 5, 2) AS m"; }
@@ -34,8 +40,8 @@ const std::vector<const char*> kUnitCostColumns = {"spdm", "months", "cb"};
 // The receivables' day of a date (its month and day): a date before the
 // first month marks the first month whole.
 std::string ReceivableDayOf(const std::string& date) {
-    return "max(substr(" + date + ", 1, 7), '1900-01') AS m, CASE WHEN " + date + " < '1900-01' THEN '' ELSE substr(" +
-           date + ", 1, 10) END AS day";
+    return NoEarlierThanFirst("substr(" + date + ", 1, 7)") + " AS m, CASE WHEN " + date + " < " + FirstMonth() +
+           " THEN '' ELSE substr(" + date + ", 1, 10) END AS day";
 }
 std::string ReceivableDay(const char* column) { return "SELECT " + ReceivableDayOf(std::string("R.") + column); }
 std::string HeadReceivableDays(const char* head) {
@@ -91,7 +97,7 @@ const std::vector<MarkWatch>& LedgerWatches() {
         // new payable account of an accrual item the months of the
         // documents that name it.
         {"t01a08", kOnUpdate | kOnDelete, {"kmdm", "bh", "glkm"}, EveryMonth(), "month_totals_stale"},
-        {"t01a08", kOnInsert | kOnUpdate, {"a16", "isLeaf", "level"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        {"t01a08", kOnInsert | kOnUpdate, {"a16", "isLeaf", "level"}, OpeningMonth(), "month_totals_stale"},
         {"t01a08", kOnInsert, {},
          "SELECT m FROM ("
          "SELECT substr(h.djdate, 1, 7) AS m FROM t05a12 h WHERE h.kmdm = R.glkm "
@@ -105,10 +111,10 @@ const std::vector<MarkWatch>& LedgerWatches() {
         {"t01a18", kOnEvery, {"jldm", "spdm", "zydm"},
          "SELECT substr(r.djdate, 1, 7) AS m FROM t03a05 a JOIN t03a04 r ON r.djbh = a.djbh WHERE a.xsmxguid = R.jldm",
          "month_totals_stale"},
-        {"t01a18", kOnEvery, {"khdm", "a4", "a5"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        {"t01a18", kOnEvery, {"khdm", "a4", "a5"}, OpeningMonth(), "month_totals_stale"},
         // A document type's name is on every row.
         {"t01a24", kOnUpdate | kOnDelete, {"djtypebh", "djname"}, EveryMonth(), "month_totals_stale"},
-        {"t01a34", kOnEvery, {"zydm", "a1"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        {"t01a34", kOnEvery, {"zydm", "a1"}, OpeningMonth(), "month_totals_stale"},
         // A purchase receipt marks the days of its date and its payment
         // date, its lines their head's day, a payment its own.
         {"t02a01", kOnEvery, receiptColumns, OwnDay("djdate"), "purchase_days_stale"},
@@ -144,7 +150,7 @@ const std::vector<MarkWatch>& LedgerWatches() {
         {"t03a01", kOnUpdate | kOnDelete, receivableColumns, ReceivableDay("djdate") + " WHERE NOT " + MarkedAsNew("R"),
          "month_totals_stale"},
         {"t03a01", kOnUpdate, receivableColumns,
-         "SELECT max(substr(nullif(R.sfkdate, ''), 1, 7), '1900-01') AS m", "month_totals_stale"},
+         "SELECT " + NoEarlierThanFirst("substr(nullif(R.sfkdate, ''), 1, 7)") + " AS m", "month_totals_stale"},
         {"t03a02", kOnEvery, {"mxguid", "spdm", "zydm"}, receiptDaysOfSaleLine, "month_totals_stale"},
         // A line of a sale marked as new marks none of its days: the
         // document's rows are read whole.
@@ -180,21 +186,22 @@ const std::vector<MarkWatch>& LedgerWatches() {
         // deductions are taken in.
         {"t04a01", kOnUpdate, invoiceColumns, ReceivableDay("djdate"), "month_totals_stale"},
         {"t04a01", kOnEvery, invoiceColumns,
-         "SELECT DISTINCT max(substr(d.dkdate, 1, 7), '1900-01') AS m FROM t04a03 d "
+         "SELECT DISTINCT " + NoEarlierThanFirst("substr(d.dkdate, 1, 7)") + " AS m FROM t04a03 d "
          "WHERE d.djbh = R.djbh AND d.dkdate <> ''",
          "month_totals_stale"},
         {"t04a01", kOnEvery, {"djdate", "djbh", "kpdwdm", "sfzjgp"}, OwnDay("djdate"), "month_totals_stale"},
         {"t04a02", kOnEvery, {"djbh", "a1", "a2"}, HeadDays("t04a01", "djbh"), "month_totals_stale"},
         {"t04a03", kOnEvery, {"djbh", "dkdate", "a2"},
-         "SELECT max(substr(R.dkdate, 1, 7), '1900-01') AS m WHERE R.dkdate <> '' "
-         "UNION SELECT max(substr(h.djdate, 1, 7), '1900-01') FROM t04a01 h WHERE h.djbh = R.djbh",
+         "SELECT " + NoEarlierThanFirst("substr(R.dkdate, 1, 7)") + " AS m WHERE R.dkdate <> '' UNION SELECT " +
+             NoEarlierThanFirst("substr(h.djdate, 1, 7)") + " FROM t04a01 h WHERE h.djbh = R.djbh",
          "month_totals_stale"},
         // The unit and day kept beside each dated deduction, which the
         // ledger's view reads: the month of the day.
-        {"tax_deduction_units", kOnEvery, {"id", "kpdwdm", "day"}, "SELECT max(substr(R.day, 1, 7), '1900-01') AS m",
+        {"tax_deduction_units", kOnEvery, {"id", "kpdwdm", "day"},
+         "SELECT " + NoEarlierThanFirst("substr(R.day, 1, 7)") + " AS m",
          "month_totals_stale"},
         {"t04a11", kOnEvery, {"djdate", "djtypebh", "kpdwdm", "a1", "kpsl"},
-         "SELECT max(substr(R.djdate, 1, 7), '1900-01') AS m", "month_totals_stale"},
+         "SELECT " + NoEarlierThanFirst("substr(R.djdate, 1, 7)") + " AS m", "month_totals_stale"},
         {"t04a15", kOnUpdate, {"kpdwdm"}, ReceivableDay("djdate"), "month_totals_stale"},
         {"t04a15", kOnEvery, {"djdate", "djtypebh", "a1", "kmdm"}, OwnDay("djdate"), "month_totals_stale"},
         // Finance documents: a head its day, its lines their head's.
@@ -215,7 +222,7 @@ const std::vector<MarkWatch>& LedgerWatches() {
         {"t05a10", kOnEvery, {"gzguid", "kmdm", "ytdx", "jsrdm"},
          "SELECT substr(h.djdate, 1, 7) AS m FROM t05a15 l JOIN t05a14 h ON h.djbh = l.djbh WHERE l.gzguid = R.gzguid "
          "UNION SELECT substr(t.djdate, 1, 7) FROM t05a17 t WHERE R.gzguid IN (t.oldgzguid, t.newgzguid) "
-         "UNION SELECT '1900-01' FROM t05a16 o WHERE o.gzguid = R.gzguid",
+         "UNION SELECT " + FirstMonth() + " FROM t05a16 o WHERE o.gzguid = R.gzguid",
          "month_totals_stale"},
         // A generated accrual document: written whole it marks its day; a
         // change or removal marks its lines' expense rows, each line apart,
@@ -236,14 +243,14 @@ const std::vector<MarkWatch>& LedgerWatches() {
         {"t05a14", kOnEvery, {"djdate", "djbh", "djtypebh", "kmdm"}, OwnDay("djdate"), "month_totals_stale"},
         {"t05a15", kOnEvery, {"djbh", "gzguid", "a1"}, HeadDays("t05a14", "djbh"), "month_totals_stale"},
         // Accrual openings stand before every month.
-        {"t05a16", kOnEvery, {}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        {"t05a16", kOnEvery, {}, OpeningMonth(), "month_totals_stale"},
         {"t05a17", kOnEvery, {"djdate", "djbh", "djtypebh", "a1", "oldgzguid", "newgzguid"}, OwnDay("djdate"),
          "month_totals_stale"},
         // Commission rules: every month, when a payroll item uses the rule.
         {"t05a19", kOnInsert | kOnDelete, {},
-         "SELECT '1900-01' AS m WHERE EXISTS (SELECT 1 FROM t05a29 w WHERE w.gzguid = R.gzguid)",
+         OpeningMonth() + " WHERE EXISTS (SELECT 1 FROM t05a29 w WHERE w.gzguid = R.gzguid)",
          "month_totals_stale"},
-        {"t05a19", kOnUpdate, {"gzguid", "jsrdm"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        {"t05a19", kOnUpdate, {"gzguid", "jsrdm"}, OpeningMonth(), "month_totals_stale"},
         // A generated commission document is dated on its month's last day.
         {"t05a21", kOnEvery, {"djdate", "djbh", "djtypebh", "jsrdm"},
          "SELECT date(substr(R.djdate, 1, 7) || '-01', '+1 month', '-1 day') AS m, R.djbh AS djbh, '' AS mxguid, "
@@ -265,7 +272,7 @@ const std::vector<MarkWatch>& LedgerWatches() {
         {"t05a27", kOnUpdate, {"zydm"}, HeadDays("t05a26", "djbh"), "month_totals_stale"},
         {"t05a28", kOnEvery, {"djdate", "djbh", "djtypebh", "zydm", "tzlx", "a1"}, OwnDay("djdate"),
          "month_totals_stale"},
-        {"t05a29", kOnEvery, {"gzguid", "a1"}, "SELECT '1900-01' AS m", "month_totals_stale"},
+        {"t05a29", kOnEvery, {"gzguid", "a1"}, OpeningMonth(), "month_totals_stale"},
         // A unit cost marks its month's cost legs.
         {"t01a29", kOnEvery, kUnitCostColumns, UnitCostMonth(), "month_costs_stale"},
     };
@@ -292,7 +299,7 @@ const std::vector<MarkWatch>& CostMovementWatches() {
     };
     static const std::vector<MarkWatch> watches = [] {
         std::vector<MarkWatch> made = {
-            {"t01a20", kOnEvery, {"spdm", "a3", "a4"}, "SELECT '1900-01' AS m, R.spdm AS spdm", kCostMovementMarks}};
+            {"t01a20", kOnEvery, {"spdm", "a3", "a4"}, OpeningMonth() + ", R.spdm AS spdm", kCostMovementMarks}};
         for (const Document& d : {Document{"t02a01", "t02a02", {"djbh", "spdm", "a1", "a2"}},
                                   Document{"t03a01", "t03a02", {"djbh", "spdm", "a1"}},
                                   Document{"t03a12", "t03a13", {"djbh", "spdm", "a1"}}}) {
@@ -316,43 +323,10 @@ const char* EventName(MarkEvent event) {
     return event == kOnInsert ? "insert" : event == kOnUpdate ? "update" : "delete";
 }
 
-// The marks' SELECT with the row R written as `row` (NEW or OLD), and a
-// value B.x of the row before the change as OLD.x of the old row and NULL
-// of the new one.
-std::string OfRow(const std::string& marks, std::string_view row) {
-    std::string out;
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        const unsigned char before = i > 0 ? static_cast<unsigned char>(marks[i - 1]) : ' ';
-        const bool wordBefore = std::isalnum(before) || before == '_' || before == '.';
-        if (!wordBefore && marks.compare(i, 2, "R.") == 0) {
-            out += row;
-            out += '.';
-            ++i;
-        } else if (!wordBefore && marks.compare(i, 2, "B.") == 0 && row == "OLD") {
-            out += "OLD.";
-            ++i;
-        } else if (!wordBefore && marks.compare(i, 2, "B.") == 0) {
-            out += "NULL";
-            for (i += 2; i < marks.size() && (std::isalnum(static_cast<unsigned char>(marks[i])) || marks[i] == '_');)
-                ++i;
-            --i;
-        } else {
-            out += marks[i];
-        }
-    }
-    return out;
-}
-
 struct Owned {
     const MarkWatch* watch;
     const char* family;  // the family whose months it marks; null for the ledger's
 };
-
-// Whether a column changed: compared as stored, so that a change of letter
-// case in a column compared without it still marks.
-std::string Differs(const char* column) {
-    return std::string("NEW.") + column + " IS NOT OLD." + column + " COLLATE BINARY";
-}
 
 // On an update, when a watch marks: one of its columns changed, and (for a
 // line a renumbering renames) not only the number, to the one held in
@@ -375,22 +349,6 @@ std::vector<std::string> UpdateFires(const MarkWatch& w) {
         pieces.insert(pieces.end(), {"AND", "EXISTS (SELECT 1 FROM renumbered_documents r WHERE r.djbh = NEW.djbh))"});
     }
     return pieces;
-}
-
-// The pieces after `lead`, wrapped to lines of about 110 characters, each
-// new line indented by `indent`.
-std::string Wrapped(const std::string& lead, const std::vector<std::string>& pieces, const std::string& indent) {
-    std::string out = lead;
-    std::size_t width = lead.size() - (lead.rfind('\n') == std::string::npos ? 0 : lead.rfind('\n') + 1);
-    for (const std::string& piece : pieces) {
-        if (width + 1 + piece.size() > 110 && piece != ";") {
-            out += "\n" + indent;
-            width = indent.size();
-        }
-        out += (piece == ";" ? "" : " ") + piece;
-        width += 1 + piece.size();
-    }
-    return out;
 }
 
 // The statement that writes a watch's marks of the row (NEW or OLD), or, on

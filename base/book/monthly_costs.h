@@ -26,7 +26,8 @@
 
 namespace orvo {
 
-// The month key of the stock openings.
+// The month key of the stock openings: the openings' month kFirstMonth
+// (base/book/months.h) as the unit costs key it.
 inline constexpr char kOpeningMonth[] = "190001";
 
 // The sums of one product's stock movements in one month.

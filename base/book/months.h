@@ -11,6 +11,10 @@ namespace orvo {
 
 // A day before every date.
 inline constexpr char kEarliestDay[] = "0000-01-01";
+// The month of the openings (they are dated on its first day), the first
+// month of the stored totals and their marks: a mark of an earlier date
+// falls in it.
+inline constexpr char kFirstMonth[] = "1900-01";
 
 // Whether `m` is a month 'yyyy-mm' (its month 01 to 12).
 bool IsMonth(const std::string& m);

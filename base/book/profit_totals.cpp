@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "base/book/month_totals.h"
+#include "base/book/pure_sales.h"
 #include "base/book/totals_internal.h"
 #include "common/dataset.h"
 #include "common/exact_sum.h"
@@ -94,10 +95,11 @@ struct ChangedProducts {
 // (totals_detail::CostSpan), in their own read's order: arm 'xs' a sales
 // line of type t, 'lx' a terminal flow line; the customer, product and
 // salesman (NOCASE, as the documents' columns compare), the quantity (0
-// for none) and the date the month bounds the row by.
+// for none), the date the month bounds the row by and whether the row is
+// a pure sale.
 constexpr char kSpannedMonth[] = "profit_cost_rows";
 constexpr char kSpannedMonthColumns[] =
-    "arm, t COLLATE NOCASE, kh COLLATE NOCASE, sp COLLATE NOCASE, zy COLLATE NOCASE, sl, d";
+    "arm, t COLLATE NOCASE, kh COLLATE NOCASE, sp COLLATE NOCASE, zy COLLATE NOCASE, sl, d, pure";
 
 // The taxed sources of `dates`; with `changed`, only the lines of the
 // changed products, each product's found by its index, or a span's month
@@ -134,35 +136,44 @@ std::vector<TaxSource> TaxSourcesOf(const DateRange& dates, const ChangedProduct
             return customer + " AS khdm, " + product + " AS spdm, " + salesman + " AS zydm";
         }
     };
+    // The lines are the pure sales' (base/book/pure_sales.h), each arm's
+    // read alone: its heads h and lines l.
+    const pure_sales::Arm& flow = pure_sales::FlowArm();
+    const pure_sales::Arm& sales = pure_sales::SalesArm();
+    const auto lineOf = [](const pure_sales::Arm& arm) {
+        return Line{arm.column("khdm"), arm.column("spdm"),     arm.column("zydm"),
+                    arm.column("a1"),   arm.column("djtypebh"), arm.column("djdate")};
+    };
     const Line spanRow{"r.kh", "r.sp", "r.zy", "r.sl", "r.t", "r.d"};
-    const Line flowLine = spanned ? spanRow : Line{"l.khdm", "h.spdm", "l.zydm", "l.a1", "", "l.psdate"};
-    const Line salesLine = spanned ? spanRow : Line{"x.khdm", "y.spdm", "y.zydm", "y.a1", "x.djtypebh", "x.djdate"};
+    const Line flowLine = spanned ? spanRow : lineOf(flow);
+    const Line salesLine = spanned ? spanRow : lineOf(sales);
     // The unit cost joined after a span's row, never before it.
     const auto monthCost = [&](const Line& line) {
         return (spanned && !uncosted ? " CROSS" : "") + MonthCost(line.product, line.date, uncosted);
     };
-    const std::string flowLines = " FROM t03a09 l JOIN t03a08 h ON h.djbh = l.djbh";
-    const std::string flowLinesByProduct = " CROSS JOIN t03a08 h ON h.spdm = p.spdm CROSS JOIN t03a09 l ON l.djbh = h.djbh";
-    const std::string flowWhere = spanned ? "r.arm = 'lx'" : "l.lx = '0'";
-    // Output tax of the terminal flow lines at the distributor's rate.
+    const std::string flowLines = " FROM " + flow.datedFirst();
+    const std::string flowLinesByProduct = " CROSS JOIN " + flow.byProduct("p.spdm");
+    const std::string flowWhere = spanned ? "r.arm = 'lx'" : flow.rows;
+    // Output tax of the terminal flow lines at the distributor's rate (the
+    // customer of the flow document's head).
     if (!spanned)
-        add("SELECT l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0) * ifnull(l.a2, 0) AS je, h.khdm AS pskhdm", flowLines,
-            flowLinesByProduct, flowWhere, "l.psdate", kDistributionRate);
+        add("SELECT " + flowLine.columns() + ", ifnull(" + flow.column("a1") + ", 0) * ifnull(" + flow.column("a2") +
+                ", 0) AS je, h.khdm AS pskhdm",
+            flowLines, flowLinesByProduct, flowWhere, flowLine.date, kDistributionRate);
     // Input tax of the terminal flow lines: their cost at the month's unit
     // cost, at the product's latest purchase rate.
     const std::string flowCost = monthCost(flowLine);
     add("SELECT " + flowLine.columns() + ", 0 - ifnull(" + flowLine.quantity + ", 0) * c.cb AS je, '' AS pskhdm",
-        flowLines + flowCost, spanned ? flowCost : flowLinesByProduct + flowCost, flowWhere, "l.psdate",
+        flowLines + flowCost, spanned ? flowCost : flowLinesByProduct + flowCost, flowWhere, flow.column("djdate"),
         kPurchaseRate);
     // Input tax of terminal sales and returns: a sale lowers the tax by its
     // cost, a return raises it.
     const std::string salesCost = monthCost(salesLine);
-    add("SELECT " + salesLine.columns() + ", CASE WHEN " + salesLine.type + " = '201' THEN -1.0 ELSE 1.0 END * ifnull(" +
-            salesLine.quantity + ", 0) * c.cb AS je, '' AS pskhdm",
-        " FROM t03a01 x JOIN t03a02 y ON y.djbh = x.djbh" + salesCost,
-        spanned ? salesCost : " CROSS JOIN t03a02 y ON y.spdm = p.spdm CROSS JOIN t03a01 x ON x.djbh = y.djbh" + salesCost,
-        spanned ? "r.arm = 'xs' AND r.t IN ('201', '203')" : "x.djtypebh IN ('201', '203')", "x.djdate",
-        kPurchaseRate);
+    add("SELECT " + salesLine.columns() + ", CASE WHEN " + salesLine.type + " = '" + pure_sales::kSale +
+            "' THEN -1.0 ELSE 1.0 END * ifnull(" + salesLine.quantity + ", 0) * c.cb AS je, '' AS pskhdm",
+        " FROM " + sales.datedFirst() + salesCost,
+        spanned ? salesCost : " CROSS JOIN " + sales.byProduct("p.spdm") + salesCost,
+        spanned ? "r.arm = 'xs' AND r.pure" : sales.rows, sales.column("djdate"), kPurchaseRate);
     return out;
 }
 
@@ -683,8 +694,8 @@ bool RebuildMonthCosts(TORVO_BaseDataModule& db, const std::string& month, const
     const bool spanned = CostSpan::Covers(db, "profit", month);
     if (spanned &&
         (!CostSpan::Fill(db) || !EmptyScratchTable(db, kSpannedMonth, kSpannedMonthColumns) ||
-         !db.ExeSQL(std::string("INSERT INTO temp.") + kSpannedMonth + " (arm, t, kh, sp, zy, sl, d) " +
-                        CostSpan::RowsOf("arm, t, kh, sp, zy, sl, d", "arm IN ('xs', 'lx')",
+         !db.ExeSQL(std::string("INSERT INTO temp.") + kSpannedMonth + " (arm, t, kh, sp, zy, sl, d, pure) " +
+                        CostSpan::RowsOf("arm, t, kh, sp, zy, sl, d, pure", "arm IN ('xs', 'lx')",
                                          "IN (SELECT spdm FROM cost_stale_products WHERE family = ?4 AND months = ?1)",
                                          byProduct),
                     SqlParams(params.begin(), params.begin() + 4))))

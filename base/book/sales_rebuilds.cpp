@@ -11,10 +11,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/book/pure_sales.h"
 #include "base/book/totals_families.h"
 #include "common/ascii_case.h"
 #include "common/dataset.h"
@@ -33,38 +35,48 @@ namespace {
 struct SalesTotals {
     const char* table;
     const char* kind;  // its name in uncosted_month_totals
-    const char* rows;
+    std::string rows;
     // The same rows of the products whose unit costs changed in the month
     // (cost_stale_products of the family ?6 and the month ?1), found by
     // product.
-    const char* rowsOfChangedProducts;
+    std::string rowsOfChangedProducts;
 };
-const SalesTotals kSalesTotals[] = {
-    {"sales_month_totals", "sales",
-     "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
-     "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
-     "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
-     "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3",
-     "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
-     "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
-     "FROM cost_stale_products p CROSS JOIN t03a02 b ON b.spdm = p.spdm CROSS JOIN t03a01 a ON a.djbh = b.djbh "
-     "WHERE p.family = ?6 AND p.months = ?1 AND a.djtypebh IN ('201', '202', '203') "
-     "AND a.djdate >= ?2 AND a.djdate < ?3"},
-    {"pure_month_totals", "pure",
-     "SELECT src, djtypebh AS t, khdm AS kh, spdm AS sp, zydm AS zy, ifnull(a1, 0) AS sl, "
-     "ifnull(a1, 0) * ifnull(a2, 0) AS je, month AS cm FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3",
-     // pure_sales_rows' two arms (terminal sales and returns, terminal
-     // flow lines), each product's lines found by its index: among the
-     // month's rows SQLite reads them by date, every product's.
-     "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, ifnull(b.a1, 0) AS sl, "
-     "ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, strftime('%Y%m', a.djdate) AS cm "
-     "FROM cost_stale_products p CROSS JOIN t03a02 b ON b.spdm = p.spdm CROSS JOIN t03a01 a ON a.djbh = b.djbh "
-     "WHERE p.family = ?6 AND p.months = ?1 AND a.djtypebh IN ('201', '203') AND a.djdate >= ?2 AND a.djdate < ?3 "
-     "UNION ALL SELECT 'lx', h.djtypebh, l.khdm, h.spdm, l.zydm, ifnull(l.a1, 0), ifnull(l.a1, 0) * ifnull(l.a2, 0), "
-     "strftime('%Y%m', h.djdate) "
-     "FROM cost_stale_products p CROSS JOIN t03a08 h ON h.spdm = p.spdm CROSS JOIN t03a09 l ON l.djbh = h.djbh "
-     "WHERE p.family = ?6 AND p.months = ?1 AND l.lx = '0' AND l.psdate >= ?2 AND l.psdate < ?3"},
-};
+
+// The changed products' pure-sales rows: each arm of the view alone, each
+// product's lines found by its index (among the month's rows SQLite reads
+// them by date, every product's).
+std::string PureRowsOfChangedProducts() {
+    std::string rows;
+    for (const pure_sales::Arm& arm : pure_sales::Arms()) {
+        const std::string date = arm.column("djdate");
+        rows += (rows.empty() ? "SELECT " : " UNION ALL SELECT ") +
+                PureRowColumns([&](std::string_view name) { return arm.column(name); }) +
+                " FROM cost_stale_products p CROSS JOIN " + arm.byProduct("p.spdm") +
+                " WHERE p.family = ?6 AND p.months = ?1 AND " + arm.rows + " AND " + date + " >= ?2 AND " + date +
+                " < ?3";
+    }
+    return rows;
+}
+
+const std::vector<SalesTotals>& SalesTotalsTables() {
+    static const std::vector<SalesTotals> tables = {
+        {"sales_month_totals", "sales",
+         "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
+         "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
+         "FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh "
+         "WHERE a.djtypebh IN ('201', '202', '203') AND a.djdate >= ?2 AND a.djdate < ?3",
+         "SELECT 'xs' AS src, a.djtypebh AS t, a.khdm AS kh, b.spdm AS sp, b.zydm AS zy, "
+         "ifnull(b.a1, 0) AS sl, ifnull(b.a1, 0) * ifnull(b.a2, 0) AS je, ?4 AS cm "
+         "FROM cost_stale_products p CROSS JOIN t03a02 b ON b.spdm = p.spdm CROSS JOIN t03a01 a ON a.djbh = b.djbh "
+         "WHERE p.family = ?6 AND p.months = ?1 AND a.djtypebh IN ('201', '202', '203') "
+         "AND a.djdate >= ?2 AND a.djdate < ?3"},
+        {"pure_month_totals", "pure",
+         "SELECT " + PureRowColumns([](std::string_view name) { return std::string(name); }) +
+             " FROM pure_sales_rows WHERE djdate >= ?2 AND djdate < ?3",
+         PureRowsOfChangedProducts()},
+    };
+    return tables;
+}
 
 // The rows of each entity ('khdm' the customer, 'spdm' the product, 'zydm'
 // the salesman), over `rows`.
@@ -428,8 +440,15 @@ bool MoveCosts(TORVO_BaseDataModule& db, const SalesTotals& totals, const SqlPar
 
 namespace totals_detail {
 
+std::string PureRowColumns(const std::function<std::string(std::string_view)>& column) {
+    const std::string a1 = column("a1"), a2 = column("a2");
+    return column("src") + " AS src, " + column("djtypebh") + " AS t, " + column("khdm") + " AS kh, " +
+           column("spdm") + " AS sp, " + column("zydm") + " AS zy, ifnull(" + a1 + ", 0) AS sl, ifnull(" + a1 +
+           ", 0) * ifnull(" + a2 + ", 0) AS je, " + column("month") + " AS cm";
+}
+
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
-    for (const SalesTotals& totals : kSalesTotals)
+    for (const SalesTotals& totals : SalesTotalsTables())
         if (!RebuildSalesTotals(db, totals, month)) return false;
     return true;
 }
@@ -441,7 +460,7 @@ bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month) {
 // years, more than the month holds.
 bool RebuildSalesGroups(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& groups) {
     const SalesGroups only(groups);
-    for (const SalesTotals& totals : kSalesTotals)
+    for (const SalesTotals& totals : SalesTotalsTables())
         if (!RebuildSalesTotals(db, totals, month, &only)) return false;
     return true;
 }
@@ -463,7 +482,7 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
     const bool fewProducts = FewProducts(changed);
     const bool spanned = CostSpan::Covers(db, FamilyOf(AnalysisTotals::Sales).name, month);
     if (spanned && !CostSpan::Fill(db)) return false;
-    for (const SalesTotals& totals : kSalesTotals) {
+    for (const SalesTotals& totals : SalesTotalsTables()) {
         const bool pure = std::string(totals.kind) == "pure";
         // The rows of the changed products, read once for both writes: from
         // a span, the sales totals' lines of every type costed at the
@@ -471,7 +490,7 @@ bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month) {
         // returns and flow lines, at their documents' months.
         const std::string rows = spanned ? CostSpan::RowsOf(std::string("src, t, kh, sp, zy, sl, je, ") +
                                                                 (pure ? "cm" : "?4"),
-                                                            pure ? "(arm = 'lx' OR t IN ('201', '203'))" : "arm = 'xs'",
+                                                            pure ? "pure" : "arm = 'xs'",
                                                             products, fewProducts)
                                  : fewProducts ? std::string(totals.rowsOfChangedProducts)
                                                : "SELECT * FROM (" + std::string(totals.rows) + ") r WHERE r.sp " +

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,8 +24,6 @@ struct StaleMark;
 }
 
 namespace orvo::totals_detail {
-
-inline constexpr char kFirstMonth[] = "1900-01";  // the openings' month
 
 // The month's own unit costs (?4), read once by month: a scratch index of
 // them by product answers the many look-ups of a month's rows several
@@ -98,6 +98,10 @@ bool RebuildPurchases(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSales(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSalesCosts(TORVO_BaseDataModule& db, const std::string& month);
 bool RebuildSalesGroups(TORVO_BaseDataModule& db, const std::string& month, const std::vector<MarkedGroup>& groups);
+// A pure-sales row as the sales totals read it, (src, t, kh, sp, zy, sl,
+// je, cm): `column` gives the expression of each column of the view
+// (base/book/pure_sales.h).
+std::string PureRowColumns(const std::function<std::string(std::string_view)>& column);
 
 // While alive, in a transaction of the caller's on `db`: a family's
 // rebuilds of what changed unit costs move in the months [firstMonth,
@@ -107,8 +111,11 @@ bool RebuildSalesGroups(TORVO_BaseDataModule& db, const std::string& month, cons
 // reader that rebuilds many such months at once: their rows are a few
 // products' lines, which one read by product finds as fast as one month's
 // lines read by date. Each month takes its rows in the order its own read
-// gives them, so that its sums are those to the last digit. The documents
-// must not change while it lives. One span per thread.
+// gives them, so that its sums are those to the last digit: a compensated
+// sum of the same terms in another order can differ in its last digit
+// (quantities that cancel beside small ones; the analyses' tests of costs
+// rebuilt by a report hold the order). The documents must not change while
+// it lives. One span per thread.
 class CostSpan {
 public:
     CostSpan(TORVO_BaseDataModule& db, std::string family, std::string firstMonth, std::string lastMonth);
@@ -123,11 +130,12 @@ public:
     // The select of `columns` of a month's rows of the changed products
     // (`products`: the condition on their code), in the order the month's
     // own read of them gives (`fewProducts`: they are read by product).
-    // `which` picks the rows: arm 'xs' the sales lines (t their type),
-    // 'lx' the terminal flow lines. A row holds (src, t, kh, sp, zy, sl,
-    // je, cm) as the sales totals read them and d, the date the month
-    // bounds it by: the head's date of a sales line, the delivery date of
-    // a flow line. ?2 and ?3 are the month's days [first, next).
+    // `which` picks the rows: arm 'xs' the sales lines of every sales type
+    // (t their type), 'lx' the terminal flow lines; pure is 1 on the rows
+    // of pure sales. A row holds (src, t, kh, sp, zy, sl, je, cm) as the
+    // sales totals read them and d, the date the month bounds it by: the
+    // head's date of a sales line, the delivery date of a flow line. ?2
+    // and ?3 are the month's days [first, next).
     static std::string RowsOf(const std::string& columns, const std::string& which, const std::string& products,
                               bool fewProducts);
 };

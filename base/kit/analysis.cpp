@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/book/month_totals.h"
+#include "base/book/pure_sales.h"
 #include "base/kit/action.h"
 #include "base/kit/document.h"
 #include "common/ascii_case.h"
@@ -67,6 +68,14 @@ std::string CheckedSortField(const Json& request, const std::vector<std::string>
 
 bool DescendingExactly(const Json& request) { return request.S("orderby") == "desc"; }
 
+std::string PureQuantity() {
+    return "(CASE WHEN " + pure_sales::IsReturn("p") + " THEN -ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END)";
+}
+std::string PureAmount() {
+    return "(CASE WHEN " + pure_sales::IsReturn("p") +
+           " THEN -ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END * ifnull(p.a2, 0))";
+}
+
 Filters SalesFilters(const Json& request, const Period& period) {
     Filters filters;
     filters.add(ReturnsByBhth(request) ? "a.djtypebh IN ('201','202','203')" : "a.djtypebh IN ('201','202')")
@@ -78,7 +87,7 @@ Filters SalesFilters(const Json& request, const Period& period) {
 
 Filters PureSalesFilters(const Json& request, const Period& period, bool withReturns) {
     Filters filters;
-    filters.add(withReturns ? "p.src = 'lx' OR p.djtypebh IN ('201','203')" : "p.src = 'lx' OR p.djtypebh = '201'");
+    filters.add(pure_sales::Counted("p", withReturns));
     filters.add("p.djdate >= ?", {period.first}).add("p.djdate <= ?", {period.last});
     AddEntityFilters(filters, request, {.customer = "p.khdm", .product = "p.spdm", .salesman = "p.zydm"});
     return filters;
@@ -87,15 +96,14 @@ Filters PureSalesFilters(const Json& request, const Period& period, bool withRet
 std::vector<ListQuery::Arm> PureSalesArms(const Json& request, const Period& period, bool withReturns,
                                           const std::string& columns) {
     const Filters filters = PureSalesFilters(request, period, withReturns);
-    // pure_sales_rows' arms, the month left out.
-    const char* const rows[] = {
-        "SELECT 'xs' AS src, h.djtypebh, h.djbh, l.mxguid, h.djdate, h.khdm, l.spdm, l.zydm, l.a1, l.a2, h.a7 AS bz "
-        "FROM t03a01 h JOIN t03a02 l ON l.djbh = h.djbh WHERE h.djtypebh IN ('201', '203')",
-        "SELECT 'lx' AS src, h.djtypebh, h.djbh, l.mxguid, l.psdate AS djdate, l.khdm, h.spdm, l.zydm, l.a1, l.a2, "
-        "h.a1 AS bz FROM t03a08 h JOIN t03a09 l ON l.djbh = h.djbh WHERE l.lx = '0'"};
     std::vector<ListQuery::Arm> arms;
-    for (const char* arm : rows)
-        arms.push_back({"SELECT " + columns + " FROM (" + arm + ") p" + filters.where(), filters.params()});
+    // Each arm's columns but the month.
+    for (const pure_sales::Arm& arm : pure_sales::Arms())
+        arms.push_back({"SELECT " + columns + " FROM (" +
+                            arm.select({"src", "djtypebh", "djbh", "mxguid", "djdate", "khdm", "spdm", "zydm", "a1",
+                                        "a2", "bz"}) +
+                            ") p" + filters.where(),
+                        filters.params()});
     return arms;
 }
 
@@ -115,11 +123,11 @@ std::string OwnCost(const std::string& alias) {
 struct StatSource {
     const char* table;     // the stored monthly totals
     const char* kind;      // their name among the uncosted quantities
-    const char* sales;     // over a stored row t: a row counted as it stands
-    const char* returns;   // over a stored row t: a return, counted negative when counted at all
+    std::string sales;     // over a stored row t: a row counted as it stands
+    std::string returns;   // over a stored row t: a return, counted negative when counted at all
     bool withReturns;      // whether the request counts returns
     std::string rows;      // the select of the rows: code (an entity column), month, spdm, sl, je
-    const char* after;     // a row of the documents dated in (?1, ?2), of any type the totals hold
+    std::string after;     // a row of the documents dated in (?1, ?2), of any type the totals hold
 };
 
 StatSource SourceOf(const Json& request, StatRows rows, const std::string& entity) {
@@ -133,12 +141,14 @@ StatSource SourceOf(const Json& request, StatRows rows, const std::string& entit
                     " AS je FROM t03a01 a JOIN t03a02 b ON b.djbh = a.djbh",
                 "SELECT 1 FROM t03a01 WHERE djdate > ?1 AND djdate < ?2 AND djtypebh IN ('201', '202', '203')"};
     }
-    return {"pure_month_totals", "pure", "(t.src = 'lx' OR t.djtypebh = '201')", "t.src = 'xs' AND t.djtypebh = '203'",
+    std::string after;
+    for (const pure_sales::Arm& arm : pure_sales::Arms())
+        after += (after.empty() ? "" : " UNION ALL ") + arm.anyDated("{date} > ?1 AND {date} < ?2");
+    return {"pure_month_totals", "pure", "(" + pure_sales::Counted("t", false) + ")", pure_sales::IsReturn("t"),
             ReturnsBySfth(request),
-            "SELECT p." + entity + " AS code, p.month, p.spdm, " + kPureQuantity + " AS sl, " + kPureAmount +
+            "SELECT p." + entity + " AS code, p.month, p.spdm, " + PureQuantity() + " AS sl, " + PureAmount() +
                 " AS je FROM pure_sales_rows p",
-            "SELECT 1 FROM t03a01 WHERE djdate > ?1 AND djdate < ?2 AND djtypebh IN ('201', '203') "
-            "UNION ALL SELECT 1 FROM t03a09 WHERE psdate > ?1 AND psdate < ?2 AND lx = '0'"};
+            after};
 }
 
 // The period's end, or the end of its last month when the stored month

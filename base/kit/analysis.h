@@ -114,23 +114,20 @@ Filters SalesFilters(const Json& request, const Period& period);
 
 // The signed quantity and amount of a row of pure_sales_rows (alias p) in
 // the statistics: a return negated, a missing quantity or price read as 0.
-inline constexpr char kPureQuantity[] =
-    "(CASE WHEN p.src = 'xs' AND p.djtypebh = '203' THEN -ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END)";
-inline constexpr char kPureAmount[] =
-    "(CASE WHEN p.src = 'xs' AND p.djtypebh = '203' THEN -ifnull(p.a1, 0) ELSE ifnull(p.a1, 0) END"
-    " * ifnull(p.a2, 0))";
+std::string PureQuantity();
+std::string PureAmount();
 
 // The conditions of the pure-sales rows (alias p) of a period: the range on
 // their date (a sale's date, a flow line's delivery date), the sales returns
 // when `withReturns`, and the request's customer, product and salesman.
 Filters PureSalesFilters(const Json& request, const Period& period, bool withReturns);
 
-// The same rows as the two selects pure_sales_rows joins, each alone with
-// those conditions: the sales lines (t03a01 h, t03a02 l) and the terminal
-// flow lines (t03a08 h, t03a09 l). `columns` is a select list over the
-// view's columns (alias p; every one but month). A list of these arms is
-// counted arm by arm, so that no count computes the other arm's rows or a
-// column it does not read (the view as one select computes them all).
+// The same rows as the two arms pure_sales_rows joins (base/book/
+// pure_sales.h), each alone with those conditions. `columns` is a select
+// list over the view's columns (alias p; every one but month). A list of
+// these arms is counted arm by arm, so that no count computes the other
+// arm's rows or a column it does not read (the view as one select computes
+// them all).
 std::vector<ListQuery::Arm> PureSalesArms(const Json& request, const Period& period, bool withReturns,
                                           const std::string& columns);
 

@@ -41,7 +41,7 @@ std::string FlatBaseData_db::Delete(const std::string& json) {
 }
 
 std::string FlatBaseData_db::GetList(const std::string& json) {
-    return RunTextAction(json, ListFrame(), [&](const Json&) { return ListReply(rules_.listSql); });
+    return RunTextAction(json, ListFrame(), [&](const Json&) { return ListReply(rules_.listSql, {}, RowCount()); });
 }
 
 std::string FlatBaseData_db::ChangeStat(const std::string& json) {
@@ -146,19 +146,25 @@ Json FlatBaseData_db::WithRowKey(Json reply, const std::string& code) {
     return reply;
 }
 
-std::string FlatBaseData_db::ListReply(const std::string& sql, const SqlParams& params) {
-    DataSet rows;
-    const int n = db().ExeSQL(rows, sql, params);
-    if (n < 0) throw std::runtime_error("the list of " + rules_.layout.table + " cannot be read");
-    if (n == 0) {
-        Json empty = ListEnvelope(false);
-        empty["Records"] = "{}";
-        return empty.dump();
-    }
-    DataSet plain;
-    if (!TORVO_Encoder::DecryptDataSet(std::move(rows), rules_.layout.encrypted, plain))
+std::string FlatBaseData_db::ListReply(const std::string& sql, const SqlParams& params, std::size_t expectedRows) {
+    std::optional<std::string> text;
+    try {
+        text = QueryGridText(*this, ListEnvelope(true), sql, params, rules_.layout.encrypted, expectedRows);
+    } catch (const DecryptFailed&) {
         throw Refusal(NoRecordsReply(2, msg::kDecryptFailed));
-    return GridReplyText(ListEnvelope(true), plain);
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error("the list of " + rules_.layout.table + " cannot be read");
+    }
+    if (text) return std::move(*text);
+    Json empty = ListEnvelope(false);
+    empty["Records"] = "{}";
+    return empty.dump();
+}
+
+std::size_t FlatBaseData_db::RowCount() {
+    DataSet count;
+    if (db().ExeSQL(count, "SELECT count(*) AS n FROM " + rules_.layout.table) <= 0) return 0;
+    return static_cast<std::size_t>(count.field("n").asInteger());
 }
 
 ActionFrame FlatBaseData_db::ListFrame() {

@@ -111,10 +111,13 @@ protected:
     // The reply carrying the row's "id" and its code, as Add answers.
     Json WithRowKey(Json reply, const std::string& code);
     // The list reply over the rows of a statement, decrypted: the envelope
-    // of ListEnvelope with "Records", "{}" when there are none. Refusal
-    // {2, "解密数据失败！"} for rows that cannot be decrypted; throws when
-    // the statement fails.
-    std::string ListReply(const std::string& sql, const SqlParams& params = {});
+    // of ListEnvelope with "Records", "{}" when there are none; written row
+    // by row as the rows are read (QueryGridText), sized once for
+    // `expectedRows` when given. Refusal {2, "解密数据失败！"} for rows that
+    // cannot be decrypted; throws when the statement fails.
+    std::string ListReply(const std::string& sql, const SqlParams& params = {}, std::size_t expectedRows = 0);
+    // The rows of the table, as the size a list of all of them expects.
+    std::size_t RowCount();
     // The frame of a list: a request that does not parse answers {2,
     // "传入数据格式错误", "Records": "{}"}, a failure {1, "取得失败", ...}.
     static ActionFrame ListFrame();

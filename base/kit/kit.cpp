@@ -826,6 +826,42 @@ Json PagedReply(const TORVO_DbAccess_Custom& owner, PagedResult& result, const P
     return reply;
 }
 
+std::optional<std::string> QueryGridText(const TORVO_DbAccess_Custom& owner, Json envelope, std::string_view sql,
+                                         const SqlParams& params, const std::vector<std::string>& encrypted,
+                                         std::size_t expectedRows) {
+    // Rows a set: enough that each set's distinct texts are decrypted on
+    // several cores, few enough that a set's cells take a few megabytes,
+    // used again by the next set.
+    constexpr std::size_t kRowsPerSet = 1024;
+    std::optional<RowsReplyWriter> writer;
+    bool decrypted = true;
+    const RowSets read = owner.db().ExeSQLInSets(sql, params, kRowsPerSet, [&](DataSet& rows) {
+        decrypted = TORVO_Encoder::DecryptDataSetInPlace(rows, encrypted);
+        if (!decrypted) return false;
+        if (!writer) {
+            writer.emplace(owner.GridReplyWriter(envelope, rows.fieldDefs()));
+            writer->expectRows(expectedRows);
+        }
+        if (!writer->writesStraight()) return false;
+        writer->append(rows);
+        return true;
+    });
+    if (read == RowSets::Failed) throw std::runtime_error("list failed");
+    if (!decrypted) throw DecryptFailed("list not decrypted");
+    if (read == RowSets::Done) {
+        if (!writer) return std::nullopt;
+        return writer->finish();
+    }
+    // Rows whose fields only the whole result gives, or that are not
+    // written straight into the text: read whole.
+    DataSet rows;
+    const int n = owner.db().ExeSQL(rows, sql, params);
+    if (n < 0) throw std::runtime_error("list failed");
+    if (n == 0) return std::nullopt;
+    if (!TORVO_Encoder::DecryptDataSetInPlace(rows, encrypted)) throw DecryptFailed("list not decrypted");
+    return owner.GridReplyText(std::move(envelope), rows);
+}
+
 // ---- saves ----
 
 SaveTransaction::SaveTransaction(TORVO_BaseDataModule& db) : db_(db) {

@@ -341,6 +341,19 @@ PagedResult RunPagedList(TORVO_BaseDataModule& db, const ListQuery& query, const
 Json PagedReply(const TORVO_DbAccess_Custom& owner, PagedResult& result, const PageRequest& page,
                 std::string_view rowsKey = "Rows", std::string_view totalKey = "total");
 
+// The reply text of `envelope` with every row of a query as its "Records"
+// (grid rows, without the fields the operator may not see), the columns
+// `encrypted` decrypted: the text GridReplyText gives for the rows ExeSQL
+// reads and DecryptDataSet decrypts, but read, decrypted and written a set
+// of rows at a time, each row straight into the text, so that a long list
+// holds neither all its rows at once nor a second copy of its text.
+// `expectedRows`, when known, lets the text be sized once. Nothing when the
+// query selects no row; throws std::runtime_error when it fails (logged as
+// ExeSQL logs) and DecryptFailed when a value cannot be decrypted.
+std::optional<std::string> QueryGridText(const TORVO_DbAccess_Custom& owner, Json envelope, std::string_view sql,
+                                         const SqlParams& params, const std::vector<std::string>& encrypted,
+                                         std::size_t expectedRows = 0);
+
 // Rows a module builds itself, one text per column (a tree of sums, a page
 // whose balance runs from the list's first row), answered as the grid rows
 // of a list: through DataSetToJsonForGrid, so the fields the operator may

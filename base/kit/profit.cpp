@@ -115,7 +115,7 @@ std::string Rates(const RateKind& rate, const RateSource& from, SqlParams& param
         return RatesOf(rate, rate.keys(from.last.empty() ? DateRange{} : DateRange{DateRange::Kind::UpTo, "", from.last},
                                        params));
     params.push_back(rate.kind);
-    params.push_back(from.last.substr(0, 7));
+    params.emplace_back(std::in_place_type<std::string>, from.last, 0, 7);
     std::string keys = "SELECT khdm, spdm, max(k) AS k FROM (" + StoredRateKeys("?", "?") + " UNION ALL " +
                        rate.keys(DateRange::Between(from.last.substr(0, 7) + "-01", from.last), params) +
                        ") GROUP BY khdm, spdm";
@@ -509,7 +509,7 @@ std::map<std::string, std::pair<double, double>> TaxedSums(TORVO_BaseDataModule&
             }
         }
         SqlParams params = s.rateParams;
-        params.push_back(list.dump());
+        params.emplace_back(std::in_place_type<std::string>, list.dump());
         readKeys(s.pairsRates, params);
         readKeys(s.dayRates, s.dayRateParams);
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/book/month_totals.h"
+#include "base/book/pure_sales.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/kit.h"
@@ -70,7 +71,7 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
     const std::string ownCode = byCustomer ? "khdm" : byProduct ? "spdm" : "zydm";
     Filters filters;
     if (pure) {
-        filters.add(returns ? "t.src = 'lx' OR t.djtypebh IN ('201','203')" : "t.src = 'lx' OR t.djtypebh = '201'")
+        filters.add(pure_sales::Counted("t", returns))
             .add("t.src = 'xs' OR t.djtypebh = '401'");
     } else {
         filters.add(returns ? "t.djtypebh IN ('201','202','203')" : "t.djtypebh IN ('201','202')");
@@ -83,7 +84,7 @@ std::optional<PeriodSource> TotalsOf(TORVO_BaseDataModule& db, RowSource source,
     AddEntityFilters(filters, request,
                      {.customer = byCustomer ? "t.code" : "", .product = byProduct ? "t.code" : "",
                       .salesman = bySalesman ? "t.code" : ""});
-    const std::string returned = pure ? "t.src = 'xs' AND t.djtypebh = '203'" : "t.djtypebh = '203'";
+    const std::string returned = pure ? pure_sales::IsReturn("t") : "t.djtypebh = '203'";
     // Without the returns no returned row passes the filters: the values
     // are read as they stand, with no test of each row.
     const auto signedBy = [&](const char* column) {
@@ -141,8 +142,8 @@ PeriodSource RowsOf(TORVO_BaseDataModule& db, RowSource source, Entity entity, c
             .params = filters.params(),
             .entity = EntityColumn(source, entity),
             .date = "p.djdate",
-            .quantity = kPureQuantity,
-            .amount = kPureAmount};
+            .quantity = PureQuantity(),
+            .amount = PureAmount()};
 }
 
 // flag "2" shows quantities, anything else amounts.

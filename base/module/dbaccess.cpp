@@ -58,16 +58,27 @@ std::optional<Json> TORVO_DbAccess_Custom::EncodeJson(const std::string& json) c
     return parsed;
 }
 
-Json TORVO_DbAccess_Custom::DataSetToJsonForGrid(DataSet& ds) const {
+namespace {
+
+// The fields the operator may not see in the grids of a module class.
+std::vector<std::string> HiddenGridFields(const std::string& ownerClass) {
     std::vector<std::string> hidden;
-    if (USER_PERMISSIONS) USER_PERMISSIONS->GetFieldListByAuthority(FOwnerClass, 0, hidden);
-    return EncodeDataSetToJson(ds, hidden);
+    if (USER_PERMISSIONS) USER_PERMISSIONS->GetFieldListByAuthority(ownerClass, 0, hidden);
+    return hidden;
+}
+
+}  // namespace
+
+Json TORVO_DbAccess_Custom::DataSetToJsonForGrid(DataSet& ds) const {
+    return EncodeDataSetToJson(ds, HiddenGridFields(FOwnerClass));
 }
 
 std::string TORVO_DbAccess_Custom::GridReplyText(Json envelope, DataSet& ds) const {
-    std::vector<std::string> hidden;
-    if (USER_PERMISSIONS) USER_PERMISSIONS->GetFieldListByAuthority(FOwnerClass, 0, hidden);
-    return DumpWithDataSetRows(std::move(envelope), "Records", ds, hidden);
+    return DumpWithDataSetRows(std::move(envelope), "Records", ds, HiddenGridFields(FOwnerClass));
+}
+
+RowsReplyWriter TORVO_DbAccess_Custom::GridReplyWriter(Json envelope, const std::vector<FieldDef>& fields) const {
+    return RowsReplyWriter(std::move(envelope), "Records", fields, HiddenGridFields(FOwnerClass));
 }
 
 Json TORVO_DbAccess_Custom::DataSetToJsonForTree(DataSet& ds) const { return EncodeDataSetToJsonForComboTree(ds); }

@@ -8,6 +8,7 @@
 
 #include "common/dataset.h"
 #include "common/json.h"
+#include "common/jsonhelper.h"
 
 namespace orvo {
 
@@ -63,6 +64,9 @@ public:
     // setting them there and dumping it writes, without a Json value per
     // cell (for long lists).
     std::string GridReplyText(Json envelope, DataSet& ds) const;
+    // A writer of that text from rows with these fields given set by set
+    // (a query read in sets of rows).
+    RowsReplyWriter GridReplyWriter(Json envelope, const std::vector<FieldDef>& fields) const;
     Json DataSetToJsonForTree(DataSet& ds) const;
     static std::string MakeEditType(int type);
     static std::string MakeGuid();

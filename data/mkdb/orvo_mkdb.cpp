@@ -1,5 +1,6 @@
 // orvo-mkdb [--version <n>] <output file> <sql file>...
 // orvo-mkdb --print-layout <book file> [<output file>]
+// orvo-mkdb --help
 //
 // Builds a fresh database file from the repository's SQL files: removes any
 // existing output, creates the file through the header-block VFS, applies
@@ -17,9 +18,14 @@
 // The build prints the delivered book's this way, and db/current.sql keeps
 // it in the repository, so that every step's change to the layout shows
 // in review.
+//
+// --help prints the usage on standard output; any other argument starting
+// with "-" that is not one of the options above is refused with the usage
+// and a non-zero exit, before any file is touched.
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +55,16 @@ bool exec(sqlite3* db, const std::string& sql, std::string& error) {
     if (rc != SQLITE_OK) error = msg ? msg : sqlite3_errmsg(db);
     sqlite3_free(msg);
     return rc == SQLITE_OK;
+}
+
+constexpr char kUsage[] =
+    "usage: orvo-mkdb [--version <n>] <output file> <sql file>...\n"
+    "       orvo-mkdb --print-layout <book file> [<output file>]\n"
+    "       orvo-mkdb --help\n";
+
+int refuseUsage() {
+    std::cerr << kUsage;
+    return 2;
 }
 
 int fail(sqlite3* db, const fs::path& out, const std::string& message) {
@@ -106,10 +122,7 @@ bool LayoutText(sqlite3* db, std::string& text, std::string& error) {
 // orvo-mkdb --print-layout <book file> [<output file>]; the output file is
 // written aside and renamed into place.
 int PrintLayout(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2) {
-        std::cerr << "usage: orvo-mkdb --print-layout <book file> [<output file>]\n";
-        return 2;
-    }
+    if (args.empty() || args.size() > 2) return refuseUsage();
     sqlite3* db = nullptr;
     std::string text, error;
     if (!fs::exists(args[0]) ||
@@ -145,25 +158,34 @@ int PrintLayout(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--print-layout")
-        return PrintLayout(std::vector<std::string>(argv + 2, argv + argc));
-    int first = 1;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto isOption = [](const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; };
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return std::cout ? 0 : 1;
+    }
+    if (!args.empty() && args[0] == "--print-layout") {
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (std::any_of(rest.begin(), rest.end(), isOption)) return refuseUsage();
+        return PrintLayout(rest);
+    }
+    // Only the first argument may be an option (--version with its number);
+    // anything else like an option is a mistake, not a file to write or read.
+    std::size_t first = 0;
     long version = 0;
-    if (argc > 2 && std::string(argv[1]) == "--version") {
+    if (!args.empty() && args[0] == "--version") {
+        if (args.size() < 2) return refuseUsage();
         char* end = nullptr;
-        version = std::strtol(argv[2], &end, 10);
+        version = std::strtol(args[1].c_str(), &end, 10);
         if (!end || *end || version < 1) {
             std::cerr << "orvo-mkdb: --version takes a whole number from 1\n";
             return 2;
         }
-        first = 3;
+        first = 2;
     }
-    if (argc < first + 1) {
-        std::cerr << "usage: orvo-mkdb [--version <n>] <output file> <sql file>...\n"
-                     "       orvo-mkdb --print-layout <book file> [<output file>]\n";
-        return 2;
-    }
-    const fs::path out = argv[first];
+    if (first >= args.size() || std::any_of(args.begin() + static_cast<std::ptrdiff_t>(first), args.end(), isOption))
+        return refuseUsage();
+    const fs::path out = args[first];
     removeOutput(out);
     std::error_code ec;
     if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
@@ -175,13 +197,13 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!exec(db, "BEGIN", error)) return fail(db, out, error);
-    for (int i = first + 1; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        if (!in) return fail(db, out, std::string("cannot read ") + argv[i]);
+    for (std::size_t i = first + 1; i < args.size(); ++i) {
+        std::ifstream in(args[i], std::ios::binary);
+        if (!in) return fail(db, out, "cannot read " + args[i]);
         std::stringstream text;
         text << in.rdbuf();
         if (!exec(db, orvo::RewriteJetSql(text.str()), error))
-            return fail(db, out, std::string(argv[i]) + ": " + error);
+            return fail(db, out, args[i] + ": " + error);
     }
     // Reference rows are inserted with the keys off; they must agree anyway.
     sqlite3_stmt* st = nullptr;

@@ -310,6 +310,11 @@ TEST_F(OrvoCallTest, MalformedCommandLines) {
     const auto run = call({"--setup", "a", "admin", "pw", "2024-13-01"});
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(fs::exists(dir / "initinfo.lock"));
+    // Asking for the usage is no mistake: it goes to standard output.
+    const auto help = call({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: orvo-call", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

@@ -40,10 +40,18 @@ protected:
 
     void insert(const std::string& months, const std::string& djtypebh, const std::optional<std::string>& code,
                 std::optional<double> sl, double je, double slLow, double jeLow) {
+        // Each value made in its place (a moved temporary value trips a
+        // false warning of GCC 12 about the alternatives it does not hold).
         SqlParams params{months, djtypebh};
-        params.push_back(code ? SqlValue(*code) : SqlValue());
-        params.push_back(sl ? SqlValue(*sl) : SqlValue());
-        params.insert(params.end(), {SqlValue(je), SqlValue(slLow), SqlValue(jeLow)});
+        if (code)
+            params.emplace_back(std::in_place_type<std::string>, *code);
+        else
+            params.emplace_back();
+        if (sl)
+            params.emplace_back(*sl);
+        else
+            params.emplace_back();
+        for (const double value : {je, slLow, jeLow}) params.emplace_back(value);
         ASSERT_TRUE(ORVO_BaseDB->ExeSQL("INSERT INTO month_rows VALUES (?, 'spdm', ?, ?, ?, ?, ?, ?)", params));
     }
 

@@ -16,6 +16,7 @@
 
 #include "base/book/mark_triggers.h"
 #include "base/module/orvo_global.h"
+#include "base/tests/stored_totals/layout_book.h"
 #include "common/ascii_case.h"
 #include "common/util.h"
 #include "data/booklayout.h"
@@ -40,51 +41,10 @@ constexpr const char* kTypedMarksStep = "0034-marks-in-typed-columns.sql";
 // The step that gave the marks of generated lines the line's row id.
 constexpr const char* kLineIdMarksStep = "0058-line-marks-carry-the-line-id.sql";
 
-// A book's layout in memory: version 1's schema and the delivered steps,
-// those up to `lastStep` (its file name) or all.
-class LayoutBook {
+// A book's layout in memory (LayoutBook), with its marks read.
+class MarksBook : public totalstest::LayoutBook {
 public:
-    explicit LayoutBook(const std::string& lastStep = {}) {
-        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        RegisterJetFunctions(db_);
-        for (const SchemaFile& file : DeliveredSchemaFiles()) run(RewriteJetSql(file.sql));
-        for (const UpgradeStep& step : UpgradeSteps()) {
-            run(RewriteJetSql(step.sql));
-            if (step.name == lastStep) break;
-        }
-    }
-    ~LayoutBook() { sqlite3_close(db_); }
-    LayoutBook(const LayoutBook&) = delete;
-    LayoutBook& operator=(const LayoutBook&) = delete;
-
-    void run(const std::string& sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            ADD_FAILURE() << (message ? message : "?") << "\n" << sql.substr(0, 300);
-            sqlite3_free(message);
-        }
-    }
-    // Runs a statement whose failure (a constraint) is part of the case:
-    // both books answer it alike or the marks show the difference.
-    int tryRun(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
-
-    std::vector<std::vector<std::string>> rows(const std::string& sql) {
-        std::vector<std::vector<std::string>> out;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db_) << "\n" << sql;
-            return out;
-        }
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<std::string>& row = out.emplace_back();
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                row.emplace_back(text ? text : "NULL");
-            }
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
+    using LayoutBook::LayoutBook;
 
     std::vector<std::string> markTables() {
         std::vector<std::string> tables;
@@ -112,27 +72,17 @@ public:
         for (const std::string& line : lines) out += line + "\n";
         return out;
     }
-
-private:
-    sqlite3* db_ = nullptr;
 };
 
 TEST(MarkTriggers, TheBookHoldsTheTriggersTheWatchesMakeAndNoOtherMarksOnTheirTables) {
-    LayoutBook book;
+    MarksBook book;
     const std::vector<MarkTrigger> made = MarkTriggers();
     ASSERT_FALSE(made.empty());
     std::set<std::string> tables, names;
     for (const MarkTrigger& trigger : made) {
         tables.insert(trigger.table);
         names.insert(trigger.name);
-        const auto found = book.rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name = '" +
-                                     trigger.name + "'");
-        ASSERT_EQ(found.size(), 1u) << "the book has no trigger " << trigger.name << ": a step must bring\n"
-                                    << trigger.sql;
-        EXPECT_EQ(found[0][0], trigger.table);
-        EXPECT_EQ(NormaliseDefinition(found[0][1]), NormaliseDefinition(trigger.sql))
-            << "the book's " << trigger.name << " is not the one the watches make:\n"
-            << trigger.sql;
+        EXPECT_EQ(book.unlikeMade(trigger.name, trigger.table, trigger.sql), "");
     }
     // A watched table's other triggers keep what is not a mark (the
     // purchase payment sums, a head's line totals), and nothing else writes
@@ -175,7 +125,7 @@ bool HoldsEvery(const std::string& more, const std::string& fewer) {
 // triggers compared a column under its collation, a change of letter case
 // alone (which the made ones take as a change) may mark more.
 // `replacedMarks` and `madeMarks` read a mark table of either book as the
-// two are compared (see LayoutBook::takeMarks).
+// two are compared (see MarksBook::takeMarks).
 using MarksRead = std::function<std::string(const std::string& table)>;
 void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayMarkMore,
                                 const MarksRead& replacedMarks = {}, const MarksRead& madeMarks = {}) {
@@ -186,7 +136,7 @@ void MarksAsTheReplacedTriggers(const std::string& marksStep, bool caseAloneMayM
         if (step.name == marksStep) break;
         before = step.name;
     }
-    LayoutBook replaced(before), made(marksStep);
+    MarksBook replaced(before), made(marksStep);
 
     // A row in every table, its codes alike and its dates on one day, so
     // that a line finds its head, a head its lines and payments, a product

@@ -205,7 +205,9 @@ TEST_F(DecryptDataSetTest, EveryListIsReadUnderTheKeyOfItsTime) {
         ASSERT_EQ(dest.recordCount(), static_cast<std::size_t>(kRows));
         for (std::int64_t r = 0; r < kRows; ++r)
             ASSERT_EQ(DataSet::textForm(dest.cell(static_cast<int>(r), 0), FieldType::String), expected(key, r)) << r;
-        if (key == "key") EXPECT_EQ(dest.cell(1, 0), Cell{names[1]});
+        if (key == "key") {
+            EXPECT_EQ(dest.cell(1, 0), Cell{names[1]});
+        }
     }
 }
 
@@ -235,7 +237,7 @@ TEST_F(DecryptDataSetTest, DestinationIsReplacedAndSourceLeftAlone) {
 
 // A set handed over gives the copy a set only read gives, on one thread or
 // several, up to a failure; it is left with its fields and no rows.
-TEST_F(DecryptDataSetTest, TakenSourceGivesTheSameCopyAndIsEmptied) {
+TEST_F(DecryptDataSetTest, TakenSourceOrTheSetItselfGivesTheSameCopy) {
     const auto sameCopy = [](const DataSet& a, const DataSet& b) {
         ASSERT_EQ(Names(a), Names(b));
         ASSERT_EQ(a.recordCount(), b.recordCount());
@@ -288,6 +290,10 @@ TEST_F(DecryptDataSetTest, TakenSourceGivesTheSameCopyAndIsEmptied) {
         sameCopy(read, taken);
         EXPECT_EQ(Names(src), Names(c.src));
         EXPECT_TRUE(src.isEmpty());
+        // Where the set stands: the set becomes the same copy.
+        DataSet inPlace = c.src;
+        EXPECT_EQ(TORVO_Encoder::DecryptDataSetInPlace(inPlace, c.names), c.copies);
+        sameCopy(read, inPlace);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -187,6 +188,32 @@ TEST(DumpWithDataSetRows, MatchesTheEncodedRowsDumped) {
         Json expected = c.envelope;
         expected["Records"] = EncodeDataSetToJson(*c.rows, c.leaveOut);
         EXPECT_EQ(DumpWithDataSetRows(c.envelope, "Records", *c.rows, c.leaveOut), expected.dump()) << c.what;
+
+        // The same rows in sets after each other, as a query read in sets
+        // hands them over: the same text, with the rows' count known ahead
+        // or not.
+        RowsReplyWriter probe(c.envelope, "Records", c.rows->fieldDefs(), c.leaveOut);
+        EXPECT_EQ(probe.writesStraight(), c.rows != &dotted) << c.what;
+        if (!probe.writesStraight()) continue;
+        for (const std::size_t perSet : {1u, 3u, 64u}) {
+            for (const bool counted : {false, true}) {
+                RowsReplyWriter writer(c.envelope, "Records", c.rows->fieldDefs(), c.leaveOut);
+                if (counted) writer.expectRows(c.rows->recordCount());
+                for (std::size_t first = 0; first < c.rows->recordCount(); first += perSet) {
+                    DataSet set;
+                    for (const FieldDef& f : c.rows->fieldDefs()) set.addField(f.name, f.type, f.size);
+                    for (std::size_t r = first; r < std::min(first + perSet, c.rows->recordCount()); ++r) {
+                        std::vector<Cell> row;
+                        for (int k = 0; k < c.rows->fieldCount(); ++k) row.push_back(c.rows->cell(static_cast<int>(r), k));
+                        set.appendRow(std::move(row));
+                    }
+                    writer.append(set);
+                    EXPECT_TRUE(set.eof());
+                }
+                EXPECT_EQ(writer.rowCount(), c.rows->recordCount());
+                EXPECT_EQ(writer.finish(), expected.dump()) << c.what << ", sets of " << perSet << (counted ? ", counted" : "");
+            }
+        }
     }
 }
 

@@ -255,6 +255,78 @@ TEST_F(ExeSQLTest, RepeatedColumnNamesStayReachable) {
     EXPECT_EQ(q.fieldDefs()[2].name, "A1");
 }
 
+// Read in sets, a query gives what the query form gives (fields, values,
+// the repeated name's suffix), set after set; where only the whole result
+// can type a field, the sets stop and say so.
+TEST_F(ExeSQLTest, QueryInSetsGivesTheQueryFormsRowsSetBySet) {
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(db_.ExeSQL("insert into t_types (i, r, b, d, s) values (?, ?, ?, ?, ?)",
+                               SqlParams{std::int64_t{k}, 0.5 + k, std::int64_t{k % 2},
+                                         k == 3 ? SqlValue{} : SqlValue{"2024-03-0" + std::to_string(k + 1) + " 08:30:00"},
+                                         "名" + std::to_string(k)}));
+    ASSERT_TRUE(db_.ExeSQL("insert into t01a30 (a1) values ('x')"));
+    const std::string declared = "select a.id, a.i, a.r, a.b, a.d, a.s, b.id, b.a1 from t_types a "
+                                 "left join t01a30 b on b.id = a.id - 3 order by a.id";
+    struct Read {
+        RowSets outcome;
+        std::vector<std::size_t> sizes;
+        DataSet rows;  // every set's rows after each other
+    };
+    const auto readInSets = [&](const std::string& sql, std::size_t perSet, std::size_t stopAfter = 99) {
+        Read read;
+        read.outcome = db_.ExeSQLInSets(sql, {}, perSet, [&](DataSet& set) {
+            EXPECT_EQ(set.recNo(), 0u) << "on its first row, as the query form leaves its result";
+            if (read.rows.fieldCount() == 0)
+                for (const FieldDef& f : set.fieldDefs()) read.rows.addField(f.name, f.type, f.size);
+            for (std::size_t r = 0; r < set.recordCount(); ++r) {
+                std::vector<Cell> row;
+                for (int c = 0; c < set.fieldCount(); ++c) row.push_back(set.cell(static_cast<int>(r), c));
+                read.rows.appendRow(std::move(row));
+            }
+            read.sizes.push_back(set.recordCount());
+            return read.sizes.size() < stopAfter;
+        });
+        return read;
+    };
+
+    DataSet whole;
+    ASSERT_EQ(db_.ExeSQL(whole, declared), 5);
+    for (const std::size_t perSet : {1u, 2u, 5u, 64u}) {
+        const Read read = readInSets(declared, perSet);
+        ASSERT_EQ(read.outcome, RowSets::Done) << perSet;
+        EXPECT_EQ(read.sizes.size(), (5 + perSet - 1) / perSet) << perSet;
+        ASSERT_EQ(read.rows.fieldCount(), whole.fieldCount());
+        for (int c = 0; c < whole.fieldCount(); ++c) {
+            const FieldDef& expected = whole.fieldDefs()[static_cast<std::size_t>(c)];
+            EXPECT_EQ(read.rows.fieldDefs()[static_cast<std::size_t>(c)].name, expected.name);
+            EXPECT_EQ(read.rows.fieldDefs()[static_cast<std::size_t>(c)].type, expected.type) << expected.name;
+            for (int r = 0; r < 5; ++r)
+                EXPECT_EQ(read.rows.cell(r, c), whole.cell(r, c)) << expected.name << " row " << r;
+        }
+    }
+    EXPECT_EQ(whole.fieldDefs()[6].name, "id_1");
+
+    const Read stopped = readInSets(declared, 2, 1);
+    EXPECT_EQ(stopped.outcome, RowSets::Stopped);
+    EXPECT_EQ(stopped.sizes, std::vector<std::size_t>{2});
+    const Read none = readInSets(declared + " limit 0", 2);
+    EXPECT_EQ(none.outcome, RowSets::Done);
+    EXPECT_TRUE(none.sizes.empty());
+
+    // An expression column takes its type from the values; a value its
+    // column's type cannot hold widens the field over the whole result.
+    EXPECT_EQ(readInSets("select id, i + 1 from t_types", 2).outcome, RowSets::Unfixed);
+    ASSERT_TRUE(db_.ExeSQL("insert into t_types (i) values ('abc')"));
+    EXPECT_EQ(readInSets("select i from t_types order by id", 2).outcome, RowSets::Unfixed);
+
+    const std::string before = LogText();
+    EXPECT_EQ(readInSets("select nosuchcolumn from t_types", 2).outcome, RowSets::Failed);
+    EXPECT_EQ(readInSets("update t_types set s = 'u' where id = 1", 2).outcome, RowSets::Failed);
+    const std::string added = LogText().substr(before.size());
+    EXPECT_EQ(CountOf(added, "错误信息：no such column: nosuchcolumn"), 1) << added;
+    EXPECT_EQ(CountOf(added, "错误信息：语句没有返回记录集"), 1) << added;
+}
+
 TEST_F(ExeSQLTest, JetFunctionsReachTheStatements) {
     ASSERT_TRUE(db_.ExeSQL("insert into t01a30 (a1) values (null), ('abc')"));
     DataSet q;

@@ -176,7 +176,9 @@ TEST_F(SumFunctions, TotalLowIsWhatTheTotalLeavesOut) {
             Eval(ours_, "WITH v(x) AS (" + rows + ") SELECT total(y) FROM (SELECT x AS y FROM v "
                         "UNION ALL SELECT -total(x) FROM v)");
         EXPECT_EQ(low, written) << c.values;
-        if (c.low) EXPECT_EQ(low, c.low) << c.values;
+        if (c.low) {
+            EXPECT_EQ(low, c.low) << c.values;
+        }
     }
     Exec(ours_, "CREATE TABLE g (k TEXT, x)");
     Exec(ours_, "INSERT INTO g VALUES ('a', 1e16), ('b', 0.1), ('a', 1.0), ('b', 0.2), ('c', NULL), ('b', 0.3)");

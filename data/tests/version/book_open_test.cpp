@@ -255,8 +255,11 @@ TEST_F(BookOpening, TheProgressHearsTheBackupsBytesAndEveryStepInOrder) {
     for (const UpgradeStep& s : UpgradeSteps())
         if (s.version > 1) expected.push_back(s.name);
     EXPECT_EQ(steps, expected);
-    for (const BookProgress& p : heard)
-        if (p.stage == Stage::Step) EXPECT_EQ(p.total, expected.size());
+    for (const BookProgress& p : heard) {
+        if (p.stage == Stage::Step) {
+            EXPECT_EQ(p.total, expected.size());
+        }
+    }
     const auto lastOf = [&](Stage stage) {
         BookProgress last;
         for (const BookProgress& p : heard)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "data/headershim.h"
 #include "data/tests/testsupport/testdb.h"
@@ -216,7 +218,9 @@ TEST(HeaderShim, LargeStatementJournalSpillsToFile) {
         ASSERT_EQ(sqlite3_exec(db, "drop table big", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         ExecOrFail(db, c.end);
         EXPECT_EQ(CountRows(db, "sqlite_master where name = 'big'"), c.dropped ? 0 : 1) << c.end;
-        if (!c.dropped) EXPECT_EQ(CountRows(db, "big"), 40000);
+        if (!c.dropped) {
+            EXPECT_EQ(CountRows(db, "big"), 40000);
+        }
         EXPECT_EQ(CountRows(db, c.keep), 1) << c.end;
     }
     ExecOrFail(db, "pragma integrity_check");
@@ -274,6 +278,39 @@ TEST(MkdbTool, FailsWithoutLeavingAFile) {
         EXPECT_GE(RunTool(c.args), c.atLeast) << c.args;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.args;
     }
+}
+
+// Asking for the usage, or giving an option the tool does not have, makes
+// and removes no file: neither one named like the option in the current
+// folder nor the output named after it.
+TEST(MkdbTool, HelpAndUnknownOptionsTouchNoFile) {
+    TempDir dir;
+    const auto sql = dir.path() / "a.sql";
+    testing::WriteFile(sql, "create table a (x);");
+    const auto kept = dir.path() / "kept.mdb";
+    testing::WriteFile(kept, "a file the tool must leave alone");
+    const auto output = dir.path() / "stdout.txt";
+    const auto run = [&](const std::string& args) {
+        const int status = std::system(("cd '" + dir.path().string() + "' && " + Tool() + " " + args + " >'" +
+                                        output.string() + "' 2>/dev/null")
+                                           .c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(testing::ReadFile(output).find("usage: orvo-mkdb"), std::string::npos);
+    const char* refused[] = {"--frobnicate kept.mdb a.sql", "-x kept.mdb a.sql", "kept.mdb --help",
+                             "kept.mdb a.sql --keep", "--version 3 kept.mdb -q", "--version",
+                             "--print-layout --help"};
+    for (const char* args : refused) {
+        EXPECT_EQ(run(args), 2) << args;
+        EXPECT_EQ(testing::ReadFile(output), "") << args;
+        EXPECT_EQ(testing::ReadFile(kept), "a file the tool must leave alone") << args;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.sql", "kept.mdb", "stdout.txt"}));
 }
 
 }  // namespace

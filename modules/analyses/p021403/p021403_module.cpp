@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/book/pure_sales.h"
 #include "base/kit/action.h"
 #include "base/kit/analysis.h"
 #include "base/kit/names.h"
@@ -47,7 +48,7 @@ public:
             // number, a code or a name is placed by the rows of each value,
             // counted with the count and sums, and reads only the rows it
             // reaches.
-            const std::string kind = "CASE WHEN p.src = 'xs' AND p.djtypebh = '203' THEN '" + std::string(kReturn) +
+            const std::string kind = "CASE WHEN " + pure_sales::IsReturn("p") + " THEN '" + std::string(kReturn) +
                                      "' ELSE '终端销售' END";
             ListQuery query;
             query.arms = PureSalesArms(request, *period, ReturnsBySfth(request),

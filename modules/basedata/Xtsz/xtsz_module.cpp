@@ -23,6 +23,7 @@
 #include "common/ascii_case.h"
 #include "common/encoder.h"
 #include "common/jsonhelper.h"
+#include "common/log.h"
 #include "common/mail.h"
 #include "common/ui_services.h"
 #include "common/util.h"
@@ -219,14 +220,18 @@ private:
     }
 
     // A backup the operator cancels (no file, or one not to be overwritten)
-    // answers as a failed one.
+    // answers as a failed one; the log says that no file was chosen (a call
+    // without a window cannot show the dialog at all).
     Json BackUpToChosenFile() {
         const auto target = Ui().ChooseSaveFile("数据备份", "备份文件|*.bak",
                                                 TORVO_BaseDataModule::BackupFileName(
                                                     std::chrono::duration_cast<std::chrono::milliseconds>(
                                                         std::chrono::system_clock::now().time_since_epoch())
                                                         .count()));
-        if (!target || target->empty()) return Reply(2, kBackupFailed);
+        if (!target || target->empty()) {
+            TLog::Error(std::string(kBackupFailed) + "：备份文件须在保存对话框中选择，没有选择文件");
+            return Reply(2, kBackupFailed);
+        }
         std::error_code ec;
         if (std::filesystem::exists(*target, ec) && !Ui().Confirm("文件已经存在，是否覆盖？", "数据备份"))
             return Reply(2, kBackupFailed);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/book/month_totals.h"
+#include "base/book/months.h"
 #include "base/kit/account_tree.h"
 #include "base/kit/analysis.h"
 #include "base/kit/document.h"
@@ -226,7 +227,8 @@ std::map<std::string, MoneyOpening> MoneyOpenings(TORVO_BaseDataModule& db, cons
     DataSet rows;
     analysis::Query(db, rows,
                     "SELECT kmdm, total(qc) + total(dr) - total(cr) AS je, total(qc) <> 0 OR max(dr <> cr) AS listed, "
-                    "min(CASE WHEN months > '1900-01' OR dr <> 0 OR cr <> 0 THEN months END) AS moved FROM " +
+                    "min(CASE WHEN months > '" + std::string(kFirstMonth) +
+                        "' OR dr <> 0 OR cr <> 0 THEN months END) AS moved FROM " +
                         months + " WHERE n > 0 GROUP BY kmdm",
                     params);
     std::map<std::string, MoneyOpening> out;

@@ -110,7 +110,7 @@ protected:
     SchemeResponse call(const QUrl& url, const char* initiator = "orvo://app", const char* method = "GET") {
         return handler.serve({method, url, QUrl(initiator)});
     }
-    static std::string Body(const SchemeResponse& r) { return r.body.toStdString(); }
+    static std::string Body(const SchemeResponse& r) { return r.body(); }
     int savedRows() {
         DataSet rows;
         return ORVO_BaseDB->ExeSQL(rows, "SELECT id FROM t01a11 WHERE a1='9'");
@@ -127,7 +127,7 @@ TEST_F(BridgeServeTest, CallsAnswerTheReplyOrTheFailure) {
     auto r = call(CallUrl(201, "t.1", "TFrameTest", "DoOthers", param.dump()));
     ASSERT_EQ(r.kind, Kind::Reply);
     EXPECT_EQ(r.contentType, "text/plain;charset=utf-8");
-    ASSERT_EQ(r.body.left(1), "0");
+    ASSERT_EQ(r.body().substr(0, 1), "0");
     auto reply = Json::parse(Body(r).substr(1));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->S("echo"), text);
@@ -137,11 +137,11 @@ TEST_F(BridgeServeTest, CallsAnswerTheReplyOrTheFailure) {
 
     r = call(CallUrl(201, "t.3", "TFrameTest", "NoSuchAction", "{}"));
     ASSERT_EQ(r.kind, Kind::Reply);
-    EXPECT_EQ(r.body.left(1), "1");
+    EXPECT_EQ(r.body().substr(0, 1), "1");
     EXPECT_NE(Body(r).find("NoSuchAction"), std::string::npos) << Body(r);
 
     r = call(CallUrl(202, "t.4", "TFrameTest", "Add", "{}"));
-    EXPECT_EQ(r.body.left(1), "1") << "a module class is no business class";
+    EXPECT_EQ(r.body().substr(0, 1), "1") << "a module class is no business class";
     r = call(CallUrl(202, "t.5", "TNoSuchModule", "Add", "{}"));
     EXPECT_EQ(Body(r), "0");
 
@@ -154,11 +154,11 @@ TEST_F(BridgeServeTest, CallsFromOtherOriginsAreRefusedUnrun) {
     for (const char* other : {"", "null", "http://example.com", "orvo://other", "orvo://app:1"}) {
         auto r = call(url, other);
         EXPECT_EQ(r.kind, Kind::Denied) << other;
-        EXPECT_TRUE(r.body.isEmpty());
+        EXPECT_TRUE(r.body().empty());
     }
     EXPECT_EQ(savedRows(), 0);
     const auto r = call(url);
-    ASSERT_EQ(r.body.left(1), "0");
+    ASSERT_EQ(r.body().substr(0, 1), "0");
     EXPECT_EQ(Json::parse(Body(r).substr(1))->I("ReturnCode"), 0);
     EXPECT_EQ(savedRows(), 1);
 }
@@ -202,14 +202,14 @@ TEST_F(BridgeServeTest, LargeCallsTravelInParts) {
     }
     EXPECT_EQ(handler.largestRequest(), 0u);
     const auto wrong = call(QUrl(QString::fromStdString("orvo://app/.bridge/201?c=other&n=" + std::to_string(index))));
-    EXPECT_EQ(wrong.body.left(1), "1") << "no parts for that call";
+    EXPECT_EQ(wrong.body().substr(0, 1), "1") << "no parts for that call";
     const auto r = call(QUrl(QString::fromStdString("orvo://app/.bridge/201?c=big&n=" + std::to_string(index))));
-    ASSERT_EQ(r.body.left(1), "0") << Body(r);
+    ASSERT_EQ(r.body().substr(0, 1), "0") << Body(r);
     EXPECT_EQ(Json::parse(Body(r).substr(1))->I("ReturnCode"), 0);
     EXPECT_EQ(savedRows(), 1000);
     EXPECT_EQ(handler.largestRequest(), payload.size());
     const auto again = call(QUrl(QString::fromStdString("orvo://app/.bridge/201?c=big&n=" + std::to_string(index))));
-    EXPECT_EQ(again.body.left(1), "1") << "parts are used once";
+    EXPECT_EQ(again.body().substr(0, 1), "1") << "parts are used once";
     EXPECT_EQ(savedRows(), 1000);
 }
 

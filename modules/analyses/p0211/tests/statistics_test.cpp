@@ -150,8 +150,13 @@ TEST_F(StatisticsTest, ACostLeftWithoutQuantityHasNoUnitCost) {
 // it stores and answers are what the months rebuilt one at a time (as the
 // cost thread rebuilds them) give, to the last digit: sales, returns and
 // flow lines, a product's costs changed in some months and not others, a
-// cost removed and one written where there was none.
+// cost removed and one written where there was none. KH-A's January
+// sales of SP-1 are quantities whose compensated sum depends on the order
+// they are added in, written in another order than that of their dates:
+// the one pass must hand each month its rows in the order the month's own
+// rebuild reads them.
 TEST_F(StatisticsTest, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsRebuildGives) {
+    ASSERT_TRUE(testkit::InsertOrderSensitiveSales(*ORVO_BaseDB, "2024-01", "KH-A", "SP-1", "ZY-1"));
     const std::vector<std::pair<std::string, std::string>> reports = {
         {"Tp0211", quarter()}, {"Tp021101", quarter(R"(,"bhth":"true")")}, {"Tp0214", quarter()},
         {"Tp021401", quarter(R"(,"sfth":"false")")}};

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/kit/kit.h"
+#include "base/module/authority.h"
+#include "base/module/orvo_const.h"
+#include "base/module/orvo_global.h"
+#include "common/encoder.h"
+#include "common/jsonhelper.h"
 #include "testkit/module_fixture.h"
 
 using namespace orvo;
@@ -108,6 +114,68 @@ TEST_F(ProductsTest, DeleteIsRefusedWhileAnyTableNamesTheProduct) {
         ASSERT_TRUE(exec("CREATE TABLE IF NOT EXISTS " + table + " (id INTEGER PRIMARY KEY, spdm TEXT)"));
         expectDeleteRefusedWhileNamed("t01a03", "spdm", add("1", "阿莫西林"), {table, "spdm"});
     }
+}
+
+// The product list is written as its rows are read, a set of rows at a
+// time. Its text is, byte for byte, what the rows read whole and written
+// as reply values give: a list longer than several sets, names with every
+// kind of character a reply escapes, empty and missing values, Yes/No and
+// dates, for the administrator and for an operator from whom fields are
+// withheld.
+class ProductListTextTest : public testkit::ModuleTest {
+protected:
+    ProductListTextTest() : ModuleTest("TSpxx", {"Plug_Spxx", "Plug_Czywh"}) {}
+
+    // The reply the rows read whole give, without the fields the logged-in
+    // operator may not see.
+    static std::string WrittenWhole() {
+        DataSet rows, plain;
+        EXPECT_GT(ORVO_BaseDB->ExeSQL(rows, "SELECT a.*, b.a3 AS lbmc, c.a2 AS dwmc FROM t01a03 a "
+                                            "LEFT JOIN t01a21 b ON a.lxdm = b.lxdm "
+                                            "LEFT JOIN t01a04 c ON a.dwdm = c.dwdm ORDER BY a.a2, a.id"),
+                  0);
+        EXPECT_TRUE(TORVO_Encoder::DecryptDataSet(std::move(rows), SpArray, plain));
+        std::vector<std::string> hidden;
+        if (USER_PERMISSIONS) USER_PERMISSIONS->GetFieldListByAuthority("TSpxx", 0, hidden);
+        Json reply = Reply(0, " ");
+        reply["Records"] = EncodeDataSetToJson(plain, hidden);
+        return reply.dump();
+    }
+};
+
+TEST_F(ProductListTextTest, IsTheTextOfTheRowsReadWhole) {
+    ASSERT_TRUE(insert("t01a21", {{"lxdm", "LX-OTC"}, {"a2", "1"}, {"a3", enc("非处方药 \"OTC\"")}, {"a5", 1}}));
+    const std::vector<std::string> names = {"阿莫西林胶囊", "say \"hi\" \\ a/b", "tab\there\nline\x01", "😀 微笑",
+                                            "板蓝根颗粒（无糖型）"};
+    ASSERT_TRUE(ORVO_BaseDB->BeginTrans());
+    for (int i = 0; i < 2500; ++i) {
+        const std::string name = names[static_cast<std::size_t>(i) % names.size()] + std::to_string(i);
+        ASSERT_TRUE(insert("t01a03", {{"spdm", "SP-" + std::to_string(i)},
+                                      {"a2", std::to_string(i)},
+                                      {"a3", enc(name)},
+                                      {"a4", i % 3 ? SqlValue{enc("简" + std::to_string(i % 7))} : SqlValue{}},
+                                      {"a8", i % 4 ? SqlValue{enc("0.25g×24粒")} : SqlValue{std::string()}},
+                                      {"a13", i % 5 ? SqlValue{"12.5"} : SqlValue{}},
+                                      {"a18", i % 6 ? SqlValue{"2024-03-05 08:30:00"} : SqlValue{"2024-03-05"}},
+                                      {"zt", std::int64_t{i % 2}},
+                                      {"lxdm", i % 2 ? SqlValue{"LX-OTC"} : SqlValue{}},
+                                      {"dwdm", i % 3 ? SqlValue{std::string(kBox)} : SqlValue{"NO-UNIT"}}}));
+    }
+    ASSERT_TRUE(ORVO_BaseDB->CommitTrans());
+    EXPECT_EQ(callText("GetList", "{}"), WrittenWhole());
+
+    // An operator from whom the name, the category and the code are
+    // withheld.
+    const Json added = call("TCzywh", "Add", R"({"a2":"王五","a3":"wangwu","a4":"pw-5","zt":1})");
+    ASSERT_EQ(added.I("ReturnCode"), 0) << added.dump();
+    ASSERT_TRUE(exec("DELETE FROM t01a13 WHERE czydm = ? AND a4 = 'TSpxx'", {added.S("czydm")}));
+    ASSERT_TRUE(exec("INSERT INTO t01a13 (czydm, a2, a3, a4) VALUES (?, 1, ?, 'TSpxx')",
+                     {added.S("czydm"), std::string(R"({"a3":0,"lbmc":0,"SPDM":0})")}));
+    ASSERT_TRUE(logIn("wangwu", "pw-5"));
+    const std::string asOperator = callText("GetList", "{}");
+    EXPECT_EQ(asOperator, WrittenWhole());
+    EXPECT_EQ(asOperator.find("\"a3\":"), std::string::npos);
+    EXPECT_EQ(asOperator.find("\"spdm\":"), std::string::npos);
 }
 
 }  // namespace

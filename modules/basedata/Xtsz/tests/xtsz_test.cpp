@@ -177,6 +177,15 @@ TEST_F(SettingsTest, BackupRestoredIntoAFreshProgramFolderGivesBackTheData) {
 
     ui->path.reset();  // cancelled dialog
     EXPECT_EQ(call("DoOthers", R"({"option":"3"})").S("MSG"), "数据备份失败");
+    // Without a window there is no dialog to choose the file in: the reply
+    // stays the same, the log says why.
+    SetUiServices(nullptr);
+    EXPECT_EQ(call("DoOthers", R"({"option":"3"})").S("MSG"), "数据备份失败");
+    SetUiServices(ui);
+    std::string log;
+    for (const auto& line : book().logLines()) log += line + "\n";
+    EXPECT_NE(log.find("数据备份失败：备份文件须在保存对话框中选择，没有选择文件"), std::string::npos) << log;
+    EXPECT_NE(log.find("保存对话框“数据备份”没有显示：没有窗口的调用不能选择文件"), std::string::npos) << log;
     ui->path = file.string();
     auto reply = call("DoOthers", R"({"option":"3"})");
     ASSERT_EQ(reply.I("ReturnCode"), 0) << reply.S("MSG");

@@ -385,7 +385,7 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
     // The count and the sum of a period cut inside its months, of one day
     // and of every date are those of its rows, and a page ordered by any
     // name holds the rows the list holds, each once.
-    for (const std::string period : {year, std::string(R"("sdate":"2024-02-12","edate":"2024-04-20")"),
+    for (const std::string& period : {year, std::string(R"("sdate":"2024-02-12","edate":"2024-04-20")"),
                                      std::string(R"("sdate":"2024-02-15","edate":"2024-02-15")"),
                                      std::string(R"("sdate":"0","edate":"0")")}) {
         SCOPED_TRACE(period);
@@ -434,7 +434,7 @@ TEST_F(FundReports, ExpenseDetailFiltersSortsAndSums) {
 TEST_F(FundReports, ExpenseDetailFindsItsRowsByCodeAndDays) {
     const std::string cut = R"("sdate":"2024-02-12","edate":"2024-04-20")";
     testkit::PlanWatch watch(ORVO_BaseDB->Connection());
-    for (const std::string members :
+    for (const std::string& members :
          {std::string(R"(,"sortfield":"khmc","page":2,"Rows":1)"), std::string(R"(,"sortfield":"spmc","Rows":2)"),
           std::string(R"(,"sortfield":"zymc","page":2,"Rows":1)"), std::string(R"(,"sortfield":"djdate")"),
           std::string(R"(,"khdm":"KH-1")"), std::string(R"(,"spdm":"SP-1")"), std::string(R"(,"zydm":"JSR-B")")}) {

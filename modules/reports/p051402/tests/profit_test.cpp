@@ -780,7 +780,7 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
             for (const auto& plan : watch.plansReading({"cost_stale_products"})) {
                 if (plan.sql.find("ifnull(l.a1, 0), c.cb, p.old_cb") == std::string::npos &&
                     (plan.sql.find("INSERT INTO temp.cost_moved_rows") == std::string::npos ||
-                     plan.sql.find("t03a01 a") == std::string::npos))
+                     plan.sql.find("t03a01 ") == std::string::npos))
                     continue;
                 ++moved;
                 bool byProduct = false;
@@ -805,9 +805,14 @@ TEST_F(StoredProfitTotals, ChangedUnitCostsMoveTheTotalsWhetherReadByProductOrBy
 // cost thread rebuilds them) give, to the last digit: sales, returns and
 // flow lines, a product's costs changed in some months and not others, a
 // cost removed and one written where there was none, and months of more
-// products than are read by product.
+// products than are read by product. KH-A's February sales of SP-1 are
+// quantities whose costs' compensated sum depends on the order they are
+// added in, written in another order than that of their dates: the one
+// pass must hand each month its lines in the order the month's own
+// rebuild reads them.
 TEST_F(StoredProfitTotals, MonthsOfChangedCostsRebuiltByAReportGiveWhatEachMonthsRebuildGives) {
     TORVO_BaseDataModule& db = *ORVO_BaseDB;
+    ASSERT_TRUE(testkit::InsertOrderSensitiveSales(*ORVO_BaseDB, "2024-02", "KH-A", "SP-1", "ZY-1"));
     const std::string quarter = std::string("{") + kQuarter + "}";
     const auto replies = [&] {
         std::string out;
