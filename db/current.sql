@@ -1,4 +1,4 @@
--- The book's layout at version 59, as its schema table holds it (orvo-mkdb --print-layout).
+-- The book's layout at version 60, as its schema table holds it (orvo-mkdb --print-layout).
 
 CREATE TABLE accrual_day_totals (
     djdate    NOT NULL,

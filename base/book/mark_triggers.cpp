@@ -57,7 +57,7 @@ std::string EveryMonth() { return "SELECT '' AS m, " + std::to_string(kEveryMont
 // earlier day too).
 std::string DocumentDay(const std::string& date) {
     return "(" + date + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND " + date + " >= '" +
-           NextMonth(totals_detail::kFirstMonth) + "-01')";
+           NextMonth(kFirstMonth) + "-01')";
 }
 // Whether the sales head `head` (an alias, or R) has a document mark
 // standing: its rows are in no day's totals yet, so a change of it marks
