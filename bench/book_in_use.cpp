@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -341,6 +342,42 @@ void mustSucceed(const std::string& what, const std::string& reply) {
 
 void saveSaleToday(int which) {
     mustSucceed("the sale", call("Tp020101", "Add", saleRequest(8 * static_cast<std::size_t>(which % 3))));
+}
+
+int copyTodaysSales(int copies) {
+    // The numbers first: the copies are dated today as well.
+    std::vector<std::string> numbers;
+    DataSet sales;
+    if (ORVO_BaseDB->ExeSQL(sales,
+                            "SELECT djbh FROM t03a01 WHERE djdate >= ?1 AND djdate < ?1 || '~' "
+                            "AND djtypebh IN ('201', '202') ORDER BY id",
+                            SqlParams{fx.today}) < 0)
+        throw std::runtime_error("today's sales cannot be read");
+    for (sales.first(); !sales.eof(); sales.next()) numbers.push_back(sales.field("djbh").asString());
+    int saved = 0;
+    for (const std::string& number : numbers) {
+        Json find = Json::object();
+        find["djbh"] = number;
+        const std::string loaded = call("Tp020101", "GetList", find.dump());
+        mustSucceed("the sale's form", loaded);
+        const Json sale = Json::parse(loaded).value_or(Json());
+        const Json* lines = sale.find("Records");
+        if (!lines || lines->size() == 0) continue;  // a head without lines: the page saves none
+        Json records = Json::array();
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+            Json line = Json::object();
+            for (const char* key : {"spdm", "a1", "a2", "a3", "kpdwdm", "a4", "a5", "a6", "xsydm"})
+                line[key] = lines->at(i).S(key);
+            records.push_back(std::move(line));
+        }
+        Json request = Json::object();
+        for (const char* key : {"djdate", "xslx", "khdm", "zydm", "ckdm", "ysdw", "ysdh", "bz"})
+            request[key] = sale.S(key);
+        request["Records"] = std::move(records);
+        const std::string copy = request.dump();
+        for (int i = 0; i < copies; ++i, ++saved) mustSucceed("the copy of sale " + number, call("Tp020101", "Add", copy));
+    }
+    return saved;
 }
 
 void savePurchaseYearBack() { mustSucceed("the purchase", call("Tp010101", "Add", purchaseRequest())); }

@@ -85,6 +85,10 @@ double awaitIdle(Clock::time_point from, double limitSeconds = 1800);
 //   - a sale of eight lines dated today (`which` picks one of three sets of
 //     lines);
 void saveSaleToday(int which);
+//   - each of today's sales saved again `copies` times as the sale page
+//     saves a new one (its customer, lines and salesmen), so that the day
+//     holds copies + 1 times the sales it held; answers the sales saved;
+int copyTodaysSales(int copies);
 //   - a purchase receipt of ten lines dated a year back;
 void savePurchaseYearBack();
 //   - the first line of a terminal sale of two years back saved with one

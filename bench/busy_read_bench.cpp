@@ -2,8 +2,10 @@
 // works on a change, on a large generated book in use (bench/book_in_use.h):
 //   - for each change (an eight-line sale today, a purchase receipt of ten
 //     lines a year back, the first line of a sale two years back edited, a
-//     full cost run asked for, an account added) and each of the ten
-//     reports, the report read through the dispatch at once after the
+//     full cost run asked for, an account added, and the sale today on a
+//     busy day: its copy of the book holds each of today's sales four
+//     times more, saved through the dispatch before its first timing) and
+//     each of the ten reports, the report read through the dispatch at once after the
 //     change's save returns ("Read/<report>/at once/after <change>") and 1 s
 //     after it returns (".../1 s after/..."), each of three times after a
 //     fresh change of that kind, so that every read meets fresh marks. The
@@ -88,7 +90,14 @@ struct Change {
     std::string name;
     // The page's save; `made` counts the changes of this kind before it.
     std::function<void(int made)> save;
+    // What the kind's working copy holds besides the book in use, made
+    // once on it before its first change.
+    std::function<void()> prepare = nullptr;
 };
+
+// How many times its usual sales the busy day holds: today's sales saved
+// again through the dispatch on the working copy.
+constexpr int kBusyDayTimes = 5;
 
 const std::vector<Change>& Changes() {
     static const std::vector<Change> changes = {
@@ -98,6 +107,16 @@ const std::vector<Change>& Changes() {
         {"a sales line edited two years back", [](int made) { editSalesLineTwoYearsBack(made % 2 == 0); }},
         {"a full cost run", [](int) { askFullCostRun(); }},
         {"a new account", [](int) { addAccount(); }},
+        // The work after a sale must not grow with the sales its day holds.
+        {"a sale today on a day of " + std::to_string(kBusyDayTimes) + " times the usual sales",
+         [](int made) { saveSaleToday(made); },
+         [] {
+             const auto start = Clock::now();
+             const int saved = copyTodaysSales(kBusyDayTimes - 1);
+             const double seconds = awaitIdle(start);
+             std::printf("busy day: %d copies of today's sales saved, thread idle after %.1f s\n", saved, seconds);
+             std::fflush(stdout);
+         }},
     };
     return changes;
 }
@@ -111,6 +130,7 @@ void bookFor(const Change& change) {
     if (bookServes != change.name) {
         if (!bookServes.empty()) freshBook();
         bookServes = change.name;
+        if (change.prepare) change.prepare();
     }
     awaitIdle(Clock::now());
 }

@@ -99,7 +99,8 @@ FIRST_READS = {"first_read_bench": ("first read", "steady read")}
 BUSY_READS = {"busy_read_bench"}
 READ_AIM_MS = 1000
 # The thread's time to idle after a change: the changes with an aim.
-IDLE_AIMS_MS = {"a sale today": 1000, "a sales line edited two years back": 3000}
+IDLE_AIMS_MS = {"a sale today": 1000, "a sales line edited two years back": 3000,
+                "a sale today on a day of 5 times the usual sales": 1000}
 BOOK_AIM_BYTES = 4e9
 
 # Timed calls whose names do not end in "/dispatch" and their bare partner.

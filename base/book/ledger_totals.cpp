@@ -221,7 +221,8 @@ bool SumGeneratedDocuments(TORVO_BaseDataModule& db, const SqlParams& range, std
 // The accrual rows of the days [?2, ?3) (rows) with their sums; the
 // periodic accrual documents' rows come from their sums when `apart` (see
 // InsertPlDays).
-std::string AccrualDays(bool apart) {
+// `only`: a further condition on the rows (" AND ...").
+std::string AccrualDays(bool apart, const std::string& only = "") {
     std::string summed;
     if (apart) {
         const ledger_arms::Arm& arm = ledger_arms::AccrualMovements();
@@ -233,7 +234,18 @@ std::string AccrualDays(bool apart) {
     return std::string(
                "rows AS MATERIALIZED (SELECT djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qcje, ytje, zfje"
                " FROM EstimateExtract0511 WHERE djdate >= ?2 AND djdate < ?3") +
-           WithoutSummedDocuments(apart) + summed + "), " + kAccrualSums;
+           only + WithoutSummedDocuments(apart) + summed + "), " + kAccrualSums;
+}
+
+// The accrual movements' day totals written from the sums and what they
+// leave out that `accrualDays` (AccrualDays) gives.
+std::string InsertAccrualDays(const std::string& accrualDays) {
+    return "WITH " + accrualDays + " INSERT INTO accrual_day_totals "
+           "(djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc, yt, zf, qc_low, yt_low, zf_low) "
+           "SELECT s.djdate, s.djbh, s.djtypebh, s.djname, s.kmdm, s.ytdx, s.jsrdm, s.qc, s.yt, s.zf, "
+           "l.qc, l.yt, l.zf FROM sums s JOIN lows l ON l.djdate = s.djdate AND l.djbh IS s.djbh "
+           "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
+           "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm";
 }
 
 // The days of a stretch whose cost legs are valued again when only some
@@ -426,15 +438,133 @@ bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide) {
                      "JOIN lows l ON l.djdate = s.djdate AND l.djtypebh = s.djtypebh AND l.bh = s.bh "
                      "AND l.kmdm IS s.kmdm",
                      bounds) &&
-           db.ExeSQL("WITH " + AccrualDays(apart) + " INSERT INTO accrual_day_totals "
-                     "(djdate, djbh, djtypebh, djname, kmdm, ytdx, jsrdm, qc, yt, zf, qc_low, yt_low, zf_low) "
-                     "SELECT s.djdate, s.djbh, s.djtypebh, s.djname, s.kmdm, s.ytdx, s.jsrdm, s.qc, s.yt, s.zf, "
-                     "l.qc, l.yt, l.zf FROM sums s JOIN lows l ON l.djdate = s.djdate AND l.djbh IS s.djbh "
-                     "AND l.djtypebh IS s.djtypebh AND l.djname IS s.djname AND l.kmdm IS s.kmdm "
-                     "AND l.ytdx IS s.ytdx AND l.jsrdm IS s.jsrdm",
-                     withSummed) &&
+           db.ExeSQL(InsertAccrualDays(AccrualDays(apart)), withSummed) &&
            SumMonth(db, days.month, false) && MarkAnalysesStale(db, days, salesSide) &&
            (!earlierDays || MarkEarlierMonths(db, days, earlierMonths, salesSide));
+}
+
+// A document's rows in a view, as the day's rebuild reads them from the
+// views (a document's rows carry its number and type): the day [?2, ?3),
+// its number ?4 and its type ?5, compared as the documents' own columns
+// compare them, so that each arm of a view reads the document through the
+// index of its numbers rather than the day's documents.
+constexpr char kOfDocument[] = " AND djbh = ?4 COLLATE NOCASE AND djtypebh = ?5 COLLATE NOCASE";
+const std::string kDocumentRows = std::string(" WHERE djdate >= ?2 AND djdate < ?3") + kOfDocument;
+
+bool MoveDayByNewDocuments(TORVO_BaseDataModule& db, const std::string& day) {
+    const Days days = OneDay(day);
+    const SqlParams range = days.params();
+    const auto takeMarks = [&] {
+        return db.ExeSQL(std::string("DELETE FROM ") + kNewDocumentMarks + " WHERE months = ?1 AND day = ?2",
+                         SqlParams{days.month, day});
+    };
+    // The marked documents as they are now, sales heads and accrual
+    // documents: one removed since gives no row, and left no row in the
+    // totals either.
+    const std::string marked = std::string(" FROM ") + kNewDocumentMarks + " d JOIN ";
+    const std::string ofDay = " h ON h.djbh = d.djbh WHERE d.months = ?1 AND d.day = ?2";
+    std::vector<SqlParams> documents;
+    if (!EmptyScratchTable(db, "new_documents", "djbh, djtypebh") ||
+        !db.ExeSQL("INSERT INTO temp.new_documents (djbh, djtypebh) SELECT h.djbh, h.djtypebh" + marked + "t03a01" +
+                       ofDay + " UNION ALL SELECT h.djbh, h.djtypebh" + marked + "t05a12" + ofDay,
+                   SqlParams{days.month, day}) ||
+        !db.ExeSQL("DELETE FROM temp.new_documents WHERE djbh IS NULL OR djtypebh IS NULL") ||
+        !db.ExeSQLRows("SELECT djbh, djtypebh FROM temp.new_documents", {}, [&](sqlite3_stmt* row) {
+            SqlParams params = range;
+            params.emplace_back(std::string(ColumnText(row, 0)));
+            params.emplace_back(std::string(ColumnText(row, 1)));
+            documents.push_back(std::move(params));
+        }))
+        return false;
+    // Their rows, per account.
+    if (!EmptyScratchTable(db, "new_document_pl_rows", "bh, kmdm, je") ||
+        !EmptyScratchTable(db, "new_document_bs_rows", "bh, kmdm, qc, dr, cr"))
+        return false;
+    for (const SqlParams& document : documents)
+        if (!db.ExeSQL("INSERT INTO temp.new_document_pl_rows (bh, kmdm, je) SELECT bh, kmdm, je FROM pl_rows" +
+                           kDocumentRows + " AND bh <> '3001'",
+                       document) ||
+            !db.ExeSQL("INSERT INTO temp.new_document_bs_rows (bh, kmdm, qc, dr, cr) SELECT bh, kmdm, qc, dr, cr "
+                       "FROM gl_bs_legs" + kDocumentRows +
+                           " AND NOT (bh = '1003' AND djtypebh IN ('201', '202', '203') AND mxguid IS NOT djbh)",
+                       document))
+            return false;
+    if (!EmptyScratchTable(db, "new_document_pl", "bh, kmdm, je, n") ||
+        !EmptyScratchTable(db, "new_document_bs", "bh, kmdm, qc, dr, cr, n") ||
+        !db.ExeSQL("INSERT INTO temp.new_document_pl (bh, kmdm, je, n) SELECT bh, kmdm, total(je), count(*) "
+                   "FROM temp.new_document_pl_rows GROUP BY bh, kmdm") ||
+        !db.ExeSQL("INSERT INTO temp.new_document_bs (bh, kmdm, qc, dr, cr, n) SELECT bh, kmdm, total(qc), "
+                   "total(dr), total(cr), count(*) FROM temp.new_document_bs_rows GROUP BY bh, kmdm"))
+        return false;
+    // Undistributed profit's leg is summed again from the day's income and
+    // expense totals; its row is told apart from a voucher's leg on that
+    // account only while it is the day's one such row. The money legs are
+    // kept with what their sums leave out, which a step does not keep.
+    // An accrual document's movements are kept per document: one already
+    // there was written before the mark (as a book brought forward may
+    // hold), and its day is rebuilt whole.
+    DataSet apart;
+    if (db.ExeSQL(apart,
+                  "SELECT EXISTS (SELECT 1 FROM temp.new_document_bs WHERE bh = '5002' OR bh LIKE '1001%' "
+                  "OR bh LIKE '1002%' OR bh LIKE '1005%') OR EXISTS (SELECT 1 FROM accrual_day_totals "
+                  "WHERE djdate >= ?2 AND djdate < ?3 AND djbh IN (SELECT djbh FROM temp.new_documents)) AS whole, "
+                  "(SELECT count(*) FROM bs_day_totals WHERE djdate >= ?2 AND djdate < ?3 AND bh = '5002' "
+                  "AND costs = 0) AS profit_rows, EXISTS (SELECT 1 FROM pl_day_totals WHERE djdate >= ?2 "
+                  "AND djdate < ?3 AND costs = 0 AND substr(bh, 1, 1) IN ('3', '4')) AS profit_leg",
+                  range) < 0)
+        return false;
+    if (apart.field("whole").asInteger() != 0 ||
+        apart.field("profit_rows").asInteger() != apart.field("profit_leg").asInteger())
+        return Rebuild(db, days) && takeMarks();
+    // Each account's row moved by the documents' sums, or written when the
+    // day has none; the quantities the cost legs are valued from likewise;
+    // the documents' accrual movements written (they are kept by
+    // document). The expense rows of the documents that give any are
+    // marked by document for the expense detail, whose day is marked for
+    // those marks alone: the mark's own trigger marks the ledger's day for
+    // its generated lines, which the documents' rows here already are.
+    for (const SqlParams& document : documents)
+        if (!db.ExeSQL(InsertAccrualDays(AccrualDays(false, kOfDocument)), document) ||
+            !db.ExeSQL("INSERT OR REPLACE INTO expense_lines_stale (djdate, djbh, mxguid, line) "
+                       "SELECT DISTINCT ?2, djbh, '', NULL FROM GetFytj" + kDocumentRows,
+                       document))
+            return false;
+    return db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?1 AND day = ?2 AND kind = ?4",
+                     SqlParams{days.month, day, days.next, std::int64_t{kLinesChanged}}) &&
+           db.ExeSQL("DELETE FROM bs_day_totals WHERE djdate >= ?2 AND djdate < ?3 AND bh = '5002' AND costs = 0",
+                     range) &&
+           db.ExeSQL("UPDATE pl_day_totals SET je = pl_day_totals.je + m.je, n = pl_day_totals.n + m.n "
+                     "FROM temp.new_document_pl m WHERE pl_day_totals.djdate >= ?2 AND pl_day_totals.djdate < ?3 "
+                     "AND pl_day_totals.costs = 0 AND pl_day_totals.bh IS m.bh AND pl_day_totals.kmdm IS m.kmdm",
+                     range) &&
+           db.ExeSQL("INSERT INTO pl_day_totals (djdate, bh, kmdm, je, n) SELECT ?2, m.bh, m.kmdm, m.je, m.n "
+                     "FROM temp.new_document_pl m WHERE NOT EXISTS (SELECT 1 FROM pl_day_totals t "
+                     "WHERE t.djdate >= ?2 AND t.djdate < ?3 AND t.costs = 0 AND t.bh IS m.bh AND t.kmdm IS m.kmdm)",
+                     range) &&
+           db.ExeSQL("UPDATE bs_day_totals SET qc = bs_day_totals.qc + m.qc, dr = bs_day_totals.dr + m.dr, "
+                     "cr = bs_day_totals.cr + m.cr, n = bs_day_totals.n + m.n FROM temp.new_document_bs m "
+                     "WHERE bs_day_totals.djdate >= ?2 AND bs_day_totals.djdate < ?3 AND bs_day_totals.costs = 0 "
+                     "AND bs_day_totals.bh IS m.bh AND bs_day_totals.kmdm IS m.kmdm",
+                     range) &&
+           db.ExeSQL("INSERT INTO bs_day_totals (djdate, bh, kmdm, qc, dr, cr, n) SELECT ?2, m.bh, m.kmdm, m.qc, "
+                     "m.dr, m.cr, m.n FROM temp.new_document_bs m WHERE NOT EXISTS (SELECT 1 FROM bs_day_totals t "
+                     "WHERE t.djdate >= ?2 AND t.djdate < ?3 AND t.costs = 0 AND t.bh IS m.bh AND t.kmdm IS m.kmdm)",
+                     range) &&
+           InsertProfitLegs(db, days, 0) &&
+           db.ExeSQL("INSERT INTO sales_cost_quantities (djdate, spdm, sold, returned, sold_n, returned_n) "
+                     "SELECT ?2, l.spdm, "
+                     "total(CASE WHEN h.djtypebh <> '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+                     "total(CASE WHEN h.djtypebh = '203' THEN ifnull(l.a1, 0) ELSE 0.0 END), "
+                     "sum(h.djtypebh <> '203'), sum(h.djtypebh = '203') "
+                     "FROM temp.new_documents d JOIN t03a01 h ON h.djbh = d.djbh JOIN t03a02 l ON l.djbh = h.djbh "
+                     "WHERE h.djtypebh IN ('201', '202', '203') AND h.djdate >= ?2 AND h.djdate < ?3 "
+                     "AND l.spdm IS NOT NULL GROUP BY l.spdm "
+                     "ON CONFLICT (djdate, spdm) DO UPDATE SET sold = sold + excluded.sold, "
+                     "returned = returned + excluded.returned, sold_n = sold_n + excluded.sold_n, "
+                     "returned_n = returned_n + excluded.returned_n",
+                     range) &&
+           DeleteLedgerDays(db, days, true) && InsertCostLegs(db, days) && SumMonth(db, days.month, false) &&
+           MarkAnalysesStale(db, OneDay(day, true), true) && takeMarks();
 }
 
 // A month whose unit costs changed: only its rows valued at unit costs are

@@ -6,6 +6,7 @@
 
 #include "base/book/months.h"
 #include "base/book/totals_families.h"
+#include "base/book/totals_internal.h"
 #include "base/book/trigger_text.h"
 
 namespace orvo {
@@ -50,6 +51,30 @@ std::string HeadReceivableDays(const char* head) {
 // Every month of the ledger marked: what moves every row (an account's
 // code, a document type's name).
 std::string EveryMonth() { return "SELECT '' AS m, " + std::to_string(kEveryMonthChanged) + " AS kind"; }
+
+// Whether a sales head's date (an SQL expression) is one a document mark
+// takes: a day after the openings' month (whose rebuild takes every
+// earlier day too).
+std::string DocumentDay(const std::string& date) {
+    return "(" + date + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND " + date + " >= '" +
+           NextMonth(kFirstMonth) + "-01')";
+}
+// Whether the sales head `head` (an alias, or R) has a document mark
+// standing: its rows are in no day's totals yet, so a change of it marks
+// none of its own days.
+std::string MarkedAsNew(const std::string& head) {
+    return "(" + DocumentDay(head + ".djdate") + " AND EXISTS (SELECT 1 FROM " + kNewDocumentMarks +
+           " d WHERE d.djbh = " + head + ".djbh))";
+}
+// Whether a generated accrual document (R) is one the rules of another
+// document write for it, which names it as its source.
+std::string RulesDocument() { return "ifnull(R.ywdjbh, '') <> ''"; }
+// The document mark of a sales head or of a rules' accrual document: on
+// its insert, and on an update of a sales head marked so (its day and
+// number as they are after it).
+std::string DocumentMark(const std::string& when) {
+    return "SELECT substr(R.djdate, 1, 7) AS m, substr(R.djdate, 1, 10) AS day, R.djbh AS djbh WHERE " + when;
+}
 
 }  // namespace
 
@@ -109,17 +134,32 @@ const std::vector<MarkWatch>& LedgerWatches() {
         // receivables' day of its date (a date before any month: the first
         // month); a change of its customer the profit taxes' days, and of
         // its type or number also the receivables' month of its payment.
-        {"t03a01", kOnEvery, saleColumns, OwnDay("djdate"), "month_totals_stale"},
+        // A sale written anew marks its document (kNewDocumentMarks) in
+        // place of the days of its date, unless its date is none a
+        // document mark takes; while that mark stands, its changes mark
+        // the document's new day and number rather than its days.
+        {"t03a01", kOnInsert, {}, DocumentMark(DocumentDay("R.djdate")), kNewDocumentMarks},
+        {"t03a01", kOnUpdate, {"djdate", "djbh"}, DocumentMark(MarkedAsNew("R")), kNewDocumentMarks},
+        {"t03a01", kOnInsert, {}, OwnDay("djdate") + " WHERE NOT " + DocumentDay("R.djdate"), "month_totals_stale"},
+        {"t03a01", kOnUpdate | kOnDelete, saleColumns, OwnDay("djdate") + " WHERE NOT " + MarkedAsNew("R"),
+         "month_totals_stale"},
         {"t03a01", kOnEvery, saleColumns, OwnDay("sfkdate"), "month_totals_stale"},
-        {"t03a01", kOnUpdate, {"khdm"}, OwnDay("djdate"), "month_totals_stale"},
-        {"t03a01", kOnEvery, receivableColumns, ReceivableDay("djdate"), "month_totals_stale"},
+        {"t03a01", kOnUpdate, {"khdm"}, OwnDay("djdate") + " WHERE NOT " + MarkedAsNew("R"), "month_totals_stale"},
+        {"t03a01", kOnInsert, {}, ReceivableDay("djdate") + " WHERE NOT " + DocumentDay("R.djdate"),
+         "month_totals_stale"},
+        {"t03a01", kOnUpdate | kOnDelete, receivableColumns, ReceivableDay("djdate") + " WHERE NOT " + MarkedAsNew("R"),
+         "month_totals_stale"},
         {"t03a01", kOnUpdate, receivableColumns,
          "SELECT " + NoEarlierThanFirst("substr(nullif(R.sfkdate, ''), 1, 7)") + " AS m", "month_totals_stale"},
         {"t03a02", kOnEvery, {"mxguid", "spdm", "zydm"}, receiptDaysOfSaleLine, "month_totals_stale"},
-        {"t03a02", kOnEvery, {"djbh", "a1", "a2"}, HeadReceivableDays("t03a01"), "month_totals_stale"},
-        {"t03a02", kOnEvery, {"djbh", "spdm", "a1", "a2", "a4", "a5", "a6"}, HeadDays("t03a01", "djbh"),
+        // A line of a sale marked as new marks none of its days: the
+        // document's rows are read whole.
+        {"t03a02", kOnEvery, {"djbh", "a1", "a2"}, HeadReceivableDays("t03a01") + " AND NOT " + MarkedAsNew("h"),
          "month_totals_stale"},
-        {"t03a02", kOnUpdate, {"a3", "zydm"}, HeadDays("t03a01", "djbh"), "month_totals_stale"},
+        {"t03a02", kOnEvery, {"djbh", "spdm", "a1", "a2", "a4", "a5", "a6"},
+         HeadDays("t03a01", "djbh") + " AND NOT " + MarkedAsNew("h"), "month_totals_stale"},
+        {"t03a02", kOnUpdate, {"a3", "zydm"}, HeadDays("t03a01", "djbh") + " AND NOT " + MarkedAsNew("h"),
+         "month_totals_stale"},
         // A receipt, and its lines through it.
         {"t03a04", kOnEvery, {"djdate", "djbh", "khdm"}, ReceivableDay("djdate"), "month_totals_stale"},
         {"t03a04", kOnEvery, {"djdate", "djbh", "djtypebh", "khdm", "kmdm"}, OwnDay("djdate"),
@@ -187,7 +227,13 @@ const std::vector<MarkWatch>& LedgerWatches() {
         // A generated accrual document: written whole it marks its day; a
         // change or removal marks its lines' expense rows, each line apart,
         // with the line's row id, by which the rebuild reads what it gives.
-        {"t05a12", kOnInsert, {}, OwnDay("djdate"), "month_totals_stale"},
+        // One a document's own rules write for it (its source document
+        // named) is a document written anew like a sale.
+        {"t05a12", kOnInsert, {}, DocumentMark(DocumentDay("R.djdate") + " AND " + RulesDocument()),
+         kNewDocumentMarks},
+        {"t05a12", kOnInsert, {},
+         OwnDay("djdate") + " WHERE NOT (" + DocumentDay("R.djdate") + " AND " + RulesDocument() + ")",
+         "month_totals_stale"},
         {"t05a12", kOnUpdate | kOnDelete, {"djdate", "djbh", "djtypebh", "kmdm", "ytdx", "jsrdm"},
          "SELECT substr(R.djdate, 1, 10) AS m, R.djbh AS djbh, '' AS mxguid, NULL AS line", "expense_lines_stale"},
         {"t05a13", kOnEvery, {"djbh", "mxguid", "khdm", "spdm", "zydm", "a4"},
@@ -314,6 +360,7 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     const bool lines = std::string_view(w.markTable) == "expense_lines_stale";
     const bool costs = std::string_view(w.markTable) == "cost_stale_products";
     const bool movements = std::string_view(w.markTable) == kCostMovementMarks;
+    const bool documents = std::string_view(w.markTable) == kNewDocumentMarks;
     // A ledger's mark of a day gives the day beside its month; the mark of
     // every month says so by its kind.
     const bool marksDay = w.marks.find(" AS day") != std::string::npos;
@@ -326,6 +373,8 @@ std::string Statement(const Owned& owned, MarkEvent event) {
               owned.family + "', m, spdm, old_cb";
     else if (movements)
         sql = std::string("    INSERT INTO ") + kCostMovementMarks + " (months, spdm) SELECT m, spdm";
+    else if (documents)
+        sql = std::string("    INSERT INTO ") + kNewDocumentMarks + " (months, day, djbh) SELECT m, day, djbh";
     else if (owned.family && w.marksGroups)
         sql = std::string("    INSERT INTO ") + w.markTable + " (family, months, entity, code) SELECT '" +
               owned.family + "', m, entity, code";
@@ -345,6 +394,7 @@ std::string Statement(const Owned& owned, MarkEvent event) {
     std::vector<std::string> pieces = {"m IS NOT NULL"};
     if (lines) pieces.insert(pieces.end(), {"AND", "djbh IS NOT NULL"});
     if (costs || movements) pieces.insert(pieces.end(), {"AND", "spdm IS NOT NULL"});
+    if (documents) pieces.insert(pieces.end(), {"AND", "djbh IS NOT NULL"});
     if (event == kOnUpdate) {
         const std::vector<std::string> fires = UpdateFires(w);
         if (!fires.empty()) pieces.push_back("AND");

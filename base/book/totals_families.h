@@ -158,9 +158,21 @@ struct TotalsFamily {
 };
 
 // The changes that mark the ledger's own totals stale: its days and months
-// (month_totals_stale), its purchase days (purchase_days_stale) and the
-// months of its cost legs (month_costs_stale).
+// (month_totals_stale), its purchase days (purchase_days_stale), the
+// months of its cost legs (month_costs_stale) and the sales documents
+// written anew (kNewDocumentMarks).
 const std::vector<MarkWatch>& LedgerWatches();
+
+// The ledger's marks of a sales document (t03a01), or of an accrual
+// document its rules wrote for it (t05a12 naming its source), written
+// since its day's totals were last built (months, day, djbh: its SELECT
+// gives m, day and djbh): that day's totals are moved by the document's
+// own rows rather than rebuilt, as they hold none of its rows yet. While a
+// sale's mark stands, a change of the sale or its lines marks no day of
+// its own date (its rows are read as they are then); a change of its date
+// or number marks the day it moves to in the same way. An accrual
+// document's changes mark its lines as they always do.
+inline constexpr char kNewDocumentMarks[] = "ledger_documents_stale";
 
 // The change of a unit cost, which marks for every family whose totals
 // carry costs (carriesCosts), and for the ledger's cost legs under

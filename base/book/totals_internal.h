@@ -76,6 +76,11 @@ inline Days OneDay(const std::string& day, bool linesOnly = false) {
 }
 
 bool Rebuild(TORVO_BaseDataModule& db, const Days& days, bool salesSide = true);
+// The ledger's totals of a day moved by the rows of the sales documents
+// marked as new on it (kNewDocumentMarks), and those marks taken; the day
+// rebuilt whole instead when those rows reach totals that cannot be moved
+// row by row (the money legs, undistributed profit's own account).
+bool MoveDayByNewDocuments(TORVO_BaseDataModule& db, const std::string& day);
 bool RebuildCosts(TORVO_BaseDataModule& db, const std::string& month);
 
 // Each family's rebuilds (expense_rebuilds.cpp, family_rebuilds.cpp,

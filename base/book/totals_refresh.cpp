@@ -22,6 +22,11 @@ using namespace totals_detail;
 
 namespace {
 
+// The kind a day's mark of new sales documents is read as beside the
+// ledger's other marks: after those of the day (kRowsChanged,
+// kLinesChanged), whose rebuild takes it.
+constexpr std::int64_t kNewDocumentsMark = 3;
+
 // The ledger's mark of every month (it names none).
 const std::string kEveryMonthMark = "months = '' AND day = '' AND kind = " + std::to_string(kEveryMonthChanged);
 
@@ -210,6 +215,7 @@ bool MarkEveryMonth(TORVO_BaseDataModule& db) {
            db.ExeSQL("DELETE FROM bs_day_totals WHERE substr(djdate, 1, 7)" + outside) &&
            db.ExeSQL("DELETE FROM sales_cost_quantities WHERE substr(djdate, 1, 7)" + outside) &&
            DeleteDays(db, "substr(djdate, 1, 7)" + outside, {}) &&
+           db.ExeSQL(std::string("DELETE FROM ") + kNewDocumentMarks) &&
            db.ExeSQL("DELETE FROM month_totals_stale WHERE " + kEveryMonthMark);
 }
 
@@ -220,31 +226,60 @@ bool DeleteLedgerCostMarks(TORVO_BaseDataModule& db, const std::string& month) {
                      SqlParams{std::string(kLedgerCostMarks), month});
 }
 
+// Whether sales documents are marked as new in the month `params` names
+// (and on its day, when a second parameter names one): a rebuild of that
+// stretch takes their marks and is no rebuild of purchases alone.
+bool NewDocumentsMarked(TORVO_BaseDataModule& db, const SqlParams& params, bool& marked) {
+    DataSet found;
+    const int rows = db.ExeSQL(found,
+                               std::string("SELECT 1 FROM ") + kNewDocumentMarks + " WHERE months = ?" +
+                                   (params.size() > 1 ? " AND day = ?" : "") + " LIMIT 1",
+                               params);
+    marked = rows > 0;
+    return rows >= 0;
+}
+
 // One step of the refresh in its own transaction: the mark of every month
-// spread out, one stale month rebuilt whole (the marks of its days and its
-// cost mark with it), one stale day rebuilt (`purchasesOnly`: a day only
-// purchases marked; or only lines of generated documents, as the mark
-// says), or the cost legs of a month marked only for its costs rebuilt.
-// False when a statement fails.
+// spread out, one stale month rebuilt whole (the marks of its days, of its
+// new documents and its cost mark with it), one stale day rebuilt
+// (`purchasesOnly`: a day only purchases marked; or only lines of
+// generated documents, as the mark says), a day moved by its new sales
+// documents (`newDocuments`), or the cost legs of a month marked only for
+// its costs rebuilt. False when a statement fails.
 bool RefreshStep(TORVO_BaseDataModule& db, const StaleMark& mark, bool everyMonth, bool costsOnly,
-                 bool purchasesOnly) {
+                 bool purchasesOnly, bool newDocuments = false) {
     db.BeginTrans();
-    bool ok;
+    bool ok, salesMarked = false;
+    const std::string takeNewDocuments = std::string("DELETE FROM ") + kNewDocumentMarks + " WHERE months = ?";
     if (costsOnly) {
         ok = (!IsMonth(mark.month) || RebuildCosts(db, mark.month)) && DeleteLedgerCostMarks(db, mark.month);
     } else if (everyMonth) {
         ok = MarkEveryMonth(db);
-    } else if (!mark.day.empty()) {
-        // The day's marks, of every document (its lines mark with it) and
-        // of purchases.
+    } else if (newDocuments) {
+        // Another mark of the day written since the marks were read comes
+        // first: the next read of the marks finds it.
+        DataSet marked;
         const SqlParams day{mark.month, mark.day};
-        ok = Rebuild(db, OneDay(mark.day, mark.linesOnly), !purchasesOnly) &&
+        const int found = db.ExeSQL(marked,
+                                    "SELECT 1 FROM month_totals_stale WHERE months = ?1 AND day IN ('', ?2) "
+                                    "UNION ALL SELECT 1 FROM purchase_days_stale WHERE months = ?1 AND day IN ('', ?2)",
+                                    day);
+        ok = found == 0 ? MoveDayByNewDocuments(db, mark.day) : found > 0;
+    } else if (!mark.day.empty()) {
+        // The day's marks, of every document (its lines mark with it), of
+        // its new sales documents and of purchases.
+        const SqlParams day{mark.month, mark.day};
+        ok = NewDocumentsMarked(db, day, salesMarked) &&
+             Rebuild(db, OneDay(mark.day, mark.linesOnly), !purchasesOnly || salesMarked) &&
              db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ? AND day = ?", day) &&
+             db.ExeSQL(takeNewDocuments + " AND day = ?", day) &&
              db.ExeSQL("DELETE FROM purchase_days_stale WHERE months = ? AND day = ?", day);
     } else {
         const SqlParams month{mark.month};
-        ok = Rebuild(db, MonthDays(mark.month), !purchasesOnly) &&
+        ok = NewDocumentsMarked(db, month, salesMarked) &&
+             Rebuild(db, MonthDays(mark.month), !purchasesOnly || salesMarked) &&
              db.ExeSQL("DELETE FROM month_totals_stale WHERE months = ?", month) &&
+             db.ExeSQL(takeNewDocuments, month) &&
              db.ExeSQL("DELETE FROM purchase_days_stale WHERE months = ?", month) &&
              DeleteLedgerCostMarks(db, mark.month);
     }
@@ -280,6 +315,7 @@ bool RebuildEachMark(TORVO_BaseDataModule& db, const std::string& query, const S
 std::string LedgerMarkedIn(const std::string& first, const std::string& last) {
     return "(EXISTS (SELECT 1 FROM month_totals_stale WHERE (" + kEveryMonthMark + ") OR months BETWEEN " + first +
            " AND " + last + ") OR EXISTS (SELECT 1 FROM purchase_days_stale WHERE months BETWEEN " + first + " AND " +
+           last + ") OR EXISTS (SELECT 1 FROM " + kNewDocumentMarks + " WHERE months BETWEEN " + first + " AND " +
            last + "))";
 }
 
@@ -335,18 +371,22 @@ bool RefreshLedger(TORVO_BaseDataModule& db, bool costLegs) {
     // day's documents before its generated lines alone; the months marked
     // only for their unit costs come after every month and day rebuilt.
     // A day marked both by purchases and by other documents is taken as
-    // the latter's (purchases 0 sorts first).
+    // the latter's (purchases 0 sorts first). A day's new sales documents
+    // come after every other mark of the day, whose rebuild takes them.
     return RebuildEachMark(db,
                            "SELECT months, day, kind, costs, purchases FROM ("
                            "SELECT months, day, kind, 0 AS costs, 0 AS purchases FROM month_totals_stale "
                            "UNION ALL SELECT months, day, 0, 0, 1 FROM purchase_days_stale "
-                           "UNION ALL SELECT months, '', 0, 1, 0 FROM month_costs_stale WHERE ?1) "
+                           "UNION ALL SELECT months, day, ?2, 0, 0 FROM " + std::string(kNewDocumentMarks) +
+                           " UNION ALL SELECT months, '', 0, 1, 0 FROM month_costs_stale WHERE ?1) "
                            "ORDER BY costs, months, day, kind, purchases LIMIT 1",
-                           SqlParams{std::int64_t{costLegs ? 1 : 0}}, [&](DataSet& stale) {
+                           SqlParams{std::int64_t{costLegs ? 1 : 0}, std::int64_t{kNewDocumentsMark}},
+                           [&](DataSet& stale) {
                                const std::int64_t kind = stale.field("kind").asInteger();
                                return RefreshStep(db, MarkOf(stale), kind == kEveryMonthChanged,
                                                   stale.field("costs").asInteger() != 0,
-                                                  stale.field("purchases").asInteger() != 0);
+                                                  stale.field("purchases").asInteger() != 0,
+                                                  kind == kNewDocumentsMark);
                            });
 }
 

@@ -352,15 +352,18 @@ private:
 // Whether the marked products' movements are read product by product
 // rather than with every product's from the changed month, the others
 // left out: a product's line of any month is found through its head, some
-// three times what a line read in date order costs, and a document holds
-// some eight lines. So by product when the heads from the month on reach
-// the products' lines * 3 / 8 + 1. A sale's products have lines in every
-// month of the book, and counting them all cost more than the month's
-// read: the heads are counted first (up to a bound), and the lines only up
-// to what tips the scale (they tip it at 8 / 3 of the heads, rounded up).
+// thirty times what a line read in date order costs (on the five-year book
+// a much-sold product's 1,300 lines took 30 to 75 ms, the month's 29,000
+// movements in date order 30 ms: its heads lie all over the file), and a
+// document holds some eight lines. So by product when the heads from the
+// month on reach the products' lines * 30 / 8 + 1. A sale's products have
+// lines in every month of the book, and counting them all cost more than
+// the month's read: the heads are counted first (up to a bound), and the
+// lines only up to what tips the scale (they tip it at 8 / 30 of the
+// heads, rounded up).
 // Past the bound the heads are counted only up to what the lines ask.
 bool ReadByProduct(sqlite3* db, const RunReads& r) {
-    constexpr std::int64_t kProductLineCost = 3, kLinesPerDocument = 8, kMostHeadsFirst = 20000;
+    constexpr std::int64_t kProductLineCost = 30, kLinesPerDocument = 8, kMostHeadsFirst = 20000;
     Json products = Json::array();
     for (const std::string& code : r.marks.products) products.push_back(Json(code));
     const auto headsFrom = [&](std::int64_t most) -> std::int64_t {
