@@ -32,6 +32,7 @@
 
 #include "data/headershim.h"
 #include "data/jet_functions.h"
+#include "data/sqlite_start.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +146,7 @@ int PrintLayout(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvo::StartSqlite();
     if (argc > 1 && std::string(argv[1]) == "--print-layout")
         return PrintLayout(std::vector<std::string>(argv + 2, argv + argc));
     int first = 1;
