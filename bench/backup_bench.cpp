@@ -24,6 +24,7 @@
 #include "common/util.h"
 #include "data/datamodule.h"
 #include "data/headershim.h"
+#include "data/sqlite_start.h"
 
 namespace fs = std::filesystem;
 using namespace orvo;
@@ -66,6 +67,7 @@ void sqliteBackup(TORVO_BaseDataModule& db, const fs::path& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvo::StartSqlite();
     if (argc != 2) {
         std::cerr << "usage: backup_bench <program folder holding data/erpdb.mdb>\n";
         return 2;

@@ -24,6 +24,7 @@
 #include "core/module_mgr.h"
 #include "core/registry.h"
 #include "data/datamodule.h"
+#include "data/sqlite_start.h"
 
 namespace orvo::benchkit {
 
@@ -394,7 +395,11 @@ void DropUpgradeBackups(const fs::path& programDir) {
 }
 
 int RunBench(int argc, char** argv, const Bench& bench) {
+    StartSqlite();
     benchmark::Initialize(&argc, argv);
+    // Where SQLite's pages lived in this run (ORVO_PAGE_MEMORY), for the
+    // timing table's comparison of the choices.
+    benchmark::AddCustomContext("page_memory", PageMemoryName(PageMemoryInUse()));
     fs::path book;
     if (argc > 2) {
         std::cerr << "usage: " << bench.name << " [<book file>] [benchmark options]\n";

@@ -196,6 +196,23 @@ void readFixture() {
 
 }  // namespace
 
+int Repeats() {
+    const char* text = std::getenv("ORVO_BENCH_REPEATS");
+    const int repeats = text && *text ? std::atoi(text) : 3;
+    if (repeats < 1) throw std::runtime_error(std::string("ORVO_BENCH_REPEATS=") + text + ": a whole number from 1");
+    return repeats;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+double slowest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double sinceStart() { return since(programStart); }

@@ -70,6 +70,14 @@ void openBook();
 // A fresh copy of the book in use, open.
 void freshBook();
 
+// How many times a timing is repeated, each after a fresh change of its
+// kind: ORVO_BENCH_REPEATS (the timing table sets it), 3 when unset.
+int Repeats();
+// The median, the fastest and the slowest of a timing's repeats.
+double median(std::vector<double> values);
+double fastest(const std::vector<double>& values);
+double slowest(const std::vector<double>& values);
+
 // Waits until the cost thread has run every request raised since it had
 // completed `runsBefore` runs, and the catching up that follows its runs.
 void awaitCostRun(std::uint64_t runsBefore);

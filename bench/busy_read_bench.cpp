@@ -7,15 +7,17 @@
 //     times more, saved through the dispatch before its first timing) and
 //     each of the ten reports, the report read through the dispatch at once after the
 //     change's save returns ("Read/<report>/at once/after <change>") and 1 s
-//     after it returns (".../1 s after/..."), each of three times after a
-//     fresh change of that kind, so that every read meets fresh marks. The
-//     timed value is the median read; the counters give the worst read
-//     (worst_ms), the reads that answered a failure (failures), the median
+//     after it returns (".../1 s after/..."), each time after a fresh change
+//     of that kind (ORVO_BENCH_REPEATS times, 3 unless set), so that every
+//     read meets fresh marks. The timed value is the median read; the
+//     counters give the fastest and the worst read (best_ms, worst_ms), the
+//     reads that answered a failure (failures), the median
 //     time from the save's return until the thread was idle (idle_s,
 //     watched while the report is read) and the steady read of the same call with the
 //     thread idle before the changes (steady_ms, median of three);
 //   - per change, the thread's time to idle from the save's return with no
-//     read in between ("Idle/after <change>", median of three; worst_ms):
+//     read in between ("Idle/after <change>", median of the repeats;
+//     best_ms, worst_ms):
 //     idle is no run or catching up under way or left to do
 //     (CostThread::busy()) and no request pending;
 //   - the book's size ("Book/size": the counter bytes, the file of the book
@@ -39,7 +41,6 @@
 // Give TMPDIR room for a copy.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,15 +66,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRepeats = 3;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double worst(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
 // Writes a reply into the folder ORVO_BENCH_REPLIES names, if any.
 void keepReply(const std::string& name, const std::string& reply) {
@@ -178,10 +170,11 @@ void IdleAfter(benchmark::State& state, const Change& change) {
         try {
             bookFor(change);
             std::vector<double> idle;
-            for (int i = 0; i < kRepeats; ++i) idle.push_back(awaitIdle(makeChange(change)));
+            for (int i = 0; i < Repeats(); ++i) idle.push_back(awaitIdle(makeChange(change)));
             state.SetIterationTime(median(idle));
-            state.counters["worst_ms"] = worst(idle) * 1e3;
-            state.counters["repeats"] = kRepeats;
+            state.counters["best_ms"] = fastest(idle) * 1e3;
+            state.counters["worst_ms"] = slowest(idle) * 1e3;
+            state.counters["repeats"] = Repeats();
             std::printf("%-44s idle after %-36s", "thread", change.name.c_str());
             for (double s : idle) std::printf(" %9.1f", s * 1e3);
             std::printf(" ms\n");
@@ -205,7 +198,7 @@ void ReadAfter(benchmark::State& state, const Report& report, const Change& chan
             std::vector<double> reads, idle;
             int failures = 0;
             std::string failure;
-            for (int i = 0; i < kRepeats; ++i) {
+            for (int i = 0; i < Repeats(); ++i) {
                 const auto saved = makeChange(change);
                 IdleWatch watch(saved);
                 if (oneSecondLater) std::this_thread::sleep_until(saved + std::chrono::seconds(1));
@@ -225,9 +218,10 @@ void ReadAfter(benchmark::State& state, const Report& report, const Change& chan
                 }
             }
             state.SetIterationTime(median(reads));
-            state.counters["worst_ms"] = worst(reads) * 1e3;
+            state.counters["best_ms"] = fastest(reads) * 1e3;
+            state.counters["worst_ms"] = slowest(reads) * 1e3;
             state.counters["failures"] = failures;
-            state.counters["repeats"] = kRepeats;
+            state.counters["repeats"] = Repeats();
             state.counters["idle_s"] = median(idle);
             state.counters["steady_ms"] = median(steady) * 1e3;
             state.SetLabel(failure.empty() ? "reply " + std::to_string(reply.size() / 1024) + " KiB"

@@ -43,6 +43,7 @@
 #include "bench/bookgen/bookgen.h"
 #include "common/dataset.h"
 #include "data/datamodule.h"
+#include "data/sqlite_start.h"
 
 using namespace orvo;
 namespace fs = std::filesystem;
@@ -268,6 +269,7 @@ fs::path TempDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvo::StartSqlite();
     benchmark::Initialize(&argc, argv);
     fs::path book;
     if (argc > 2) {

@@ -24,8 +24,13 @@
 // and logged in as the program opens it: the report is read once untimed,
 // then three times timed (the steady read: their median), then the change
 // is made and the cost thread's run awaited (their time is the counter
-// change_s), then the report is read once, timed (the first read). The
-// steady read is the counter steady_ms beside the first read.
+// change_s, the median), then the report is read once, timed (the first
+// read). The change and the first read are repeated on the same copy
+// (ORVO_BENCH_REPEATS times, 3 unless set): each repeat's change marks
+// afresh what the read before brought up to date, as the same change made
+// by hand again would. The timed value is the median first read, the
+// fastest and the slowest the counters best_ms and worst_ms; the steady
+// read is the counter steady_ms beside it.
 //
 //   build/perf/bench/first_read_bench <book file> [--benchmark_filter=...]
 //
@@ -37,7 +42,6 @@
 // harness's first copy: give TMPDIR room for a copy.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -93,22 +97,27 @@ void FirstRead(benchmark::State& state, const Report& report, const Change& chan
             mustSucceed(report.model, reply);
             std::vector<double> steady;
             for (int i = 0; i < 3; ++i) steady.push_back(timedRead(report, reply));
-            std::sort(steady.begin(), steady.end());
-            const auto changeStart = Clock::now();
-            change.make();
-            const double changeSeconds = since(changeStart);
-            if (std::getenv("ORVO_BENCH_SLOW_MS"))
-                std::fprintf(stderr, "  first read from %9.1f ms\n", sinceStart() * 1e3);
-            const double first = timedRead(report, reply);
-            mustSucceed(report.model, reply);
-            state.SetIterationTime(first);
-            state.counters["steady_ms"] = steady[1] * 1e3;
-            state.counters["change_s"] = changeSeconds;
-            state.SetLabel("change " + std::to_string(static_cast<int>(changeSeconds * 1000)) + " ms, reply " +
+            std::vector<double> firsts, changes;
+            for (int i = 0; i < Repeats(); ++i) {
+                const auto changeStart = Clock::now();
+                change.make();
+                changes.push_back(since(changeStart));
+                if (std::getenv("ORVO_BENCH_SLOW_MS"))
+                    std::fprintf(stderr, "  first read from %9.1f ms\n", sinceStart() * 1e3);
+                firsts.push_back(timedRead(report, reply));
+                mustSucceed(report.model, reply);
+            }
+            state.SetIterationTime(median(firsts));
+            state.counters["best_ms"] = fastest(firsts) * 1e3;
+            state.counters["worst_ms"] = slowest(firsts) * 1e3;
+            state.counters["repeats"] = Repeats();
+            state.counters["steady_ms"] = median(steady) * 1e3;
+            state.counters["change_s"] = median(changes);
+            state.SetLabel("change " + std::to_string(static_cast<int>(median(changes) * 1000)) + " ms, reply " +
                            std::to_string(reply.size() / 1024) + " KiB");
-            std::printf("%-18s after %-24s first %10.1f ms, steady %8.1f ms, change %8.1f ms\n",
-                        report.name.c_str(), change.name.c_str(), first * 1e3, steady[1] * 1e3,
-                        changeSeconds * 1e3);
+            std::printf("%-18s after %-24s first", report.name.c_str(), change.name.c_str());
+            for (double s : firsts) std::printf(" %9.1f", s * 1e3);
+            std::printf(" ms, steady %8.1f ms, change %8.1f ms\n", median(steady) * 1e3, median(changes) * 1e3);
             std::fflush(stdout);
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());

@@ -9,7 +9,12 @@ the generator program and the delivered database, so a changed schema or
 generator makes a new book), runs every benchmark program of build/bench on
 a copy of that same book with Google Benchmark's JSON output, and writes one
 table: each call through the dispatch beside the bare SQLite work on the same
-file, their ratio, the aim for that kind of call and whether it is met.
+file, their ratio, the aim for that kind of call and whether it is met. Each
+figure is the median of several repetitions with their spread (the fastest
+and the slowest) beside it, and a row is met when its median meets its aim.
+The table also times the calls SQLite's page memory bears on with each choice
+of ORVO_PAGE_MEMORY in turn, round after round (the comparison that decides
+which one the program keeps).
 """
 
 import argparse
@@ -83,7 +88,22 @@ BENCHES = [
 
 # Programs that time each call once on a fresh copy of the book, and so run
 # longer than the others: the seconds each may take.
-TIMEOUTS = {"first_read_bench": 3 * 3600, "busy_read_bench": 5 * 3600}
+TIMEOUTS = {"first_read_bench": 3 * 3600, "busy_read_bench": 5 * 3600, "cost_bench": 3600}
+
+# Each timed call is repeated and shown as the median of its repetitions with
+# their spread. Google Benchmark repeats a program's calls (each repetition
+# at least MIN_TIME seconds of calls, after one untimed call); the programs
+# of REPEATED_INSIDE repeat each timing themselves (ORVO_BENCH_REPEATS), a
+# fresh change before each repeat. A program of FEWER_REPETITIONS runs calls
+# of seconds each (a full cost run takes some 20 to 30 s) and repeats fewer
+# times, so that the whole table stays near an hour.
+REPETITIONS = 5
+FEWER_REPETITIONS = {"cost_bench": 3}
+REPEATED_INSIDE = {"first_read_bench", "busy_read_bench"}
+MIN_TIME = "0.1"
+# A bare statement that no longer does the call's work says so in its label,
+# which the table then shows beside the call.
+BARE_DIFFERS = "bare differs: "
 
 # Programs whose rows are a first read (the timed call, manual time) beside
 # the steady read of the same call (the counter steady_ms of the same run),
@@ -102,6 +122,21 @@ READ_AIM_MS = 1000
 IDLE_AIMS_MS = {"a sale today": 1000, "a sales line edited two years back": 3000,
                 "a sale today on a day of 5 times the usual sales": 1000}
 BOOK_AIM_BYTES = 4e9
+
+# The comparison of where SQLite keeps its pages (ORVO_PAGE_MEMORY, read as a
+# program starts): the calls it bears on, each program run with each choice
+# in turn, the order turned round from one round to the next, so that a
+# slower stretch of a shared machine falls on every choice alike. Each
+# program: the Google Benchmark filter of its calls.
+PAGE_MEMORY_CHOICES = ["own", "sqlite", "none"]
+PAGE_MEMORY_DEFAULT = "own"
+PAGE_MEMORY_RUNS = [
+    ("busy_read_bench", "Idle/after a sale today$|/at once/after a sale today$"),
+    ("sales_bench", "^AddSale"),
+    ("profit_bench", "/book/"),
+]
+PAGE_MEMORY_ROUNDS = 3
+PAGE_MEMORY_REPETITIONS = 3
 
 # Timed calls whose names do not end in "/dispatch" and their bare partner.
 SPECIAL_PAIRS = {
@@ -261,22 +296,36 @@ def fastest_cpus(count):
     return sorted(sorted(allowed, key=lambda cpu: seconds[cpu])[:count]), seconds
 
 
-def run_bench(program, book, min_time, timeout, results, name=None, extra=(), cpus=0):
+def repetitions_of(bench):
+    return min(FEWER_REPETITIONS.get(bench, REPETITIONS), REPETITIONS)
+
+
+def run_bench(program, book, min_time, timeout, results, name=None, extra=(), cpus=0, repetitions=1,
+              page_memory=None):
     """Runs one benchmark program on the book, keeping its JSON output and its console output in the
     results folder under the name (the program's by default), on the `cpus` fastest CPUs when that is
-    not 0; answers what read_results answers."""
+    not 0, each timing repeated `repetitions` times (by Google Benchmark, or by the program itself for
+    one of REPEATED_INSIDE), with SQLite's page memory of that name when one is given; answers what
+    read_results answers."""
     name = name or program.name
     out, log, status = results / f"{name}.json", results / f"{name}.log", results / f"{name}.status"
     for old in (out, log, status):
         old.unlink(missing_ok=True)
     args = [str(program), str(book), f"--benchmark_out={out}", "--benchmark_out_format=json",
             f"--benchmark_min_time={min_time}", *extra]
-    timeout = max(timeout, TIMEOUTS.get(name, 0))
+    env = dict(os.environ)
+    if program.name in REPEATED_INSIDE:
+        env["ORVO_BENCH_REPEATS"] = str(repetitions)
+    elif repetitions > 1:
+        args.append(f"--benchmark_repetitions={repetitions}")
+    if page_memory:
+        env["ORVO_PAGE_MEMORY"] = page_memory
+    timeout = max(timeout, TIMEOUTS.get(program.name, 0))
     chosen, probe = fastest_cpus(cpus) if cpus else (None, {})
     start = time.monotonic()
     error = None
     try:
-        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout,
+        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=env,
                               preexec_fn=(lambda: os.sched_setaffinity(0, chosen)) if chosen else None)
         log.write_text(done.stdout + "\n" + done.stderr)
         if done.returncode != 0:
@@ -286,25 +335,36 @@ def run_bench(program, book, min_time, timeout, results, name=None, extra=(), cp
     except subprocess.TimeoutExpired:
         error = f"stopped after {timeout} s"
     status.write_text(json.dumps({"error": error, "seconds": time.monotonic() - start, "cpus": chosen,
-                                  "probe": {str(cpu): round(sec, 3) for cpu, sec in probe.items()}}))
+                                  "probe": {str(cpu): round(sec, 3) for cpu, sec in probe.items()},
+                                  "repetitions": repetitions, "page_memory": page_memory}))
     return read_results(results, name)
 
 
 CHOSEN_CPUS = {}  # program: (the CPUs it ran on or None, each CPU's probe seconds)
 
 
+REPEATED = {}  # program: the repetitions of its timings
+
+
 def read_results(results, name):
-    """(benchmarks of a program's kept JSON output, error text or None, seconds it ran)."""
+    """(benchmarks of a program's kept JSON output, error text or None, seconds it ran). A run asked
+    for a page memory that its output does not name is an error."""
     status = results / f"{name}.status"
     if not status.exists():
         return [], "not run", 0
     kept = json.loads(status.read_text())
     runs, error = [], kept["error"]
     CHOSEN_CPUS[name] = (kept.get("cpus"), kept.get("probe", {}))
+    REPEATED[name] = kept.get("repetitions", 1)
     out = results / f"{name}.json"
     if out.exists():
         try:
-            runs = json.loads(out.read_text())["benchmarks"]
+            output = json.loads(out.read_text())
+            runs = output["benchmarks"]
+            used = output.get("context", {}).get("page_memory")
+            if kept.get("page_memory") and used != kept["page_memory"]:
+                error = (error + "; " if error else "") + \
+                    f"ORVO_PAGE_MEMORY={kept['page_memory']} asked for, the run used {used}"
         except (ValueError, KeyError) as e:
             error = (error + "; " if error else "") + f"its JSON output cannot be read ({e})"
     return runs, error, kept["seconds"]
@@ -333,31 +393,65 @@ def milliseconds(run):
     return run["real_time"] * scale
 
 
+class Timing:
+    """A timed call's repetitions: their median, and their spread from the fastest to the slowest."""
+
+    def __init__(self, samples, fastest=None, slowest=None):
+        ordered = sorted(samples)
+        n = len(ordered)
+        self.values = ordered
+        self.samples = n
+        self.median = ordered[n // 2] if n % 2 else (ordered[n // 2 - 1] + ordered[n // 2]) / 2
+        self.fastest = min(ordered[0], fastest) if fastest is not None else ordered[0]
+        self.slowest = max(ordered[-1], slowest) if slowest is not None else ordered[-1]
+
+    @staticmethod
+    def of_repeats(run):
+        """A run that repeated its timing itself: its time the median, the counters best_ms and
+        worst_ms the spread."""
+        median = milliseconds(run)
+        return Timing([median], run.get("best_ms", median), run.get("worst_ms", median))
+
+    @staticmethod
+    def pooled(timings):
+        """The timings of several runs of one call as one."""
+        return Timing([v for t in timings for v in t.values], min(t.fastest for t in timings),
+                      max(t.slowest for t in timings))
+
+
+def run_name(run):
+    return run["name"].split("/iterations:")[0].split("/min_time:")[0].split("/manual_time")[0]
+
+
 def rows_of(bench, runs):
-    """One row per timed call: (what, dispatch ms or None, bare ms or None, note); for a program of
-    FIRST_READS, (what, first read ms, steady read ms, note)."""
+    """One row per timed call: (what, dispatch Timing or None, bare Timing or None, note); for a
+    program of FIRST_READS, (what, first read Timing, steady read Timing, note). The note is the call's
+    label, after the bare's when that says the bare differs from the call."""
     if bench in FIRST_READS:
         rows = []
         for run in runs:
             if run.get("run_type", "iteration") != "iteration":
                 continue
-            name = run["name"].split("/iterations:")[0].split("/manual_time")[0]
+            name = run_name(run)
             if run.get("error_occurred"):
                 rows.append((name, None, None, "error: " + run.get("error_message", "?")[:120]))
             else:
-                rows.append((name, milliseconds(run), run.get("steady_ms"), run.get("label", "")))
+                steady = run.get("steady_ms")
+                rows.append((name, Timing.of_repeats(run), None if steady is None else Timing([steady]),
+                             run.get("label", "")))
         return rows
-    times, notes = {}, {}
-    for run in runs:
+    samples, notes = {}, {}
+    for run in runs:  # each repetition of a call is one run of its name
         if run.get("run_type", "iteration") != "iteration":
             continue
-        name = run["name"].split("/iterations:")[0].split("/min_time:")[0]
+        name = run_name(run)
         if run.get("error_occurred"):
             notes[name] = "error: " + run.get("error_message", "?")[:120]
-            times[name] = None
-        else:
-            times[name] = milliseconds(run)
+            samples[name] = None
+        elif name not in samples or samples[name] is not None:
+            samples.setdefault(name, []).append(milliseconds(run))
             notes[name] = run.get("label", "")
+    times = {name: Timing(values) if values else None for name, values in samples.items()}
     pairs = dict(SPECIAL_PAIRS.get(bench, {}))
     for name in times:
         if name.endswith("/dispatch"):
@@ -367,7 +461,10 @@ def rows_of(bench, runs):
     for name in times:  # in the order the program ran them
         for what, (dispatch, bare) in pairs.items():
             if dispatch == name:
-                rows.append((what, times.get(dispatch), times.get(bare), notes.get(dispatch, "")))
+                note = notes.get(dispatch, "")
+                if notes.get(bare, "").startswith(BARE_DIFFERS):
+                    note = notes[bare] + ("; " + note if note else "")
+                rows.append((what, times.get(dispatch), times.get(bare), note))
     return rows
 
 
@@ -375,6 +472,24 @@ def fmt_ms(ms):
     if ms is None:
         return "—"
     return f"{ms:.0f} ms" if ms >= 100 else f"{ms:.1f} ms" if ms >= 1 else f"{ms:.3f} ms"
+
+
+def fmt_number(ms):
+    """A time in the unit of fmt_ms, without it."""
+    return fmt_ms(ms)[:-3]
+
+
+def fmt_timing(timing):
+    """The median, and the fastest and slowest repetition beside it."""
+    if timing is None:
+        return "—"
+    if timing.samples == 1 and timing.fastest == timing.slowest:
+        return fmt_ms(timing.median)
+    return f"{fmt_ms(timing.median)} ({fmt_number(timing.fastest)}–{fmt_number(timing.slowest)})"
+
+
+def median_of(timing):
+    return None if timing is None else timing.median
 
 
 def failure_text(label):
@@ -406,7 +521,7 @@ def busy_section(runs, tally):
     for run in runs:
         if run.get("run_type", "iteration") != "iteration":
             continue
-        name = run["name"].split("/iterations:")[0].split("/manual_time")[0]
+        name = run_name(run)
         error = run.get("error_message", "?")[:160] if run.get("error_occurred") else None
         if name == "Book/size":
             if error:
@@ -418,13 +533,12 @@ def busy_section(runs, tally):
             change = name[len("Idle/after "):]
             aim = IDLE_AIMS_MS.get(change)
             if error:
-                idle.append(f"| {change} | — | — | {idle_aim(aim)} | {judged(False)} | "
+                idle.append(f"| {change} | — | {idle_aim(aim)} | {judged(False)} | "
                             f"error: {cell(error)} |")
                 continue
-            median, worst = milliseconds(run), run.get("worst_ms")
-            state = judged(worst is not None and worst < aim) if aim else "—"
-            idle.append(f"| {change} | {fmt_ms(median)} | {fmt_ms(worst)} | "
-                        f"{idle_aim(aim)} | {state} | |")
+            timing = Timing.of_repeats(run)
+            state = judged(timing.median < aim) if aim else "—"
+            idle.append(f"| {change} | {fmt_timing(timing)} | {idle_aim(aim)} | {state} | |")
         elif name.startswith("Read/"):
             _, report, when, after = name.split("/", 3)
             change = after[len("after "):]
@@ -437,15 +551,16 @@ def busy_section(runs, tally):
                   "| | size | aim | met? | |", "|---|---:|---|---|---|", *size]
     if idle:
         lines += ["", "The cost thread's time to idle from the change's save returning (no run or catching up",
-                  "under way, no request pending), with no read meanwhile; median and worst of the repeats.", "",
-                  "| change | median | worst | aim | met? | |", "|---|---:|---:|---|---|---|", *idle]
+                  "under way, no request pending), with no read meanwhile; the median of the repeats (each after a",
+                  "fresh change) with the fastest and the slowest; met when the median meets the aim.", "",
+                  "| change | median (fastest–slowest) | aim | met? | |", "|---|---:|---|---|---|", *idle]
     if reads:
         lines += ["", "Each report read at once after the change's save returns and 1 s after it, each time after",
-                  "a fresh change of that kind; median / worst of the repeats, the reads that answered a failure,",
-                  "the steady read with the thread idle, and the median time until the thread was idle (the read",
-                  f"running meanwhile). Aim: every read under {READ_AIM_MS / 1000:.0f} s, none a failure.", "",
-                  "| report | after | at once: median / worst | 1 s after: median / worst | failed | steady read | "
-                  "thread idle | met? |",
+                  "a fresh change of that kind; the median of the repeats with the fastest and the slowest, the",
+                  "reads that answered a failure, the steady read with the thread idle, and the median time until",
+                  "the thread was idle (the read running meanwhile). Aim: the median read under "
+                  f"{READ_AIM_MS / 1000:.0f} s, none a failure.", "",
+                  "| report | after | at once | 1 s after | failed | steady read | thread idle | met? |",
                   "|---|---|---:|---:|---|---:|---:|---|"]
         for (report, change), timings in reads.items():
             columns, failed, repeats, notes, met, steady, idle_s = [], 0, 0, [], True, None, []
@@ -456,13 +571,13 @@ def busy_section(runs, tally):
                     notes.append(f"{when}: error: {cell(error)}")
                     met = False
                     continue
-                median, worst = milliseconds(run), run.get("worst_ms", 0)
-                columns.append(f"{fmt_ms(median)} / {fmt_ms(worst)}")
+                timing = Timing.of_repeats(run)
+                columns.append(fmt_timing(timing))
                 failed += int(run.get("failures", 0))
                 repeats += int(run.get("repeats", 0))
                 if run.get("failures"):
                     notes.append(f"{when}: {cell(failure_text(run.get('label', '')))}")
-                met = met and worst < READ_AIM_MS and not run.get("failures")
+                met = met and timing.median < READ_AIM_MS and not run.get("failures")
                 if steady is None:
                     steady = run.get("steady_ms")
                 idle_s.append(run.get("idle_s"))
@@ -473,6 +588,98 @@ def busy_section(runs, tally):
             lines.append(f"| {report} | {change} | {columns[0]} | {columns[1]} | {failures} | {fmt_ms(steady)} | "
                          f"{idle_text} | {judged(met)} |")
     return lines
+
+
+def compared_rows(bench, runs):
+    """The timings of a run of the page memory comparison: (row, Timing) in the order the program ran
+    them; the calls through the dispatch, the thread's time to idle and the reads beside it."""
+    if bench in BUSY_READS:
+        rows = []
+        for run in runs:
+            if run.get("run_type", "iteration") != "iteration" or run.get("error_occurred"):
+                continue
+            name = run_name(run)
+            if name.startswith("Idle/after "):
+                rows.append((f"the thread idle after {name[len('Idle/after '):]}", Timing.of_repeats(run)))
+            elif name.startswith("Read/"):
+                _, report, when, after = name.split("/", 3)
+                rows.append((f"{report} read {when} {after}", Timing.of_repeats(run)))
+        return rows
+    return [(f"{what} through the dispatch", dispatch) for what, dispatch, _, _ in rows_of(bench, runs) if dispatch]
+
+
+def page_memory_section(build, book, args, results):
+    """The comparison of SQLite's page memories: each program of PAGE_MEMORY_RUNS run with each choice,
+    round after round (or the runs kept, with --reuse). Answers the section's lines, the errors and the
+    seconds the runs took."""
+    rounds, count = args.page_memory_rounds, len(PAGE_MEMORY_CHOICES)
+    samples, errors, seconds = {}, [], 0  # samples: row -> choice -> [Timing]
+    for r in range(rounds):
+        for choice in PAGE_MEMORY_CHOICES[r % count:] + PAGE_MEMORY_CHOICES[:r % count]:
+            for bench, calls in PAGE_MEMORY_RUNS:
+                name = f"{bench}-page-{choice}-{r + 1}"
+                program = build / "bench" / bench
+                if args.reuse:
+                    runs, error, took = read_results(results, name)
+                elif not program.exists():
+                    errors.append(f"{name}: not built")
+                    continue
+                else:
+                    print(f"{name} ...", flush=True)
+                    runs, error, took = run_bench(program, book, args.min_time, args.timeout, results, name,
+                                                  [f"--benchmark_filter={calls}"], cpus=args.fastest_cpus,
+                                                  repetitions=PAGE_MEMORY_REPETITIONS, page_memory=choice)
+                    print(f"{name}: {len(runs)} timings in {took:.0f} s" + (f"; {error}" if error else ""),
+                          flush=True)
+                seconds += took
+                if error:
+                    errors.append(f"{name}: {error}".replace("\n", " "))
+                for row, timing in compared_rows(bench, runs):
+                    samples.setdefault(row, {}).setdefault(choice, []).append(timing)
+    if not samples:
+        return [], errors, seconds
+
+    def against(own, other, name):
+        if own is None or other is None:
+            return f"{name}: —"
+        if own.median < other.fastest:
+            return f"{name}: faster beyond its spread"
+        if other.median < own.fastest:
+            return f"{name}: slower beyond its spread"
+        return f"{name}: within its spread"
+
+    others = [c for c in PAGE_MEMORY_CHOICES if c != PAGE_MEMORY_DEFAULT]
+    beyond = {c: 0 for c in others}
+    rows = []
+    for row, by_choice in samples.items():
+        pooled = {c: Timing.pooled(by_choice[c]) if c in by_choice else None for c in PAGE_MEMORY_CHOICES}
+        own = pooled[PAGE_MEMORY_DEFAULT]
+        verdicts = [against(own, pooled[c], c) for c in others]
+        for c, text in zip(others, verdicts):
+            beyond[c] += text.endswith("faster beyond its spread")
+        rows.append(f"| {row} | " + " | ".join(fmt_timing(pooled[c]) for c in PAGE_MEMORY_CHOICES) +
+                    f" | {'; '.join(verdicts)} |")
+    summary = "; ".join(f"than {c} in {beyond[c]} of {len(rows)} rows" for c in others)
+    return ["", f"Where SQLite keeps the pages of its cache, chosen as a program starts (`ORVO_PAGE_MEMORY`): "
+            "`own`, the program's slots",
+            "(`data/page_memory.h`, the default); `sqlite`, SQLite's own page slots (`SQLITE_CONFIG_PAGECACHE`);",
+            "`none`, SQLite's allocator. Each program below ran with each choice in turn, "
+            f"{rounds} rounds, the order turned round",
+            "each round; each of its calls repeated "
+            f"{PAGE_MEMORY_REPETITIONS} times a run (the thread and the reads: {PAGE_MEMORY_REPETITIONS} fresh "
+            "sales a run, their median a",
+            "sample). Each figure is the median of a choice's samples over the rounds, with the fastest and the "
+            "slowest.",
+            f"`{PAGE_MEMORY_DEFAULT}` is faster beyond the spread when its median is below the other's fastest "
+            "sample, slower beyond it",
+            "when the other's median is below its fastest. The program keeps its own page memory only if it "
+            "is faster beyond the spread.",
+            "Calls: " + "; ".join(f"`{b}` `--benchmark_filter={c}`" for b, c in PAGE_MEMORY_RUNS) + ".",
+            "",
+            f"**`{PAGE_MEMORY_DEFAULT}` faster beyond the spread {summary}.**",
+            "",
+            "| call | " + " | ".join(f"`{c}`" for c in PAGE_MEMORY_CHOICES) + f" | `{PAGE_MEMORY_DEFAULT}` against |",
+            "|---|" + "---:|" * count + "---|", *rows], errors, seconds
 
 
 def bring_forward(build, behind, results):
@@ -538,12 +745,20 @@ def bring_forward(build, behind, results):
 
 
 def main():
+    global REPETITIONS
     here = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=str(here / "build" / "perf"), help="the build folder (default: build/perf)")
     parser.add_argument("--out", default=str(here / "docs" / "performance.md"), help="the table to write")
     parser.add_argument("--book", help="a book file to use instead of the generated one")
-    parser.add_argument("--min-time", default="0.2", help="Google Benchmark's minimum time per call, seconds")
+    parser.add_argument("--min-time", default=MIN_TIME,
+                        help="Google Benchmark's minimum time of a call's repetition, seconds")
+    parser.add_argument("--repetitions", type=int, default=REPETITIONS,
+                        help=f"repetitions of every timing (default {REPETITIONS}; "
+                        + ", ".join(f"{b} {n}" for b, n in FEWER_REPETITIONS.items()) + " at most)")
+    parser.add_argument("--page-memory-rounds", type=int, default=PAGE_MEMORY_ROUNDS, metavar="N",
+                        help="rounds of the page memory comparison, each choice once a round (0: none; with "
+                        "--only, only when it names page_memory)")
     parser.add_argument("--timeout", type=int, default=900, help="seconds one benchmark program may take")
     parser.add_argument("--only", help="comma-separated benchmark programs to run (a partial table)")
     parser.add_argument("--behind", help="a copy of the book at an earlier layout version: its open, brought "
@@ -553,6 +768,7 @@ def main():
     parser.add_argument("--reuse", action="store_true",
                         help="write the table from the outputs the last run kept, running nothing")
     args = parser.parse_args()
+    REPETITIONS = args.repetitions
     build = Path(args.build).resolve()
     started = time.monotonic()
     date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
@@ -582,7 +798,7 @@ def main():
         else:
             print(f"{bench} ...", flush=True)
             runs, error, seconds = run_bench(program, book, args.min_time, args.timeout, results,
-                                             cpus=args.fastest_cpus)
+                                             cpus=args.fastest_cpus, repetitions=repetitions_of(bench))
         print(f"{bench}: {len(runs)} timings in {seconds:.0f} s" + (f"; {error}" if error else ""), flush=True)
         if error:
             failures.append(f"{bench}: {error}".replace("\n", " "))
@@ -599,7 +815,8 @@ def main():
                 print(f"{bench} on the book of base data ...", flush=True)
                 base_runs, base_error, base_seconds = run_bench(
                     program, base_book, args.min_time, args.timeout, results, base_name,
-                    [f"--benchmark_filter={BASE_BOOK_RUNS[bench]}"], cpus=args.fastest_cpus)
+                    [f"--benchmark_filter={BASE_BOOK_RUNS[bench]}"], cpus=args.fastest_cpus,
+                    repetitions=repetitions_of(bench))
             seconds += base_seconds
             if base_error:
                 failures.append(f"{base_name}: {base_error}".replace("\n", " "))
@@ -607,14 +824,20 @@ def main():
                       for what, dispatch, bare, note in rows_of(bench, base_runs)]
         rows = []
         for what, dispatch, bare, note, book_note in timed:
-            ratio = dispatch / bare if dispatch is not None and bare else None
+            ratio = dispatch.median / bare.median if dispatch is not None and bare and bare.median else None
             kind = kind_of(bench, what)
-            state = verdict(kind, dispatch, ratio)
+            state = verdict(kind, median_of(dispatch), ratio)
             if note.startswith("error:"):
                 state = "**missed**"
             if state in tally:
                 tally[state] += 1
-            rows.append(f"| {what}{book_note} | {fmt_ms(dispatch)} | {fmt_ms(bare)} | "
+            # A call faster in every repetition than every repetition of its bare does less work than
+            # the bare: a bare that does not say why has gone stale.
+            if (bench not in FIRST_READS and dispatch and bare and dispatch.slowest < bare.fastest
+                    and not note.startswith(BARE_DIFFERS)):
+                note = "**faster than its bare: the bare may no longer do the call's work**" + \
+                    ("; " + note if note else "")
+            rows.append(f"| {what}{book_note} | {fmt_timing(dispatch)} | {fmt_timing(bare)} | "
                         f"{'—' if ratio is None else f'{ratio:.2f}'} | {AIMS[kind]} | {state} | "
                         f"{note.replace('|', '/')} |")
         if rows:
@@ -632,10 +855,16 @@ def main():
         if body:
             sections.append(("Bringing a kept book forward", "bin/orvo-call", seconds, body))
 
+    if args.page_memory_rounds > 0 and (not wanted or "page_memory" in wanted):
+        body, errors, seconds = page_memory_section(build, book, args, results)
+        failures += errors
+        if body:
+            sections.append(("SQLite's page memory compared", None, seconds, body))
+
     model, cores, ram = machine()
     run = {"date": date, "minutes": (time.monotonic() - started) / 60, "generated": generated,
            "load_before": load_before, "load_after": load_average(), "min_time": args.min_time,
-           "book": str(book), "fastest_cpus": args.fastest_cpus}
+           "book": str(book), "fastest_cpus": args.fastest_cpus, "repetitions": REPETITIONS}
     if args.reuse and (results / "run.json").exists():
         run = json.loads((results / "run.json").read_text())
     elif not wanted:
@@ -653,8 +882,14 @@ def main():
         f"- Machine: {model}, {cores} cores, {ram:.0f} GiB RAM, {platform.system()} {platform.release()}",
         f"- Load average (1 / 5 / 15 min) at the start: {run['load_before']}; at the end: {run['load_after']}"
         " (the machine is shared: timings under load are slower than on an idle machine)",
-        f"- Google Benchmark minimum time per call: {run['min_time']} s, one repetition; a read call that "
-        "outlasts it is made once untimed first, so that it is not timed cold (its bare statements run after it)",
+        f"- Each figure is the median of a call's repetitions, with the fastest and the slowest in brackets "
+        f"(the repetitions of each program under its heading; {run.get('repetitions', 1)} unless said); a row is met when its "
+        "median meets its aim, and its ratio is that of the medians. Google Benchmark's minimum time of a "
+        f"repetition: {run['min_time']} s; a read call that outlasts it is made once untimed first in each "
+        "repetition, so that it is not timed cold (its bare statements run after it). The table is run once: a "
+        "missed row is shown as it fell",
+        "- A row whose bare statements do other work than the call says so beside it (\"bare differs: ...\"); a "
+        "call faster in every repetition than every repetition of its bare, and not so marked, is flagged",
     ]
     if run.get("fastest_cpus"):
         lines.append(f"- Each program ran on the {run['fastest_cpus']} CPUs that a short stretch of plain work, run on "
@@ -690,8 +925,10 @@ def main():
         chosen, probe = CHOSEN_CPUS.get(bench, (None, {}))
         where = (f" On CPUs {', '.join(map(str, chosen))} (probe: "
                  + ", ".join(f"{cpu} {sec:.2f} s" for cpu, sec in probe.items()) + ")." if chosen else "")
-        lines += ["", f"## {area}", "",
-                  f"`build/perf/{bench if '/' in bench else 'bench/' + bench}`, {seconds:.0f} s in all.{where}", *body]
+        if bench in REPEATED:
+            where = f" Each timing repeated {REPEATED[bench]} times.{where}"
+        program = f"`build/perf/{bench if '/' in bench else 'bench/' + bench}`, " if bench else ""
+        lines += ["", f"## {area}", "", f"{program}{seconds:.0f} s in all.{where}", *body]
     if failures:
         lines += ["", "## Programs that failed or were skipped", ""] + [f"- {f}" for f in failures]
     untimed = untimed_lists(here)

@@ -5,6 +5,9 @@ include(GoogleTest)
 
 # orvo_add_test_suite(<name> LIBS <libs...> [DIR <tests dir>])
 # One test executable per folder of tests; every *.cpp under it is a test source.
+# Its main is the suite main of testkit/test_main.cpp (orvo_test_main), which
+# sets SQLite up before any test runs; a folder with a main of its own keeps
+# it (the archive's main is then not linked) and calls StartSqlite() itself.
 function(orvo_add_test_suite name)
   cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
   if(NOT ORVO_BUILD_TESTS)
@@ -16,7 +19,7 @@ function(orvo_add_test_suite name)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${test_sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvo_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE ORVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ORVO_PROGRAM_DIR="${ORVO_PROGRAM_DIR}"
                                              ORVO_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/page_memory.h"
+#include "data/sqlite_start.h"
 
 namespace orvo {
 
@@ -255,28 +255,7 @@ sqlite3_vfs g_shimVfs;
 std::once_flag g_registerOnce;
 bool g_registered = false;
 
-// SQLite's pages in memory of their own (data/page_memory.h), installed as
-// the library loads, before anything starts SQLite.
-[[maybe_unused]] const bool kPageMemory = InstallPageMemory();
-
-// A report's statements take and free memory for every group they sum and
-// every record they sort; SQLite's count of the memory in use, which
-// nothing here reads, takes a lock shared by the whole process at each.
-// The count is switched off as the library loads, before anything starts
-// SQLite (a SQLite already started keeps its count and works the same).
-[[maybe_unused]] const int kMemoryUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-
-// A statement journal (what a savepoint needs to roll back) is kept in
-// memory up to this size and only then written to a temporary file: a
-// save's accrual and commission rules each run in a savepoint whose journal
-// reaches some 0.5 to 1 MB, and the default 64 KB opened, wrote and removed
-// a temporary file for each. SQLite takes the whole limit as one block as
-// the journal starts, so the limit stays a few MB.
-[[maybe_unused]] const int kStatementJournalInMemory =
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 * 1024 * 1024);
-
 void registerShim() {
-    sqlite3_initialize();
     sqlite3_vfs* base = sqlite3_vfs_find("unix");
     if (!base) base = sqlite3_vfs_find(nullptr);
     if (!base) return;
@@ -319,6 +298,7 @@ std::string fullPathOf(const std::filesystem::path& file) {
 }  // namespace
 
 const char* HeaderShimVfs() {
+    RequireSqliteStarted("A book's file was opened");
     std::call_once(g_registerOnce, registerShim);
     return g_registered ? kVfsName : nullptr;
 }

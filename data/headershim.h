@@ -26,6 +26,8 @@ extern const HeaderBlock titlestr;
 extern const HeaderBlock titlestr2;
 
 // Name of the translating VFS; registers it on first use (not as default).
+// Every open of a book's file passes here: it ends the process when
+// StartSqlite() has not set SQLite up yet (data/sqlite_start.h).
 const char* HeaderShimVfs();
 
 // Opens a connection through the translating VFS (sqlite3_open_v2 flags).

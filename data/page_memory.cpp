@@ -12,9 +12,6 @@ namespace orvo {
 
 namespace {
 
-// The page size of every book (the delivered one and those made from it);
-// pages of any other size come from SQLite's own allocator.
-constexpr int kPageBytes = 4096;
 // Address space reserved for the slots (touched only as slots are first
 // taken): some 120,000 pages, several connections' full caches.
 constexpr std::size_t kRegionBytes = std::size_t{512} << 20;
@@ -33,7 +30,8 @@ bool ownSlot(const void* block) {
     return g_begin && !before(block, g_begin) && before(block, g_end);
 }
 
-bool slotSized(int bytes) { return bytes >= kPageBytes && bytes <= g_slotBytes; }
+// Pages of another size come from SQLite's own allocator.
+bool slotSized(int bytes) { return bytes >= kBookPageBytes && bytes <= g_slotBytes; }
 
 void* takeSlot() {
     std::lock_guard lock(g_mutex);
@@ -87,26 +85,19 @@ void pageShutdown(void*) { g_system.xShutdown(g_system.pAppData); }
 
 }  // namespace
 
-bool InstallPageMemory() {
-    if (g_begin) return true;
-    int header = 0;
-    if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK ||
-        sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_system) != SQLITE_OK || !g_system.xMalloc)
-        return false;
-    void* region = ::mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                          -1, 0);
-    if (region == MAP_FAILED) return false;
-    g_slotBytes = (kPageBytes + header + 7) / 8 * 8;
-    g_begin = g_untouched = static_cast<char*>(region);
-    g_end = g_begin + kRegionBytes;
+const sqlite3_mem_methods* PageMemoryMethods(const sqlite3_mem_methods& system, int pageHeaderBytes) {
     static const sqlite3_mem_methods methods = {pageMalloc, pageFree,   pageRealloc,  pageSize,
                                                 pageRoundup, pageInit, pageShutdown, nullptr};
-    if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK) {
-        ::munmap(region, kRegionBytes);
-        g_begin = g_end = g_untouched = nullptr;
-        return false;
-    }
-    return true;
+    if (g_begin) return &methods;
+    if (!system.xMalloc) return nullptr;
+    void* region = ::mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                          -1, 0);
+    if (region == MAP_FAILED) return nullptr;
+    g_system = system;
+    g_slotBytes = PageSlotBytes(pageHeaderBytes);
+    g_begin = g_untouched = static_cast<char*>(region);
+    g_end = g_begin + kRegionBytes;
+    return &methods;
 }
 
 int PageMemorySlotBytes() { return g_slotBytes; }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+struct sqlite3_mem_methods;
+
 namespace orvo {
 
 // SQLite's page cache holds each page of a book in a block of its own (the
@@ -15,10 +17,17 @@ namespace orvo {
 // Taken from the C library instead, those blocks cost the cost thread's
 // first run after a sale today a tenth to a quarter of its time.
 //
-// Installs the allocator; it must run before SQLite starts (the file layer
-// calls it as it loads). Answers whether SQLite takes it; when not (SQLite
-// already started, or no region), SQLite keeps its own allocator.
-bool InstallPageMemory();
+// The allocator to give SQLite (SQLITE_CONFIG_MALLOC, which StartSqlite()
+// sets when ORVO_PAGE_MEMORY chooses it): `system` is SQLite's own
+// allocator (SQLITE_CONFIG_GETMALLOC), which takes every other request, and
+// `pageHeaderBytes` the header SQLite keeps beside each page
+// (SQLITE_CONFIG_PCACHE_HDRSZ). Null when the region cannot be reserved.
+const sqlite3_mem_methods* PageMemoryMethods(const sqlite3_mem_methods& system, int pageHeaderBytes);
+
+// The page size of every book (the delivered one and those made from it),
+// and a page with SQLite's header beside it, as a slot holds it.
+inline constexpr int kBookPageBytes = 4096;
+constexpr int PageSlotBytes(int pageHeaderBytes) { return (kBookPageBytes + pageHeaderBytes + 7) / 8 * 8; }
 
 // For the tests: the slots' size, whether a block is one of them, and how
 // many slots are taken now.

@@ -27,6 +27,7 @@
 #include "core/module_mgr.h"
 #include "core/registry.h"
 #include "data/datamodule.h"
+#include "data/sqlite_start.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ bool carriesStatements(const std::string& param) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    orvo::StartSqlite();
     gBook = std::make_unique<Book>();
     std::atexit([] { gBook.reset(); });
     return 0;

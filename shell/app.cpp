@@ -28,6 +28,7 @@
 #include "common/ui_services.h"
 #include "core/module_mgr.h"
 #include "data/datamodule.h"
+#include "data/sqlite_start.h"
 #include "shell/bridge.h"
 #include "shell/forms/updateform.h"
 #include "shell/mainwindow.h"
@@ -243,6 +244,7 @@ int TORVOApp::Run(QApplication& app) {
 // ------------------------------------------------------------ main routine
 
 int RunProgram(int& argc, char** argv, const StartForms& forms, const StartHooks& hooks) {
+    StartSqlite();
     RouteQtMessagesToLog();
     RegisterPageScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -37,6 +37,7 @@
 #include "common/log.h"
 #include "core/module_mgr.h"
 #include "data/datamodule.h"
+#include "data/sqlite_start.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int setUp(const std::vector<std::string>& values, const std::vector<std::string>
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvo::StartSqlite();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string root;
     std::optional<std::string> paramFile;

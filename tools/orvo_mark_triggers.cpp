@@ -4,8 +4,10 @@
 #include <iostream>
 
 #include "base/book/mark_triggers.h"
+#include "data/sqlite_start.h"
 
 int main() {
+    orvo::StartSqlite();
     for (const orvo::MarkTrigger& trigger : orvo::MarkTriggers()) std::cout << trigger.sql << ";\n\n";
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "common/appdir.h"
 #include "common/encoder.h"
 #include "data/datamodule.h"
+#include "data/sqlite_start.h"
 
 using namespace orvo;
 namespace fs = std::filesystem;
@@ -198,6 +199,7 @@ BENCHMARK(BM_SortIndexCustomers)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvo::StartSqlite();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     try {

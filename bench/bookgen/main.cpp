@@ -27,6 +27,7 @@
 
 #include "common/appdir.h"
 #include "bench/bookgen/bookgen.h"
+#include "data/sqlite_start.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ bool readNumber(const std::string& text, long long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvo::StartSqlite();
     using namespace orvo::bookgen;
     GenerateOptions options;
     options.deliveredDb = orvo::DeliveredBookFile(ORVO_PROGRAM_DIR);

@@ -38,6 +38,7 @@
 
 #include "data/headershim.h"
 #include "data/jet_functions.h"
+#include "data/sqlite_start.h"
 
 namespace fs = std::filesystem;
 
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return std::cout ? 0 : 1;
     }
+    orvo::StartSqlite();
     if (!args.empty() && args[0] == "--print-layout") {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (std::any_of(rest.begin(), rest.end(), isOption)) return refuseUsage();

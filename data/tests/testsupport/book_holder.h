@@ -17,6 +17,7 @@
 
 #include "common/appdir.h"
 #include "data/datamodule.h"
+#include "data/sqlite_start.h"
 
 extern char** environ;
 
@@ -37,11 +38,13 @@ inline void writeByte(int fd, char c) {
     }
 }
 
-// The holder's side: runs when the program was started as a holder.
+// The holder's side: runs when the program was started as a holder, as
+// the program loads, and so sets SQLite up itself before its book opens.
 inline bool RunAsHolder() {
     const char* book = std::getenv("ORVO_TEST_HOLD_BOOK");
     const char* sql = std::getenv("ORVO_TEST_HOLD_SQL");
     if (!book || !sql) return false;
+    StartSqlite();
     const std::filesystem::path file(book);
     SetProgramDir(file.parent_path().parent_path());
     {

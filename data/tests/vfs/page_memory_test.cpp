@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/headershim.h"
+#include "data/sqlite_start.h"
 #include "data/tests/testsupport/testdb.h"
 
 namespace orvo {
@@ -15,11 +16,13 @@ namespace {
 
 using testing::TempDir;
 
-// The file layer's library is loaded, so SQLite took the page memory as it
-// started; every case below relies on that.
+// The suite's main started SQLite with the page memory (the default
+// choice); every case below relies on that.
 class PageMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (PageMemoryInUse() != PageMemory::Own)
+            GTEST_SKIP() << "ORVO_PAGE_MEMORY chose " << PageMemoryName(PageMemoryInUse());
         ASSERT_NE(HeaderShimVfs(), nullptr);
         ASSERT_GT(PageMemorySlotBytes(), 4096);
     }

@@ -15,6 +15,7 @@
 #include "common/encoder.h"
 #include "common/json.h"
 #include "data/datamodule.h"
+#include "data/sqlite_start.h"
 #include "testkit/fresh_book.h"
 
 using namespace orvo;
@@ -115,6 +116,7 @@ BENCHMARK(BM_RenameCustomer)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvo::StartSqlite();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     try {
