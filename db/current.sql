@@ -1551,6 +1551,8 @@ CREATE INDEX generated_document_sources_gen ON generated_document_sources (gendj
 
 CREATE INDEX generated_document_sources_src ON generated_document_sources (srcdjbh);
 
+CREATE INDEX ledger_documents_stale_djbh ON ledger_documents_stale (djbh);
+
 CREATE INDEX money_day_totals_djdate ON money_day_totals (djdate, bh, djtypebh, kmdm, inc, dec, inc_low, dec_low);
 
 CREATE INDEX payroll_month_totals_months ON payroll_month_totals (months);

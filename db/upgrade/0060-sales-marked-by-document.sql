@@ -16,6 +16,9 @@ CREATE TABLE ledger_documents_stale (
     CHECK (months GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]' AND substr(months, 6, 2) BETWEEN '01' AND '12'
            AND day GLOB months || '-[0-9][0-9]')
 ) WITHOUT ROWID;
+-- Whether a sales document has a mark standing is asked by its number
+-- alone, on every write of its head and lines.
+CREATE INDEX ledger_documents_stale_djbh ON ledger_documents_stale (djbh);
 
 DROP TRIGGER marks_t03a01_insert;
 DROP TRIGGER marks_t03a01_update;

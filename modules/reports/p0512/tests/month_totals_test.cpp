@@ -38,10 +38,13 @@ protected:
         ASSERT_EQ(count("analysis_totals_stale"), 0);
     }
 
-    // The ledger's marks as a test reads them, in order.
+    // The ledger's marks as a test reads them, in order: its days' and
+    // months' marks, and the sales documents written anew ("<day> <number>").
     std::string ledgerMarks() {
-        return value(std::string("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT ") + testkit::kMarkNamed +
-                     " AS m FROM month_totals_stale ORDER BY months, day, kind)");
+        return value(std::string("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT m FROM (SELECT ") +
+                     testkit::kMarkNamed + " AS m, months, day, kind FROM month_totals_stale UNION ALL "
+                     "SELECT day || ' ' || djbh, months, day, -1 FROM ledger_documents_stale) "
+                     "ORDER BY months, day, kind)");
     }
 
     Json sheet(const std::string& edate) {
@@ -557,11 +560,14 @@ TEST_F(MonthTotals, TheCostThreadRebuildsWhatASaveMarked) {
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-T', 'XS-T-1', 'SP-1', 2, 9)"));
     const auto marks = [&] {
         return value(std::string("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT ") + testkit::kMarkNamed +
-                     " AS m FROM month_totals_stale UNION SELECT family || ':' || " + testkit::kMarkNamed +
+                     " AS m FROM month_totals_stale UNION SELECT day || ' ' || djbh FROM ledger_documents_stale "
+                     "UNION SELECT family || ':' || " + testkit::kMarkNamed +
                      " FROM analysis_totals_stale UNION SELECT family || ':' || months FROM cost_stale_products "
                      "ORDER BY 1)");
     };
-    ASSERT_EQ(count("month_totals_stale"), 1);
+    // A sale written anew marks its document, not its day.
+    ASSERT_EQ(count("month_totals_stale"), 0);
+    ASSERT_EQ(count("ledger_documents_stale", "djbh = 'XS-T'"), 1);
 
     // March 2024 running: its profit months stay for their readers.
     struct BookDayAfter {
@@ -590,12 +596,13 @@ TEST_F(MonthTotals, AFamilysReaderLeavesTheLedgersMarksOfOtherMonths) {
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-L', 'XS-L-1', 'SP-1', 2, 9)"));
     auto marks = [&] {
         return value(std::string("SELECT ifnull(group_concat(m, ' '), '') FROM (SELECT ") + testkit::kMarkNamed +
-                     " AS m FROM month_totals_stale UNION ALL SELECT family || ':' || " + testkit::kMarkNamed +
+                     " AS m FROM month_totals_stale UNION ALL SELECT day || ' ' || djbh FROM ledger_documents_stale "
+                     "UNION ALL SELECT family || ':' || " + testkit::kMarkNamed +
                      " FROM analysis_totals_stale WHERE family IN ('payroll', 'profit', 'profitrates') ORDER BY 1)");
     };
-    ASSERT_EQ(marks(), "2024-03-10");
+    ASSERT_EQ(marks(), "2024-03-10 XS-L");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Payroll, "2024-01", "2024-02"));
-    EXPECT_EQ(marks(), "2024-03-10");
+    EXPECT_EQ(marks(), "2024-03-10 XS-L");
     ASSERT_TRUE(RefreshProfitTotals(*ORVO_BaseDB, "2024-04", "2024-04"));
     EXPECT_EQ(marks(), "payroll:2024-03 profit:2024-03");
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Payroll, "2024-02", "2024-03"));
@@ -603,18 +610,18 @@ TEST_F(MonthTotals, AFamilysReaderLeavesTheLedgersMarksOfOtherMonths) {
     EXPECT_EQ(differences(), "");
 }
 
-// A document marks the days its rows fall on, and the refresh rebuilds
-// those days and sums their month again; the rows of a commission fall on
-// its month's last day.
+// A document marks the days its rows fall on (a sale written anew marks
+// itself), and the refresh rebuilds those days and sums their month again;
+// the rows of a commission fall on its month's last day.
 TEST_F(MonthTotals, ADocumentMarksTheDaysItsRowsFallOn) {
     sheet("2024-12-31");
     ASSERT_EQ(count("month_totals_stale"), 0);
     ASSERT_TRUE(exec("INSERT INTO t03a01 (djbh, djtypebh, djdate, khdm) VALUES ('XS-D', '201', '2024-03-05', 'K1')"));
     ASSERT_TRUE(exec("INSERT INTO t03a02 (djbh, mxguid, spdm, a1, a2) VALUES ('XS-D', 'XS-D-1', 'SP-1', 2, 7.5)"));
     ASSERT_TRUE(exec("INSERT INTO t05a21 (djbh, djtypebh, djdate, jsrdm) VALUES ('TC-D', '1101', '2024-04-10', 'Z1')"));
-    EXPECT_EQ(ledgerMarks(), "2024-03-05 2024-04-30 lines");
+    EXPECT_EQ(ledgerMarks(), "2024-03-05 XS-D 2024-04-30 lines");
     sheet("2024-12-31");
-    EXPECT_EQ(count("month_totals_stale"), 0);
+    EXPECT_EQ(count("month_totals_stale") + count("ledger_documents_stale"), 0);
     ASSERT_TRUE(RefreshAnalysisTotals(*ORVO_BaseDB, AnalysisTotals::Expenses));
     EXPECT_EQ(differences(), "");
     EXPECT_GT(count("pl_day_totals", "djdate = '2024-03-05' AND bh = '4001'"), 0);
@@ -807,7 +814,7 @@ TEST_F(MonthTotals, AMarkAlreadyThereFailsNoWrite) {
           "UPDATE OR ABORT t03a01 SET djtypebh = '201' WHERE djbh = 'XS-M'"})
         EXPECT_TRUE(exec(write)) << write;
     EXPECT_EQ(count("t03a02", "djbh = 'XS-M'"), 3);
-    EXPECT_EQ(ledgerMarks(), "2024-03-05");
+    EXPECT_EQ(ledgerMarks(), "2024-03-05 XS-M");
 }
 // the others wait for a reader of theirs.
 TEST_F(MonthTotals, AnAnalysisRebuildsOnlyTheMonthsItReads) {
