@@ -128,10 +128,10 @@ BOOK_AIM_BYTES = 4e9
 # in turn, the order turned round from one round to the next, so that a
 # slower stretch of a shared machine falls on every choice alike. Each
 # program: the Google Benchmark filter of its calls.
-PAGE_MEMORY_CHOICES = ["own", "sqlite", "none"]
-PAGE_MEMORY_DEFAULT = "own"
+PAGE_MEMORY_CHOICES = ["none", "sqlite"]
+PAGE_MEMORY_DEFAULT = "none"
 PAGE_MEMORY_RUNS = [
-    ("busy_read_bench", "Idle/after a sale today$|/at once/after a sale today$"),
+    ("busy_read_bench", "Idle/after a sale today/|/at once/after a sale today/"),
     ("sales_bench", "^AddSale"),
     ("profit_bench", "/book/"),
 ]
@@ -661,9 +661,9 @@ def page_memory_section(build, book, args, results):
                     f" | {'; '.join(verdicts)} |")
     summary = "; ".join(f"than {c} in {beyond[c]} of {len(rows)} rows" for c in others)
     return ["", f"Where SQLite keeps the pages of its cache, chosen as a program starts (`ORVO_PAGE_MEMORY`): "
-            "`own`, the program's slots",
-            "(`data/page_memory.h`, the default); `sqlite`, SQLite's own page slots (`SQLITE_CONFIG_PAGECACHE`);",
-            "`none`, SQLite's allocator. Each program below ran with each choice in turn, "
+            "`none`, SQLite's allocator",
+            "(the default); `sqlite`, SQLite's own page slots (`SQLITE_CONFIG_PAGECACHE`).",
+            "Each program below ran with each choice in turn, "
             f"{rounds} rounds, the order turned round",
             "each round; each of its calls repeated "
             f"{PAGE_MEMORY_REPETITIONS} times a run (the thread and the reads: {PAGE_MEMORY_REPETITIONS} fresh "
@@ -672,8 +672,8 @@ def page_memory_section(build, book, args, results):
             "slowest.",
             f"`{PAGE_MEMORY_DEFAULT}` is faster beyond the spread when its median is below the other's fastest "
             "sample, slower beyond it",
-            "when the other's median is below its fastest. The program keeps its own page memory only if it "
-            "is faster beyond the spread.",
+            "when the other's median is below its fastest. The page slots cost every process "
+            "some 0.2 s at its start, which no call here times.",
             "Calls: " + "; ".join(f"`{b}` `--benchmark_filter={c}`" for b, c in PAGE_MEMORY_RUNS) + ".",
             "",
             f"**`{PAGE_MEMORY_DEFAULT}` faster beyond the spread {summary}.**",

@@ -10,8 +10,6 @@
 #include <mutex>
 #include <string>
 
-#include "data/page_memory.h"
-
 namespace orvo {
 
 namespace {
@@ -35,10 +33,10 @@ void configure(const char* name, int rc) {
 
 PageMemory chosenPageMemory() {
     const char* text = std::getenv("ORVO_PAGE_MEMORY");
-    if (!text || !*text) return PageMemory::Own;
-    for (const PageMemory choice : {PageMemory::Own, PageMemory::Sqlite, PageMemory::None})
+    if (!text || !*text) return PageMemory::None;
+    for (const PageMemory choice : {PageMemory::Sqlite, PageMemory::None})
         if (std::strcmp(text, PageMemoryName(choice)) == 0) return choice;
-    fail(std::string("ORVO_PAGE_MEMORY=") + text + " names no page memory: own, sqlite or none");
+    fail(std::string("ORVO_PAGE_MEMORY=") + text + " names no page memory: sqlite or none");
 }
 
 // SQLite's own slots (a book's page and its header each): as many as the
@@ -46,6 +44,11 @@ PageMemory chosenPageMemory() {
 // each). SQLite writes a link into every slot as it starts, so the whole
 // region is resident from then on.
 constexpr int kSqliteSlots = 2 * 16384;
+
+// The page size of every book (the delivered one and those made from it),
+// and a page with SQLite's header beside it, as a slot holds it.
+constexpr int kBookPageBytes = 4096;
+constexpr int pageSlotBytes(int pageHeaderBytes) { return (kBookPageBytes + pageHeaderBytes + 7) / 8 * 8; }
 
 int pageHeaderBytes() {
     int bytes = 0;
@@ -57,17 +60,8 @@ int pageHeaderBytes() {
 // SQLite's allocator.
 PageMemory setUpPageMemory(PageMemory choice) {
     switch (choice) {
-    case PageMemory::Own: {
-        const int header = pageHeaderBytes();
-        sqlite3_mem_methods system{};
-        configure("SQLITE_CONFIG_GETMALLOC", sqlite3_config(SQLITE_CONFIG_GETMALLOC, &system));
-        const sqlite3_mem_methods* methods = PageMemoryMethods(system, header);
-        if (!methods) return PageMemory::None;
-        configure("SQLITE_CONFIG_MALLOC", sqlite3_config(SQLITE_CONFIG_MALLOC, methods));
-        return choice;
-    }
     case PageMemory::Sqlite: {
-        const int slotBytes = PageSlotBytes(pageHeaderBytes());
+        const int slotBytes = pageSlotBytes(pageHeaderBytes());
         const std::size_t bytes = static_cast<std::size_t>(slotBytes) * kSqliteSlots;
         void* region = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (region == MAP_FAILED) return PageMemory::None;
@@ -117,8 +111,6 @@ PageMemory PageMemoryInUse() { return g_pageMemory; }
 
 const char* PageMemoryName(PageMemory choice) {
     switch (choice) {
-    case PageMemory::Own:
-        return "own";
     case PageMemory::Sqlite:
         return "sqlite";
     case PageMemory::None:

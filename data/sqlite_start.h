@@ -9,12 +9,15 @@
 namespace orvo {
 
 // Where SQLite's page cache takes the memory of its pages from, chosen at
-// start-up by the environment variable ORVO_PAGE_MEMORY:
-//   own     our slots in a reserved region (data/page_memory.h; the default);
+// start-up by the environment variable ORVO_PAGE_MEMORY (so that the two
+// can be timed against each other):
+//   none    SQLite's allocator, block by block (the default);
 //   sqlite  SQLite's own page slots (SQLITE_CONFIG_PAGECACHE), a region
-//           reserved at start-up, falling back to the allocator once full;
-//   none    SQLite's allocator, block by block.
-enum class PageMemory { Own, Sqlite, None };
+//           reserved at start-up, falling back to the allocator once full.
+//           The analyses over a whole book read some 8 % faster from it, but
+//           SQLite links every slot as it starts: some 0.2 s and 140 MB more
+//           for every process, the program's start and each orvo-call.
+enum class PageMemory { Sqlite, None };
 
 // Sets SQLite up for the process and starts it. Ends the process with a
 // message when SQLite has already started (some code touched SQLite before

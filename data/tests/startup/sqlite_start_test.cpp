@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "data/headershim.h"
-#include "data/page_memory.h"
 #include "data/tests/testsupport/testdb.h"
 
 namespace orvo {
@@ -57,7 +56,7 @@ TEST(SqliteStart, APageMemoryOfNoChoiceEndsTheProcess) {
             setenv("ORVO_PAGE_MEMORY", "fast", 1);
             StartSqlite();
         },
-        "ORVO_PAGE_MEMORY=fast names no page memory: own, sqlite or none");
+        "ORVO_PAGE_MEMORY=fast names no page memory: sqlite or none");
 }
 
 // A book of some 750 pages, written and then read whole through a cache
@@ -102,11 +101,9 @@ int PagesGoWhereChosen(const char* chosen, PageMemory expected) {
     sqlite3_int64 sqliteSlots = 0, highest = 0, counted = 0;
     sqlite3_status64(SQLITE_STATUS_PAGECACHE_USED, &sqliteSlots, &highest, 0);
     sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &counted, &highest, 0);
-    const auto ownSlots = static_cast<sqlite3_int64>(PageMemorySlotsTaken());
     sqlite3_close(reader);
 
     const auto pages = [](sqlite3_int64 slots, bool used) { return used ? slots >= 700 : slots == 0; };
-    expect(pages(ownSlots, expected == PageMemory::Own), "our slots in use: " + std::to_string(ownSlots));
     expect(pages(sqliteSlots, expected == PageMemory::Sqlite), "SQLite's slots in use: " + std::to_string(sqliteSlots));
     // SQLite's count of its memory is off whatever the choice.
     expect(counted == 0, "memory counted: " + std::to_string(counted));
@@ -118,8 +115,7 @@ TEST(SqliteStart, EachPageMemoryServesTheBooksPages) {
         const char* chosen;
         PageMemory expected;
     } cases[] = {
-        {"", PageMemory::Own},
-        {"own", PageMemory::Own},
+        {"", PageMemory::None},
         {"sqlite", PageMemory::Sqlite},
         {"none", PageMemory::None},
     };
