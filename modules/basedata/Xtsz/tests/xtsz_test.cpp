@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -378,21 +377,20 @@ TEST_F(SettingsTest, AFailedRestoreLogsWhyAndLeavesTheBookByteForByte) {
     }
     ASSERT_TRUE(CompressFile(plain, file));
 
-    // The book's bytes, read while no connection of this process has it open.
+    // The book's bytes as stored, read through SQLite's file layer while no
+    // connection of this process has it open (its log copied back).
     const fs::path bookFile = book().dir() / "data" / "erpdb.mdb";
     const auto bookBytes = [&] {
         ORVO_BaseDB->Close();
-        if (ShimOpenCount(bookFile) != 0) {
-            ADD_FAILURE() << "the book is still open here: its locks would go with this read";
-            return std::string();
-        }
-        std::ifstream in(bookFile, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        in.close();
+        EXPECT_EQ(ShimOpenCount(bookFile), 0) << "the book is still open here";
+        std::vector<unsigned char> bytes;
+        std::uint64_t size = 0;
+        EXPECT_TRUE(ReadStoredStart(bookFile, fs::file_size(bookFile), bytes, size));
+        EXPECT_EQ(bytes.size(), size) << "the book read in part";
         EXPECT_TRUE(ORVO_BaseDB->Open());
         return bytes;
     };
-    const std::string before = bookBytes();
+    const std::vector<unsigned char> before = bookBytes();
 
     std::vector<BookProgress::Stage> stages;
     std::vector<std::pair<std::string, bool>> told;
